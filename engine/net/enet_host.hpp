@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace engine {
+
+/// Channel of ordered, reliable messages.
+inline constexpr uint8_t CHANNEL_RELIABLE = 0;
+/// Channel of unreliable, sequenced messages (a late packet is dropped, never reordered).
+inline constexpr uint8_t CHANNEL_UNRELIABLE = 1;
+/// Number of channels every connection opens.
+inline constexpr size_t CHANNEL_COUNT = 2;
+
+/// What happened on a connection during a poll.
+enum class NetEventKind { Connect, Disconnect, Receive };
+
+/// One event delivered by EnetHost::poll.
+struct NetEvent {
+  /// Connect, Disconnect or Receive.
+  NetEventKind kind = NetEventKind::Receive;
+  /// Identity of the connection (never reused within one host).
+  uint64_t conn = 0;
+  /// Channel the packet arrived on (Receive only).
+  uint8_t channel = 0;
+  /// Packet bytes (Receive only).
+  std::string data;
+};
+
+/// One live connection of an EnetHost.
+class EnetPeer {
+ public:
+  /// Identity of the connection: positive, never reused by the host that made it.
+  uint64_t id() const { return _id; }
+  /// Remote IPv4 address as dotted text.
+  const std::string& address() const { return _address; }
+  /// Remote UDP port.
+  uint16_t port() const { return _port; }
+  /// True once the connection handshake has completed.
+  bool connected() const { return _connected; }
+  /// Round-trip time estimate, milliseconds.
+  uint32_t rtt_ms() const;
+
+ private:
+  friend class EnetHost;
+  uint64_t _id = 0;
+  std::string _address;
+  uint16_t _port = 0;
+  bool _connected = false;
+  _ENetPeer* _peer = nullptr;
+};
+
+/// Limits of a host; the server lowers the receive limits so that a client cannot make it buffer
+/// megabytes of fragments.
+struct EnetLimits {
+  /// Largest packet accepted or sent, bytes.
+  size_t max_packet = 32 * 1024 * 1024;
+  /// Largest amount of partly received data buffered per connection, bytes.
+  size_t max_waiting = 32 * 1024 * 1024;
+};
+
+/// An ENet host, server or client, polled from the main loop (no threads).
+class EnetHost {
+ public:
+  /// Opens a server on `bind_address` ("" or "0.0.0.0" for all interfaces) and `port` (0 picks a
+  /// free port) for at most `max_clients` connections; null on failure with the system error in
+  /// `*err` when given.
+  static std::unique_ptr<EnetHost> listen(const std::string& bind_address, uint16_t port,
+                                          size_t max_clients, const EnetLimits& limits = {},
+                                          int* err = nullptr);
+  /// Opens a client host able to hold `max_connections` outgoing connections; null on failure.
+  static std::unique_ptr<EnetHost> client(size_t max_connections = 1,
+                                          const EnetLimits& limits = {});
+
+  ~EnetHost();
+  EnetHost(const EnetHost&) = delete;
+  EnetHost& operator=(const EnetHost&) = delete;
+
+  /// Starts a connection to `host`:`port`; its identity, or 0 when it cannot be started. A
+  /// Connect event follows once the server accepts, a Disconnect event when it never does.
+  uint64_t connect(const std::string& host, uint16_t port);
+  /// Services the host until no event is pending, appending every event to `out`; waits up to
+  /// `timeout_ms` milliseconds for the first one.
+  void poll(std::vector<NetEvent>& out, uint32_t timeout_ms = 0);
+  /// Queues `bytes` on `channel` of connection `conn` (reliable on channel 0, unreliable
+  /// sequenced with unreliable fragments on channel 1); false when the connection is unknown or
+  /// not yet connected, or the packet is refused.
+  bool send(uint64_t conn, uint8_t channel, std::string_view bytes);
+  /// Sends every queued packet now.
+  void flush();
+  /// Asks the remote side to close; a Disconnect event follows. Unknown connections are ignored.
+  void disconnect(uint64_t conn);
+  /// Drops the connection at once, without waiting for the other side and without an event.
+  void disconnect_now(uint64_t conn);
+  /// The connection with identity `conn`, or null.
+  const EnetPeer* peer(uint64_t conn) const;
+  /// Number of connections that completed their handshake.
+  size_t connected_count() const;
+  /// Local port the host is bound to (the real one when 0 was asked).
+  uint16_t port() const { return _port; }
+
+ private:
+  EnetHost() = default;
+  EnetPeer* _adopt(_ENetPeer* p);
+  void _forget(EnetPeer* ep);
+
+  _ENetHost* _host = nullptr;
+  uint16_t _port = 0;
+  uint64_t _next_id = 1;
+  std::map<uint64_t, std::unique_ptr<EnetPeer>> _peers;
+};
+
+}  // namespace engine

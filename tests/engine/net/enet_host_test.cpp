@@ -1,0 +1,129 @@
+#include "engine/net/enet_host.hpp"
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::EnetHost;
+using engine::NetEvent;
+using engine::NetEventKind;
+
+// Services both hosts until `done` holds or a bounded number of rounds passed (loopback only).
+bool pump(std::vector<EnetHost*> hosts, std::vector<std::vector<NetEvent>*> sinks,
+          const std::function<bool()>& done, int rounds = 2000) {
+  for (int i = 0; i < rounds; ++i) {
+    for (size_t h = 0; h < hosts.size(); ++h) hosts[h]->poll(*sinks[h], 1);
+    if (done()) return true;
+  }
+  return false;
+}
+
+size_t count_kind(const std::vector<NetEvent>& evs, NetEventKind k) {
+  size_t n = 0;
+  for (const auto& e : evs) n += e.kind == k ? 1 : 0;
+  return n;
+}
+
+TEST(EnetHostConnect, ExchangesMessagesOnBothChannels) {
+  auto server = EnetHost::listen("127.0.0.1", 0, 4);
+  ASSERT_NE(server, nullptr);
+  ASSERT_GT(server->port(), 0);
+  auto client = EnetHost::client();
+  ASSERT_NE(client, nullptr);
+  uint64_t c = client->connect("127.0.0.1", server->port());
+  ASSERT_GT(c, 0u);
+  std::vector<NetEvent> sev, cev;
+  ASSERT_TRUE(pump({server.get(), client.get()}, {&sev, &cev}, [&] {
+    return count_kind(sev, NetEventKind::Connect) == 1 && count_kind(cev, NetEventKind::Connect) == 1;
+  }));
+  uint64_t s_conn = sev[0].conn;
+  const auto* p = server->peer(s_conn);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->address(), "127.0.0.1");
+  EXPECT_EQ(server->connected_count(), 1u);
+
+  std::string big(5000, 'x');  // larger than one datagram: fragmented unreliably
+  EXPECT_TRUE(client->send(c, engine::CHANNEL_RELIABLE, "hello"));
+  EXPECT_TRUE(client->send(c, engine::CHANNEL_UNRELIABLE, "in"));
+  EXPECT_TRUE(server->send(s_conn, engine::CHANNEL_UNRELIABLE, big));
+  EXPECT_FALSE(server->send(s_conn, 2, "bad channel"));
+  EXPECT_FALSE(server->send(9999, 0, "nobody"));
+  sev.clear();
+  cev.clear();
+  ASSERT_TRUE(pump({server.get(), client.get()}, {&sev, &cev}, [&] {
+    return count_kind(sev, NetEventKind::Receive) == 2 && count_kind(cev, NetEventKind::Receive) == 1;
+  }));
+  std::set<std::pair<int, std::string>> got;
+  for (const auto& e : sev) got.insert({e.channel, e.data});
+  EXPECT_TRUE(got.count({0, "hello"}));
+  EXPECT_TRUE(got.count({1, "in"}));
+  EXPECT_EQ(cev[0].channel, 1);
+  EXPECT_EQ(cev[0].data, big);
+}
+
+TEST(EnetHostConnect, IdentitiesAreNeverReusedAndLimitHolds) {
+  auto server = EnetHost::listen("127.0.0.1", 0, 2);
+  ASSERT_NE(server, nullptr);
+  std::set<uint64_t> seen;
+  std::vector<NetEvent> sev;
+  // Connect and drop three times through the same slot: every connection gets a new identity.
+  for (int round = 0; round < 3; ++round) {
+    auto client = EnetHost::client();
+    std::vector<NetEvent> cev;
+    uint64_t c = client->connect("127.0.0.1", server->port());
+    sev.clear();
+    ASSERT_TRUE(pump({server.get(), client.get()}, {&sev, &cev},
+                     [&] { return count_kind(sev, NetEventKind::Connect) == 1; }));
+    EXPECT_TRUE(seen.insert(sev[0].conn).second);
+    client->disconnect(c);
+    ASSERT_TRUE(pump({server.get(), client.get()}, {&sev, &cev},
+                     [&] { return count_kind(sev, NetEventKind::Disconnect) == 1; }));
+    EXPECT_EQ(server->peer(sev[0].conn), nullptr);
+  }
+  // Two slots: the third concurrent client is never accepted.
+  auto a = EnetHost::client(), b = EnetHost::client(), third = EnetHost::client();
+  std::vector<NetEvent> aev, bev, tev;
+  a->connect("127.0.0.1", server->port());
+  b->connect("127.0.0.1", server->port());
+  sev.clear();
+  ASSERT_TRUE(pump({server.get(), a.get(), b.get()}, {&sev, &aev, &bev},
+                   [&] { return count_kind(sev, NetEventKind::Connect) == 2; }));
+  third->connect("127.0.0.1", server->port());
+  pump({server.get(), a.get(), b.get(), third.get()}, {&sev, &aev, &bev, &tev}, [] { return false; },
+       200);
+  EXPECT_EQ(count_kind(tev, NetEventKind::Connect), 0u);
+  EXPECT_EQ(server->connected_count(), 2u);
+}
+
+TEST(EnetHostConnect, DisconnectNowForgetsAtOnceAndServerSeesDrop) {
+  auto server = EnetHost::listen("", 0, 4);
+  ASSERT_NE(server, nullptr);
+  auto client = EnetHost::client();
+  std::vector<NetEvent> sev, cev;
+  uint64_t c = client->connect("127.0.0.1", server->port());
+  ASSERT_TRUE(pump({server.get(), client.get()}, {&sev, &cev},
+                   [&] { return count_kind(sev, NetEventKind::Connect) == 1; }));
+  uint64_t s_conn = sev[0].conn;
+  server->disconnect(s_conn);
+  ASSERT_TRUE(pump({server.get(), client.get()}, {&sev, &cev},
+                   [&] { return count_kind(cev, NetEventKind::Disconnect) == 1; }));
+  EXPECT_EQ(client->peer(c), nullptr);
+  EXPECT_FALSE(client->send(c, 0, "late"));
+}
+
+TEST(EnetHostListen, RefusesAPortInUseAndABadAddress) {
+  auto first = EnetHost::listen("127.0.0.1", 0, 1);
+  ASSERT_NE(first, nullptr);
+  int err = 0;
+  auto second = EnetHost::listen("127.0.0.1", first->port(), 1, {}, &err);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_NE(err, 0);
+  EXPECT_EQ(EnetHost::listen("not-an-address", 0, 1, {}, &err), nullptr);
+}
+
+}  // namespace
