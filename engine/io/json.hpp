@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,5 +66,15 @@ inline Json arr_of(const Json& obj, std::string_view key) {
   auto it = obj.find(key);
   return (it == obj.end() || !it->is_array()) ? Json::array() : *it;
 }
+
+/// Parses JSON text; nothing when it is not one complete JSON value. Never throws.
+std::optional<Json> parse_json(std::string_view text);
+/// JSON text of `v`: compact when `indent` < 0, else pretty with `indent` spaces. Invalid UTF-8 in
+/// strings is replaced by U+FFFD instead of throwing.
+std::string dump_json(const Json& v, int indent = -1);
+/// Reads and parses the file at `path`; nothing when it is missing, unreadable or no JSON.
+std::optional<Json> read_json(const std::string& path);
+/// Writes `v` crash-safely (write_file_atomic) to `path`; false when the write failed.
+bool write_json(const std::string& path, const Json& v, int indent = -1);
 
 }  // namespace engine

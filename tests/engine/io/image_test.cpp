@@ -1,0 +1,56 @@
+#include "engine/io/image.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/io/files.hpp"
+#include "tests/engine/io/temp_dir.hpp"
+
+using engine::Color;
+using engine::Image;
+
+TEST(ImagePixels, GetSetAndBounds) {
+  Image img(3, 2);
+  EXPECT_EQ(img.pixels.size(), 24u);
+  EXPECT_EQ(img.get_pixel(0, 0), Color(0, 0, 0, 0));
+  img.set_pixel(2, 1, Color(1, 0, 0.5, 1));
+  EXPECT_EQ(img.get_rgba8(2, 1), (std::array<uint8_t, 4>{255, 0, 128, 255}));
+  img.set_pixel(1, 0, Color(2.0, -1.0, 0.0, 0.5));  // clamped
+  EXPECT_EQ(img.get_rgba8(1, 0), (std::array<uint8_t, 4>{255, 0, 0, 128}));
+  img.set_pixel(3, 0, Color(1, 1, 1, 1));  // outside: ignored
+  img.set_pixel(-1, 0, Color(1, 1, 1, 1));
+  EXPECT_EQ(img.get_pixel(5, 5), Color(0, 0, 0, 0));
+  Image filled(2, 2, Color(0, 1, 0, 1));
+  EXPECT_EQ(filled.get_pixel(1, 1), Color(0, 1, 0, 1));
+}
+
+TEST(ImagePng, SaveLoadRoundTripKeepsEveryByte) {
+  engine::testing::TempDir dir;
+  Image img(17, 9);
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      img.set_rgba8(x, y, {uint8_t(x * 15), uint8_t(y * 28), uint8_t(x ^ y), uint8_t(255 - x)});
+  ASSERT_TRUE(engine::save_png(dir.file("pic.png"), img));
+  auto bytes = engine::read_file(dir.file("pic.png"));
+  ASSERT_TRUE(bytes && bytes->size() > 8);
+  EXPECT_EQ(bytes->substr(1, 3), "PNG");
+  auto back = engine::load_png(dir.file("pic.png"));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->width, 17);
+  EXPECT_EQ(back->height, 9);
+  EXPECT_EQ(back->pixels, img.pixels);
+}
+
+TEST(ImagePng, FailuresAnswerNothingOrFalse) {
+  engine::testing::TempDir dir;
+  engine::write_file(dir.file("junk.png"), "definitely not a picture");
+  EXPECT_FALSE(engine::load_png(dir.file("junk.png")).has_value());
+  EXPECT_FALSE(engine::load_png(dir.file("missing.png")).has_value());
+  EXPECT_FALSE(engine::decode_png("").has_value());
+  EXPECT_TRUE(engine::encode_png(Image()).empty());
+  Image broken(2, 2);
+  broken.pixels.pop_back();
+  EXPECT_FALSE(engine::save_png(dir.file("b.png"), broken));
+  EXPECT_FALSE(engine::exists(dir.file("b.png")));
+  engine::write_file(dir.file("plain"), "x");
+  EXPECT_FALSE(engine::save_png(dir.file("plain/p.png"), Image(1, 1)));
+}
