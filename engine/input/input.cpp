@@ -37,10 +37,10 @@ void Input::set_source(std::string_view action, std::pair<int, int> source, doub
   st.pressed = !st.sources.empty();
   if (st.pressed && !was) {
     st.pressed_frame = _frame;
-    st.pressed_tick = _tick;
+    st.pressed_tick = _ticks_started;
   } else if (!st.pressed && was) {
     st.released_frame = _frame;
-    st.released_tick = _tick;
+    st.released_tick = _ticks_started;
   }
 }
 
@@ -86,7 +86,7 @@ void Input::parse(const InputEvent& e) {
 }
 
 bool Input::just(uint64_t frame_mark, uint64_t tick_mark) const {
-  return _in_tick ? tick_mark == _tick : frame_mark == _frame;
+  return _in_tick ? tick_mark + 1 == _ticks_started : frame_mark == _frame;
 }
 
 bool Input::is_action_pressed(std::string_view action) const {
@@ -158,13 +158,14 @@ double Input::joy_axis(int device, JoyAxis a) const {
   return it != _joy_axes.end() ? it->second : 0.0;
 }
 
-void Input::end_frame() { ++_frame; }
-
-void Input::begin_physics_tick() { _in_tick = true; }
-
-void Input::end_physics_tick() {
+void Input::end_frame() {
+  ++_frame;
   _in_tick = false;
-  ++_tick;
+}
+
+void Input::begin_physics_tick() {
+  ++_ticks_started;
+  _in_tick = true;
 }
 
 void Input::release_all() {
@@ -177,7 +178,7 @@ void Input::release_all() {
   for (auto& [name, st] : _actions) {
     if (st.pressed) {
       st.released_frame = _frame;
-      st.released_tick = _tick;
+      st.released_tick = _ticks_started;
     }
     st.sources.clear();
     st.pressed = false;

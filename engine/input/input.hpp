@@ -80,10 +80,10 @@ class Input {
 
   /// Ends a frame (main loop, after the tree's iteration): "just" flags of this frame expire.
   void end_frame();
-  /// Starts a fixed tick: "just" queries answer for ticks until end_physics_tick.
+  /// Starts a fixed tick: "just" queries now answer for the first tick after the change.
   void begin_physics_tick();
-  /// Ends a fixed tick.
-  void end_physics_tick();
+  /// Starts the frame's process phase: "just" queries answer for the frame again.
+  void begin_process() { _in_tick = false; }
   /// Number of frames ended so far.
   uint64_t frame() const { return _frame; }
 
@@ -121,7 +121,7 @@ class Input {
   std::map<std::pair<int, int>, bool> _joy_buttons;
   std::map<std::pair<int, int>, double> _joy_axes;
   uint64_t _frame = 0;
-  uint64_t _tick = 0;
+  uint64_t _ticks_started = 0;
   bool _in_tick = false;
   std::vector<VibrationRequest> _vibrations;
 };
