@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/io/json.hpp"
+#include "src/core/wallet_migration_guard.hpp"
+
+namespace tumblo {
+
+/// The player's progress record and its crash-safe file: loads with a ".bak" fallback and a strict
+/// check, saves through ".tmp" with a verified ".bak" copy of the previous file, and refuses to
+/// write at all when the stored progress could not be read safely.
+class ProgressStore {
+ public:
+  /// File name of the progress record inside the user data folder.
+  static constexpr std::string_view FILE_NAME = "progress.json";
+  /// Suffix of the file being written.
+  static constexpr std::string_view TMP_SUFFIX = ".tmp";
+  /// Suffix of the byte-exact copy of the previous main file.
+  static constexpr std::string_view BAK_SUFFIX = ".bak";
+  /// Suffix of the copy of a stored file taken before a wallet migration.
+  static constexpr std::string_view PRE_WALLET_SUFFIX = ".pre-wallet-v4";
+  /// Suffix (followed by a time stamp) of the copy taken before a reset.
+  static constexpr std::string_view RESET_BACKUP_SUFFIX = ".reset-backup-";
+
+  /// The eight outfit slots, each "none" in a fresh record.
+  static constexpr std::array<std::string_view, 8> OUTFIT = {
+      "hat", "body", "glasses", "head", "wings", "backpack", "trail", "jump_fx"};
+  /// Skins every record owns; appended to "owned" at load when missing, in this order.
+  static constexpr std::array<int64_t, 4> STARTER_SKINS = {0, 1, 17, 24};
+  /// The base settings defaults (the graphics keys are added by GraphicsOptions::normalize).
+  static inline const engine::Json SETTINGS = {
+      {"sound", true},          {"music", true},           {"vibration", true},
+      {"motion", true},         {"sensitivity", 1.0},      {"master_volume", 0.85},
+      {"music_volume", 0.65},   {"sfx_volume", 0.85},      {"mute", false},
+      {"button_size", 1.0},     {"control_margin", 24.0},  {"performance", "balanced"},
+      {"voice_volume", 0.9},    {"battery_saver", false},  {"ui_scale", 1.0},
+      {"high_contrast", false}, {"show_hints", true},      {"swap_controls", false},
+      {"camera_shake", true},
+  };
+
+  /// The default progress file, "progress.json" in the user data folder (read on every call).
+  static std::string PATH();
+  /// A fresh record: every key with its default (also the type template of the load check).
+  static engine::Json fresh_record();
+
+  /// Answers today's local date as "YYYY-MM-DD".
+  using TodayFn = std::function<std::string()>;
+
+  /// A store on `save_path` holding the defaults, all flags clear. `today` gives the local date
+  /// (the system's when empty).
+  explicit ProgressStore(std::string save_path = PATH(), TodayFn today = {});
+
+  /// The progress record.
+  engine::Json data;
+  /// Path of the main file; every sibling is named by appending to it.
+  std::string save_path;
+  /// The record may not be written until the program restarts (or a reset replaces the store).
+  bool save_blocked = false;
+  /// The record in memory differs from the main file and is to be written at once.
+  bool migrated = false;
+
+  /// Replaces `data` by the stored record (main file, else ".bak") or by the defaults, and sets
+  /// the three flags.
+  void load_progress();
+  /// Writes the record: ".tmp", verified ".bak" copy of the previous main file, rename. False when
+  /// refused or failed; no file but a leftover ".tmp" changes then.
+  bool save_progress();
+  /// Copies `source` to `destination` through `destination` + ".tmp" with a SHA-256 comparison;
+  /// true when the copy was verified and moved into place.
+  bool _wallet_copy_atomic(const std::string& source, const std::string& destination);
+  /// The wallet check of one stored record: dispatches on its version and calls the guard.
+  WalletMigrationResult _wallet_candidate(const engine::Json& stored) const;
+
+  /// True while the record came from ".bak" and the next save must leave ".bak" alone.
+  bool preserve_backup() const { return _preserve_backup; }
+  /// The fresh record taken when the store was made; every load starts from a copy of it.
+  const engine::Json& wallet_defaults() const { return _wallet_defaults; }
+  /// Today's local date from the store's date source.
+  std::string today() const;
+  /// `save_path` with `suffix` appended.
+  std::string sibling(std::string_view suffix) const { return save_path + std::string(suffix); }
+  /// The date source handed to the constructor (shared with a store that replaces this one).
+  const TodayFn& today_source() const { return _today; }
+
+ private:
+  // The outcome of trying one stored file.
+  enum class Attempt { Skipped, Blocked, Loaded };
+  Attempt _try_file(const std::string& path, bool from_backup, bool& had_save);
+  bool _secure_pre_migration_copy(const std::string& read_path, const std::string& read_bytes);
+
+  bool _preserve_backup = false;
+  engine::Json _wallet_defaults;
+  TodayFn _today;
+};
+
+/// "YYYY-MM-DD" moved by `days` calendar days; empty when `date` is no valid date.
+std::string shift_date_text(std::string_view date, int days);
+
+}  // namespace tumblo

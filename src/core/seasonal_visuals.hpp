@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace tumblo {
+
+/// Which base hero skin stands behind a seasonal or Rodu Zada skin id.
+class SeasonalVisuals {
+ public:
+  /// One seasonal skin; only `base` is consulted by the operations.
+  struct SeasonalSkin {
+    int id;                        ///< Skin id.
+    std::string_view name;         ///< Descriptive name.
+    int base;                      ///< Base hero skin that is built and then dressed.
+    std::string_view acquisition;  ///< "event", "mission", "gacha" or "star_pass".
+    std::string_view rarity;       ///< Rarity grade.
+  };
+
+  /// The seasonal skins (id 59, Rumi, is a hero of its own and not here).
+  static constexpr std::array<SeasonalSkin, 8> SKINS = {{
+      {54, "Santa Dizo", 24, "event", "legend"},
+      {55, "Reindeer Momo", 30, "mission", "epic"},
+      {56, "Snowy Pao", 36, "event", "special"},
+      {57, "Christmas Elf Kiko", 42, "gacha", "mythic"},
+      {58, "Snowman Boba", 48, "mission", "legend"},
+      {60, "Dizo Penjelajah Fajar", 24, "star_pass", "rare"},
+      {61, "Pao Penjaga Nebula", 36, "star_pass", "epic"},
+      {62, "Kiko Mahkota Gerhana", 42, "star_pass", "legend"},
+  }};
+
+  /// The base hero skin of `id` when it is seasonal, else `id` itself.
+  static constexpr int base_skin(int id) {
+    for (const auto& s : SKINS) {
+      if (s.id == id) return s.base;
+    }
+    return id;
+  }
+};
+
+}  // namespace tumblo
