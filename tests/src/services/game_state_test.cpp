@@ -1,0 +1,254 @@
+#include "src/services/game_state.hpp"
+
+#include <functional>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/io/files.hpp"
+#include "tests/engine/io/temp_dir.hpp"
+
+using engine::Args;
+using engine::FakeClock;
+using engine::IoFaults;
+using engine::IoOp;
+using engine::Json;
+using engine::testing::TempDir;
+using tumblo::GameState;
+
+namespace {
+
+// A user folder, a fake clock at 2024-05-10 13:45:07 local time and the game's arguments.
+struct World {
+  TempDir dir;
+  FakeClock clock;
+  World() { clock.set_local_datetime({2024, 5, 10, 13, 45, 7}); }
+  std::string main() const { return dir.file("progress.json"); }
+  std::string at(std::string_view suffix) const { return main() + std::string(suffix); }
+  std::optional<std::string> get(std::string_view suffix) const {
+    return engine::read_file(at(suffix));
+  }
+  void put(std::string_view suffix, const std::string& text) const {
+    ASSERT_TRUE(engine::write_file(at(suffix), text));
+  }
+  std::unique_ptr<GameState> start() {
+    return std::make_unique<GameState>(Args({"--save-path=" + main()}), clock);
+  }
+};
+
+std::string stored_v4(int64_t coins) {
+  Json r = tumblo::ProgressStore::fresh_record();
+  r["coins"] = coins;
+  r["settings"]["music"] = false;
+  return engine::dump_json(r);
+}
+
+}  // namespace
+
+TEST(GameStateSavePath, FirstSavePathArgumentWithAValue) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* want;
+  } cases[] = {
+      {{}, "default"},
+      {{"--save-path=/a/p.json"}, "/a/p.json"},
+      {{"--headless", "--save-path=/a", "--save-path=/b"}, "/a"},
+      {{"--save-path="}, "default"},
+      {{"--save-path=", "--save-path=/b"}, "default"},
+      {{"--save-path", "/c"}, "default"},
+      {{"--save-pathx=/c"}, "default"},
+      {{"save-path=/c"}, "default"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GameState::save_path_from_args(Args(c.args), "default"), c.want);
+  }
+}
+
+TEST(GameStateLoad, FirstStartWritesTheFileAndTheSecondLoadsItUnchanged) {
+  World w;
+  auto gs = w.start();
+  EXPECT_TRUE(gs->load_ok());
+  EXPECT_EQ(gs->store().save_path, w.main());
+  auto first = w.get("");
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(engine::exists(w.at(".bak")));
+  Json rec = engine::parse_json(*first).value();
+  EXPECT_EQ(rec["version"], 4);
+  EXPECT_EQ(rec["settings"]["graphics_quality"], "auto");
+  EXPECT_EQ(rec["settings"]["graphics_fps"], "auto");
+  EXPECT_EQ(rec["settings"]["sound"], true);
+  EXPECT_EQ(gs->data(), rec);
+  gs.reset();
+
+  auto again = w.start();
+  EXPECT_TRUE(again->load_ok());
+  EXPECT_EQ(w.get(""), first);
+  EXPECT_FALSE(engine::exists(w.at(".bak")));
+  EXPECT_EQ(again->data(), rec);
+}
+
+TEST(GameStateLoad, StartUpOutcomes) {
+  struct Case {
+    const char* name;
+    std::function<void(World&)> prepare;
+    bool load_ok, blocked;
+    int64_t coins;
+  };
+  const Case cases[] = {
+      {"valid main", [](World& w) { w.put("", stored_v4(70)); }, true, false, 70},
+      {"main unreadable, .bak valid: written at once",
+       [](World& w) {
+         w.put("", "{\"version\":4,");
+         w.put(".bak", stored_v4(80));
+       },
+       true, false, 80},
+      {"nothing readable", [](World& w) { w.put("", "[]"); }, false, true, 100},
+      {"invalid record", [](World& w) { w.put("", "{\"version\":4,\"coins\":-5}"); }, false, true,
+       100},
+      {"start-up write fails",
+       [](World&) { IoFaults::fail_next(IoOp::Write); }, false, true, 100},
+      {"start-up write of a migrated record fails",
+       [](World& w) {
+         w.put("", R"({"version":3,"coins":100,"diamonds":0,"tokens":10})");
+         IoFaults::fail_next(IoOp::Rename, 1);  // the .pre-wallet-v4 copy passes, the save not
+       },
+       false, true, 150},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    engine::ScopedIoFaults guard;
+    c.prepare(w);
+    auto gs = w.start();
+    EXPECT_EQ(gs->load_ok(), c.load_ok);
+    EXPECT_EQ(gs->store().save_blocked, c.blocked);
+    EXPECT_EQ(gs->data()["coins"], c.coins);
+    if (c.load_ok) {
+      EXPECT_EQ(engine::parse_json(w.get("").value()).value()["coins"], c.coins);
+    }
+  }
+}
+
+TEST(GameStateLoad, LegacyRecordIsConvertedAndWrittenAtOnce) {
+  World w;
+  const std::string legacy = R"({"version":3,"coins":100,"diamonds":0,"tokens":10})";
+  w.put("", legacy);
+  auto gs = w.start();
+  ASSERT_TRUE(gs->load_ok());
+  EXPECT_FALSE(gs->store().migrated);
+  Json rec = engine::parse_json(w.get("").value()).value();
+  EXPECT_EQ(rec["coins"], 150);
+  EXPECT_FALSE(rec.contains("tokens"));
+  EXPECT_EQ(w.get(".bak"), legacy);
+  EXPECT_EQ(w.get(".pre-wallet-v4"), legacy);
+}
+
+TEST(GameStateSave, FailurePrintsTheConsoleLine) {
+  World w;
+  w.put("", "[]");
+  auto gs = w.start();
+  engine::LogCapture log;
+  EXPECT_FALSE(gs->save());
+  EXPECT_TRUE(log.has_line("GameState: gagal menyimpan progres ke " + w.main()));
+  EXPECT_EQ(w.get(""), "[]");
+  log.clear();
+
+  World ok;
+  auto good = ok.start();
+  EXPECT_TRUE(good->save());
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(GameStateReset, BacksUpThenStartsFreshKeepingSettings) {
+  World w;
+  const std::string old = stored_v4(900);
+  w.put("", old);
+  auto gs = w.start();
+  gs->data()["settings"]["ui_scale"] = 1.2;
+  const std::string path = gs->reset_progress_with_backup();
+  EXPECT_EQ(path, w.main() + ".reset-backup-2024-05-10T13-45-07");
+  EXPECT_EQ(engine::read_file(path), old);
+  EXPECT_EQ(gs->data()["coins"], 100);
+  EXPECT_EQ(gs->data()["settings"]["music"], false);
+  EXPECT_EQ(gs->data()["settings"]["ui_scale"], 1.2);
+  EXPECT_EQ(w.get(".bak"), old);
+  Json now = engine::parse_json(w.get("").value()).value();
+  EXPECT_EQ(now["coins"], 100);
+  EXPECT_EQ(now["settings"]["ui_scale"], 1.2);
+
+  // A second reset within the same second keeps the first backup.
+  const std::string second = gs->reset_progress_with_backup();
+  EXPECT_EQ(second, path + "-2");
+  EXPECT_EQ(engine::read_file(path), old);
+}
+
+TEST(GameStateReset, EndsTheBlockedState) {
+  World w;
+  w.put("", "[]");
+  auto gs = w.start();
+  ASSERT_TRUE(gs->store().save_blocked);
+  const std::string path = gs->reset_progress_with_backup();
+  EXPECT_EQ(engine::read_file(path), "[]");
+  EXPECT_FALSE(gs->store().save_blocked);
+  EXPECT_EQ(gs->data()["settings"]["graphics_quality"], "auto");
+  EXPECT_EQ(engine::parse_json(w.get("").value()).value()["version"], 4);
+  EXPECT_TRUE(gs->save());
+}
+
+TEST(GameStateReset, WithoutAMainFileNothingIsCopied) {
+  World w;
+  w.put(".pre-wallet-v4", "{}");
+  auto gs = w.start();
+  ASSERT_FALSE(gs->load_ok());
+  const std::string path = gs->reset_progress_with_backup();
+  EXPECT_FALSE(path.empty());
+  EXPECT_FALSE(engine::exists(path));
+  EXPECT_TRUE(engine::is_file(w.main()));
+}
+
+// When the old progress cannot be copied, the reset is refused and nothing changes.
+TEST(GameStateReset, RefusedWhenTheBackupCopyFails) {
+  struct Case {
+    const char* name;
+    std::function<void(const World&)> arm;
+  } cases[] = {
+      {"copy fault", [](const World&) { IoFaults::fail_next(IoOp::Copy); }},
+      {"rename fault", [](const World&) { IoFaults::fail_next(IoOp::Rename); }},
+      {"copy target is a non-empty folder",
+       [](const World& w) {
+         engine::make_dirs(w.at(".reset-backup-2024-05-10T13-45-07.tmp/x"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    engine::ScopedIoFaults guard;
+    const std::string old = stored_v4(900);
+    w.put("", old);
+    auto gs = w.start();
+    gs->data()["coins"] = 901;  // unsaved in-memory change survives too
+    const tumblo::ProgressStore* before = &gs->store();
+    c.arm(w);
+    EXPECT_EQ(gs->reset_progress_with_backup(), "");
+    EXPECT_EQ(&gs->store(), before);
+    EXPECT_EQ(gs->data()["coins"], 901);
+    EXPECT_EQ(w.get(""), old);
+    EXPECT_FALSE(engine::exists(w.at(".bak")));
+    EXPECT_FALSE(engine::exists(w.at(".reset-backup-2024-05-10T13-45-07")));
+  }
+}
+
+TEST(GameStateService, IsFoundUnderTheRootAndReadsTheTreeClock) {
+  World w;
+  FakeClock tree_clock;
+  tree_clock.set_local_datetime({2025, 1, 2, 3, 4, 5});
+  engine::SceneTree tree(tree_clock);
+  EXPECT_EQ(GameState::get(tree), nullptr);
+  w.put("", stored_v4(5));
+  auto* gs = tree.root()->add_child(w.start());
+  EXPECT_EQ(GameState::get(tree), gs);
+  EXPECT_EQ(gs->name(), "GameState");
+  EXPECT_EQ(gs->reset_progress_with_backup(), w.main() + ".reset-backup-2025-01-02T03-04-05");
+}
