@@ -65,9 +65,18 @@ std::unique_ptr<EnetHost> EnetHost::listen(const std::string& bind_address, uint
   return out;
 }
 
-std::unique_ptr<EnetHost> EnetHost::client(size_t max_connections, const EnetLimits& limits) {
+std::unique_ptr<EnetHost> EnetHost::client(size_t max_connections, const EnetLimits& limits,
+                                           const std::string& bind_address) {
   if (!enet_acquire()) return nullptr;
-  ENetHost* h = enet_host_create(nullptr, max_connections, CHANNEL_COUNT, 0, 0);
+  ENetAddress addr;
+  addr.host = ENET_HOST_ANY;
+  addr.port = 0;
+  if (!bind_address.empty() && enet_address_set_host_ip(&addr, bind_address.c_str()) != 0) {
+    enet_release();
+    return nullptr;
+  }
+  ENetHost* h = enet_host_create(bind_address.empty() ? nullptr : &addr, max_connections,
+                                 CHANNEL_COUNT, 0, 0);
   if (!h) {
     enet_release();
     return nullptr;

@@ -76,9 +76,11 @@ class EnetHost {
   static std::unique_ptr<EnetHost> listen(const std::string& bind_address, uint16_t port,
                                           size_t max_clients, const EnetLimits& limits = {},
                                           int* err = nullptr);
-  /// Opens a client host able to hold `max_connections` outgoing connections; null on failure.
+  /// Opens a client host able to hold `max_connections` outgoing connections, sending from
+  /// `bind_address` when given (any port); null on failure.
   static std::unique_ptr<EnetHost> client(size_t max_connections = 1,
-                                          const EnetLimits& limits = {});
+                                          const EnetLimits& limits = {},
+                                          const std::string& bind_address = "");
 
   ~EnetHost();
   EnetHost(const EnetHost&) = delete;

@@ -1,0 +1,280 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/io/json.hpp"
+#include "engine/math/rng.hpp"
+#include "engine/net/enet_host.hpp"
+#include "src/arena/protocol/arena_protocol.hpp"
+#include "src/server/arena_server_db.hpp"
+#include "src/server/cosmetics_catalog.hpp"
+#include "src/server/server_clock.hpp"
+#include "src/server/server_options.hpp"
+
+namespace tumblo::server {
+
+/// Members per party.
+inline constexpr size_t MAX_PARTY = 4;
+/// Runners per match.
+inline constexpr size_t MATCH_SIZE = 8;
+/// Life of a join code, seconds (wall clock).
+inline constexpr double CODE_TTL = 600.0;
+/// Life of a party invite, seconds (wall clock).
+inline constexpr double INVITE_TTL = 120.0;
+/// How long a disconnected member keeps its party place, seconds (monotonic).
+inline constexpr double RECONNECT_GRACE = 60.0;
+/// Longest queue wait where bots cannot fill, seconds.
+inline constexpr double QUEUE_TIMEOUT = 120.0;
+/// Characters of a display name.
+inline constexpr size_t NAME_MAX_LEN = 16;
+/// Token-bucket refill per second; the bucket holds at most twice this.
+inline constexpr double RATE_PER_SEC = 12.0;
+/// Searches per account per minute.
+inline constexpr size_t SEARCH_PER_MIN = 20;
+/// Seconds between expiry sweeps (monotonic).
+inline constexpr double SWEEP_PERIOD = 10.0;
+/// Seconds within which a stored report blocks another from the same reporter on the same target.
+inline constexpr double REPORT_WINDOW = 86400.0;
+/// Connections the server accepts at once.
+inline constexpr size_t MAX_CLIENTS = 64;
+/// Letters of public account ids and join codes (no I, O, 0, 1).
+inline constexpr const char* ID_ALPHABET = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+
+/// Per-account cooldown of a social request type, seconds; 0 when the type has none.
+double social_cooldown(std::string_view type);
+
+/// A live party (memory only).
+struct Party {
+  /// "P" and 8 lower-case hex digits.
+  std::string id;
+  /// Leader's account id; always a member.
+  std::string leader;
+  /// One to four account ids in joining order.
+  std::vector<std::string> members;
+  /// Account id to readiness.
+  std::map<std::string, bool> ready;
+  /// Raised by one at every push.
+  int64_t rev = 0;
+  /// "idle", "queue" or "match".
+  std::string state = "idle";
+  /// Listed among public rooms.
+  bool is_public = false;
+  /// Creation order among live parties (public rooms list in this order).
+  uint64_t order = 0;
+};
+
+/// The dedicated arena server: transport, dispatch, database, sign-in, social graph and parties.
+/// Driven by poll(), one service-loop iteration per call; both clocks are injected.
+class ArenaServer {
+ public:
+  /// Handler of one message type: connection, signed-in account, message.
+  using Handler = std::function<void(uint64_t, const std::string&, const engine::Json&)>;
+  /// Receiver of console lines (already prefixed with "[server] ").
+  using LogFn = std::function<void(const std::string&)>;
+  /// Exit code of every refused start-up.
+  static constexpr int EXIT_FAILURE_CODE = 1;
+
+  /// A server with `options`, reading time from `clock` (which must outlive it), validating
+  /// cosmetics against `catalog`; console lines go to `log` (stdout when empty).
+  ArenaServer(ServerOptions options, ServerClock& clock, CosmeticsCatalog catalog, LogFn log = {});
+  ~ArenaServer();
+  ArenaServer(const ArenaServer&) = delete;
+  ArenaServer& operator=(const ArenaServer&) = delete;
+
+  /// Runs the start-up steps; 0 when serving, else the process exit code. `getenv` reads the
+  /// environment (std::getenv when empty).
+  int start(const std::function<const char*(const char*)>& getenv = {});
+  /// One iteration of the service loop; waits up to `timeout_ms` for the first network event.
+  void poll(uint32_t timeout_ms = 0);
+  /// Sends every queued packet now.
+  void flush();
+  /// Bound UDP port (after start).
+  uint16_t port() const;
+  /// The options in force.
+  const ServerOptions& options() const { return _opt; }
+  /// The database.
+  ArenaServerDb& db() { return *_db; }
+  /// Registers (or replaces) the handler of a message type; the dispatch checks run first.
+  void set_handler(const std::string& type, Handler handler);
+
+  // Operations shared by the server's modules.
+  /// Sends `msg` reliably on channel 0 if `peer` is a live connection.
+  void _send(uint64_t peer, const engine::Json& msg);
+  /// Sends `msg` to the account's connection, if it is online.
+  void _send_acc(const std::string& account, const engine::Json& msg);
+  /// Sends the error form with `req` and `code`.
+  void _err(uint64_t peer, const std::string& req, const std::string& code);
+  /// One console line: "[server] " and `text`.
+  void _log(const std::string& text) const;
+  /// A display name from any text: trimmed, unsafe characters removed, "Pemain" when empty, at
+  /// most NAME_MAX_LEN characters.
+  static std::string _clean_name(const std::string& raw);
+  /// A fresh "AR-" account id that no account has.
+  std::string _new_public_id();
+  /// The account's connection, 0 when offline.
+  uint64_t _peer_of(const std::string& account) const;
+  /// The account of a signed-in connection, "" otherwise.
+  std::string _session(uint64_t peer) const;
+  /// True when the account is in a running match room (match rooms answer; false until then).
+  bool _in_running_room(const std::string& account) const;
+  /// Hook answering whether an account is in a running match room.
+  std::function<bool(const std::string&)> in_running_room;
+  /// Hook told when a signed-in account in a running room drops (the room keeps its runner).
+  std::function<void(const std::string&)> on_room_disconnect;
+  /// Hook that removes a party from the queue (the queue's own bookkeeping).
+  std::function<void(const std::string&)> on_queue_remove;
+  /// Hook run at the end of every successful hello (match resume and the like).
+  std::function<void(uint64_t, const std::string&)> on_signed_in;
+  /// Steps of the service loop after the party timers (matchmaking, rooms, outbox, erasure poll),
+  /// run in order once per poll.
+  std::vector<std::function<void()>> frame_steps;
+
+  // Presence, cards and social (presence.cpp, social.cpp).
+  /// "offline", "match", "party" or "lobby".
+  std::string _presence(const std::string& account) const;
+  /// The PlayerCard of an account ("?" name when it does not exist).
+  engine::Json _public(const std::string& account);
+  /// True when either account blocks the other.
+  bool _blocked_either(const std::string& a, const std::string& b);
+  /// Sends the account its SocialSnapshot if it is online and exists.
+  void _push_social(const std::string& account);
+  /// Sends social to every online account that has `account` as a friend or recent player.
+  void _notify_friends(const std::string& account);
+  /// The SocialSnapshot message of an account.
+  engine::Json _social_snapshot(const std::string& account);
+
+  // Parties (party.cpp).
+  /// The live party of an account, or null.
+  Party* _party_of(const std::string& account);
+  /// A live party by id, or null.
+  Party* _party(const std::string& id);
+  /// Sends the account's party, creating a solo party first when it has none.
+  void _ensure_party(const std::string& account);
+  /// Checkpoints, raises rev and sends PartyState to every member.
+  void _push_party(const std::string& party_id);
+  /// The account leaves its party; an online account gets a new solo party unless `no_solo`.
+  void _party_leave(const std::string& account, bool no_solo = false);
+  /// Whether the account leads its party.
+  bool _is_party_leader(const std::string& account);
+  /// Cancels the party's queue with `reason` when it is queued.
+  void _queue_cancel(const std::string& account, const std::string& reason = "cancelled");
+  /// Stores the checkpoint of every live party with more than one member when it changed.
+  void _checkpoint_parties();
+  /// Recreates the stored parties at start; members get the reconnect deadline.
+  void _restore_parties();
+  /// The PartyState message of a party.
+  engine::Json _party_state(const Party& p);
+
+  // Sign-in and erasure.
+  /// The profile update of hello, profile and appearance_refresh.
+  void _profile(const std::string& account, const engine::Json& msg, bool verified);
+  /// Removes an account bound to `uid` everywhere; false when skipped or the write failed.
+  bool _erase_local_account(const std::string& uid);
+
+  /// Number of live parties (tests).
+  size_t party_count() const { return _parties.size(); }
+  /// Number of connections that have not signed in (tests).
+  size_t unsigned_count() const { return _unsigned.size(); }
+
+ private:
+  struct Bucket {
+    double tokens = 0;
+    double at = 0;
+  };
+  struct Unsigned {
+    double since = 0;
+    std::string address;
+  };
+  struct Invite {
+    std::string party_id;
+    double exp = 0;
+  };
+  struct Code {
+    std::string party_id;
+    double exp = 0;
+  };
+
+  void _on_connect(uint64_t peer);
+  void _on_disconnect(uint64_t peer);
+  void _on_packet(uint64_t peer, uint8_t channel, const std::string& bytes);
+  bool _rate_ok(uint64_t peer);
+  void _install_handlers();
+  void _expire_unsigned();
+  void _tick_parties();
+  void _sweep();
+
+  // Handlers.
+  void _hello(uint64_t peer, const engine::Json& msg);
+  void _search(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  void _friend_req(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  void _friend_answer(uint64_t peer, const std::string& acc, const engine::Json& msg, bool accept);
+  void _friend_cancel(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  void _friend_remove(const std::string& acc, const std::string& other);
+  void _block(const std::string& acc, const engine::Json& msg);
+  void _unblock(const std::string& acc, const engine::Json& msg);
+  void _player_profile(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  void _report(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  bool _can_report(const std::string& acc, const std::string& target);
+  void _make_friends(const std::string& a, const std::string& b);
+  void _party_invite(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  void _party_join(uint64_t peer, const std::string& acc, const std::string& party_id, bool by_invite);
+  void _party_reject(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  void _party_cancel_invite(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  void _party_code(uint64_t peer, const std::string& acc);
+  void _party_join_code(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  void _party_kick(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  void _party_visibility(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  void _party_ready(const std::string& acc, const engine::Json& msg);
+  void _party_transfer(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  void _public_rooms(uint64_t peer, const std::string& acc);
+  void _public_join(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  bool _listed_for(const Party& p, const std::string& asker);
+  std::string _new_party_id();
+  Party& _create_party(const std::string& leader);
+  void _apply_ready_rule(Party& p);
+  bool _has_invite(const std::string& invitee, const std::string& party_id, bool unexpired);
+  void _remove_invite(const std::string& invitee, const std::string& party_id);
+  void _withdraw_invites_between(const std::string& a, const std::string& b);
+  void _age_out_reports();
+  std::string _random_token_hex(size_t bytes);
+  bool _account_creation_ok(uint64_t peer);
+
+  ServerOptions _opt;
+  ServerClock& _clock;
+  CosmeticsCatalog _catalog;
+  LogFn _log_fn;
+  std::unique_ptr<ArenaServerDb> _db;
+  std::unique_ptr<engine::EnetHost> _host;
+  engine::Rng _rng;
+  std::unordered_map<std::string, Handler> _handlers;
+  std::vector<engine::NetEvent> _events;
+
+  std::unordered_map<uint64_t, std::string> _sessions;
+  std::unordered_map<std::string, uint64_t> _peer_of_acc;
+  std::unordered_map<std::string, std::string> _status;
+  std::unordered_map<uint64_t, Bucket> _buckets;
+  std::unordered_map<std::string, double> _cooldowns;
+  std::set<uint64_t> _verifying;
+  std::map<uint64_t, Unsigned> _unsigned;
+  std::unordered_map<std::string, std::deque<double>> _creations;
+  std::unordered_map<std::string, std::deque<double>> _search_log;
+
+  std::map<std::string, Party> _parties;
+  std::unordered_map<std::string, std::string> _party_of_acc;
+  std::map<std::string, std::vector<Invite>> _invites;
+  std::map<std::string, Code> _codes;
+  std::map<std::string, double> _graces;
+  uint64_t _party_order = 0;
+  double _next_sweep = 0;
+  bool _reports_full_logged = false;
+};
+
+}  // namespace tumblo::server

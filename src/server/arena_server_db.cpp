@@ -1,0 +1,406 @@
+#include "src/server/arena_server_db.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "engine/io/files.hpp"
+
+namespace tumblo::server {
+namespace {
+
+using engine::Json;
+
+// Keeps only the text elements of an array; counts what it dropped.
+size_t keep_strings(Json& arr) {
+  Json out = Json::array();
+  size_t dropped = 0;
+  for (auto& e : arr) {
+    if (e.is_string())
+      out.push_back(std::move(e));
+    else
+      ++dropped;
+  }
+  arr = std::move(out);
+  return dropped;
+}
+
+}  // namespace
+
+ArenaServerDb::ArenaServerDb(std::string path, std::function<void(const std::string&)> log)
+    : _path(std::move(path)), _log(std::move(log)) {
+  _data = Json::object();
+  for (auto k : TABLES) _data[std::string(k)] = (k == "reports") ? Json::array() : Json::object();
+}
+
+bool ArenaServerDb::_read_candidate(const std::string& path, Json& out, bool& exists_bad) {
+  exists_bad = false;
+  if (!engine::is_file(path)) return false;
+  auto text = engine::read_file(path);
+  if (text) {
+    out = Json::parse(*text, nullptr, false);
+    if (!out.is_discarded() && out.is_object()) return true;
+  }
+  exists_bad = true;
+  return false;
+}
+
+void ArenaServerDb::load(double wall) {
+  Json file;
+  bool bad = false;
+  bool have = _read_candidate(_path, file, bad);
+  if (bad) {
+    // Never let the first write replace a damaged file with an empty database.
+    char stamp[32];
+    std::snprintf(stamp, sizeof(stamp), "%lld", static_cast<long long>(std::floor(wall)));
+    std::string aside = _path + ".corrupt-" + stamp;
+    if (engine::rename_file(_path, aside))
+      _log("database " + _path + " bukan objek JSON; dipindahkan ke " + aside);
+    else
+      _log("database " + _path + " bukan objek JSON dan tidak bisa dipindahkan");
+  }
+  if (!have) {
+    bool bak_bad = false;
+    have = _read_candidate(_path + ".bak", file, bak_bad);
+    if (have) _log("database dimuat dari cadangan " + _path + ".bak");
+  }
+  for (auto k : TABLES) _data[std::string(k)] = (k == "reports") ? Json::array() : Json::object();
+  if (have) {
+    for (auto k : TABLES) {
+      std::string key(k);
+      auto it = file.find(key);
+      if (it != file.end()) _data[key] = std::move(*it);
+    }
+  }
+  _validate();
+}
+
+void ArenaServerDb::_validate() {
+  size_t dropped = 0;
+  auto drop = [&](const std::string& what) {
+    if (++dropped <= 20) _log("entri database dibuang: " + what);
+  };
+  auto want = [&](std::string_view key, bool array) {
+    Json& t = table(key);
+    if (array ? !t.is_array() : !t.is_object()) {
+      drop(std::string(key) + " (bentuk tabel salah)");
+      t = array ? Json::array() : Json::object();
+    }
+    return std::ref(t);
+  };
+
+  // Accounts: objects with their own id; fields of a wrong kind are removed.
+  Json& accounts = want("accounts", false);
+  for (auto it = accounts.begin(); it != accounts.end();) {
+    if (!it->is_object()) {
+      drop("accounts/" + it.key());
+      it = accounts.erase(it);
+      continue;
+    }
+    Json& a = *it;
+    a["id"] = it.key();
+    if (!a.contains("name") || !a["name"].is_string()) a["name"] = "Pemain";
+    if (!a.contains("status") || !a["status"].is_string()) a["status"] = "active";
+    if (!a.contains("created") || !a["created"].is_number()) a["created"] = 0.0;
+    for (const char* f : {"skin", "level"})
+      if (a.contains(f) && !a[f].is_number()) a.erase(f);
+    for (const char* f : {"outfit", "match_stats"})
+      if (a.contains(f) && !a[f].is_object()) a.erase(f);
+    for (const char* f : {"qev_uid", "qev_id"})
+      if (a.contains(f) && !a[f].is_string()) a.erase(f);
+    ++it;
+  }
+  auto has_acc = [&](const Json& v) { return v.is_string() && accounts.contains(v.get<std::string>()); };
+
+  for (auto key : {"token_index", "qev_index", "last_match_receipt", "cancelled_matches"}) {
+    Json& t = want(key, false);
+    bool names_account = std::string_view(key) == "token_index" || std::string_view(key) == "qev_index";
+    for (auto it = t.begin(); it != t.end();) {
+      if (!it->is_string() || (names_account && !has_acc(*it))) {
+        drop(std::string(key) + "/" + it.key());
+        it = t.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto key : {"friends", "requests", "blocks", "recent_players"}) {
+    Json& t = want(key, false);
+    for (auto it = t.begin(); it != t.end();) {
+      if (!it->is_array()) {
+        drop(std::string(key) + "/" + it.key());
+        it = t.erase(it);
+        continue;
+      }
+      if (keep_strings(*it) > 0) drop(std::string(key) + "/" + it.key() + " (elemen bukan teks)");
+      ++it;
+    }
+  }
+  // Every account has its friends, requests and blocks lists.
+  for (auto it = accounts.begin(); it != accounts.end(); ++it)
+    for (auto key : {"friends", "requests", "blocks"})
+      if (!table(key).contains(it.key())) table(key)[it.key()] = Json::array();
+
+  Json& reports = want("reports", true);
+  Json kept = Json::array();
+  for (auto& r : reports) {
+    if (r.is_object() && r.value("from", Json()).is_string() && r.value("target", Json()).is_string() &&
+        r.value("reason", Json()).is_string() && r.value("at", Json()).is_number()) {
+      if (!r.contains("match_id") || !r["match_id"].is_string()) r["match_id"] = "";
+      kept.push_back(std::move(r));
+    } else {
+      drop("reports (baris rusak)");
+    }
+  }
+  reports = std::move(kept);
+
+  for (auto key : {"party_checkpoint", "match_receipts", "activity_outbox", "ranked"}) {
+    Json& t = want(key, false);
+    for (auto it = t.begin(); it != t.end();) {
+      if (!it->is_object()) {
+        drop(std::string(key) + "/" + it.key());
+        it = t.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  Json& active = want("active_matches", false);
+  for (auto it = active.begin(); it != active.end();) {
+    if (!it->is_array()) {
+      drop("active_matches/" + it.key());
+      it = active.erase(it);
+    } else {
+      keep_strings(*it);
+      ++it;
+    }
+  }
+  want("settled_matches", false);
+  if (dropped > 20) _log("entri database dibuang: " + std::to_string(dropped) + " seluruhnya");
+}
+
+bool ArenaServerDb::save() {
+  std::string text = _data.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string tmp = _path + ".tmp";
+  std::string bak = _path + ".bak";
+  if (!engine::write_file(tmp, text)) return false;
+  // The previous file becomes the ".bak"; between the two moves a crash leaves only the ".bak",
+  // which load() falls back to.
+  bool had_main = engine::is_file(_path);
+  if (had_main && !engine::rename_file(_path, bak)) return false;
+  if (!engine::rename_file(tmp, _path)) {
+    if (had_main) engine::rename_file(bak, _path);
+    return false;
+  }
+  ++_saves;
+  return true;
+}
+
+Json* ArenaServerDb::account(const std::string& id) {
+  Json& a = table("accounts");
+  auto it = a.find(id);
+  return it == a.end() ? nullptr : &*it;
+}
+
+Json& ArenaServerDb::list(std::string_view table_key, const std::string& id) {
+  Json& t = table(table_key);
+  Json& l = t[id];
+  if (!l.is_array()) l = Json::array();
+  return l;
+}
+
+bool ArenaServerDb::list_has(std::string_view table_key, const std::string& id, const std::string& value) {
+  Json& t = table(table_key);
+  auto it = t.find(id);
+  if (it == t.end() || !it->is_array()) return false;
+  for (const auto& e : *it)
+    if (e.is_string() && e.get_ref<const std::string&>() == value) return true;
+  return false;
+}
+
+bool ArenaServerDb::list_remove(std::string_view table_key, const std::string& id, const std::string& value) {
+  Json& t = table(table_key);
+  auto it = t.find(id);
+  if (it == t.end() || !it->is_array()) return false;
+  bool removed = false;
+  Json out = Json::array();
+  for (auto& e : *it) {
+    if (e.is_string() && e.get_ref<const std::string&>() == value)
+      removed = true;
+    else
+      out.push_back(std::move(e));
+  }
+  *it = std::move(out);
+  return removed;
+}
+
+bool ArenaServerDb::cancel_interrupted_matches() {
+  Json& active = table("active_matches");
+  if (active.empty()) return true;
+  Json before = copy();
+  Json& settled = table("settled_matches");
+  Json& receipts = table("match_receipts");
+  Json& cancelled = table("cancelled_matches");
+  for (auto it = active.begin(); it != active.end(); ++it) {
+    const std::string& mid = it.key();
+    if (settled.contains(mid) || receipts.contains(mid)) continue;
+    for (const auto& h : *it)
+      if (h.is_string() && has_account(h.get<std::string>())) cancelled[h.get<std::string>()] = mid;
+  }
+  active = Json::object();
+  if (save()) return true;
+  restore(std::move(before));
+  return false;
+}
+
+bool ArenaServerDb::register_active_match(const std::string& match_id,
+                                          const std::vector<std::string>& humans) {
+  Json arr = Json::array();
+  for (const auto& h : humans) arr.push_back(h);
+  table("active_matches")[match_id] = std::move(arr);
+  if (save()) return true;
+  table("active_matches").erase(match_id);
+  return false;
+}
+
+void ArenaServerDb::acknowledge_cancelled_match(const std::string& account, const std::string& match_id) {
+  Json& c = table("cancelled_matches");
+  auto it = c.find(account);
+  if (match_id.empty() || it == c.end() || !it->is_string() || it->get<std::string>() != match_id) return;
+  c.erase(account);
+  if (!save()) c[account] = match_id;
+}
+
+bool ArenaServerDb::erase_account(const std::string& uid, const std::function<std::string()>& anon_id) {
+  Json& qev = table("qev_index");
+  auto qit = qev.find(uid);
+  if (qit == qev.end() || !qit->is_string()) return false;
+  const std::string acc = qit->get<std::string>();
+  Json* rec = account(acc);
+  if (!rec) return false;
+  Json before = copy();
+  const std::string qev_id = engine::str_of(*rec, "qev_id");
+
+  table("accounts").erase(acc);
+  qev.erase(uid);
+  Json& tokens = table("token_index");
+  for (auto it = tokens.begin(); it != tokens.end();) {
+    if (it->is_string() && it->get<std::string>() == acc)
+      it = tokens.erase(it);
+    else
+      ++it;
+  }
+  for (auto key : {"friends", "requests", "blocks", "recent_players"}) {
+    Json& t = table(key);
+    t.erase(acc);
+    for (auto it = t.begin(); it != t.end(); ++it) list_remove(key, it.key(), acc);
+  }
+  Json& ranked = table("ranked");
+  for (auto season = ranked.begin(); season != ranked.end(); ++season) {
+    if (!season->is_object()) continue;
+    season->erase(acc);
+    for (auto p = season->begin(); p != season->end(); ++p) {
+      if (!p->is_object() || !p->contains("history") || !(*p)["history"].is_array()) continue;
+      for (auto& row : (*p)["history"])
+        if (row.is_object() && row.contains("opponents") && row["opponents"].is_array()) {
+          Json kept = Json::array();
+          for (auto& o : row["opponents"])
+            if (!(o.is_string() && o.get<std::string>() == acc)) kept.push_back(o);
+          row["opponents"] = std::move(kept);
+        }
+    }
+  }
+  table("cancelled_matches").erase(acc);
+  table("last_match_receipt").erase(acc);
+
+  Json& receipts = table("match_receipts");
+  for (auto it = receipts.begin(); it != receipts.end();) {
+    Json& r = *it;
+    if (!r.is_object() || !r.contains("humans") || !r["humans"].is_array()) {
+      ++it;
+      continue;
+    }
+    bool listed = false;
+    Json humans = Json::array();
+    for (auto& h : r["humans"]) {
+      if (h.is_string() && h.get<std::string>() == acc)
+        listed = true;
+      else
+        humans.push_back(h);
+    }
+    if (!listed) {
+      ++it;
+      continue;
+    }
+    if (humans.empty()) {
+      it = receipts.erase(it);
+      continue;
+    }
+    r["humans"] = std::move(humans);
+    Json& msg = r["message"];
+    if (msg.is_object()) {
+      if (msg.contains("ranked") && msg["ranked"].is_object() && msg["ranked"].contains("deltas") &&
+          msg["ranked"]["deltas"].is_object())
+        msg["ranked"]["deltas"].erase(acc);
+      const std::string anon = anon_id();
+      for (auto key : {"results", "names"}) {
+        if (!msg.contains(key) || !msg[key].is_array()) continue;
+        for (auto& row : msg[key]) {
+          if (!row.is_object() || !row.contains("id") || !row["id"].is_string() ||
+              row["id"].get<std::string>() != acc)
+            continue;
+          row["id"] = anon;
+          if (row.contains("name")) row["name"] = "Pemain dihapus";
+        }
+      }
+    }
+    ++it;
+  }
+
+  Json& reports = table("reports");
+  Json kept = Json::array();
+  for (auto& r : reports)
+    if (engine::str_of(r, "from") != acc && engine::str_of(r, "target") != acc) kept.push_back(std::move(r));
+  reports = std::move(kept);
+
+  Json& outbox = table("activity_outbox");
+  for (auto it = outbox.begin(); it != outbox.end();) {
+    bool mine = (!qev_id.empty() && engine::str_of(*it, "owner") == qev_id) ||
+                engine::str_of(*it, "uid") == uid || engine::str_of(*it, "target") == uid;
+    it = mine ? outbox.erase(it) : std::next(it);
+  }
+
+  Json& cps = table("party_checkpoint");
+  for (auto it = cps.begin(); it != cps.end();) {
+    Json& cp = *it;
+    if (!cp.is_object() || !cp.contains("members") || !cp["members"].is_array()) {
+      ++it;
+      continue;
+    }
+    Json members = Json::array();
+    bool listed = false;
+    for (auto& m : cp["members"]) {
+      if (m.is_string() && m.get<std::string>() == acc)
+        listed = true;
+      else
+        members.push_back(m);
+    }
+    if (!listed) {
+      ++it;
+      continue;
+    }
+    if (members.size() < 2) {
+      it = cps.erase(it);
+      continue;
+    }
+    if (engine::str_of(cp, "leader") == acc) cp["leader"] = members[0];
+    cp["members"] = std::move(members);
+    ++it;
+  }
+
+  if (save()) return true;
+  restore(std::move(before));
+  return false;
+}
+
+}  // namespace tumblo::server

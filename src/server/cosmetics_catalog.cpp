@@ -1,0 +1,41 @@
+#include "src/server/cosmetics_catalog.hpp"
+
+#include "engine/io/files.hpp"
+#include "engine/io/json.hpp"
+
+namespace tumblo::server {
+namespace {
+
+// The outfit item table of the game's catalogue (item ids per slot, "none" first).
+const std::map<std::string, std::set<std::string>, std::less<>> OUTFIT_ITEMS = {
+    {"hat", {"none", "cap", "crown", "wizard", "pirate", "dino", "helmet", "samurai"}},
+    {"body", {"none", "hoodie", "cape", "royal", "armor", "space", "ninja"}},
+    {"glasses", {"none", "round", "sunglasses", "heart", "eyepatch"}},
+    {"head", {"none", "ribbon", "flower", "headband", "headphones"}},
+    {"wings", {"none", "angel", "bat", "fairy", "phoenix"}},
+    {"backpack", {"none", "adventure", "rocket", "gamer"}},
+    {"trail", {"none", "stars", "sparkles", "hearts", "rainbow"}},
+    {"jump_fx", {"none", "stars", "hearts", "sparkles"}},
+};
+
+}  // namespace
+
+CosmeticsCatalog::CosmeticsCatalog() : _items(OUTFIT_ITEMS) {}
+
+bool CosmeticsCatalog::load_skins(const std::string& path) {
+  auto text = engine::read_file(path);
+  if (!text) return false;
+  auto j = engine::Json::parse(*text, nullptr, false);
+  if (j.is_discarded() || !j.is_array()) return false;
+  for (const auto& e : j)
+    if (e.is_object() && e.contains("id") && e["id"].is_number()) _skins.insert(engine::to_int(e["id"]));
+  return true;
+}
+
+bool CosmeticsCatalog::knows_item(std::string_view slot, std::string_view item) const {
+  auto it = _items.find(slot);
+  if (it == _items.end()) return false;
+  return item == "none" || it->second.count(std::string(item)) > 0;
+}
+
+}  // namespace tumblo::server
