@@ -3,12 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/io/image.hpp"
 #include "engine/math/color.hpp"
 #include "engine/math/vec3.hpp"
 
 namespace engine {
-
-class Texture;
 
 /// Which faces a material hides.
 enum class CullMode { Back, Front, Disabled };
@@ -26,7 +25,7 @@ enum class TextureFilter { Nearest, Linear, LinearMipmap, LinearMipmapAnisotropi
 class Material {
  public:
   Color albedo{1, 1, 1, 1};                  ///< Base colour (sRGB) and alpha.
-  std::shared_ptr<Texture> albedo_texture;   ///< Optional albedo texture (sRGB), multiplied with albedo.
+  std::shared_ptr<const Image> albedo_texture;  ///< Optional albedo picture (sRGB, row 0 at v = 0), multiplied with albedo.
   bool vertex_color_use_as_albedo = false;   ///< Multiplies albedo by the vertex colours (read as sRGB).
   double roughness = 1.0;                    ///< 0 mirror-like … 1 fully rough.
   double metallic = 0.0;                     ///< 0 dielectric … 1 metal.
