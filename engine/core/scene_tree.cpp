@@ -201,7 +201,7 @@ void SceneTree::step_waits(double game_dt, double real_dt) {
 Tween& SceneTree::create_tween() { return add_tween(nullptr); }
 
 Tween& SceneTree::add_tween(Node* bound) {
-  _tweens.push_back(std::make_unique<Tween>(this, bound));
+  _tweens.push_back(std::make_shared<Tween>(this, bound));
   return *_tweens.back();
 }
 
@@ -212,7 +212,7 @@ void SceneTree::step_tweens(double dt) {
     if (tw->_bound && !tw->_node) tw->_dead = true;  // its node was freed
     if (tw->can_run()) tw->step(dt);
   }
-  std::erase_if(_tweens, [](const std::unique_ptr<Tween>& t) {
+  std::erase_if(_tweens, [](const std::shared_ptr<Tween>& t) {
     return t->_dead || (t->_bound && !t->_node);
   });
 }

@@ -178,7 +178,7 @@ class SceneTree {
   std::vector<WeakRef<Node>> _frees;
   std::vector<Wait> _waits;
   std::vector<WeakRef<Timer>> _timers;
-  std::vector<std::unique_ptr<Tween>> _tweens;
+  std::vector<std::shared_ptr<Tween>> _tweens;
   std::function<void(double)> _input_hook;
   std::function<void(double)> _physics_hook;
   std::function<void()> _draw_hook;

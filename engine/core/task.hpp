@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/future.hpp"
+#include "engine/core/signal.hpp"
 
 namespace engine {
 
@@ -29,8 +30,8 @@ void task_chain_finished(TaskChain& chain);
 
 /// A C++20 coroutine of the game: started with Node::start (owned by that node, destroyed at its
 /// suspension point and never resumed when the node is freed) or awaited by another Task
-/// (`co_await helper();` runs it to its end). It can await Future, signal.next(), tree waits and
-/// other Tasks.
+/// (`co_await helper();` runs it to its end). It can await Future, a Signal (its next emission),
+/// signal.next(), tree waits and other Tasks.
 class [[nodiscard]] Task {
  public:
   struct promise_type;
@@ -54,12 +55,17 @@ class [[nodiscard]] Task {
     /// Wraps every co_await so a chain whose owner was freed is destroyed at its next suspension.
     template <class Aw>
     auto await_transform(Aw&& aw) {
-      return Guard<Aw>{std::forward<Aw>(aw), chain.get()};
+      return Guard<Aw&&>{std::forward<Aw>(aw), chain.get()};
+    }
+    /// `co_await signal` waits for its next emission (as `co_await signal.next()`).
+    template <class... A>
+    auto await_transform(Signal<A...>& s) {
+      return Guard<Future<typename Signal<A...>::Result>>{s.next(), chain.get()};
     }
 
-    template <class Aw>
+    template <class S>
     struct Guard {
-      Aw&& aw;
+      S aw;  // the awaitable, or a reference to it
       detail::TaskChain* chain;
       bool suspended = false;
       bool await_ready() {

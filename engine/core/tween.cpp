@@ -80,6 +80,20 @@ double ease_value(Trans trans, Ease ease, double t) {
   return t;
 }
 
+Tween* TweenRef::get() const {
+  auto t = _w.lock();
+  return (t && t->is_valid() && !(t->_bound && !t->_node)) ? t.get() : nullptr;
+}
+
+void TweenRef::kill() {
+  if (Tween* t = get()) t->kill();
+}
+
+bool TweenRef::is_running() const {
+  Tween* t = get();
+  return t && t->is_running();
+}
+
 Tween::Tween(SceneTree* tree, Node* node) : _tree(tree), _node(node), _bound(node != nullptr) {}
 
 IntervalStep& Tween::tween_interval(double seconds) {

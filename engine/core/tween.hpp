@@ -154,10 +154,34 @@ class CallbackStep final : public TweenStep {
   std::function<void()> _fn;
 };
 
+class Tween;
+
+/// A handle to a tween that may outlive it: answers whether the tween still runs.
+class TweenRef {
+ public:
+  /// An empty handle.
+  TweenRef() = default;
+  /// The tween while the tree still holds it (not finished, killed or freed), else null.
+  Tween* get() const;
+  /// True while get() is not null.
+  explicit operator bool() const { return get() != nullptr; }
+  /// The tween (must be valid).
+  Tween* operator->() const { return get(); }
+  /// Kills the tween when it still exists.
+  void kill();
+  /// True while the tween exists and is not held.
+  bool is_running() const;
+
+ private:
+  friend class Tween;
+  explicit TweenRef(std::weak_ptr<Tween> w) : _w(std::move(w)) {}
+  std::weak_ptr<Tween> _w;
+};
+
 /// Animates values over time: steps run one after another by default; steps added after
 /// parallel() (or all of them with set_parallel) run together with the previous one. Bound to a
 /// node it dies with that node and, by default, runs exactly when the node may process.
-class Tween {
+class Tween : public std::enable_shared_from_this<Tween> {
  public:
   /// How the tween reacts to the tree's pause.
   enum class PauseMode {
@@ -215,6 +239,8 @@ class Tween {
   /// Multiplies the time the tween receives.
   Tween& set_speed_scale(double s);
 
+  /// A handle to keep past the tween's end (a Tween& must not be kept).
+  TweenRef ref() { return TweenRef(weak_from_this()); }
   /// Stops the tween for good; finished is not emitted.
   void kill();
   /// Holds the tween where it is.
@@ -244,6 +270,7 @@ class Tween {
 
  private:
   friend class SceneTree;
+  friend class TweenRef;
   template <class S>
   S& add_step(std::unique_ptr<S> s) {
     S& ref = *s;
