@@ -1,0 +1,255 @@
+#include "src/server/arena_server_db.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/io/files.hpp"
+#include "tests/src/server/server_harness.hpp"
+
+namespace tumblo::server::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::IoFaults;
+using engine::IoOp;
+
+struct DbFixture {
+  explicit DbFixture(const std::string& name) : dir(fresh_dir(name)), path(dir + "/server_db.json") {}
+  std::unique_ptr<ArenaServerDb> open() {
+    auto db = std::make_unique<ArenaServerDb>(path, [this](const std::string& l) { log.push_back(l); });
+    db->load(1.75e9);
+    return db;
+  }
+  void write(const std::string& file, const std::string& text) { std::ofstream(file) << text; }
+  std::string read(const std::string& file) {
+    auto t = engine::read_file(file);
+    return t ? *t : "";
+  }
+  std::string dir, path;
+  std::vector<std::string> log;
+};
+
+TEST(ArenaServerDbLoad, KeepsKnownTablesAndStartsMissingOnesEmpty) {
+  DbFixture f("db_load_known");
+  f.write(f.path, R"({"accounts":{"AR-AAAAAA":{"id":"AR-AAAAAA","name":"Ani","created":1,"status":"active"}},
+    "friends":{"AR-AAAAAA":[]},"requests":{"AR-AAAAAA":[]},"blocks":{"AR-AAAAAA":[]},
+    "settled_matches":{"m1":true},"mystery":{"x":1}})");
+  auto db = f.open();
+  EXPECT_TRUE(db->has_account("AR-AAAAAA"));
+  EXPECT_TRUE(db->table("ranked").is_object() && db->table("ranked").empty());
+  EXPECT_TRUE(db->table("cancelled_matches").empty());
+  EXPECT_TRUE(db->table("reports").is_array());
+  EXPECT_TRUE(db->table("settled_matches").contains("m1"));
+  EXPECT_FALSE(db->data().contains("mystery"));
+  EXPECT_EQ(db->data().size(), ArenaServerDb::TABLES.size());
+}
+
+TEST(ArenaServerDbLoad, MovesADamagedFileAsideAndNeverOverwritesIt) {
+  const char* damaged[] = {"{\"accounts\": {", "[1,2,3]", "\"text\"", "\x01\x02garbage"};
+  int n = 0;
+  for (const char* text : damaged) {
+    DbFixture f("db_load_damaged_" + std::to_string(n++));
+    f.write(f.path, text);
+    auto db = f.open();
+    EXPECT_TRUE(db->table("accounts").empty());
+    std::string aside = f.path + ".corrupt-1750000000";
+    EXPECT_EQ(f.read(aside), text);
+    EXPECT_FALSE(f.log.empty());
+    EXPECT_NE(f.log[0].find("dipindahkan"), std::string::npos);
+    ASSERT_TRUE(db->save());
+    EXPECT_EQ(f.read(aside), text);
+  }
+}
+
+TEST(ArenaServerDbLoad, FallsBackToTheBackupCopy) {
+  DbFixture f("db_load_bak");
+  {
+    auto db = f.open();
+    db->table("accounts")["AR-AAAAAA"] = {{"id", "AR-AAAAAA"}, {"name", "Ani"}};
+    ASSERT_TRUE(db->save());
+    db->table("accounts")["AR-BBBBBB"] = {{"id", "AR-BBBBBB"}, {"name", "Budi"}};
+    ASSERT_TRUE(db->save());
+  }
+  // The backup is the previous version; a crash between the two moves leaves only it.
+  fs::remove(f.path);
+  auto db = f.open();
+  EXPECT_TRUE(db->has_account("AR-AAAAAA"));
+  EXPECT_FALSE(db->has_account("AR-BBBBBB"));
+  // A damaged main file also falls back to the backup.
+  DbFixture g("db_load_bak_damaged");
+  g.write(g.path, "{oops");
+  g.write(g.path + ".bak", R"({"accounts":{"AR-CCCCCC":{"name":"Cici"}}})");
+  auto db2 = g.open();
+  EXPECT_TRUE(db2->has_account("AR-CCCCCC"));
+  EXPECT_EQ(engine::str_of(*db2->account("AR-CCCCCC"), "id"), "AR-CCCCCC");
+}
+
+TEST(ArenaServerDbLoad, DropsWrongShapedEntries) {
+  DbFixture f("db_load_shapes");
+  f.write(f.path, R"({
+    "accounts":{"AR-AAAAAA":{"name":"Ani","skin":"red","outfit":[1],"level":3},"AR-BAD":5},
+    "token_index":{"h1":"AR-AAAAAA","h2":"AR-GONE","h3":7},
+    "friends":{"AR-AAAAAA":["AR-X",3,null],"AR-Q":"nope"},
+    "reports":[{"from":"a","target":"b","reason":"spam","at":5},{"from":1},7],
+    "party_checkpoint":{"P1":[],"P2":{"leader":"a","members":["a","b"]}},
+    "active_matches":{"m1":["a",2],"m2":"x"},
+    "ranked":[]})");
+  auto db = f.open();
+  Json* a = db->account("AR-AAAAAA");
+  ASSERT_NE(a, nullptr);
+  EXPECT_FALSE(a->contains("skin"));
+  EXPECT_FALSE(a->contains("outfit"));
+  EXPECT_EQ(engine::int_of(*a, "level"), 3);
+  EXPECT_FALSE(db->has_account("AR-BAD"));
+  EXPECT_EQ(db->table("token_index").size(), 1u);
+  EXPECT_EQ(db->table("friends")["AR-AAAAAA"], Json::array({"AR-X"}));
+  EXPECT_FALSE(db->table("friends").contains("AR-Q"));
+  EXPECT_TRUE(db->table("requests").contains("AR-AAAAAA"));  // every account gets its lists
+  EXPECT_EQ(db->table("reports").size(), 1u);
+  EXPECT_EQ(db->table("party_checkpoint").size(), 1u);
+  EXPECT_EQ(db->table("active_matches").size(), 1u);
+  EXPECT_TRUE(db->table("ranked").is_object());
+  EXPECT_FALSE(f.log.empty());
+}
+
+TEST(ArenaServerDbSave, AFailedWriteKeepsThePreviousFile) {
+  struct Case {
+    IoOp op;
+    int skip;
+  };
+  const Case cases[] = {{IoOp::Write, 0}, {IoOp::Rename, 0}, {IoOp::Rename, 1}};
+  int n = 0;
+  for (const auto& c : cases) {
+    DbFixture f("db_save_fault_" + std::to_string(n++));
+    auto db = f.open();
+    db->table("accounts")["AR-AAAAAA"] = {{"id", "AR-AAAAAA"}};
+    ASSERT_TRUE(db->save());
+    std::string before = f.read(f.path);
+    db->table("accounts")["AR-BBBBBB"] = {{"id", "AR-BBBBBB"}};
+    engine::ScopedIoFaults guard;
+    IoFaults::fail_next(c.op, c.skip);
+    EXPECT_FALSE(db->save());
+    EXPECT_EQ(f.read(f.path), before);
+    IoFaults::clear();
+    ASSERT_TRUE(db->save());  // the change stayed in memory and reaches the file now
+    EXPECT_NE(f.read(f.path).find("AR-BBBBBB"), std::string::npos);
+    EXPECT_EQ(f.read(f.path).find('\n'), std::string::npos);  // written without indentation
+  }
+}
+
+TEST(ArenaServerDbMatches, CancelRegisterAndAcknowledgeWithTheirFailureRules) {
+  DbFixture f("db_matches");
+  auto db = f.open();
+  for (const char* id : {"AR-AAAAAA", "AR-BBBBBB"}) db->table("accounts")[id] = {{"id", id}};
+  // Registering: a failed write removes the entry again.
+  {
+    engine::ScopedIoFaults guard;
+    IoFaults::fail_next(IoOp::Write);
+    EXPECT_FALSE(db->register_active_match("m1", {"AR-AAAAAA", "AR-BBBBBB"}));
+    EXPECT_FALSE(db->table("active_matches").contains("m1"));
+  }
+  ASSERT_TRUE(db->register_active_match("m1", {"AR-AAAAAA", "AR-BBBBBB", "AR-GONE"}));
+  ASSERT_TRUE(db->register_active_match("m2", {"AR-AAAAAA"}));
+  db->table("settled_matches")["m2"] = true;
+  // Cancelling at start: a failed write restores everything.
+  {
+    engine::ScopedIoFaults guard;
+    IoFaults::fail_next(IoOp::Rename);
+    Json before = db->copy();
+    EXPECT_FALSE(db->cancel_interrupted_matches());
+    EXPECT_EQ(db->data(), before);
+  }
+  ASSERT_TRUE(db->cancel_interrupted_matches());
+  EXPECT_TRUE(db->table("active_matches").empty());
+  EXPECT_EQ(db->table("cancelled_matches"), Json({{"AR-AAAAAA", "m1"}, {"AR-BBBBBB", "m1"}}));
+  // Acknowledging: another id changes nothing; a failed write puts the entry back.
+  db->acknowledge_cancelled_match("AR-AAAAAA", "m9");
+  db->acknowledge_cancelled_match("AR-AAAAAA", "");
+  EXPECT_TRUE(db->table("cancelled_matches").contains("AR-AAAAAA"));
+  {
+    engine::ScopedIoFaults guard;
+    IoFaults::fail_next(IoOp::Write);
+    db->acknowledge_cancelled_match("AR-AAAAAA", "m1");
+    EXPECT_TRUE(db->table("cancelled_matches").contains("AR-AAAAAA"));
+  }
+  db->acknowledge_cancelled_match("AR-AAAAAA", "m1");
+  EXPECT_FALSE(db->table("cancelled_matches").contains("AR-AAAAAA"));
+}
+
+TEST(ArenaServerDbErase, RemovesEveryTraceAndAnonymisesSharedReceipts) {
+  DbFixture f("db_erase");
+  auto db = f.open();
+  const std::string me = "AR-ERASED", a = "AR-AAAAAA", b = "AR-BBBBBB";
+  for (const auto& id : {me, a, b}) {
+    db->table("accounts")[id] = {{"id", id}, {"name", id}};
+    for (auto t : {"friends", "requests", "blocks"}) db->table(t)[id] = Json::array();
+  }
+  (*db->account(me))["qev_uid"] = "1234567890";
+  (*db->account(me))["qev_id"] = "11111111-2222-3333-4444-555555555555";
+  db->table("qev_index")["1234567890"] = me;
+  db->table("token_index")["h-me"] = me;
+  db->table("token_index")["h-a"] = a;
+  db->table("friends")[a] = {me, b};
+  db->table("requests")[b] = {me};
+  db->table("recent_players")[a] = {me};
+  db->table("recent_players")[me] = {a};
+  db->table("ranked")["s1"] = {{me, {{"rating", 1000}}},
+                               {a, {{"rating", 990}, {"history", {{{"match_id", "m1"}, {"opponents", {me, b}}}}}}}};
+  db->table("match_receipts")["m1"] = {
+      {"humans", {me, a}},
+      {"message",
+       {{"results", {{{"id", me}, {"name", "Me"}, {"place", 1}}, {{"id", a}, {"name", "A"}}}},
+        {"names", {{{"id", me}, {"name", "Me"}, {"bot", false}}}},
+        {"ranked", {{"deltas", {{me, 5}, {a, -5}}}}}}}};
+  db->table("match_receipts")["m2"] = {{"humans", {me}}, {"message", Json::object()}};
+  db->table("last_match_receipt")[me] = "m2";
+  db->table("cancelled_matches")[me] = "m0";
+  db->table("reports") = {{{"from", me}, {"target", a}, {"reason", "spam"}, {"at", 1}},
+                          {{"from", a}, {"target", b}, {"reason", "spam"}, {"at", 1}}};
+  db->table("activity_outbox")["r1"] = {{"kind", "report"}, {"uid", "1234567890"}};
+  db->table("activity_outbox")["r2"] = {{"kind", "arena_win"}, {"owner", "11111111-2222-3333-4444-555555555555"}};
+  db->table("activity_outbox")["r3"] = {{"kind", "report"}, {"uid", "9999999999"}};
+  db->table("party_checkpoint")["P1"] = {{"leader", me}, {"members", {me, a, b}}};
+  db->table("party_checkpoint")["P2"] = {{"leader", a}, {"members", {a, me}}};
+  ASSERT_TRUE(db->save());
+
+  {
+    engine::ScopedIoFaults guard;
+    IoFaults::fail_next(IoOp::Write);
+    Json before = db->copy();
+    EXPECT_FALSE(db->erase_account("1234567890", [] { return std::string("erased-0011223344556677"); }));
+    EXPECT_EQ(db->data(), before);
+  }
+  ASSERT_TRUE(db->erase_account("1234567890", [] { return std::string("erased-0011223344556677"); }));
+  EXPECT_FALSE(db->has_account(me));
+  EXPECT_FALSE(db->table("qev_index").contains("1234567890"));
+  EXPECT_EQ(db->table("token_index"), Json({{"h-a", a}}));
+  EXPECT_EQ(db->table("friends")[a], Json::array({b}));
+  EXPECT_EQ(db->table("requests")[b], Json::array());
+  EXPECT_FALSE(db->table("recent_players").contains(me));
+  EXPECT_FALSE(db->table("ranked")["s1"].contains(me));
+  EXPECT_EQ(db->table("ranked")["s1"][a]["history"][0]["opponents"], Json::array({b}));
+  EXPECT_FALSE(db->table("match_receipts").contains("m2"));
+  const Json& m1 = db->table("match_receipts")["m1"];
+  EXPECT_EQ(m1["humans"], Json::array({a}));
+  EXPECT_EQ(m1["message"]["results"][0]["id"], "erased-0011223344556677");
+  EXPECT_EQ(m1["message"]["results"][0]["name"], "Pemain dihapus");
+  EXPECT_EQ(m1["message"]["names"][0]["id"], "erased-0011223344556677");
+  EXPECT_FALSE(m1["message"]["ranked"]["deltas"].contains(me));
+  EXPECT_EQ(db->table("reports").size(), 1u);
+  EXPECT_EQ(db->table("activity_outbox").size(), 1u);
+  EXPECT_TRUE(db->table("activity_outbox").contains("r3"));
+  EXPECT_EQ(db->table("party_checkpoint")["P1"]["leader"], a);
+  EXPECT_EQ(db->table("party_checkpoint")["P1"]["members"], Json::array({a, b}));
+  EXPECT_FALSE(db->table("party_checkpoint").contains("P2"));
+  EXPECT_FALSE(db->table("cancelled_matches").contains(me));
+  // A second pass finds nothing.
+  EXPECT_FALSE(db->erase_account("1234567890", [] { return std::string("erased-x"); }));
+}
+
+}  // namespace
+}  // namespace tumblo::server::testing
