@@ -62,12 +62,16 @@ std::string base64url_encode(std::string_view bytes) {
   std::string out = base64_encode(bytes);
   while (!out.empty() && out.back() == '=') out.pop_back();
   for (char& c : out) {
-    if (c == '+') c = '-';
-    else if (c == '/') c = '_';
+    if (c == '+')
+      c = '-';
+    else if (c == '/')
+      c = '_';
   }
   return out;
 }
 
-std::optional<std::string> base64url_decode(std::string_view text) { return decode(text, true); }
+std::optional<std::string> base64url_decode(std::string_view text) {
+  return decode(text, true);
+}
 
 }  // namespace engine

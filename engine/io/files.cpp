@@ -24,15 +24,23 @@ FaultState& faults() {
   return state;
 }
 
-int slot(IoOp op) { return static_cast<int>(op); }
+int slot(IoOp op) {
+  return static_cast<int>(op);
+}
 
 }  // namespace
 
-void IoFaults::fail_next(IoOp op, int skip) { faults().countdown[slot(op)] = std::max(skip, 0); }
+void IoFaults::fail_next(IoOp op, int skip) {
+  faults().countdown[slot(op)] = std::max(skip, 0);
+}
 
-void IoFaults::clear() { faults().countdown.fill(-1); }
+void IoFaults::clear() {
+  faults().countdown.fill(-1);
+}
 
-bool IoFaults::armed(IoOp op) { return faults().countdown[slot(op)] >= 0; }
+bool IoFaults::armed(IoOp op) {
+  return faults().countdown[slot(op)] >= 0;
+}
 
 bool IoFaults::take(IoOp op) {
   int& n = faults().countdown[slot(op)];
@@ -158,6 +166,8 @@ bool remove_dir(const std::string& path) {
   return !fs::exists(fs::symlink_status(path, ec));
 }
 
-std::string parent_path(const std::string& path) { return fs::path(path).parent_path().string(); }
+std::string parent_path(const std::string& path) {
+  return fs::path(path).parent_path().string();
+}
 
 }  // namespace engine

@@ -20,7 +20,8 @@ class IoFaults {
   static void clear();
   /// True while a fault of kind `op` is still armed.
   static bool armed(IoOp op);
-  /// Counts one operation of kind `op`; true when it is the one that must fail (used by the io code).
+  /// Counts one operation of kind `op`; true when it is the one that must fail (used by the io
+  /// code).
   static bool take(IoOp op);
 };
 
@@ -34,11 +35,12 @@ struct ScopedIoFaults {
 
 /// The whole file as bytes; nothing when it cannot be opened or read (or is a folder).
 std::optional<std::string> read_file(const std::string& path);
-/// Writes `bytes` to `path` in place (truncating): open, write, flush, check, close. Counts as a Write.
+/// Writes `bytes` to `path` in place (truncating): open, write, flush, check, close. Counts as a
+/// Write.
 bool write_file(const std::string& path, std::string_view bytes);
-/// Crash-safe write: `bytes` go to the ".tmp" sibling, which is flushed, checked, closed and renamed
-/// over `path`. The write stage counts as a Write, the move as a Rename. On failure `path` is
-/// untouched (a ".tmp" sibling may stay).
+/// Crash-safe write: `bytes` go to the ".tmp" sibling, which is flushed, checked, closed and
+/// renamed over `path`. The write stage counts as a Write, the move as a Rename. On failure `path`
+/// is untouched (a ".tmp" sibling may stay).
 bool write_file_atomic(const std::string& path, std::string_view bytes);
 /// Byte copy of the file `from` to `to`, replacing a file there. Counts as a Copy.
 bool copy_file(const std::string& from, const std::string& to);

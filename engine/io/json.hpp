@@ -14,9 +14,12 @@ namespace engine {
 using Json = nlohmann::ordered_json;
 
 /// True when `v` is a number (whole or real, never a bool).
-inline bool is_number(const Json& v) { return v.is_number(); }
+inline bool is_number(const Json& v) {
+  return v.is_number();
+}
 
-/// A number as a whole value (reals truncate toward zero); `def` for non-numbers and non-finite reals.
+/// A number as a whole value (reals truncate toward zero); `def` for non-numbers and non-finite
+/// reals.
 inline int64_t to_int(const Json& v, int64_t def = 0) {
   if (v.is_number_integer()) return v.get<int64_t>();
   if (v.is_number_unsigned()) return static_cast<int64_t>(v.get<uint64_t>());
@@ -28,7 +31,9 @@ inline int64_t to_int(const Json& v, int64_t def = 0) {
   return def;
 }
 /// A number as a real; `def` for non-numbers.
-inline double to_num(const Json& v, double def = 0.0) { return v.is_number() ? v.get<double>() : def; }
+inline double to_num(const Json& v, double def = 0.0) {
+  return v.is_number() ? v.get<double>() : def;
+}
 
 /// obj[key] as a whole number (truncated), `def` when missing, not an object or not a number.
 inline int64_t int_of(const Json& obj, std::string_view key, int64_t def = 0) {

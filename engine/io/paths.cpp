@@ -42,8 +42,14 @@ std::string asset_dir() {
   return TUMBLO_BUILD_ASSET_DIR;
 }
 
-std::string user_path(std::string_view rel) { return join_path(user_dir(), rel); }
-std::string data_path(std::string_view rel) { return join_path(data_dir(), rel); }
-std::string asset_path(std::string_view rel) { return join_path(asset_dir(), rel); }
+std::string user_path(std::string_view rel) {
+  return join_path(user_dir(), rel);
+}
+std::string data_path(std::string_view rel) {
+  return join_path(data_dir(), rel);
+}
+std::string asset_path(std::string_view rel) {
+  return join_path(asset_dir(), rel);
+}
 
 }  // namespace engine

@@ -20,7 +20,9 @@ EmoteEntry Emotes::info(std::string_view id) {
   return EmoteEntry{std::string(id), std::string(id), 0, 0};
 }
 
-bool Emotes::is_sound_id(std::string_view id) { return find_row(SOUNDS, id) != nullptr; }
+bool Emotes::is_sound_id(std::string_view id) {
+  return find_row(SOUNDS, id) != nullptr;
+}
 
 bool Emotes::is_known(std::string_view id) {
   return find_row(EMOTES, id) != nullptr || find_row(SOUNDS, id) != nullptr;

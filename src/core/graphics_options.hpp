@@ -29,7 +29,7 @@ class GraphicsOptions {
   static constexpr std::array<std::string_view, 8> QUALITY_VALUES = {
       "auto", "low", "medium", "high", "ultra", "ultra_plus", "extreme", "extreme_plus"};
   /// Allowed values of "graphics_fps".
-  static constexpr std::array<std::string_view, 7> FPS_VALUES = {"auto", "30", "45", "60",
+  static constexpr std::array<std::string_view, 7> FPS_VALUES = {"auto", "30",  "45", "60",
                                                                  "90",   "120", "144"};
   /// Allowed values of "graphics_effects".
   static constexpr std::array<std::string_view, 3> EFFECTS_VALUES = {"off", "normal", "rich"};
@@ -40,8 +40,8 @@ class GraphicsOptions {
 
   /// One graphics key with its allowed values.
   struct Option {
-    std::string_view key;                       ///< Settings key.
-    std::span<const std::string_view> values;   ///< Allowed values, in order.
+    std::string_view key;                      ///< Settings key.
+    std::span<const std::string_view> values;  ///< Allowed values, in order.
   };
   /// One graphics key with its default.
   struct Default {
@@ -70,9 +70,8 @@ class GraphicsOptions {
                                                        {OUTLINE, ""},
                                                        {BACKGROUND, ""}}};
   /// "performance" to preset and frame cap.
-  static constexpr std::array<Legacy, 3> LEGACY = {{{"battery", "low", "30"},
-                                                    {"balanced", "auto", "auto"},
-                                                    {"quality", "high", "60"}}};
+  static constexpr std::array<Legacy, 3> LEGACY = {
+      {{"battery", "low", "30"}, {"balanced", "auto", "auto"}, {"quality", "high", "60"}}};
 
   /// True when `value` is a text among the allowed values of `key` (false for unknown keys).
   static bool allowed(std::string_view key, const engine::Json& value);

@@ -19,8 +19,8 @@ using Guard = WalletMigrationGuard;
 namespace {
 
 // Keys that hold whole numbers after a load (the file keeps no whole/real distinction).
-constexpr std::array<const char*, 8> WHOLE_KEYS = {"version", "skin",      "coins",    "diamonds",
-                                                   "unlocked", "deaths",   "completed", "ad_count"};
+constexpr std::array<const char*, 8> WHOLE_KEYS = {"version",  "skin",   "coins",     "diamonds",
+                                                   "unlocked", "deaths", "completed", "ad_count"};
 
 bool same_kind(const Json& a, const Json& b) {
   if (a.is_number() && b.is_number()) return true;
@@ -55,7 +55,9 @@ std::string shift_date_text(std::string_view date, int days) {
   return buf;
 }
 
-std::string ProgressStore::PATH() { return engine::user_path(FILE_NAME); }
+std::string ProgressStore::PATH() {
+  return engine::user_path(FILE_NAME);
+}
 
 Json ProgressStore::fresh_record() {
   Json outfit = Json::object();
@@ -122,7 +124,9 @@ ProgressStore::ProgressStore(std::string path, TodayFn today)
       _wallet_defaults(data),
       _today(std::move(today)) {}
 
-std::string ProgressStore::today() const { return _today ? _today() : system_today(); }
+std::string ProgressStore::today() const {
+  return _today ? _today() : system_today();
+}
 
 WalletMigrationResult ProgressStore::_wallet_candidate(const Json& stored) const {
   const WalletMigrationResult refuse;
@@ -216,7 +220,8 @@ ProgressStore::Attempt ProgressStore::_try_file(const std::string& path, bool fr
   if (!stored.contains("login_streak")) {
     const std::string gift_day = engine::str_of(record, "gift_day");
     const std::string now = today();
-    const bool recent = !gift_day.empty() && (gift_day == now || gift_day == shift_date_text(now, -1));
+    const bool recent =
+        !gift_day.empty() && (gift_day == now || gift_day == shift_date_text(now, -1));
     const int64_t streak = recent ? engine::int_of(record, "gift_streak") : 0;
     record["login_streak"] = streak;
     record["best_login_streak"] = std::max(engine::int_of(record, "best_login_streak"), streak);

@@ -34,12 +34,12 @@ class ProgressStore {
   static constexpr std::array<int64_t, 4> STARTER_SKINS = {0, 1, 17, 24};
   /// The base settings defaults (the graphics keys are added by GraphicsOptions::normalize).
   static inline const engine::Json SETTINGS = {
-      {"sound", true},          {"music", true},           {"vibration", true},
-      {"motion", true},         {"sensitivity", 1.0},      {"master_volume", 0.85},
-      {"music_volume", 0.65},   {"sfx_volume", 0.85},      {"mute", false},
-      {"button_size", 1.0},     {"control_margin", 24.0},  {"performance", "balanced"},
-      {"voice_volume", 0.9},    {"battery_saver", false},  {"ui_scale", 1.0},
-      {"high_contrast", false}, {"show_hints", true},      {"swap_controls", false},
+      {"sound", true},          {"music", true},          {"vibration", true},
+      {"motion", true},         {"sensitivity", 1.0},     {"master_volume", 0.85},
+      {"music_volume", 0.65},   {"sfx_volume", 0.85},     {"mute", false},
+      {"button_size", 1.0},     {"control_margin", 24.0}, {"performance", "balanced"},
+      {"voice_volume", 0.9},    {"battery_saver", false}, {"ui_scale", 1.0},
+      {"high_contrast", false}, {"show_hints", true},     {"swap_controls", false},
       {"camera_shake", true},
   };
 

@@ -58,7 +58,8 @@ std::string GameState::reset_progress_with_backup() {
   for (int n = 2; engine::exists(backup); ++n) backup = base + "-" + std::to_string(n);
 
   // Without a copy of the old progress the reset would lose it one save later: refuse instead.
-  if (engine::exists(_store->save_path) && !_store->_wallet_copy_atomic(_store->save_path, backup)) {
+  if (engine::exists(_store->save_path) &&
+      !_store->_wallet_copy_atomic(_store->save_path, backup)) {
     return {};
   }
 

@@ -61,7 +61,7 @@ TEST(RandomBytes, LengthsAndOperationIdShape) {
   EXPECT_NE(*a, *b);
   std::string id = engine::base64url_encode(*a);
   EXPECT_EQ(id.size(), 43u);
-  EXPECT_EQ(id.find_first_not_of(
-                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
-            std::string::npos);
+  EXPECT_EQ(
+      id.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+      std::string::npos);
 }

@@ -13,7 +13,9 @@ using engine::testing::TempDir;
 
 namespace {
 
-std::string slurp(const std::string& path) { return engine::read_file(path).value_or("<missing>"); }
+std::string slurp(const std::string& path) {
+  return engine::read_file(path).value_or("<missing>");
+}
 
 }  // namespace
 
@@ -176,7 +178,7 @@ TEST(FilesQueries, ExistsKindsAndFolders) {
   EXPECT_FALSE(engine::exists(dir.file("none")));
 
   EXPECT_TRUE(engine::make_dirs(dir.file("a/b/c")));
-  EXPECT_TRUE(engine::make_dirs(dir.file("a/b/c")));  // already there
+  EXPECT_TRUE(engine::make_dirs(dir.file("a/b/c")));   // already there
   EXPECT_FALSE(engine::make_dirs(dir.file("f/sub")));  // a file is in the way
 
   engine::write_file(dir.file("a/z"), "");

@@ -36,14 +36,18 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, std::optional<std::string> value) : _name(name) {
     if (const char* old = std::getenv(name)) _old = old;
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
   ~ScopedEnv() {
-    if (_old) ::setenv(_name.c_str(), _old->c_str(), 1);
-    else ::unsetenv(_name.c_str());
+    if (_old)
+      ::setenv(_name.c_str(), _old->c_str(), 1);
+    else
+      ::unsetenv(_name.c_str());
   }
 
  private:

@@ -38,8 +38,8 @@ TEST(EmotesTables, UniqueIdsAndAtMostOnePrice) {
 TEST(SeasonalVisualsBaseSkin, MapsSeasonalIdsOnly) {
   struct Case {
     int id, want;
-  } cases[] = {{57, 42}, {60, 24}, {59, 59}, {24, 24}, {200, 200}, {54, 24}, {55, 30},
-               {56, 36}, {58, 48}, {61, 36}, {62, 42}, {-1, -1}};
+  } cases[] = {{57, 42}, {60, 24}, {59, 59}, {24, 24}, {200, 200}, {54, 24},
+               {55, 30}, {56, 36}, {58, 48}, {61, 36}, {62, 42},   {-1, -1}};
   for (const auto& c : cases) EXPECT_EQ(SeasonalVisuals::base_skin(c.id), c.want) << c.id;
   static_assert(SeasonalVisuals::base_skin(57) == 42);
 }

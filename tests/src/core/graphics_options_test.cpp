@@ -16,9 +16,9 @@ Json graphics_of(const Json& s) {
   return out;
 }
 
-Json six(const char* q, const char* f, const char* e = "", const char* sh = "",
-         const char* o = "", const char* b = "") {
-  return {{"graphics_quality", q}, {"graphics_fps", f},     {"graphics_effects", e},
+Json six(const char* q, const char* f, const char* e = "", const char* sh = "", const char* o = "",
+         const char* b = "") {
+  return {{"graphics_quality", q},  {"graphics_fps", f},     {"graphics_effects", e},
           {"graphics_shadows", sh}, {"graphics_outline", o}, {"graphics_background", b}};
 }
 
@@ -37,17 +37,24 @@ TEST(GraphicsOptionsNormalize, FillsAndRepairsTheSixKeys) {
       {"unknown performance", {{"performance", "turbo"}}, six("auto", "auto")},
       {"performance not text", {{"performance", 3}}, six("auto", "auto")},
       {"valid values kept",
-       {{"performance", "battery"}, {"graphics_quality", "extreme_plus"}, {"graphics_fps", "144"},
-        {"graphics_effects", "rich"}, {"graphics_shadows", "off"}, {"graphics_outline", "on"},
+       {{"performance", "battery"},
+        {"graphics_quality", "extreme_plus"},
+        {"graphics_fps", "144"},
+        {"graphics_effects", "rich"},
+        {"graphics_shadows", "off"},
+        {"graphics_outline", "on"},
         {"graphics_background", "high"}},
        six("extreme_plus", "144", "rich", "off", "on", "high")},
       {"invalid preset and cap become auto, never legacy",
        {{"performance", "battery"}, {"graphics_quality", "ultra_max"}, {"graphics_fps", 60}},
        six("auto", "auto")},
       {"one present, one missing",
-       {{"performance", "quality"}, {"graphics_quality", "low"}}, six("low", "60")},
+       {{"performance", "quality"}, {"graphics_quality", "low"}},
+       six("low", "60")},
       {"overrides outside their lists become empty",
-       {{"graphics_effects", "on"}, {"graphics_shadows", "normal"}, {"graphics_outline", true},
+       {{"graphics_effects", "on"},
+        {"graphics_shadows", "normal"},
+        {"graphics_outline", true},
         {"graphics_background", ""}},
        six("auto", "auto")},
       {"null preset", {{"graphics_quality", nullptr}}, six("auto", "auto")},

@@ -48,7 +48,10 @@ TEST(WalletMigrationGuardMigrate, RefusalsCarryTheirCode) {
       {{{"version", 4}, {"coins", 1}, {"diamonds", 0}}, "unknown_wallet_schema"},
       {{{"version", 4}, {"coins", 1}, {"diamonds", 0}, {"wallet_schema", "koin-v0"}},
        "unknown_wallet_schema"},
-      {{{"version", 4}, {"coins", 1}, {"diamonds", 0}, {"wallet_schema", "koin-diamond-v1"},
+      {{{"version", 4},
+        {"coins", 1},
+        {"diamonds", 0},
+        {"wallet_schema", "koin-diamond-v1"},
         {"tokens", 0}},
        "unexpected_legacy_tokens"},
       {{{"version", 5}, {"coins", 1}, {"diamonds", 0}}, "legacy_schema_requires_review"},
@@ -56,7 +59,10 @@ TEST(WalletMigrationGuardMigrate, RefusalsCarryTheirCode) {
        "legacy_schema_requires_review"},
       {{{"version", 3}, {"coins", 1}, {"diamonds", 0}, {"tokens", 1}, {"wallet_schema", "x"}},
        "ambiguous_legacy_wallet"},
-      {{{"version", 3}, {"coins", 1}, {"diamonds", 0}, {"tokens", 1},
+      {{{"version", 3},
+        {"coins", 1},
+        {"diamonds", 0},
+        {"tokens", 1},
         {"wallet_migration", Json::object()}},
        "ambiguous_legacy_wallet"},
       {{{"version", 3}, {"coins", 1}, {"diamonds", 0}, {"tokens", -1}}, "invalid_legacy_tokens"},
@@ -73,8 +79,11 @@ TEST(WalletMigrationGuardMigrate, RefusalsCarryTheirCode) {
 }
 
 TEST(WalletMigrationGuardMigrate, Version4PassesAsADeepCopy) {
-  const Json rec = {{"version", 4}, {"coins", 250.0}, {"diamonds", 3},
-                    {"wallet_schema", "koin-diamond-v1"}, {"stars", {{"1", 3}}}};
+  const Json rec = {{"version", 4},
+                    {"coins", 250.0},
+                    {"diamonds", 3},
+                    {"wallet_schema", "koin-diamond-v1"},
+                    {"stars", {{"1", 3}}}};
   auto r = WalletMigrationGuard::migrate(rec);
   ASSERT_TRUE(r.ok);
   EXPECT_FALSE(r.changed);
@@ -111,26 +120,40 @@ TEST(ProgressStoreWalletCandidate, DispatchesByVersion) {
   } cases[] = {
       {"v4 valid",
        {{"version", 4}, {"coins", 1}, {"diamonds", 0}, {"wallet_schema", "koin-diamond-v1"}},
-       true, false},
+       true,
+       false},
       {"version as text", {{"version", "3"}, {"coins", 1}, {"diamonds", 0}}, false, false},
       {"version 1", {{"version", 1}, {"coins", 1}, {"diamonds", 0}, {"tokens", 1}}, false, false},
       {"version 5", {{"version", 5}, {"coins", 1}, {"diamonds", 0}}, false, false},
-      {"v2 with tokens", {{"version", 2}, {"coins", 1}, {"diamonds", 0}, {"tokens", 2}}, true,
+      {"v2 with tokens",
+       {{"version", 2}, {"coins", 1}, {"diamonds", 0}, {"tokens", 2}},
+       true,
        true},
       {"v2 without tokens", {{"version", 2}, {"coins", 1}, {"diamonds", 0}}, false, false},
       {"v3 tokens and transactions",
-       {{"version", 3}, {"coins", 1}, {"diamonds", 0}, {"tokens", 2},
+       {{"version", 3},
+        {"coins", 1},
+        {"diamonds", 0},
+        {"tokens", 2},
         {"wallet_transactions", Json::object()}},
-       false, false},
-      {"v3 neither tokens nor transactions", {{"version", 3}, {"coins", 1}, {"diamonds", 0}},
-       false, false},
+       false,
+       false},
+      {"v3 neither tokens nor transactions",
+       {{"version", 3}, {"coins", 1}, {"diamonds", 0}},
+       false,
+       false},
       {"v3 transactions not an object",
        {{"version", 3}, {"coins", 1}, {"diamonds", 0}, {"wallet_transactions", Json::array()}},
-       false, false},
+       false,
+       false},
       {"v3 transactions with schema",
-       {{"version", 3}, {"coins", 1}, {"diamonds", 0}, {"wallet_transactions", Json::object()},
+       {{"version", 3},
+        {"coins", 1},
+        {"diamonds", 0},
+        {"wallet_transactions", Json::object()},
         {"wallet_schema", "koin-diamond-v1"}},
-       false, false},
+       false,
+       false},
       {"v3 tokens without diamonds", {{"version", 3}, {"coins", 1}, {"tokens", 2}}, false, false},
   };
   for (const auto& c : cases) {
@@ -139,12 +162,13 @@ TEST(ProgressStoreWalletCandidate, DispatchesByVersion) {
     EXPECT_EQ(r.changed, c.changed) << c.name;
   }
 
-  auto v2 = store._wallet_candidate({{"version", 2}, {"coins", 10}, {"diamonds", 0}, {"tokens", 2}});
+  auto v2 =
+      store._wallet_candidate({{"version", 2}, {"coins", 10}, {"diamonds", 0}, {"tokens", 2}});
   EXPECT_EQ(v2.data["coins"], 20);
   EXPECT_EQ(v2.data["wallet_migration"]["from_schema"], 2);
 
-  const Json tx = {{"version", 3}, {"coins", 40}, {"diamonds", 1},
-                   {"wallet_transactions", {{"a", 1}}}};
+  const Json tx = {
+      {"version", 3}, {"coins", 40}, {"diamonds", 1}, {"wallet_transactions", {{"a", 1}}}};
   auto v3 = store._wallet_candidate(tx);
   ASSERT_TRUE(v3.ok);
   EXPECT_EQ(v3.data["coins"], 40);

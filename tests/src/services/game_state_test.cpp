@@ -107,8 +107,7 @@ TEST(GameStateLoad, StartUpOutcomes) {
       {"nothing readable", [](World& w) { w.put("", "[]"); }, false, true, 100},
       {"invalid record", [](World& w) { w.put("", "{\"version\":4,\"coins\":-5}"); }, false, true,
        100},
-      {"start-up write fails",
-       [](World&) { IoFaults::fail_next(IoOp::Write); }, false, true, 100},
+      {"start-up write fails", [](World&) { IoFaults::fail_next(IoOp::Write); }, false, true, 100},
       {"start-up write of a migrated record fails",
        [](World& w) {
          w.put("", R"({"version":3,"coins":100,"diamonds":0,"tokens":10})");
@@ -217,9 +216,7 @@ TEST(GameStateReset, RefusedWhenTheBackupCopyFails) {
       {"copy fault", [](const World&) { IoFaults::fail_next(IoOp::Copy); }},
       {"rename fault", [](const World&) { IoFaults::fail_next(IoOp::Rename); }},
       {"copy target is a non-empty folder",
-       [](const World& w) {
-         engine::make_dirs(w.at(".reset-backup-2024-05-10T13-45-07.tmp/x"));
-       }},
+       [](const World& w) { engine::make_dirs(w.at(".reset-backup-2024-05-10T13-45-07.tmp/x")); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
