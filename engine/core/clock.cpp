@@ -98,11 +98,11 @@ LocalDateTime SystemClock::local_datetime() const {
 }
 
 LocalDateTime FakeClock::local_datetime() const {
-  return datetime_from_unix(static_cast<int64_t>(std::floor(_unix)) + _tz_minutes * 60LL);
+  return datetime_from_unix(static_cast<int64_t>(std::floor(unix_time())) + _tz_minutes * 60LL);
 }
 
 void FakeClock::advance(double seconds) {
-  _unix += seconds;
+  _unix_moved += seconds;
   if (seconds <= 0) return;
   // Keep sub-microsecond parts so many small steps add up exactly.
   double usec = seconds * 1e6 + _tick_remainder_usec;
@@ -112,7 +112,7 @@ void FakeClock::advance(double seconds) {
 }
 
 void FakeClock::set_local_datetime(const LocalDateTime& local) {
-  _unix = static_cast<double>(unix_from_datetime(local) - _tz_minutes * 60LL);
+  set_unix_time(static_cast<double>(unix_from_datetime(local) - _tz_minutes * 60LL));
 }
 
 }  // namespace engine

@@ -84,11 +84,11 @@ class SystemClock final : public Clock {
 class FakeClock final : public Clock {
  public:
   /// Starts at tick 0 and at `unix_seconds` wall time (default 2024-01-01T00:00:00 UTC).
-  explicit FakeClock(double unix_seconds = 1704067200.0) : _unix(unix_seconds) {}
+  explicit FakeClock(double unix_seconds = 1704067200.0) : _unix_base(unix_seconds) {}
   /// Monotonic microseconds advanced so far.
   int64_t ticks_usec() const override { return _ticks_usec; }
   /// The set wall time in Unix seconds.
-  double unix_time() const override { return _unix; }
+  double unix_time() const override { return _unix_base + _unix_moved; }
   /// The set time-zone offset in minutes.
   int timezone_offset_minutes() const override { return _tz_minutes; }
   /// Wall time plus the offset, as a calendar date-time.
@@ -99,7 +99,10 @@ class FakeClock final : public Clock {
   /// Sets the monotonic ticks in microseconds.
   void set_ticks_usec(int64_t usec) { _ticks_usec = usec; }
   /// Sets the wall time in Unix seconds (ticks unchanged).
-  void set_unix_time(double unix_seconds) { _unix = unix_seconds; }
+  void set_unix_time(double unix_seconds) {
+    _unix_base = unix_seconds;
+    _unix_moved = 0.0;
+  }
   /// Sets the wall time so that local time reads `local` with the current offset.
   void set_local_datetime(const LocalDateTime& local);
   /// Sets the time-zone offset in minutes east of UTC.
@@ -107,7 +110,8 @@ class FakeClock final : public Clock {
 
  private:
   int64_t _ticks_usec = 0;
-  double _unix;
+  double _unix_base;         // kept apart from the small sum of advances, which stays exact
+  double _unix_moved = 0.0;
   int _tz_minutes = 0;
   double _tick_remainder_usec = 0.0;
 };

@@ -10,6 +10,9 @@
 namespace engine {
 namespace {
 
+// Frame times are sums of rounded steps: a group this close to its end counts as ended.
+constexpr double TIME_EPSILON = 1e-9;
+
 double bounce_out(double t) {
   constexpr double n = 7.5625, d = 2.75;
   if (t < 1 / d) return n * t * t;
@@ -189,7 +192,7 @@ bool Tween::step(double dt) {
   for (;;) {
     double len = group_length(_group);
     double t = _group_time + left;
-    if (t < len) {
+    if (t < len - TIME_EPSILON) {
       _group_time = t;
       for (auto& s : _groups[_group]) {
         s->apply(t);
@@ -202,7 +205,7 @@ bool Tween::step(double dt) {
       if (_dead) return false;
     }
     if (len > 0) loop_had_time = true;
-    left = t - len;
+    left = std::max(0.0, t - len);
     _group_time = 0.0;
     if (++_group < _groups.size()) continue;
 
