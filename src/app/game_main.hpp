@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/core/args.hpp"
+#include "engine/core/scene_tree.hpp"
+
+namespace tumblo {
+
+/// Creates the global services that exist so far, in their start order, as children of the
+/// tree's root (GameState first: every later service reads the progress record it loads).
+void create_services(engine::SceneTree& tree, const engine::Args& args);
+
+/// Options of the headless main loop.
+struct HeadlessLoopOptions {
+  /// Frames per real second the loop aims for.
+  double frame_rate = 60.0;
+  /// Stops after this many frames (0: run until stopped); for tests.
+  uint64_t max_frames = 0;
+  /// Set from outside (a signal handler) to stop the loop at the end of a frame.
+  const std::atomic<bool>* stop = nullptr;
+  /// Runs frames back to back with a fixed dt instead of waiting for real time (tests).
+  bool unthrottled = false;
+};
+
+/// Steps `tree` frame by frame without a window until it is stopped or quits; saves the progress
+/// on the way out. Answers the exit code.
+int run_headless(engine::SceneTree& tree, const HeadlessLoopOptions& options);
+
+/// The whole game program: parses nothing itself beyond `args`, builds the tree and its services
+/// and runs the loop. Answers the process exit code.
+int game_main(const engine::Args& args, const std::atomic<bool>* stop);
+
+}  // namespace tumblo

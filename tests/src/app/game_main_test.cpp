@@ -1,0 +1,80 @@
+#include "src/app/game_main.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/io/files.hpp"
+#include "engine/io/json.hpp"
+#include "src/services/game_state.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct TempUserDir {
+  fs::path dir;
+  TempUserDir() {
+    dir = fs::temp_directory_path() / ("tumblo-app-" + std::to_string(::getpid()) + "-" +
+                                       std::to_string(reinterpret_cast<uintptr_t>(this)));
+    fs::create_directories(dir);
+    ::setenv("TUMBLO_USER_DIR", dir.c_str(), 1);
+  }
+  ~TempUserDir() { fs::remove_all(dir); }
+};
+}  // namespace
+
+TEST(GameMainServices, GameStateComesFirstAndLoadsTheGivenPath) {
+  TempUserDir tmp;
+  const std::string path = (tmp.dir / "nested" / "progress.json").string();
+  engine::SceneTree tree;
+  tumblo::create_services(tree, engine::Args({"--headless", "--save-path=" + path}));
+  auto* gs = tumblo::GameState::get(tree);
+  ASSERT_NE(gs, nullptr);
+  EXPECT_EQ(tree.root()->get_child(0), gs);
+  EXPECT_TRUE(gs->load_ok());
+  EXPECT_EQ(gs->store().save_path, path);
+  EXPECT_TRUE(engine::exists(path));
+}
+
+TEST(GameMainHeadless, RunsFramesThenSavesAndAFreshStartLoadsTheSameRecord) {
+  TempUserDir tmp;
+  const std::string path = (tmp.dir / "progress.json").string();
+  const engine::Args args({"--headless", "--save-path=" + path});
+  {
+    engine::SceneTree tree;
+    tumblo::create_services(tree, args);
+    tumblo::HeadlessLoopOptions opt;
+    opt.max_frames = 30;
+    opt.unthrottled = true;
+    EXPECT_EQ(tumblo::run_headless(tree, opt), 0);
+    EXPECT_EQ(tree.frame_count(), 30u);
+  }
+  auto first = engine::read_file(path);
+  ASSERT_TRUE(first);
+  auto rec = engine::Json::parse(*first);
+  EXPECT_EQ(rec["version"], 4);
+  EXPECT_TRUE(rec["settings"].is_object());
+  {
+    engine::SceneTree tree;
+    tumblo::create_services(tree, args);
+    auto* gs = tumblo::GameState::get(tree);
+    ASSERT_NE(gs, nullptr);
+    EXPECT_TRUE(gs->load_ok());
+    EXPECT_EQ(gs->data()["coins"], rec["coins"]);
+    EXPECT_EQ(gs->data()["owned"], rec["owned"]);
+  }
+}
+
+TEST(GameMainHeadless, QuitEndsTheLoopWithItsCode) {
+  TempUserDir tmp;
+  engine::SceneTree tree;
+  tumblo::create_services(tree, engine::Args({"--save-path=" + (tmp.dir / "p.json").string()}));
+  tree.call_deferred([&] { tree.quit(3); });
+  tumblo::HeadlessLoopOptions opt;
+  opt.unthrottled = true;
+  opt.max_frames = 1000;
+  EXPECT_EQ(tumblo::run_headless(tree, opt), 3);
+  EXPECT_LT(tree.frame_count(), 5u);
+}
