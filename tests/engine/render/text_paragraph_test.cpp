@@ -1,0 +1,107 @@
+#include "engine/render/text_paragraph.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/render/draw_list.hpp"
+#include "render_test_util.hpp"
+
+namespace engine {
+namespace {
+
+class TextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    body = Font::load(test::font_path("Nunito-Regular.ttf"));
+    display = Font::load(test::font_path("LilitaOne-Regular.ttf"));
+    ASSERT_TRUE(body && display);
+  }
+  std::shared_ptr<Font> body, display;
+};
+
+TEST_F(TextTest, MetricsGrowWithSizeAndEmbolden) {
+  Vec2 s20 = body->string_size("Selamat datang", 20);
+  Vec2 s40 = body->string_size("Selamat datang", 40);
+  EXPECT_GT(s20.x, 50);
+  EXPECT_NEAR(s40.x / s20.x, 2.0, 0.1);
+  EXPECT_GT(s40.y, s20.y);
+  EXPECT_GT(body->with_embolden(1.0)->string_size("Selamat datang", 20).x, s20.x);
+  EXPECT_EQ(body->string_size("", 20).x, 0);
+}
+
+TEST_F(TextTest, KerningChangesPairAdvance) {
+  // "AV" is kerned tighter than the sum of its letters in both fonts.
+  for (auto& f : {body, display}) {
+    double pair = f->string_size("AV", 40).x;
+    double sum = f->string_size("A", 40).x + f->string_size("V", 40).x;
+    EXPECT_LT(pair, sum);
+  }
+}
+
+TEST_F(TextTest, WrapsAtWordsAndKeepsHardBreaks) {
+  TextParagraph p;
+  p.set(body, 20, "Kumpulkan koin untuk membuka dunia baru\nSelesai");
+  p.set_autowrap(AutowrapMode::Word);
+  p.set_width(150);
+  const auto& lines = p.lines();
+  ASSERT_GE(lines.size(), 3u);
+  for (const auto& l : lines) EXPECT_LE(l.width, 150.0 + 1e-6);
+  EXPECT_EQ(p.total_line_count(), static_cast<int>(lines.size()));
+  EXPECT_NEAR(p.size().y, lines.size() * p.line_height(), 1.0);
+  p.set_line_spacing(-4);
+  EXPECT_NEAR(p.size().y, lines.size() * p.line_height() - 4 * (lines.size() - 1), 1.0);
+}
+
+TEST_F(TextTest, EllipsisCutsToWidthAndMaxLines) {
+  TextParagraph p;
+  p.set(body, 20, "Teks yang sangat panjang sekali untuk satu baris");
+  p.set_width(120);
+  p.set_ellipsis(true);
+  ASSERT_EQ(p.lines().size(), 1u);
+  EXPECT_TRUE(p.lines()[0].ellipsized);
+  EXPECT_LE(p.lines()[0].width, 120.0 + 1e-6);
+  p.set_autowrap(AutowrapMode::Word);
+  p.set_max_lines(2);
+  ASSERT_EQ(p.lines().size(), 2u);
+  EXPECT_TRUE(p.lines()[1].ellipsized);
+  EXPECT_GT(p.total_line_count(), 2);
+}
+
+TEST_F(TextTest, AlignmentPlacesLines) {
+  TextParagraph p;
+  p.set(body, 20, "Main");
+  p.set_width(200);
+  struct Case {
+    HAlign a;
+    double expect;
+  } cases[] = {{HAlign::Left, 0}, {HAlign::Right, 200 - p.lines()[0].width},
+               {HAlign::Center, std::floor((200 - p.lines()[0].width) / 2)}};
+  for (const Case& c : cases) {
+    p.set_align(c.a);
+    EXPECT_NEAR(p.lines()[0].x, c.expect, 1e-6);
+  }
+}
+
+TEST_F(TextTest, IndonesianPunctuationHasGlyphs) {
+  for (const char* s : {"•", "–", "…"}) {
+    auto g = body->shape(s, 20);
+    ASSERT_EQ(g.size(), 1u) << s;
+    EXPECT_NE(g[0].index, 0u) << s;
+  }
+}
+
+TEST_F(TextTest, DrawLogsTextCommandAndGlyphQuads) {
+  TextParagraph p;
+  p.set(display, 24, "Ayo");
+  DrawList list;
+  TextStyle st;
+  st.outline_size = 4;
+  st.shadow_color = Color(0, 0, 0, 0.3);
+  p.draw(list, Vec2(0, 0), st);
+  ASSERT_FALSE(list.commands().empty());
+  EXPECT_EQ(list.commands()[0].op, DrawOp::Text);
+  EXPECT_EQ(list.commands()[0].text, "Ayo");
+  EXPECT_EQ(list.vertices().size(), 3u * 4u * 3u);  // shadow, outline and fill of three glyphs
+}
+
+}  // namespace
+}  // namespace engine
