@@ -8,23 +8,16 @@
 #include "engine/math/math_util.hpp"
 #include "engine/render3d/gl_context.hpp"
 #include "engine/scene3d/primitive_meshes.hpp"
+#include "gl_test_context.hpp"
 
 using namespace engine;
 
 namespace {
 
-// One context for the whole program: unloading the GL driver between tests leaves its JIT code
-// unnamed in leak reports.
-OffscreenGlContext* shared_gl_context() {
-  static OffscreenGlContext* ctx = OffscreenGlContext::create().release();
-  if (ctx) ctx->make_current();
-  return ctx;
-}
-
 class ForwardRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(shared_gl_context()) << OffscreenGlContext::last_error();
+    ASSERT_TRUE(test::shared_gl_context()) << OffscreenGlContext::last_error();
     renderer = std::make_unique<ForwardRenderer3D>();
     ASSERT_TRUE(renderer->ok()) << renderer->error();
   }
