@@ -46,7 +46,11 @@ LocalDateTime datetime_from_unix(int64_t unix_seconds) {
   int64_t days = floor_div(unix_seconds, 86400);
   int64_t rest = unix_seconds - days * 86400;
   LocalDate d = civil_from_days(days);
-  return {d.year, d.month, d.day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+  return {d.year,
+          d.month,
+          d.day,
+          static_cast<int>(rest / 3600),
+          static_cast<int>(rest / 60 % 60),
           static_cast<int>(rest % 60)};
 }
 
@@ -63,7 +67,9 @@ std::string format_datetime(const LocalDateTime& dt) {
   return buf;
 }
 
-int64_t Clock::unix_time_int() const { return static_cast<int64_t>(std::floor(unix_time())); }
+int64_t Clock::unix_time_int() const {
+  return static_cast<int64_t>(std::floor(unix_time()));
+}
 
 SystemClock::SystemClock()
     : _start_ns(std::chrono::duration_cast<std::chrono::nanoseconds>(

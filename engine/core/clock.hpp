@@ -66,6 +66,7 @@ class Clock {
 /// The machine's clocks (steady clock for ticks, system clock and time zone for wall time).
 class SystemClock final : public Clock {
  public:
+  /// Starts the monotonic ticks at 0 now.
   SystemClock();
   /// Monotonic microseconds since this clock was made.
   int64_t ticks_usec() const override;
@@ -110,7 +111,7 @@ class FakeClock final : public Clock {
 
  private:
   int64_t _ticks_usec = 0;
-  double _unix_base;         // kept apart from the small sum of advances, which stays exact
+  double _unix_base;  // kept apart from the small sum of advances, which stays exact
   double _unix_moved = 0.0;
   int _tz_minutes = 0;
   double _tick_remainder_usec = 0.0;

@@ -59,8 +59,7 @@ class Completion {
   Future<T> future() const { return Future<T>(_s); }
   /// Stores the value and resumes the waiters; later calls are ignored.
   template <class U = T>
-    requires(!std::is_void_v<T>)
-  void resolve(U&& v) {
+  requires(!std::is_void_v<T>) void resolve(U&& v) {
     if (_s->done) return;
     _s->value.emplace(std::forward<U>(v));
     _s->done = true;
@@ -68,9 +67,7 @@ class Completion {
     keep->resume_all();
   }
   /// Marks the result done and resumes the waiters; later calls are ignored.
-  void resolve()
-    requires std::is_void_v<T>
-  {
+  void resolve() requires std::is_void_v<T> {
     if (_s->done) return;
     _s->done = true;
     auto keep = _s;
@@ -98,7 +95,9 @@ class Future {
  public:
   /// An empty future that never resolves.
   Future() = default;
+  /// Takes over `o` (which must not be awaited at the time).
   Future(Future&& o) noexcept : _s(std::move(o._s)), _waiting(o._waiting) { o._waiting = {}; }
+  /// Drops this future's state and takes over `o`.
   Future& operator=(Future&& o) noexcept {
     if (this != &o) {
       release();
@@ -110,20 +109,18 @@ class Future {
   }
   Future(const Future&) = delete;
   Future& operator=(const Future&) = delete;
+  /// Forgets the awaiting coroutine, if any, so it is never resumed through this future.
   ~Future() { release(); }
 
   /// A future that is already resolved with `v`.
   template <class U = T>
-    requires(!std::is_void_v<T>)
-  static Future resolved(U&& v) {
+  requires(!std::is_void_v<T>) static Future resolved(U&& v) {
     Completion<T> c;
     c.resolve(std::forward<U>(v));
     return c.future();
   }
   /// A future that is already resolved.
-  static Future resolved()
-    requires std::is_void_v<T>
-  {
+  static Future resolved() requires std::is_void_v<T> {
     Completion<void> c;
     c.resolve();
     return c.future();
@@ -133,10 +130,7 @@ class Future {
   bool ready() const { return _s && _s->done; }
   /// The result once ready (null before).
   template <class U = T>
-    requires(!std::is_void_v<U>)
-  const U* value() const {
-    return ready() ? &*_s->value : nullptr;
-  }
+  requires(!std::is_void_v<U>) const U* value() const { return ready() ? &*_s->value : nullptr; }
 
   /// Awaiter: no suspension when already resolved.
   bool await_ready() const noexcept { return ready(); }

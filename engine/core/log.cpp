@@ -30,9 +30,13 @@ void print_error(std::string_view line) {
   write(stderr, line);
 }
 
-LogCapture::LogCapture(bool echo) : _echo(echo), _previous(g_capture) { g_capture = this; }
+LogCapture::LogCapture(bool echo) : _echo(echo), _previous(g_capture) {
+  g_capture = this;
+}
 
-LogCapture::~LogCapture() { g_capture = _previous; }
+LogCapture::~LogCapture() {
+  g_capture = _previous;
+}
 
 bool LogCapture::has_line(std::string_view line) const {
   for (const auto& l : _lines)

@@ -77,7 +77,9 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
   return nullptr;
 }
 
-std::unique_ptr<Node> Node::detach() { return _parent ? _parent->remove_child(this) : nullptr; }
+std::unique_ptr<Node> Node::detach() {
+  return _parent ? _parent->remove_child(this) : nullptr;
+}
 
 void Node::move_child(Node* child, int index) {
   if (!child || child->_parent != this) return;
@@ -145,18 +147,24 @@ void Node::propagate_ready() {
 }
 
 void Node::propagate_exit() {
+  if (_exiting) return;
+  _exiting = true;
   for (size_t i = _children.size(); i-- > 0;) {
     if (i >= _children.size()) continue;
     Node* c = _children[i].get();
     if (c->_tree) c->propagate_exit();
   }
-  if (!_tree) return;
+  if (!_tree) {
+    _exiting = false;
+    return;
+  }
   exit_tree();
   tree_exiting.emit();
   if (SceneTree* t = _tree) {
     t->node_exited(this);
     _tree = nullptr;
   }
+  _exiting = false;
   tree_exited.emit();
 }
 
@@ -193,6 +201,10 @@ void Node::queue_free() {
 
 void Node::free_now() {
   if (_freeing) return;
+  if (_exiting) {  // asked from its own exit: whoever is detaching it still holds it
+    queue_free();
+    return;
+  }
   if (!_parent) {
     print_error("Node::free_now: \"" + _name + "\" has no parent that owns it");
     return;

@@ -35,6 +35,7 @@ class Node {
   Node();
   /// A node with the given name.
   explicit Node(std::string name);
+  /// Destroys the children and the node's tasks (free through free_now or queue_free).
   virtual ~Node();
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
@@ -207,6 +208,7 @@ class Node {
   bool _ready_done = false;
   bool _queued_free = false;
   bool _freeing = false;
+  bool _exiting = false;
   bool _killed = false;
 };
 

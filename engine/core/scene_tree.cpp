@@ -33,7 +33,9 @@ SceneTree::SceneTree() : _owned_clock(std::make_unique<SystemClock>()), _clock(_
   init();
 }
 
-SceneTree::SceneTree(Clock& clock) : _clock(&clock) { init(); }
+SceneTree::SceneTree(Clock& clock) : _clock(&clock) {
+  init();
+}
 
 void SceneTree::init() {
   t_trees.push_back(this);
@@ -69,7 +71,9 @@ FakeClock& SceneTree::use_fake_clock() {
   return ref;
 }
 
-void SceneTree::set_physics_ticks_per_second(int ticks) { _ticks = ticks < 1 ? 1 : ticks; }
+void SceneTree::set_physics_ticks_per_second(int ticks) {
+  _ticks = ticks < 1 ? 1 : ticks;
+}
 
 void SceneTree::advance(double seconds, double frame) {
   auto* fake = dynamic_cast<FakeClock*>(_clock);
@@ -168,7 +172,8 @@ void SceneTree::step_timers(bool physics, double dt) {
   size_t count = _timers.size();
   for (size_t i = 0; i < count; ++i) {
     Timer* t = _timers[i].get();
-    if (t && t->_active && t->tree() == this && t->callback == kind && t->can_process()) t->tick(dt);
+    if (t && t->_active && t->tree() == this && t->callback == kind && t->can_process())
+      t->tick(dt);
   }
   std::erase_if(_timers, [this](const WeakRef<Timer>& w) {
     Timer* t = w.get();
@@ -198,7 +203,9 @@ void SceneTree::step_waits(double game_dt, double real_dt) {
   for (auto& c : due) c.resolve();  // may queue new waits
 }
 
-Tween& SceneTree::create_tween() { return add_tween(nullptr); }
+Tween& SceneTree::create_tween() {
+  return add_tween(nullptr);
+}
 
 Tween& SceneTree::add_tween(Node* bound) {
   _tweens.push_back(std::make_shared<Tween>(this, bound));
@@ -217,7 +224,9 @@ void SceneTree::step_tweens(double dt) {
   });
 }
 
-void SceneTree::call_deferred(std::function<void()> fn) { queue_deferred(nullptr, std::move(fn)); }
+void SceneTree::call_deferred(std::function<void()> fn) {
+  queue_deferred(nullptr, std::move(fn));
+}
 
 void SceneTree::queue_deferred(std::shared_ptr<const NodeAnchor> receiver,
                                std::function<void()> fn) {
@@ -235,7 +244,9 @@ void SceneTree::flush_deferred() {
   }
 }
 
-void SceneTree::queue_free(Node* n) { _frees.emplace_back(n); }
+void SceneTree::queue_free(Node* n) {
+  _frees.emplace_back(n);
+}
 
 void SceneTree::flush_frees() {
   while (!_frees.empty()) {

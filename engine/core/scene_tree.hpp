@@ -34,6 +34,7 @@ class SceneTree {
   SceneTree();
   /// A tree reading `clock` (not owned; must outlive the tree).
   explicit SceneTree(Clock& clock);
+  /// Every node exits the tree, then tasks, tweens and nodes are destroyed.
   ~SceneTree();
   SceneTree(const SceneTree&) = delete;
   SceneTree& operator=(const SceneTree&) = delete;

@@ -18,13 +18,16 @@ inline constexpr unsigned CONNECT_ONE_SHOT = 1u;
 /// Connection flag: calls are queued and run with the deferred calls of the frame.
 inline constexpr unsigned CONNECT_DEFERRED = 2u;
 
-/// Queues `fn` on the receiver's tree (or the current tree); dropped if the receiver is freed first.
+/// Queues `fn` on the receiver's tree (or the current tree); dropped if the receiver is freed
+/// first.
 void defer_call(const Node* receiver, std::function<void()> fn);
 
 namespace detail {
 struct SignalCoreBase {
   virtual ~SignalCoreBase() = default;
+  /// Removes connection `id`.
   virtual void disconnect(uint64_t id) = 0;
+  /// True while connection `id` is live.
   virtual bool is_connected(uint64_t id) const = 0;
 };
 }  // namespace detail
@@ -62,7 +65,9 @@ class ScopedConnection {
   ScopedConnection() = default;
   /// Takes over `c`.
   ScopedConnection(Connection c) : _c(std::move(c)) {}  // NOLINT
+  /// Takes over `o`'s connection.
   ScopedConnection(ScopedConnection&& o) noexcept : _c(std::move(o._c)) { o._c = {}; }
+  /// Removes the held connection and takes over `o`'s.
   ScopedConnection& operator=(ScopedConnection&& o) noexcept {
     if (this != &o) {
       _c.disconnect();
@@ -73,6 +78,7 @@ class ScopedConnection {
   }
   ScopedConnection(const ScopedConnection&) = delete;
   ScopedConnection& operator=(const ScopedConnection&) = delete;
+  /// Removes the held connection.
   ~ScopedConnection() { _c.disconnect(); }
   /// Removes the connection now.
   void disconnect() { _c.disconnect(); }
@@ -113,6 +119,7 @@ class Signal {
   Signal() = default;
   Signal(const Signal&) = delete;
   Signal& operator=(const Signal&) = delete;
+  /// Drops every connection; an emission in progress stops.
   ~Signal() {
     if (_core) {
       _core->alive = false;
@@ -159,7 +166,8 @@ class Signal {
     Completion<Result> done;
     Future<Result> f = done.future();
     std::shared_ptr<detail::FutureStateBase> watch = done.state();
-    add(nullptr,
+    add(
+        nullptr,
         [done](A... args) mutable {
           if constexpr (sizeof...(A) == 0)
             done.resolve();

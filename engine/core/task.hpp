@@ -15,16 +15,17 @@ class Node;
 namespace detail {
 /// Shared by every frame of one started task (the started coroutine and those it awaits).
 struct TaskChain {
-  Node* owner = nullptr;                 ///< The node that started it; null once freed.
-  std::coroutine_handle<> root;          ///< The started coroutine.
-  int running = 0;                       ///< > 0 while some frame of the chain executes.
-  bool cancelled = false;                ///< The owner was freed while the chain executed.
+  Node* owner = nullptr;         ///< The node that started it; null once freed.
+  std::coroutine_handle<> root;  ///< The started coroutine.
+  int running = 0;               ///< > 0 while some frame of the chain executes.
+  bool cancelled = false;        ///< The owner was freed while the chain executed.
   /// Destroys the whole chain (every frame is suspended at this point).
   void destroy_root() {
     auto r = std::exchange(root, {});
     if (r) r.destroy();
   }
 };
+/// Called when a started task ends: its node forgets it and its frames are destroyed.
 void task_chain_finished(TaskChain& chain);
 }  // namespace detail
 
@@ -41,15 +42,21 @@ class [[nodiscard]] Task {
     std::shared_ptr<detail::TaskChain> chain;  // set when started or awaited
     std::coroutine_handle<> continuation;      // the awaiting Task, if any
 
+    /// Coroutine machinery: the Task handed to the caller.
     Task get_return_object() { return Task(Handle::from_promise(*this)); }
+    /// Coroutine machinery: a task starts when started or awaited.
     std::suspend_always initial_suspend() noexcept { return {}; }
+    /// Coroutine machinery: at the end, resume the awaiting task or let the owner drop the chain.
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
       std::coroutine_handle<> await_suspend(Handle h) noexcept;
       void await_resume() noexcept {}
     };
+    /// Coroutine machinery: see FinalAwaiter.
     FinalAwaiter final_suspend() noexcept { return {}; }
+    /// Coroutine machinery: tasks give back nothing.
     void return_void() {}
+    /// Coroutine machinery: exceptions never cross a task (programmer error).
     void unhandled_exception() { std::terminate(); }
 
     /// Wraps every co_await so a chain whose owner was freed is destroyed at its next suspension.
@@ -64,6 +71,7 @@ class [[nodiscard]] Task {
     }
 
     template <class S>
+    /// Coroutine machinery: the awaitable wrapper made by await_transform.
     struct Guard {
       S aw;  // the awaitable, or a reference to it
       detail::TaskChain* chain;
@@ -79,9 +87,12 @@ class [[nodiscard]] Task {
         if (chain) --chain->running;
         if (chain && chain->cancelled) {
           if (chain->running == 0) chain->destroy_root();
-          if constexpr (std::is_same_v<R, void>) return;
-          else if constexpr (std::is_same_v<R, bool>) return true;
-          else return std::coroutine_handle<>(std::noop_coroutine());
+          if constexpr (std::is_same_v<R, void>)
+            return;
+          else if constexpr (std::is_same_v<R, bool>)
+            return true;
+          else
+            return std::coroutine_handle<>(std::noop_coroutine());
         } else {
           return aw.await_suspend(h);
         }
@@ -93,7 +104,9 @@ class [[nodiscard]] Task {
     };
   };
 
+  /// Takes over `o`'s coroutine.
   Task(Task&& o) noexcept : _h(std::exchange(o._h, {})) {}
+  /// Destroys the held coroutine and takes over `o`'s.
   Task& operator=(Task&& o) noexcept {
     if (this != &o) {
       reset();
@@ -103,6 +116,7 @@ class [[nodiscard]] Task {
   }
   Task(const Task&) = delete;
   Task& operator=(const Task&) = delete;
+  /// Destroys the coroutine if it is still held (never started, or awaited and ended).
   ~Task() { reset(); }
 
   /// True when the coroutine has run to its end (or holds nothing).
@@ -114,7 +128,8 @@ class [[nodiscard]] Task {
   template <class P>
   std::coroutine_handle<> await_suspend(std::coroutine_handle<P> awaiting) {
     _h.promise().continuation = awaiting;
-    if constexpr (requires { awaiting.promise().chain; }) _h.promise().chain = awaiting.promise().chain;
+    if constexpr (requires { awaiting.promise().chain; })
+      _h.promise().chain = awaiting.promise().chain;
     if (auto& c = _h.promise().chain) ++c->running;
     return _h;
   }

@@ -18,6 +18,7 @@ class Timer : public Node {
 
   /// A stopped timer of `wait_time` seconds; `one_shot` stops it after the first timeout.
   explicit Timer(double wait_time = 1.0, bool one_shot = false);
+  /// Destroys the timer (the tree drops it from its list).
   ~Timer() override;
 
   using Node::start;
@@ -46,8 +47,11 @@ class Timer : public Node {
   /// Emitted on every timeout.
   Signal<> timeout;
 
+  /// Starts the timer when autostart is set.
   void ready() override;
+  /// Resumes counting a started timer that (re-)entered a tree.
   void enter_tree() override;
+  /// Counting stops while outside the tree.
   void exit_tree() override;
 
   /// Counts down `dt` seconds, emitting timeout as often as it falls due (the tree calls this).

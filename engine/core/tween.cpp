@@ -64,7 +64,9 @@ double ease_in(Trans trans, double t) {
   return t;
 }
 
-double ease_out(Trans trans, double t) { return 1.0 - ease_in(trans, 1.0 - t); }
+double ease_out(Trans trans, double t) {
+  return 1.0 - ease_in(trans, 1.0 - t);
+}
 
 }  // namespace
 
@@ -153,7 +155,9 @@ Tween& Tween::set_speed_scale(double s) {
   return *this;
 }
 
-void Tween::kill() { _dead = true; }
+void Tween::kill() {
+  _dead = true;
+}
 
 bool Tween::can_run() const {
   if (_dead || _paused) return false;

@@ -22,11 +22,17 @@ enum class Ease { In, Out, InOut, OutIn };
 double ease_value(Trans trans, Ease ease, double t);
 
 /// Interpolation used by tweens: a + (b − a) × t.
-inline double tween_lerp(double a, double b, double t) { return a + (b - a) * t; }
+inline double tween_lerp(double a, double b, double t) {
+  return a + (b - a) * t;
+}
 /// Interpolation used by tweens, per component.
-inline Vec2 tween_lerp(Vec2 a, Vec2 b, double t) { return a.lerp(b, t); }
+inline Vec2 tween_lerp(Vec2 a, Vec2 b, double t) {
+  return a.lerp(b, t);
+}
 /// Interpolation used by tweens, per channel.
-inline Color tween_lerp(const Color& a, const Color& b, double t) { return a.lerp(b, t); }
+inline Color tween_lerp(const Color& a, const Color& b, double t) {
+  return a.lerp(b, t);
+}
 /// Relative offset used by as_relative().
 inline Color tween_add(const Color& a, const Color& b) {
   return Color(a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a);
@@ -198,9 +204,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
   /// Tweens `*field` to `to` in `duration` seconds, starting from its value when the step starts.
   template <class T>
   PropertyStep<T>& tween_property(T* field, T to, double duration) {
-    return add_step(std::make_unique<PropertyStep<T>>([field] { return *field; },
-                                                      [field](const T& v) { *field = v; }, to,
-                                                      duration));
+    return add_step(std::make_unique<PropertyStep<T>>(
+        [field] { return *field; }, [field](const T& v) { *field = v; }, to, duration));
   }
   /// Tweens through a getter and a setter to `to` in `duration` seconds.
   template <class T, class Get, class Set>

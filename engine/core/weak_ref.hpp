@@ -24,7 +24,8 @@ class WeakRef {
   WeakRef(T* node) : _ptr(node), _anchor(node ? node_anchor(node) : nullptr) {}  // NOLINT
   /// A reference to a derived node.
   template <class U>
-  WeakRef(const WeakRef<U>& o) : _ptr(o.get()), _anchor(_ptr ? node_anchor(_ptr) : nullptr) {}  // NOLINT
+  WeakRef(const WeakRef<U>& o)
+      : _ptr(o.get()), _anchor(_ptr ? node_anchor(_ptr) : nullptr) {}  // NOLINT
 
   /// The node, or null when it was freed or never set.
   T* get() const { return (_anchor && _anchor->node) ? _ptr : nullptr; }
@@ -37,7 +38,10 @@ class WeakRef {
   /// The node (must be valid).
   T& operator*() const { return *get(); }
   /// Forgets the node.
-  void reset() { _ptr = nullptr; _anchor.reset(); }
+  void reset() {
+    _ptr = nullptr;
+    _anchor.reset();
+  }
   /// True when both refer to the same node (or both are empty or dead).
   bool operator==(const WeakRef& o) const { return get() == o.get(); }
 

@@ -11,8 +11,8 @@ TEST(Clock, CivilDaysRoundTripTable) {
     int64_t days;
   };
   const Case cases[] = {
-      {1970, 1, 1, 0},      {1969, 12, 31, -1},   {2000, 2, 29, 11016}, {2000, 3, 1, 11017},
-      {2024, 1, 1, 19723},  {2024, 2, 29, 19782}, {2100, 3, 1, 47541},  {1900, 3, 1, -25508},
+      {1970, 1, 1, 0},     {1969, 12, 31, -1},   {2000, 2, 29, 11016}, {2000, 3, 1, 11017},
+      {2024, 1, 1, 19723}, {2024, 2, 29, 19782}, {2100, 3, 1, 47541},  {1900, 3, 1, -25508},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.days);
@@ -20,9 +20,9 @@ TEST(Clock, CivilDaysRoundTripTable) {
     EXPECT_EQ(civil_from_days(c.days), (LocalDate{c.y, c.m, c.d}));
   }
   for (int64_t d = -800000; d < 800000; d += 997)
-    EXPECT_EQ(days_from_civil(civil_from_days(d).year, civil_from_days(d).month,
-                              civil_from_days(d).day),
-              d);
+    EXPECT_EQ(
+        days_from_civil(civil_from_days(d).year, civil_from_days(d).month, civil_from_days(d).day),
+        d);
 }
 
 TEST(Clock, FakeClockDatesAndZones) {

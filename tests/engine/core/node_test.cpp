@@ -44,10 +44,10 @@ TEST_F(NodeTest, EnterReadyExitOrder) {
 
 TEST_F(NodeTest, TreeExitingSignalAfterExitTree) {
   Probe* a = probe(tree.root(), "A");
-  a->tree_exiting.connect([&] {
-    log.push_back(std::string("exiting:") + (a->inside_tree() ? "in" : "out"));
-  });
-  a->tree_exited.connect([&] { log.push_back(std::string("exited:") + (a->inside_tree() ? "in" : "out")); });
+  a->tree_exiting.connect(
+      [&] { log.push_back(std::string("exiting:") + (a->inside_tree() ? "in" : "out")); });
+  a->tree_exited.connect(
+      [&] { log.push_back(std::string("exited:") + (a->inside_tree() ? "in" : "out")); });
   log.clear();
   a->free_now();
   EXPECT_EQ(log, (Log{"exit:A", "exiting:in", "exited:out", "dtor:A"}));
@@ -162,6 +162,23 @@ TEST_F(NodeTest, QueueFreeWaitsForEndOfFrame) {
   tree.advance(0);
   EXPECT_FALSE(w);
   EXPECT_EQ(log, (Log{"exit:B", "exit:A", "dtor:A", "dtor:B"}));
+}
+
+TEST_F(NodeTest, FreeNowFromOwnExitTreeBecomesQueueFree) {
+  struct SelfFreeing : Node {
+    using Node::Node;
+    void exit_tree() override { free_now(); }
+  };
+  Node* a = tree.root()->make_child<Node>("a");
+  a->make_child<SelfFreeing>("s");
+  WeakRef<Node> wa(a);
+  a->free_now();  // the child asks to be freed while its parent frees it
+  EXPECT_FALSE(wa);
+  auto* s2 = tree.root()->make_child<SelfFreeing>("s2");
+  std::unique_ptr<Node> held = tree.root()->remove_child(s2);
+  ASSERT_TRUE(held);  // detaching hands it over intact
+  tree.advance(0);
+  EXPECT_EQ(held->name(), "s2");
 }
 
 TEST_F(NodeTest, FreeNowOfParentlessNodeIsRefused) {

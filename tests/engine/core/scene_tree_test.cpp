@@ -27,9 +27,7 @@ struct SceneTreeTest : ::testing::Test {
   SceneTreeTest() { tree.use_fake_clock(); }
   Log log;  // outlives the tree, whose nodes write to it
   SceneTree tree;
-  Ticker* ticker(Node* parent, const std::string& n) {
-    return parent->make_child<Ticker>(n, &log);
-  }
+  Ticker* ticker(Node* parent, const std::string& n) { return parent->make_child<Ticker>(n, &log); }
   Log only(char kind) const {
     Log out;
     for (const auto& l : log)
@@ -180,9 +178,10 @@ TEST_F(SceneTreeTest, FixedStepsFollowAccumulatorAndSpeed) {
     uint64_t steps;
   };
   const Case cases[] = {
-      {60, 1.0, 1.0 / 60.0, 60, 60},  {60, 1.0, 1.0 / 30.0, 30, 60}, {60, 1.0, 1.0 / 120.0, 120, 60},
-      {60, 2.0, 1.0 / 60.0, 60, 120}, {60, 0.5, 1.0 / 60.0, 60, 30}, {30, 1.0, 1.0 / 60.0, 60, 30},
-      {60, 0.0, 1.0 / 60.0, 60, 0},   {60, 1.0, 1.0 / 144.0, 144, 60},
+      {60, 1.0, 1.0 / 60.0, 60, 60},   {60, 1.0, 1.0 / 30.0, 30, 60},
+      {60, 1.0, 1.0 / 120.0, 120, 60}, {60, 2.0, 1.0 / 60.0, 60, 120},
+      {60, 0.5, 1.0 / 60.0, 60, 30},   {30, 1.0, 1.0 / 60.0, 60, 30},
+      {60, 0.0, 1.0 / 60.0, 60, 0},    {60, 1.0, 1.0 / 144.0, 144, 60},
   };
   for (const auto& c : cases) {
     SceneTree t;

@@ -38,10 +38,12 @@ TEST(Signal, ConnectionDiesWithReceiverNode) {
 TEST(Signal, OneShotRunsOnceEvenWhenReEmittedFromItself) {
   Signal<> s;
   int calls = 0;
-  s.connect([&] {
-    ++calls;
-    s.emit();
-  }, CONNECT_ONE_SHOT);
+  s.connect(
+      [&] {
+        ++calls;
+        s.emit();
+      },
+      CONNECT_ONE_SHOT);
   s.emit();
   s.emit();
   EXPECT_EQ(calls, 1);
@@ -54,7 +56,7 @@ TEST(Signal, DisconnectAndConnectDuringEmission) {
   Connection second;
   s.connect([&] {
     log.push_back("first");
-    second.disconnect();                            // not called in this emission
+    second.disconnect();                        // not called in this emission
     s.connect([&] { log.push_back("late"); });  // called from the next emission
   });
   second = s.connect([&] { log.push_back("second"); });
@@ -128,7 +130,8 @@ TEST(Signal, DeferredRunsWithDeferredCallsAndCopiesArguments) {
   Signal<std::string> s;
   Log log;
   Node* r = tree.root()->make_child<Node>("r");
-  s.connect(r, [&](std::string v) { log.push_back("deferred:" + v); }, CONNECT_DEFERRED);
+  s.connect(
+      r, [&](std::string v) { log.push_back("deferred:" + v); }, CONNECT_DEFERRED);
   s.connect([&](std::string v) { log.push_back("now:" + v); });
   {
     std::string temp = "a";
@@ -144,7 +147,8 @@ TEST(Signal, DeferredCallDroppedWhenReceiverFreedOrDisconnected) {
   Signal<> s;
   int calls = 0;
   Node* r = tree.root()->make_child<Node>("r");
-  s.connect(r, [&] { ++calls; }, CONNECT_DEFERRED);
+  s.connect(
+      r, [&] { ++calls; }, CONNECT_DEFERRED);
   s.emit();
   r->free_now();
   Connection c = s.connect([&] { ++calls; }, CONNECT_DEFERRED);

@@ -86,13 +86,27 @@ TEST_F(TaskTest, FreedMidWaitThroughEveryAwaitable) {
     auto body = [&](Kind kind) -> Task {
       Mark m{&l, "frame"};
       switch (kind) {
-        case WAIT: co_await t.wait(0.1); break;
-        case REAL: co_await t.wait_real(0.1); break;
-        case FRAME: co_await t.next_frame(); break;
-        case PHYSICS: co_await t.next_physics_frame(); break;
-        case SIGNAL: co_await sig.next(); break;
-        case TWEEN: co_await tw.finished; break;
-        case CHILD_TASK: co_await child(t, l); break;
+        case WAIT:
+          co_await t.wait(0.1);
+          break;
+        case REAL:
+          co_await t.wait_real(0.1);
+          break;
+        case FRAME:
+          co_await t.next_frame();
+          break;
+        case PHYSICS:
+          co_await t.next_physics_frame();
+          break;
+        case SIGNAL:
+          co_await sig.next();
+          break;
+        case TWEEN:
+          co_await tw.finished;
+          break;
+        case CHILD_TASK:
+          co_await child(t, l);
+          break;
       }
       l.push_back("resumed");
     };

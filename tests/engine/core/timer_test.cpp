@@ -27,8 +27,9 @@ TEST_F(TimerTest, OneShotAndRepeating) {
     int hits;
   };
   const Case cases[] = {
-      {0.5, true, 2.0, 1.0 / 60, 1}, {0.5, false, 2.0, 1.0 / 60, 4}, {0.5, false, 0.49, 1.0 / 60, 0},
-      {0.25, false, 1.0, 1.0, 4},    {0.25, true, 1.0, 1.0, 1},      {1.0 / 60, false, 1.0, 1.0 / 60, 60},
+      {0.5, true, 2.0, 1.0 / 60, 1},   {0.5, false, 2.0, 1.0 / 60, 4},
+      {0.5, false, 0.49, 1.0 / 60, 0}, {0.25, false, 1.0, 1.0, 4},
+      {0.25, true, 1.0, 1.0, 1},       {1.0 / 60, false, 1.0, 1.0 / 60, 60},
   };
   for (const auto& c : cases) {
     SceneTree t;

@@ -15,20 +15,20 @@ TEST(TweenEase, ValuesTable) {
     double want;
   };
   const Case cases[] = {
-      {Trans::Linear, Ease::In, 0.3, 0.3},          {Trans::Linear, Ease::InOut, 0.3, 0.3},
-      {Trans::Linear, Ease::OutIn, 0.7, 0.7},       {Trans::Quad, Ease::In, 0.5, 0.25},
-      {Trans::Quad, Ease::Out, 0.5, 0.75},          {Trans::Quad, Ease::InOut, 0.25, 0.125},
-      {Trans::Quad, Ease::InOut, 0.75, 0.875},      {Trans::Quad, Ease::OutIn, 0.25, 0.375},
-      {Trans::Quad, Ease::OutIn, 0.75, 0.625},      {Trans::Cubic, Ease::In, 0.5, 0.125},
-      {Trans::Cubic, Ease::Out, 0.5, 0.875},        {Trans::Cubic, Ease::InOut, 0.25, 0.0625},
-      {Trans::Quart, Ease::In, 0.5, 0.0625},        {Trans::Quint, Ease::In, 0.5, 0.03125},
-      {Trans::Sine, Ease::In, 0.5, 0.29289321881},  {Trans::Sine, Ease::Out, 0.5, 0.70710678119},
-      {Trans::Sine, Ease::InOut, 0.5, 0.5},         {Trans::Expo, Ease::In, 0.5, 0.03125},
-      {Trans::Expo, Ease::Out, 0.5, 0.96875},       {Trans::Circ, Ease::In, 0.5, 0.13397459622},
-      {Trans::Back, Ease::In, 0.5, -0.0876975},     {Trans::Back, Ease::Out, 0.5, 1.0876975},
-      {Trans::Elastic, Ease::In, 0.5, -0.015625},   {Trans::Elastic, Ease::Out, 0.5, 1.015625},
-      {Trans::Bounce, Ease::Out, 0.5, 0.765625},    {Trans::Bounce, Ease::In, 0.5, 0.234375},
-      {Trans::Bounce, Ease::Out, 0.2, 0.3025},      {Trans::Quad, Ease::In, -1.0, 0.0},
+      {Trans::Linear, Ease::In, 0.3, 0.3},         {Trans::Linear, Ease::InOut, 0.3, 0.3},
+      {Trans::Linear, Ease::OutIn, 0.7, 0.7},      {Trans::Quad, Ease::In, 0.5, 0.25},
+      {Trans::Quad, Ease::Out, 0.5, 0.75},         {Trans::Quad, Ease::InOut, 0.25, 0.125},
+      {Trans::Quad, Ease::InOut, 0.75, 0.875},     {Trans::Quad, Ease::OutIn, 0.25, 0.375},
+      {Trans::Quad, Ease::OutIn, 0.75, 0.625},     {Trans::Cubic, Ease::In, 0.5, 0.125},
+      {Trans::Cubic, Ease::Out, 0.5, 0.875},       {Trans::Cubic, Ease::InOut, 0.25, 0.0625},
+      {Trans::Quart, Ease::In, 0.5, 0.0625},       {Trans::Quint, Ease::In, 0.5, 0.03125},
+      {Trans::Sine, Ease::In, 0.5, 0.29289321881}, {Trans::Sine, Ease::Out, 0.5, 0.70710678119},
+      {Trans::Sine, Ease::InOut, 0.5, 0.5},        {Trans::Expo, Ease::In, 0.5, 0.03125},
+      {Trans::Expo, Ease::Out, 0.5, 0.96875},      {Trans::Circ, Ease::In, 0.5, 0.13397459622},
+      {Trans::Back, Ease::In, 0.5, -0.0876975},    {Trans::Back, Ease::Out, 0.5, 1.0876975},
+      {Trans::Elastic, Ease::In, 0.5, -0.015625},  {Trans::Elastic, Ease::Out, 0.5, 1.015625},
+      {Trans::Bounce, Ease::Out, 0.5, 0.765625},   {Trans::Bounce, Ease::In, 0.5, 0.234375},
+      {Trans::Bounce, Ease::Out, 0.2, 0.3025},     {Trans::Quad, Ease::In, -1.0, 0.0},
       {Trans::Quad, Ease::In, 2.0, 1.0},
   };
   for (const auto& c : cases) {
@@ -64,8 +64,8 @@ TEST_F(TweenTest, PropertyValuesAtTimes) {
     double want;
   };
   const Case cases[] = {
-      {Trans::Linear, Ease::InOut, 0.25, 2.5}, {Trans::Quad, Ease::In, 0.5, 2.5},
-      {Trans::Quad, Ease::Out, 0.5, 7.5},      {Trans::Cubic, Ease::In, 0.5, 1.25},
+      {Trans::Linear, Ease::InOut, 0.25, 2.5},  {Trans::Quad, Ease::In, 0.5, 2.5},
+      {Trans::Quad, Ease::Out, 0.5, 7.5},       {Trans::Cubic, Ease::In, 0.5, 1.25},
       {Trans::Back, Ease::Out, 0.5, 10.876975}, {Trans::Expo, Ease::Out, 2.0, 10.0},
   };
   for (const auto& c : cases) {
