@@ -131,6 +131,7 @@ void main() {
   }
   if (u_alpha_mode == 1 && base.a < u_alpha_scissor) discard;
   vec3 color;
+  vec3 highlight = vec3(0.0);  // reflected light: not dimmed by a blended surface's transparency
   if (u_unshaded) {
     color = base.rgb;
   } else {
@@ -167,16 +168,25 @@ void main() {
       }
       rim += rim_shape * rim_color * u_light_color[i] * (NdotL * 0.5 + 0.5);
     }
-    color = diffuse + spec + rim + u_emission;
+    color = diffuse + u_emission;
+    highlight = spec + rim;
   }
   if (u_unshaded) color += u_emission;
+  float alpha = u_alpha_mode == 2 ? clamp(base.a, 0.0, 1.0) : 1.0;
+  if (alpha < 1.0) {
+    // Glass-like: the highlight adds to the covered fraction, then back to a straight colour.
+    vec3 premul = color * alpha + highlight;
+    alpha = clamp(alpha + dot(highlight, vec3(0.2126, 0.7152, 0.0722)), alpha, 1.0);
+    color = alpha > 0.0 ? premul / alpha : vec3(0.0);
+  } else {
+    color += highlight;
+  }
   if (u_fog) {
     float f = 1.0 - exp(-u_fog_density * length(v_world - u_cam_pos));
     color = mix(color, u_fog_color, clamp(f, 0.0, 1.0));
   }
   color *= u_exposure;
   if (u_tonemap == 1) color = filmic(color) / filmic(vec3(max(u_white, 1e-3)));
-  float alpha = u_alpha_mode == 2 ? clamp(base.a, 0.0, 1.0) : 1.0;
   o_color = vec4(to_srgb(color) * alpha, alpha);
 }
 )";
