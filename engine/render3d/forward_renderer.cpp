@@ -241,7 +241,8 @@ struct ForwardRenderer3D::Impl {
   bool ok = false;
   std::string error;
   GLuint program = 0;
-  std::unordered_map<std::string, GLint> uniforms;
+  std::unordered_map<const char*, GLint> uniforms;  // keyed by the literal's address
+  const Material* last_material = nullptr;
   std::unordered_map<uint64_t, GpuMesh> meshes;
   std::unordered_map<const Image*, GpuTexture> textures;
   GLuint samplers[2][4] = {};  // [repeat][filter]
@@ -431,6 +432,8 @@ struct ForwardRenderer3D::Impl {
   }
 
   void apply_material(const Material& m) {
+    if (&m == last_material) return;
+    last_material = &m;
     Vec3 alb = linear_rgb(m.albedo);
     glUniform4f(u("u_albedo"), float(alb.x), float(alb.y), float(alb.z), float(m.albedo.a));
     glUniform1i(u("u_vertex_color"), m.vertex_color_use_as_albedo);
@@ -587,6 +590,7 @@ void ForwardRenderer3D::render(const RenderScene& scene, RenderTarget3D& target)
   glFrontFace(GL_CW);
   if (target.samples() > 1) glEnable(GL_MULTISAMPLE);
   glUseProgram(im.program);
+  im.last_material = nullptr;
   glUniform1i(im.u("u_tex"), 0);
 
   double aspect = double(target.width()) / std::max(1, target.height());
