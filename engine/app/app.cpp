@@ -70,9 +70,8 @@ bool App::init(const AppConfig& config) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
-  _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                             SDL_WINDOWPOS_UNDEFINED, std::max(1, config.width),
-                             std::max(1, config.height), flags);
+  _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             std::max(1, config.width), std::max(1, config.height), flags);
   if (_window == nullptr) {
     _error = std::string("cannot open a window: ") + SDL_GetError();
     shutdown();
@@ -117,7 +116,9 @@ void App::shutdown() {
   _headless = true;
 }
 
-void App::update_viewport_transform() { _translator.set_window_size(window_size()); }
+void App::update_viewport_transform() {
+  _translator.set_window_size(window_size());
+}
 
 void App::set_vsync(bool on) {
   _vsync = on;
@@ -166,7 +167,9 @@ void App::quit(int code) {
   _exit_code = code;
 }
 
-bool App::quit_requested() const { return _quit || (_tree != nullptr && _tree->quit_requested()); }
+bool App::quit_requested() const {
+  return _quit || (_tree != nullptr && _tree->quit_requested());
+}
 
 int App::run(SceneTree& tree) {
   if (_tree != &tree) attach(tree);

@@ -15,8 +15,12 @@ namespace engine {
 
 namespace {
 
-ALCdevice* al_device(void* p) { return static_cast<ALCdevice*>(p); }
-ALCcontext* al_context(void* p) { return static_cast<ALCcontext*>(p); }
+ALCdevice* al_device(void* p) {
+  return static_cast<ALCdevice*>(p);
+}
+ALCcontext* al_context(void* p) {
+  return static_cast<ALCcontext*>(p);
+}
 
 // A send chain longer than the bus list is a loop; it is cut there.
 constexpr int MAX_SEND_DEPTH = 32;
@@ -28,7 +32,11 @@ AudioServer::AudioServer() {
   for (const char* name : {"Music", "SFX", "Voice"}) add_bus(name);
 }
 
-AudioServer::~AudioServer() { shutdown(); }
+AudioServer::~AudioServer() {
+  shutdown();
+  // Players may outlive the server: they go silent and stop calling it.
+  for (AudioStreamPlayer* p : _players) p->_server = nullptr;
+}
 
 bool AudioServer::init(const AudioServerConfig& config) {
   shutdown();
@@ -43,8 +51,8 @@ bool AudioServer::init(const AudioServerConfig& config) {
   }
   auto open_loopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
       alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-  auto render_fn = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
-      alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  auto render_fn =
+      reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
   if (open_loopback == nullptr || render_fn == nullptr) {
     _error = "OpenAL loopback functions missing";
     return false;
@@ -65,11 +73,16 @@ bool AudioServer::init(const AudioServerConfig& config) {
     shutdown();
     return false;
   }
-  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                          ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,
-                          ALC_FREQUENCY,            _rate,
-                          ALC_HRTF_SOFT,            ALC_FALSE,
-                          ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,
+  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                          ALC_STEREO_SOFT,
+                          ALC_FORMAT_TYPE_SOFT,
+                          ALC_FLOAT_SOFT,
+                          ALC_FREQUENCY,
+                          _rate,
+                          ALC_HRTF_SOFT,
+                          ALC_FALSE,
+                          ALC_OUTPUT_LIMITER_SOFT,
+                          ALC_FALSE,
                           0};
   ALCcontext* ctx = alcCreateContext(dev, attrs);
   if (ctx == nullptr) {
@@ -257,7 +270,9 @@ void AudioServer::attach(AudioStreamPlayer* p) {
   if (active()) p->create_source();
 }
 
-void AudioServer::detach(AudioStreamPlayer* p) { std::erase(_players, p); }
+void AudioServer::detach(AudioStreamPlayer* p) {
+  std::erase(_players, p);
+}
 
 void AudioServer::update() {
   std::vector<AudioStreamPlayer*> ended;

@@ -112,8 +112,8 @@ class AudioServer {
   AudioServerConfig _config;
   std::vector<Bus> _buses;
   std::vector<AudioStreamPlayer*> _players;
-  void* _device = nullptr;   // ALCdevice*
-  void* _context = nullptr;  // ALCcontext*
+  void* _device = nullptr;     // ALCdevice*
+  void* _context = nullptr;    // ALCcontext*
   void* _render_fn = nullptr;  // alcRenderSamplesSOFT
   unsigned _sdl_device = 0;
   bool _sdl_audio_init = false;

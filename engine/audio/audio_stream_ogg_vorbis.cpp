@@ -25,7 +25,9 @@ VorbisHandle open_vorbis(const std::vector<uint8_t>& bytes) {
 class VorbisDecoder final : public AudioDecoder {
  public:
   VorbisDecoder(std::shared_ptr<const std::vector<uint8_t>> bytes, VorbisHandle v)
-      : _bytes(std::move(bytes)), _v(std::move(v)), _mono(stb_vorbis_get_info(_v.get()).channels == 1) {}
+      : _bytes(std::move(bytes)),
+        _v(std::move(v)),
+        _mono(stb_vorbis_get_info(_v.get()).channels == 1) {}
 
   size_t read(float* out, size_t frames) override {
     size_t done = 0;

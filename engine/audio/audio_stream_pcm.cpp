@@ -40,7 +40,9 @@ class PcmDecoder final : public AudioDecoder {
 uint32_t le32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t le16(const uint8_t* p) {
+  return uint16_t(p[0] | p[1] << 8);
+}
 
 std::shared_ptr<AudioStreamPCM> fail(std::string* error, const char* why) {
   if (error != nullptr) *error = why;

@@ -108,7 +108,7 @@ void AudioStreamPlayer::play(double from_seconds) {
   clear_queue();
   _decoder.reset();
   _playing = false;
-  if (!_stream) return;
+  if (!_stream || _server == nullptr) return;
   _decoder = _stream->open();
   if (!_decoder) return;
   size_t total = _stream->frames();

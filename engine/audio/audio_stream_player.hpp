@@ -17,7 +17,7 @@ class AudioServer;
 /// little ahead of the mixer (AudioServer::update refills them).
 class AudioStreamPlayer {
  public:
-  /// A stopped player on "Master" of `server` (which must outlive it or shut down first).
+  /// A stopped player on "Master" of `server` (a player outliving its server stays silent).
   explicit AudioStreamPlayer(AudioServer& server);
   ~AudioStreamPlayer();
   AudioStreamPlayer(const AudioStreamPlayer&) = delete;

@@ -96,7 +96,9 @@ void ActionMap::erase_action(std::string_view name) {
   std::erase_if(_actions, [&](const Action& a) { return a.name == name; });
 }
 
-bool ActionMap::has_action(std::string_view name) const { return find(name) != nullptr; }
+bool ActionMap::has_action(std::string_view name) const {
+  return find(name) != nullptr;
+}
 
 std::vector<std::string> ActionMap::action_names() const {
   std::vector<std::string> out;

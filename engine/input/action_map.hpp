@@ -14,14 +14,14 @@ struct InputBinding {
   /// What the binding listens to.
   enum class Kind { PhysicalKey, Key, MouseButton, JoyButton, JoyAxis };
 
-  Kind kind = Kind::PhysicalKey;            ///< Kind of input.
-  Scancode scancode = Scancode::Unknown;    ///< PhysicalKey: key position.
-  Keycode keycode = Keycode::Unknown;       ///< Key: layout key.
-  MouseButton mouse = MouseButton::None;    ///< MouseButton: the button.
+  Kind kind = Kind::PhysicalKey;              ///< Kind of input.
+  Scancode scancode = Scancode::Unknown;      ///< PhysicalKey: key position.
+  Keycode keycode = Keycode::Unknown;         ///< Key: layout key.
+  MouseButton mouse = MouseButton::None;      ///< MouseButton: the button.
   JoyButton joy_button = JoyButton::Invalid;  ///< JoyButton: the button.
-  JoyAxis axis = JoyAxis::Invalid;          ///< JoyAxis: the axis.
-  int axis_sign = 1;                        ///< JoyAxis: +1 for the positive half, -1 negative.
-  int device = -1;                          ///< Game-pad instance id, or -1 for any.
+  JoyAxis axis = JoyAxis::Invalid;            ///< JoyAxis: the axis.
+  int axis_sign = 1;                          ///< JoyAxis: +1 for the positive half, -1 negative.
+  int device = -1;                            ///< Game-pad instance id, or -1 for any.
 
   /// A key by position (scancode), the same on every layout.
   static InputBinding physical_key(Scancode sc);
@@ -39,9 +39,9 @@ struct InputBinding {
 
 /// What an event means for one action.
 struct ActionMatch {
-  bool pressed = false;    ///< The binding is active after the event.
-  double strength = 0.0;   ///< 0..1 (axes above the dead zone rescaled to 0..1).
-  int binding = -1;        ///< Index of the matching binding (-1 for an ActionEvent).
+  bool pressed = false;   ///< The binding is active after the event.
+  double strength = 0.0;  ///< 0..1 (axes above the dead zone rescaled to 0..1).
+  int binding = -1;       ///< Index of the matching binding (-1 for an ActionEvent).
 };
 
 /// Named actions with their bindings and dead zones.

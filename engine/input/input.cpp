@@ -117,7 +117,9 @@ void Input::action_press(std::string_view action, double strength) {
   set_source(action, CODE_SOURCE, std::clamp(strength, 0.0, 1.0));
 }
 
-void Input::action_release(std::string_view action) { set_source(action, CODE_SOURCE, 0.0); }
+void Input::action_release(std::string_view action) {
+  set_source(action, CODE_SOURCE, 0.0);
+}
 
 bool Input::event_is_action(const InputEvent& e, std::string_view action) const {
   return _map.match(e, action).has_value();
@@ -140,9 +142,13 @@ double Input::event_action_strength(const InputEvent& e, std::string_view action
   return m ? m->strength : 0.0;
 }
 
-bool Input::is_physical_key_pressed(Scancode sc) const { return _scancodes.contains(sc); }
+bool Input::is_physical_key_pressed(Scancode sc) const {
+  return _scancodes.contains(sc);
+}
 
-bool Input::is_key_pressed(Keycode kc) const { return _keycodes.contains(kc); }
+bool Input::is_key_pressed(Keycode kc) const {
+  return _keycodes.contains(kc);
+}
 
 bool Input::is_mouse_button_pressed(MouseButton b) const {
   return b != MouseButton::None && (_mouse_mask & mouse_button_bit(b)) != 0;

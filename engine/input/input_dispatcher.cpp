@@ -42,13 +42,17 @@ void InputDispatcher::set_input_as_handled() {
   if (!_stack.empty()) _stack.back().handled = true;
 }
 
-bool InputDispatcher::is_input_handled() const { return !_stack.empty() && _stack.back().handled; }
+bool InputDispatcher::is_input_handled() const {
+  return !_stack.empty() && _stack.back().handled;
+}
 
 const InputEvent* InputDispatcher::current_event() const {
   return _stack.empty() ? nullptr : _stack.back().event;
 }
 
-void InputDispatcher::queue(InputEvent e) { _queue.push_back(std::move(e)); }
+void InputDispatcher::queue(InputEvent e) {
+  _queue.push_back(std::move(e));
+}
 
 void InputDispatcher::flush() {
   // Events queued while flushing wait for the next flush, so a handler that queues cannot

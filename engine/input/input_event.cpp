@@ -13,7 +13,9 @@ struct Overload : F... {
 template <class... F>
 Overload(F...) -> Overload<F...>;
 
-const char* pressed_word(bool pressed) { return pressed ? "pressed" : "released"; }
+const char* pressed_word(bool pressed) {
+  return pressed ? "pressed" : "released";
+}
 
 }  // namespace
 
@@ -90,48 +92,47 @@ InputEvent InputEvent::transformed(Vec2 scale, Vec2 offset) const {
 
 std::string describe(const InputEvent& e) {
   char buf[160];
-  std::visit(
-      Overload{
-          [&](const KeyEvent& k) {
-            std::snprintf(buf, sizeof buf, "key sc=%d kc=%d %s%s", static_cast<int>(k.scancode),
-                          static_cast<int>(k.keycode), pressed_word(k.pressed),
-                          k.echo ? " echo" : "");
-          },
-          [&](const TextInputEvent& t) {
-            std::snprintf(buf, sizeof buf, "text \"%s\"", t.text.c_str());
-          },
-          [&](const MouseButtonEvent& m) {
-            std::snprintf(buf, sizeof buf, "mouse button %d %s at (%g, %g)",
-                          static_cast<int>(m.button), pressed_word(m.pressed), m.position.x,
-                          m.position.y);
-          },
-          [&](const MouseMotionEvent& m) {
-            std::snprintf(buf, sizeof buf, "mouse motion to (%g, %g) by (%g, %g)", m.position.x,
-                          m.position.y, m.relative.x, m.relative.y);
-          },
-          [&](const TouchEvent& t) {
-            std::snprintf(buf, sizeof buf, "touch %d %s%s at (%g, %g)", t.index,
-                          pressed_word(t.pressed), t.canceled ? " canceled" : "", t.position.x,
-                          t.position.y);
-          },
-          [&](const DragEvent& d) {
-            std::snprintf(buf, sizeof buf, "drag %d to (%g, %g) by (%g, %g)", d.index,
-                          d.position.x, d.position.y, d.relative.x, d.relative.y);
-          },
-          [&](const JoyButtonEvent& j) {
-            std::snprintf(buf, sizeof buf, "pad %d button %d %s", j.device,
-                          static_cast<int>(j.button), pressed_word(j.pressed));
-          },
-          [&](const JoyMotionEvent& j) {
-            std::snprintf(buf, sizeof buf, "pad %d axis %d = %g", j.device,
-                          static_cast<int>(j.axis), j.value);
-          },
-          [&](const ActionEvent& a) {
-            std::snprintf(buf, sizeof buf, "action %s %s %g", a.action.c_str(),
-                          pressed_word(a.pressed), a.strength);
-          },
-      },
-      e.data);
+  std::visit(Overload{
+                 [&](const KeyEvent& k) {
+                   std::snprintf(buf, sizeof buf, "key sc=%d kc=%d %s%s",
+                                 static_cast<int>(k.scancode), static_cast<int>(k.keycode),
+                                 pressed_word(k.pressed), k.echo ? " echo" : "");
+                 },
+                 [&](const TextInputEvent& t) {
+                   std::snprintf(buf, sizeof buf, "text \"%s\"", t.text.c_str());
+                 },
+                 [&](const MouseButtonEvent& m) {
+                   std::snprintf(buf, sizeof buf, "mouse button %d %s at (%g, %g)",
+                                 static_cast<int>(m.button), pressed_word(m.pressed), m.position.x,
+                                 m.position.y);
+                 },
+                 [&](const MouseMotionEvent& m) {
+                   std::snprintf(buf, sizeof buf, "mouse motion to (%g, %g) by (%g, %g)",
+                                 m.position.x, m.position.y, m.relative.x, m.relative.y);
+                 },
+                 [&](const TouchEvent& t) {
+                   std::snprintf(buf, sizeof buf, "touch %d %s%s at (%g, %g)", t.index,
+                                 pressed_word(t.pressed), t.canceled ? " canceled" : "",
+                                 t.position.x, t.position.y);
+                 },
+                 [&](const DragEvent& d) {
+                   std::snprintf(buf, sizeof buf, "drag %d to (%g, %g) by (%g, %g)", d.index,
+                                 d.position.x, d.position.y, d.relative.x, d.relative.y);
+                 },
+                 [&](const JoyButtonEvent& j) {
+                   std::snprintf(buf, sizeof buf, "pad %d button %d %s", j.device,
+                                 static_cast<int>(j.button), pressed_word(j.pressed));
+                 },
+                 [&](const JoyMotionEvent& j) {
+                   std::snprintf(buf, sizeof buf, "pad %d axis %d = %g", j.device,
+                                 static_cast<int>(j.axis), j.value);
+                 },
+                 [&](const ActionEvent& a) {
+                   std::snprintf(buf, sizeof buf, "action %s %s %g", a.action.c_str(),
+                                 pressed_word(a.pressed), a.strength);
+                 },
+             },
+             e.data);
   std::string out = buf;
   if (e.emulated) out += " (emulated)";
   if (e.synthetic) out += " (synthetic)";

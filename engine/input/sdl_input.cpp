@@ -20,20 +20,30 @@ KeyModifiers mods_of(uint16_t m) {
 
 MouseButton mouse_button_of(uint8_t b) {
   switch (b) {
-    case SDL_BUTTON_LEFT: return MouseButton::Left;
-    case SDL_BUTTON_RIGHT: return MouseButton::Right;
-    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-    case SDL_BUTTON_X1: return MouseButton::X1;
-    case SDL_BUTTON_X2: return MouseButton::X2;
-    default: return MouseButton::None;
+    case SDL_BUTTON_LEFT:
+      return MouseButton::Left;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::Right;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::Middle;
+    case SDL_BUTTON_X1:
+      return MouseButton::X1;
+    case SDL_BUTTON_X2:
+      return MouseButton::X2;
+    default:
+      return MouseButton::None;
   }
 }
 
-double axis_value(int16_t raw) { return std::clamp(raw / 32767.0, -1.0, 1.0); }
+double axis_value(int16_t raw) {
+  return std::clamp(raw / 32767.0, -1.0, 1.0);
+}
 
 }  // namespace
 
-SdlInputTranslator::~SdlInputTranslator() { close_controllers(); }
+SdlInputTranslator::~SdlInputTranslator() {
+  close_controllers();
+}
 
 void SdlInputTranslator::close_controllers() {
   for (auto& [id, gc] : _controllers) {

@@ -44,8 +44,8 @@ class SdlInputTranslator {
   Vec2 _window_size{1280, 720};
   Vec2 _scale{1, 1};
   Vec2 _offset{0, 0};
-  std::map<int64_t, int> _fingers;          // SDL finger id -> index
-  std::map<int, Vec2> _finger_positions;    // index -> last viewport position
+  std::map<int64_t, int> _fingers;                   // SDL finger id -> index
+  std::map<int, Vec2> _finger_positions;             // index -> last viewport position
   std::map<int, _SDL_GameController*> _controllers;  // instance id -> handle
   unsigned _mouse_mask = 0;
   Vec2 _mouse_position;

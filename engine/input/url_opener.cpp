@@ -42,7 +42,9 @@ bool is_openable_url(std::string_view url) {
 
 UrlOpener::UrlOpener(std::string program) : _program(std::move(program)) {}
 
-UrlOpener::~UrlOpener() { reap(); }
+UrlOpener::~UrlOpener() {
+  reap();
+}
 
 bool UrlOpener::open(std::string_view url) {
   reap();

@@ -73,11 +73,11 @@ TEST_F(AudioServerTest, LevelsFollowPlayerAndBusVolumesAndMutes) {
     const char* name;
     const char* bus;
     double player_db;
-    double bus_db;     // on the player's bus
+    double bus_db;  // on the player's bus
     double master_db;
     bool mute_bus;
     bool mute_master;
-    bool mute_other;   // mute a bus the player is not on
+    bool mute_other;  // mute a bus the player is not on
     double expected_rms;
   };
   const double full = 0.5 / std::sqrt(2.0);  // RMS of a 0.5 sine
@@ -294,6 +294,22 @@ TEST(AudioServerInactive, PlayersWithoutAMixerFinishAtOnce) {
   std::vector<float> buf(64, 1.0f);
   s.render(buf.data(), 32);
   EXPECT_EQ(test::peak(buf, 0, 32), 0.0);
+}
+
+TEST(AudioServerLifetime, PlayersOutlivingTheServerStaySilent) {
+  auto s = std::make_unique<AudioServer>();
+  AudioServerConfig cfg;
+  cfg.output = AudioOutput::Manual;
+  ASSERT_TRUE(s->init(cfg));
+  AudioStreamPlayer p(*s);
+  p.set_stream(make_sine(440, 1.0));
+  p.play();
+  s.reset();
+  EXPECT_FALSE(p.is_playing());
+  p.set_volume_db(-3.0);
+  p.play();
+  EXPECT_FALSE(p.is_playing());
+  EXPECT_EQ(p.effective_gain(), 0.0);
 }
 
 TEST(AudioServerDevice, DummyDriverAndFallback) {

@@ -44,8 +44,8 @@ std::vector<uint8_t> encode_ogg_sine(double hz, double seconds, double amplitude
     if (n > 0) {
       float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
       for (long i = 0; i < n; ++i) {
-        auto v = static_cast<float>(amplitude *
-                                    std::sin(2.0 * std::numbers::pi * hz * double(done + i) / rate));
+        auto v = static_cast<float>(
+            amplitude * std::sin(2.0 * std::numbers::pi * hz * double(done + i) / rate));
         for (int c = 0; c < channels; ++c) buf[c][i] = v;
       }
       vorbis_analysis_wrote(&vd, static_cast<int>(n));

@@ -17,8 +17,8 @@ struct WavSpec {
   uint32_t rate = 22050;
   uint16_t bits = 16;
   bool extensible = false;
-  bool odd_chunk_first = false;     // an odd-sized chunk (padded) before "data"
-  bool open_data_size = false;      // data size written as 0xFFFFFFFF
+  bool odd_chunk_first = false;  // an odd-sized chunk (padded) before "data"
+  bool open_data_size = false;   // data size written as 0xFFFFFFFF
 };
 
 void put16(std::vector<uint8_t>& v, uint16_t x) {
@@ -28,7 +28,9 @@ void put16(std::vector<uint8_t>& v, uint16_t x) {
 void put32(std::vector<uint8_t>& v, uint32_t x) {
   for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
 }
-void tag(std::vector<uint8_t>& v, const char* t) { v.insert(v.end(), t, t + 4); }
+void tag(std::vector<uint8_t>& v, const char* t) {
+  v.insert(v.end(), t, t + 4);
+}
 
 std::vector<uint8_t> make_wav(const WavSpec& s, const std::vector<uint8_t>& data) {
   std::vector<uint8_t> v;
@@ -85,7 +87,11 @@ TEST(WavDecode, AcceptedLayouts) {
       {"8-bit stereo", {1, 2, 8000, 8}, {128, 64, 255, 128}, 2, 2, {0.0f, -0.5f}},
       {"extensible", {1, 1, 22050, 16, true}, pcm16({16384, 0}), 1, 2, {0.5f, 0.0f}},
       {"padded odd chunk", {1, 1, 22050, 16, false, true}, pcm16({-16384}), 1, 1, {-0.5f}},
-      {"open data size", {1, 1, 22050, 16, false, false, true}, pcm16({16384, 16384}), 1, 2,
+      {"open data size",
+       {1, 1, 22050, 16, false, false, true},
+       pcm16({16384, 16384}),
+       1,
+       2,
        {0.5f, 0.5f}},
       {"partial last frame dropped", {1, 2}, pcm16({16384, 16384, 16384}), 2, 1, {0.5f, 0.5f}},
   };

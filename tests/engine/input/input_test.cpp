@@ -78,7 +78,7 @@ TEST(InputActions, StrengthFromAnAxisUsesTheDeadZone) {
   };
   // Default dead zone 0.2: strength = (|v| - 0.2) / 0.8 on the bound half.
   const Case cases[] = {
-      {0.0, 0.0, 0.0}, {0.1, 0.0, 0.0},  {0.2, 0.0, 0.0},   {0.6, 0.0, 0.5},
+      {0.0, 0.0, 0.0}, {0.1, 0.0, 0.0},  {0.2, 0.0, 0.0},  {0.6, 0.0, 0.5},
       {1.0, 0.0, 1.0}, {-0.6, 0.5, 0.0}, {-1.0, 1.0, 0.0}, {-0.28, 0.1, 0.0},
   };
   for (const Case& c : cases) {
@@ -122,13 +122,13 @@ TEST(InputActions, DefaultBindings) {
     return InputEvent(j);
   };
   const Case cases[] = {
-      {key(Scancode::Left, true), "left"},       {key(Scancode::A, true), "left"},
-      {pad(JoyButton::DpadLeft), "left"},        {key(Scancode::Right, true), "right"},
-      {key(Scancode::D, true), "right"},         {pad(JoyButton::DpadRight), "right"},
-      {key(Scancode::Space, true), "jump"},      {key(Scancode::Up, true), "jump"},
-      {key(Scancode::W, true), "jump"},          {pad(JoyButton::A), "jump"},
-      {key(Scancode::Escape, true), "pause"},    {key(Scancode::P, true), "pause"},
-      {pad(JoyButton::Start), "pause"},          {key(Scancode::Escape, true), "ui_cancel"},
+      {key(Scancode::Left, true), "left"},    {key(Scancode::A, true), "left"},
+      {pad(JoyButton::DpadLeft), "left"},     {key(Scancode::Right, true), "right"},
+      {key(Scancode::D, true), "right"},      {pad(JoyButton::DpadRight), "right"},
+      {key(Scancode::Space, true), "jump"},   {key(Scancode::Up, true), "jump"},
+      {key(Scancode::W, true), "jump"},       {pad(JoyButton::A), "jump"},
+      {key(Scancode::Escape, true), "pause"}, {key(Scancode::P, true), "pause"},
+      {pad(JoyButton::Start), "pause"},       {key(Scancode::Escape, true), "ui_cancel"},
       {pad(JoyButton::B), "ui_cancel"},
   };
   Input in;

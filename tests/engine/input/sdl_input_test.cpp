@@ -40,7 +40,7 @@ TEST(SdlInputTranslatorTouch, SyntheticDragBecomesIndexedTouchEvents) {
   tr.translate(finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f), out);
   tr.translate(finger(SDL_FINGERDOWN, 91, 0.75f, 0.25f), out);
   tr.translate(finger(SDL_FINGERUP, 77, 0.5f, 0.5f), out);
-  tr.translate(finger(SDL_FINGERDOWN, 12, 0.1f, 0.1f), out);  // reuses the freed index 0
+  tr.translate(finger(SDL_FINGERDOWN, 12, 0.1f, 0.1f), out);   // reuses the freed index 0
   tr.translate(finger(SDL_FINGERMOTION, 5, 0.1f, 0.1f), out);  // unknown finger: dropped
   ASSERT_EQ(out.size(), 5u);
 
