@@ -1,0 +1,117 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/node.hpp"
+#include "engine/core/signal.hpp"
+#include "engine/io/image.hpp"
+#include "engine/math/color.hpp"
+#include "engine/math/vec2.hpp"
+#include "engine/render/canvas_batcher.hpp"
+#include "engine/render/render_device.hpp"
+
+namespace engine {
+
+class CanvasItem;
+class Camera2D;
+
+/// Distances kept free at the screen's edges (notches, rounded corners), in viewport units.
+struct Insets {
+  double left = 0;    ///< Left (units).
+  double top = 0;     ///< Top (units).
+  double right = 0;   ///< Right (units).
+  double bottom = 0;  ///< Bottom (units).
+  bool operator==(const Insets&) const = default;
+};
+
+/// A 2D drawing surface: the canvas items below it (outside nested viewports) are sorted by layer,
+/// z index and tree order, batched and drawn to the screen or to its own render target.
+/// `content_scale` maps viewport units to pixels (the UI scale): controls lay out in units.
+class CanvasViewport : public Node {
+ public:
+  /// When a viewport with its own render target redraws.
+  enum class UpdateMode {
+    Disabled,     ///< Never.
+    Once,         ///< At the next render, then Disabled.
+    WhenVisible,  ///< Every frame (same as Always here: visibility is the owner's business).
+    Always,       ///< Every frame.
+  };
+
+  using Node::Node;
+
+  /// Size in pixels.
+  void set_size(Vec2 px);
+  /// Size in pixels.
+  Vec2 size() const { return _size; }
+  /// Pixels per viewport unit (≥ 0.01); controls see size() / content_scale.
+  void set_content_scale(double s);
+  /// Pixels per viewport unit.
+  double content_scale() const { return _content_scale; }
+  /// The size controls lay out in (units).
+  Vec2 visible_size() const { return _size / _content_scale; }
+
+  /// Clear to transparent instead of clear_color.
+  bool transparent_bg = false;
+  /// Background colour.
+  Color clear_color{0.3, 0.3, 0.3, 1};
+  /// Redraw policy of the render target.
+  UpdateMode update_mode = UpdateMode::Always;
+  /// Draws once at the next render even when disabled.
+  void request_render() { update_mode = UpdateMode::Once; }
+  /// The render target this viewport draws into (made on first use, sized to size()).
+  const std::shared_ptr<Texture>& texture();
+
+  /// Safe-area insets reported by the platform (units).
+  void set_safe_area_insets(const Insets& in) { _safe = in; }
+  /// Replaces the platform's insets (the "fake notch" switch); nullopt removes the fake.
+  void set_fake_safe_area_insets(std::optional<Insets> in) { _fake_safe = in; }
+  /// The insets in effect: the fake ones when set, else the platform's.
+  Insets safe_area_insets() const { return _fake_safe ? *_fake_safe : _safe; }
+
+  /// The current camera of this viewport, or null.
+  Camera2D* current_camera() const;
+
+  /// Sorts and batches the items into `frame` without drawing (the null backend and tests use it).
+  void build_frame(CanvasFrame& frame);
+  /// Renders nested viewports that need it, then this one to `target` (null: the device's
+  /// screen, sized to it) or, when `to_texture`, to texture().
+  void render(RenderDevice& device, bool to_texture = false);
+  /// Reads this viewport's last render back (its texture, or the screen).
+  Image read_back(RenderDevice& device, bool from_texture = false);
+  /// The frame built by the last render.
+  const CanvasFrame& last_frame() const { return _frame; }
+
+  /// Emitted after each render of this viewport.
+  Signal<> rendered;
+  /// Emitted when size or content scale changes.
+  Signal<> size_changed;
+
+ private:
+  struct Entry {
+    int layer;
+    int z;
+    uint32_t order;
+    CanvasItem* item;
+    CanvasItemState state;
+  };
+  void _collect(Node* n, int layer, const Transform2D& xf, const Color& mod, const std::optional<Rect2>& clip,
+                const std::shared_ptr<CanvasMaterial>& mat, int parent_z, std::vector<CanvasViewport*>& nested);
+  void _collect_item(CanvasItem* ci, int layer, const Transform2D& xf, const Color& mod,
+                     const std::optional<Rect2>& clip, const std::shared_ptr<CanvasMaterial>& mat, int parent_z,
+                     std::vector<CanvasViewport*>& nested);
+
+  Vec2 _size{1280, 720};
+  double _content_scale = 1.0;
+  std::shared_ptr<Texture> _texture;
+  Insets _safe;
+  std::optional<Insets> _fake_safe;
+  CanvasFrame _frame;
+  std::vector<Entry> _entries;
+  uint32_t _order = 0;
+  Transform2D _camera_xf;
+  Vec2 _camera_center;
+};
+
+}  // namespace engine
