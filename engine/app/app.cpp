@@ -9,6 +9,8 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/scene_tree.hpp"
+#include "engine/render/gl_render_device.hpp"
+#include "engine/render/render_device.hpp"
 
 namespace engine {
 
@@ -51,6 +53,7 @@ bool App::init(const AppConfig& config) {
   _error.clear();
   _fell_back = false;
   _headless = true;
+  _vsync = config.vsync;
   _max_fps = std::max(0, config.max_fps);
   _quit = false;
   _translator.set_window_size({double(config.width), double(config.height)});
@@ -122,7 +125,24 @@ void App::update_viewport_transform() {
 
 void App::set_vsync(bool on) {
   _vsync = on;
-  if (_gl != nullptr) SDL_GL_SetSwapInterval(on ? 1 : 0);
+  if (SDL_GL_GetCurrentContext() != nullptr) SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+std::unique_ptr<RenderDevice> App::create_render_device() {
+  Vec2 size = window_size();
+  if (!_headless && _window != nullptr) {
+    std::unique_ptr<GlRenderDevice> gl = GlRenderDevice::create_for_window(_window, _vsync);
+    if (gl) {
+      RenderDevice* device = gl.get();
+      _present_hook = [device] { device->present(); };
+      return gl;
+    }
+    _error = "cannot start the GL renderer: " + GlRenderDevice::last_error();
+    shutdown();
+    _fell_back = true;
+  }
+  _present_hook = nullptr;
+  return std::make_unique<NullRenderDevice>(static_cast<int>(size.x), static_cast<int>(size.y));
 }
 
 int App::max_fps() const {

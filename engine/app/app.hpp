@@ -21,6 +21,7 @@ union SDL_Event;
 
 namespace engine {
 
+class RenderDevice;
 class SceneTree;
 
 /// Settings of App::init.
@@ -73,6 +74,10 @@ class App {
   void* gl_context() const { return _gl; }
   /// Sets the SDL GL attributes for a 3.3 core, double-buffered context.
   static void set_gl_attributes();
+  /// The renderer for this app: the GL device on the window (init with gl_context off, so the
+  /// device's context is the only one), or the null device when headless or when GL fails (the
+  /// app then turns headless). Presenting goes to the device's present() from then on.
+  std::unique_ptr<RenderDevice> create_render_device();
 
   /// The polled input state.
   Input& input() { return _input; }
@@ -103,7 +108,7 @@ class App {
   /// Replaces the frame clock: `now_usec` gives monotonic µs, `sleep_usec` waits (tests fake
   /// both).
   void set_frame_clock(std::function<int64_t()> now_usec, std::function<void(int64_t)> sleep_usec);
-  /// Turns vsync on or off (needs the GL context current).
+  /// Turns vsync on or off (applies to the GL context current now).
   void set_vsync(bool on);
   /// True when vsync is on.
   bool vsync() const { return _vsync; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,10 @@ class ActionMap {
   bool has_action(std::string_view name) const;
   /// The actions in the order they were added.
   std::vector<std::string> action_names() const;
+  /// Number of actions.
+  size_t action_count() const { return _actions.size(); }
+  /// Name of the action at `index` (in the order added; index < action_count()).
+  const std::string& action_name(size_t index) const { return _actions[index].name; }
   /// Adds a binding to an existing action (ignored for an unknown action or a duplicate).
   void add_binding(std::string_view name, InputBinding b);
   /// Removes every binding of the action.

@@ -80,7 +80,8 @@ void Input::parse(const InputEvent& e) {
     return;
   }
   int device = device_of(e);
-  for (const auto& name : _map.action_names()) {
+  for (size_t i = 0; i < _map.action_count(); ++i) {
+    const std::string& name = _map.action_name(i);
     if (auto m = _map.match(e, name)) set_source(name, {m->binding, device}, m->strength);
   }
 }

@@ -12,6 +12,7 @@
 
 #include "engine/core/node.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/render/render_device.hpp"
 
 namespace engine {
 namespace {
@@ -282,6 +283,39 @@ TEST(AppWindow, OffscreenWindowWithAGlCoreContext) {
   EXPECT_TRUE(app.input().is_physical_key_pressed(Scancode::P));
   app.shutdown();
   EXPECT_EQ(app.window(), nullptr);
+}
+
+TEST(AppWindow, RenderDeviceOnTheWindowOrNull) {
+  keep_gl_drivers_loaded();
+  {
+    App app;
+    AppConfig cfg;
+    cfg.width = 256;
+    cfg.height = 128;
+    cfg.gl_context = false;
+    cfg.vsync = false;
+    ASSERT_TRUE(app.init(cfg));
+    ASSERT_FALSE(app.headless()) << app.last_error();
+    EXPECT_EQ(app.gl_context(), nullptr);
+    auto device = app.create_render_device();
+    ASSERT_NE(device, nullptr);
+    EXPECT_FALSE(device->headless());
+    EXPECT_FALSE(device->adapter_name().empty());
+    EXPECT_EQ(app.adapter_name(), device->adapter_name());  // the device's context is current
+    SceneTree tree;
+    FakeFrameClock clock;
+    clock.install(app);
+    app.attach(tree);
+    app.run_frame();  // presents through the device
+    app.detach();
+    device.reset();
+  }
+  App headless;
+  ASSERT_TRUE(headless.init({.width = 64, .height = 32, .headless = true}));
+  auto null_device = headless.create_render_device();
+  ASSERT_NE(null_device, nullptr);
+  EXPECT_TRUE(null_device->headless());
+  EXPECT_EQ(null_device->screen_size(), Vec2(64, 32));
 }
 
 TEST(AppWindow, NoDisplayFallsBackToHeadless) {
