@@ -58,7 +58,9 @@ ArenaServer::ArenaServer(ServerOptions options, ServerClock& clock, CosmeticsCat
   _install_handlers();
 }
 
-ArenaServer::~ArenaServer() = default;
+ArenaServer::~ArenaServer() {
+  if (_host) _flush_db(true);
+}
 
 void ArenaServer::_log(const std::string& text) const {
   std::string line = "[server] " + text;
@@ -83,6 +85,7 @@ int ArenaServer::start(const std::function<const char*(const char*)>& getenv_fn)
     return EXIT_FAILURE_CODE;
   }
   _restore_parties();
+  _saved_checkpoint = _db->table("party_checkpoint");
 
   int err = 0;
   _host = engine::EnetHost::listen(_opt.bind_address, _opt.port, MAX_CLIENTS,
@@ -155,7 +158,44 @@ void ArenaServer::poll(uint32_t timeout_ms) {
   }
   for (auto& step : frame_steps)
     if (step) step();
+  _flush_db(false);
   _host->flush();
+}
+
+void ArenaServer::_save_soon() { _dirty = true; }
+
+bool ArenaServer::save_now() { return _flush_db(true); }
+
+bool ArenaServer::_flush_db(bool force) {
+  if (!_dirty && _pending_reports.empty()) return true;
+  double now = _clock.mono();
+  if (!force && now - _last_save < SAVE_INTERVAL) return true;
+  _last_save = now;
+  std::vector<PendingReport> reports = std::move(_pending_reports);
+  _pending_reports.clear();
+  if (_db->save()) {
+    _dirty = false;
+    _saved_checkpoint = _db->table("party_checkpoint");
+    for (const auto& r : reports) _send(r.peer, protocol::ok("report"));
+    return true;
+  }
+  // The party checkpoint goes back to what the file holds; other changes stay in memory and
+  // reach the file with the next successful write. Reports are withdrawn and refused.
+  _db->table("party_checkpoint") = _saved_checkpoint;
+  for (const auto& r : reports) {
+    Json& rows = _db->table("reports");
+    for (size_t i = rows.size(); i-- > 0;) {
+      const Json& row = rows[i];
+      if (engine::str_of(row, "from") == r.from && engine::str_of(row, "target") == r.target &&
+          engine::num_of(row, "at") == r.at) {
+        rows.erase(i);
+        break;
+      }
+    }
+    if (!r.outbox_key.empty()) _db->table("activity_outbox").erase(r.outbox_key);
+    _err(r.peer, "report", "storage_unavailable");
+  }
+  return false;
 }
 
 void ArenaServer::_send(uint64_t peer, const Json& msg) {
@@ -445,7 +485,7 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
     _db->table("accounts")[acc] = std::move(rec);
     // Only the token's digest is kept: a stolen database file cannot sign anyone in.
     _db->table("token_index")[engine::sha256_hex(new_token)] = acc;
-    for (auto key : {"friends", "requests", "blocks"}) _db->table(key)[acc] = Json::array();
+    for (auto key : {"friends", "requests", "blocks", "recent_players"}) _db->table(key)[acc] = Json::array();
   }
   if (uint64_t old = _peer_of(acc); old != 0 && old != peer) {
     Json k = Json::object();
@@ -465,7 +505,10 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
   _graces.erase(acc);
 
   _profile(acc, msg, false);
-  _db->save();
+  // A new account's token must be on disk before the client keeps it; other sign-ins join the
+  // next grouped write.
+  _save_soon();
+  if (!new_token.empty()) _flush_db(true);
 
   Json w = Json::object();
   w["t"] = "welcome";

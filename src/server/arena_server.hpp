@@ -43,6 +43,9 @@ inline constexpr size_t SEARCH_PER_MIN = 20;
 inline constexpr double SWEEP_PERIOD = 10.0;
 /// Seconds within which a stored report blocks another from the same reporter on the same target.
 inline constexpr double REPORT_WINDOW = 86400.0;
+/// Shortest time between two grouped database writes, seconds (monotonic). Changes and reports
+/// of one interval share one write; reports are answered when it has happened.
+inline constexpr double SAVE_INTERVAL = 0.5;
 /// Connections the server accepts at once.
 inline constexpr size_t MAX_CLIENTS = 64;
 /// Letters of public account ids and join codes (no I, O, 0, 1).
@@ -96,6 +99,8 @@ class ArenaServer {
   void poll(uint32_t timeout_ms = 0);
   /// Sends every queued packet now.
   void flush();
+  /// Writes pending changes now; false when the write failed.
+  bool save_now();
   /// Bound UDP port (after start).
   uint16_t port() const;
   /// The options in force.
@@ -202,6 +207,16 @@ class ArenaServer {
     double exp = 0;
   };
 
+  struct PendingReport {
+    uint64_t peer = 0;
+    std::string from;
+    std::string target;
+    double at = 0;
+    std::string outbox_key;
+  };
+
+  void _save_soon();
+  bool _flush_db(bool force);
   void _on_connect(uint64_t peer);
   void _on_disconnect(uint64_t peer);
   void _on_packet(uint64_t peer, uint8_t channel, const std::string& bytes);
@@ -275,6 +290,10 @@ class ArenaServer {
   uint64_t _party_order = 0;
   double _next_sweep = 0;
   bool _reports_full_logged = false;
+  bool _dirty = false;
+  double _last_save = -1e18;
+  engine::Json _saved_checkpoint = engine::Json::object();
+  std::vector<PendingReport> _pending_reports;
 };
 
 }  // namespace tumblo::server

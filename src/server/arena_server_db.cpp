@@ -136,9 +136,9 @@ void ArenaServerDb::_validate() {
       ++it;
     }
   }
-  // Every account has its friends, requests and blocks lists.
+  // Every account has its friends, requests, blocks and recent players lists.
   for (auto it = accounts.begin(); it != accounts.end(); ++it)
-    for (auto key : {"friends", "requests", "blocks"})
+    for (auto key : {"friends", "requests", "blocks", "recent_players"})
       if (!table(key).contains(it.key())) table(key)[it.key()] = Json::array();
 
   Json& reports = want("reports", true);
@@ -196,41 +196,54 @@ bool ArenaServerDb::save() {
   return true;
 }
 
-Json* ArenaServerDb::account(const std::string& id) {
-  Json& a = table("accounts");
-  auto it = a.find(id);
-  return it == a.end() ? nullptr : &*it;
+Json* ArenaServerDb::_find(std::string_view table_key, const std::string& id) {
+  Json& t = table(table_key);
+  if (!t.is_object()) return nullptr;
+  auto& obj = t.get_ref<Json::object_t&>();
+  auto& cache = _pos[std::string(table_key)];
+  auto c = cache.find(id);
+  if (c != cache.end() && c->second < obj.size()) {
+    auto it = obj.begin() + static_cast<std::ptrdiff_t>(c->second);
+    if (it->first == id) return &it->second;
+  }
+  for (auto it = obj.begin(); it != obj.end(); ++it) {
+    if (it->first == id) {
+      cache[id] = static_cast<size_t>(it - obj.begin());
+      return &it->second;
+    }
+  }
+  return nullptr;
 }
 
+Json* ArenaServerDb::account(const std::string& id) { return _find("accounts", id); }
+
 Json& ArenaServerDb::list(std::string_view table_key, const std::string& id) {
-  Json& t = table(table_key);
-  Json& l = t[id];
-  if (!l.is_array()) l = Json::array();
-  return l;
+  Json* l = _find(table_key, id);
+  if (!l) l = &table(table_key)[id];
+  if (!l->is_array()) *l = Json::array();
+  return *l;
 }
 
 bool ArenaServerDb::list_has(std::string_view table_key, const std::string& id, const std::string& value) {
-  Json& t = table(table_key);
-  auto it = t.find(id);
-  if (it == t.end() || !it->is_array()) return false;
-  for (const auto& e : *it)
+  const Json* l = _find(table_key, id);
+  if (!l || !l->is_array()) return false;
+  for (const auto& e : *l)
     if (e.is_string() && e.get_ref<const std::string&>() == value) return true;
   return false;
 }
 
 bool ArenaServerDb::list_remove(std::string_view table_key, const std::string& id, const std::string& value) {
-  Json& t = table(table_key);
-  auto it = t.find(id);
-  if (it == t.end() || !it->is_array()) return false;
+  Json* l = _find(table_key, id);
+  if (!l || !l->is_array()) return false;
   bool removed = false;
   Json out = Json::array();
-  for (auto& e : *it) {
+  for (auto& e : *l) {
     if (e.is_string() && e.get_ref<const std::string&>() == value)
       removed = true;
     else
       out.push_back(std::move(e));
   }
-  *it = std::move(out);
+  *l = std::move(out);
   return removed;
 }
 

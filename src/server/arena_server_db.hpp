@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/io/json.hpp"
@@ -75,6 +76,7 @@ class ArenaServerDb {
   bool erase_account(const std::string& uid, const std::function<std::string()>& anon_id);
 
  private:
+  engine::Json* _find(std::string_view table_key, const std::string& id);
   bool _read_candidate(const std::string& path, engine::Json& out, bool& exists_bad);
   void _validate();
 
@@ -82,6 +84,9 @@ class ArenaServerDb {
   std::function<void(const std::string&)> _log;
   engine::Json _data;
   size_t _saves = 0;
+  // Last known position of a key inside each table's object; checked on every use, so a stale
+  // entry only costs one linear search (the tables are ordered objects with linear lookup).
+  std::unordered_map<std::string, std::unordered_map<std::string, size_t>> _pos;
 };
 
 }  // namespace tumblo::server

@@ -152,9 +152,8 @@ void ArenaServer::_checkpoint_parties() {
   }
   Json& stored = _db->table("party_checkpoint");
   if (cps == stored) return;
-  Json previous = std::move(stored);
   stored = std::move(cps);
-  if (!_db->save()) _db->table("party_checkpoint") = std::move(previous);
+  _save_soon();
 }
 
 void ArenaServer::_restore_parties() {

@@ -85,7 +85,14 @@ Json ArenaServer::_social_snapshot(const std::string& acc) {
   std::vector<std::pair<double, std::string>> out_ids;
   Json& requests = _db->table("requests");
   for (auto it = requests.begin(); it != requests.end(); ++it) {
-    if (it.key() == acc || !_db->list_has("requests", it.key(), acc)) continue;
+    if (it.key() == acc || !it->is_array()) continue;
+    bool asked = false;
+    for (const auto& e : *it)
+      if (e.is_string() && e.get_ref<const std::string&>() == acc) {
+        asked = true;
+        break;
+      }
+    if (!asked) continue;
     const Json* rec = _db->account(it.key());
     if (!rec) continue;
     out_ids.emplace_back(engine::num_of(*rec, "created"), it.key());
@@ -240,7 +247,7 @@ void ArenaServer::_friend_req(uint64_t peer, const std::string& acc, const Json&
     // A request the other way is taken as accepting it.
     _db->list_remove("requests", acc, to);
     _make_friends(acc, to);
-    _db->save();
+    _save_soon();
     _push_social(acc);
     _push_social(to);
     return;
@@ -248,7 +255,7 @@ void ArenaServer::_friend_req(uint64_t peer, const std::string& acc, const Json&
   if (_db->list("requests", to).size() >= ArenaServerDb::MAX_REQUESTS)
     return _err(peer, "friend_req", "target_full");
   _db->list("requests", to).push_back(acc);
-  _db->save();
+  _save_soon();
   _push_social(acc);
   _push_social(to);
 }
@@ -257,7 +264,7 @@ void ArenaServer::_friend_answer(uint64_t peer, const std::string& acc, const Js
   std::string from = proto::text_field(msg, "from");
   if (!_db->list_remove("requests", acc, from)) return _err(peer, "friend_answer", "no_request");
   if (accept && _db->has_account(from)) _make_friends(acc, from);
-  _db->save();
+  _save_soon();
   _push_social(acc);
   _push_social(from);
 }
@@ -266,7 +273,7 @@ void ArenaServer::_friend_cancel(uint64_t peer, const std::string& acc, const Js
   std::string to = proto::text_field(msg, "to");
   if (to.empty() || !_db->table("requests").contains(to) || !_db->list_remove("requests", to, acc))
     return _err(peer, "friend_cancel", "no_request");
-  _db->save();
+  _save_soon();
   _push_social(acc);
   _push_social(to);
 }
@@ -275,7 +282,7 @@ void ArenaServer::_friend_remove(const std::string& acc, const std::string& othe
   if (other.empty()) return;
   if (_db->table("friends").contains(acc)) _db->list_remove("friends", acc, other);
   if (_db->table("friends").contains(other)) _db->list_remove("friends", other, acc);
-  _db->save();
+  _save_soon();
   _push_social(acc);
   _push_social(other);
 }
@@ -293,7 +300,7 @@ void ArenaServer::_block(const std::string& acc, const Json& msg) {
   Party* pa = _party_of(acc);
   Party* pb = _party_of(id);
   if (pa && pa == pb && !_in_running_room(acc)) _party_leave(acc);
-  _db->save();
+  _save_soon();
   _push_social(acc);
   _push_social(id);
 }
@@ -301,7 +308,7 @@ void ArenaServer::_block(const std::string& acc, const Json& msg) {
 void ArenaServer::_unblock(const std::string& acc, const Json& msg) {
   std::string id = proto::text_field(msg, "id");
   if (!_db->list_remove("blocks", acc, id)) return;
-  _db->save();
+  _save_soon();
   _push_social(acc);
   _push_social(id);
 }
@@ -397,12 +404,9 @@ void ArenaServer::_report(uint64_t peer, const std::string& acc, const Json& msg
     row["outbox"] = key;  // lets a full table age out rows the service already holds
   }
   reports.push_back(std::move(row));
-  if (!_db->save()) {
-    reports.erase(reports.size() - 1);
-    if (!key.empty()) _db->table("activity_outbox").erase(key);
-    return _err(peer, "report", "storage_unavailable");
-  }
-  _send(peer, proto::ok("report"));
+  // Reports are committed with the next write, which answers them (ok or storage_unavailable).
+  _pending_reports.push_back({peer, acc, target, now, key});
+  _save_soon();
 }
 
 }  // namespace tumblo::server

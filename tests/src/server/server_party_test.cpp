@@ -335,13 +335,16 @@ TEST(ArenaServerParty, FailedCheckpointWriteKeepsThePreviousCheckpoint) {
   {
     engine::ScopedIoFaults guard;
     engine::IoFaults::fail_next(engine::IoOp::Write);
+    h.clock.advance(1);
     g.accept(g[1], pid);
+    EXPECT_FALSE(engine::IoFaults::armed(engine::IoOp::Write));
   }
   // The joined party is live, but the stored checkpoint is the previous (empty) one until the
   // next change writes successfully.
   EXPECT_EQ(h.server->_party(pid)->members.size(), 2u);
   EXPECT_FALSE(h.file_json()["party_checkpoint"].contains(pid));
   g[0].send({{"t", "party_visibility"}, {"public", true}});
+  h.clock.advance(1);
   h.settle();
   EXPECT_TRUE(h.file_json()["party_checkpoint"].contains(pid));
 }

@@ -197,7 +197,9 @@ TEST(ArenaServerFriends, RequestCycle) {
   h.settle();
   EXPECT_TRUE(t.a.last("social")["friends"].empty());
   EXPECT_EQ(h.server->db().list("friends", t.b.id), Json::array());
-  // The database file has the change after a successful write.
+  // The database file has the change after the next grouped write.
+  h.clock.advance(1);
+  h.settle();
   EXPECT_EQ(h.file_json()["friends"][t.a.id], Json::array());
 }
 
@@ -348,6 +350,50 @@ TEST(ArenaServerReports, FullTableAgesOutDeliveredRowsElseRefuses) {
   Json ok = t.a.request({{"t", "report"}, {"id", t.b.id}, {"reason", "spam"}}, "ok");
   EXPECT_EQ(ok["req"], "report");
   EXPECT_EQ(h.server->db().table("reports").size(), ArenaServerDb::MAX_REPORTS - 9);
+}
+
+}  // namespace
+}  // namespace tumblo::server::testing
+
+namespace tumblo::server::testing {
+namespace {
+
+TEST(ArenaServerReports, ReportsOfOneIntervalShareOneWriteAndItsOutcome) {
+  Harness h;
+  ASSERT_TRUE(h.start());
+  Client& a = h.connect();
+  Client& b = h.connect();
+  Client& c = h.connect();
+  ASSERT_FALSE(a.hello("Ani").is_null());
+  ASSERT_FALSE(b.hello("Budi").is_null());
+  ASSERT_FALSE(c.hello("Cici").is_null());
+  for (Client* x : {&a, &b}) h.server->db().list("recent_players", x->id).push_back(c.id);
+  auto both = [&](const char* reason) {
+    size_t fa = a.inbox.size(), fb = b.inbox.size();
+    a.send({{"t", "report"}, {"id", c.id}, {"reason", reason}});
+    b.send({{"t", "report"}, {"id", c.id}, {"reason", reason}});
+    h.until([&] {
+      auto done = [](Client& x, size_t from) { return !x.all("ok", from).empty() || !x.all("error", from).empty(); };
+      return done(a, fa) && done(b, fb);
+    });
+    return std::make_pair(a.inbox.back(), b.inbox.back());
+  };
+  h.clock.advance(1);
+  {
+    engine::ScopedIoFaults guard;
+    engine::IoFaults::fail_next(engine::IoOp::Write);
+    auto [ra, rb] = both("spam");
+    EXPECT_EQ(engine::str_of(ra, "code"), "storage_unavailable");
+    EXPECT_EQ(engine::str_of(rb, "code"), "storage_unavailable");
+  }
+  EXPECT_TRUE(h.server->db().table("reports").empty());
+  h.clock.advance(9);
+  size_t saves = h.server->db().saves();
+  auto [ra, rb] = both("abuse");
+  EXPECT_EQ(ra["t"], "ok");
+  EXPECT_EQ(rb["t"], "ok");
+  EXPECT_EQ(h.server->db().saves(), saves + 1);
+  EXPECT_EQ(h.file_json()["reports"].size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,212 @@
+// Arena server figures: database save time, codec cost of a hello, and the server's CPU share
+// with 64 clients sending social and party traffic at the rate limits.
+#include <time.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/net/enet_host.hpp"
+#include "src/arena/protocol/arena_protocol.hpp"
+#include "src/server/arena_server.hpp"
+
+namespace {
+
+using engine::Json;
+using namespace tumblo::server;
+namespace proto = tumblo::protocol;
+
+std::string bench_dir(const std::string& name) {
+  std::string dir = (std::filesystem::temp_directory_path() / ("tumblo-bench-" + name)).string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string account_id(int i) {
+  std::string id = "AR-";
+  int n = i;
+  for (int k = 0; k < 6; ++k) {
+    id.push_back(ID_ALPHABET[n % 32]);
+    n /= 32;
+  }
+  return id;
+}
+
+// `n` accounts with `friends` friends each, as a long-running server would hold them.
+void fill(ArenaServerDb& db, int n, int friends) {
+  for (int i = 0; i < n; ++i) {
+    std::string id = account_id(i);
+    db.table("accounts")[id] = {{"id", id},
+                                {"name", "Pemain " + std::to_string(i)},
+                                {"created", 1.75e9 + i},
+                                {"status", "active"},
+                                {"skin", 24 + i % 30},
+                                {"level", 1 + i % 99},
+                                {"outfit", {{"hat", "cap"}, {"trail", "stars"}}},
+                                {"match_stats", {{"played", i % 50}, {"wins", i % 7}, {"trophies", i % 300}}}};
+    db.table("token_index")[std::string(64, 'a' + i % 6) + std::to_string(i)] = id;
+    Json fl = Json::array();
+    for (int f = 1; f <= friends; ++f) fl.push_back(account_id((i + f * 37) % n));
+    db.table("friends")[id] = std::move(fl);
+    db.table("requests")[id] = Json::array();
+    db.table("blocks")[id] = Json::array();
+    Json rp = Json::array();
+    for (int r = 1; r <= 12; ++r) rp.push_back(account_id((i + r * 11) % n));
+    db.table("recent_players")[id] = std::move(rp);
+  }
+}
+
+void BM_DatabaseSave(benchmark::State& state) {
+  int n = static_cast<int>(state.range(0));
+  std::string dir = bench_dir("save-" + std::to_string(n));
+  ArenaServerDb db(dir + "/server_db.json", [](const std::string&) {});
+  fill(db, n, 20);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    if (!db.save()) state.SkipWithError("save failed");
+    bytes = std::filesystem::file_size(dir + "/server_db.json");
+  }
+  state.counters["file_kb"] = static_cast<double>(bytes) / 1024.0;
+}
+BENCHMARK(BM_DatabaseSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_CodecHello(benchmark::State& state) {
+  const std::string packet =
+      R"({"t":"hello","v":1,"token":"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef",)"
+      R"("name":"Pemain Satu","skin":24,"level":12,"outfit":{"hat":"cap","trail":"stars","glasses":"none"}})";
+  for (auto _ : state) {
+    auto p = proto::parse_packet(packet);
+    Json w = Json::object();
+    w["t"] = "welcome";
+    w["id"] = "AR-ABCDEF";
+    w["token"] = "";
+    w["name"] = proto::text_field(p.msg, "name");
+    w["proto"] = proto::PROTO;
+    w["allows_bots"] = true;
+    w["ranked"] = false;
+    std::string out = proto::encode(w);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_CodecHello)->Unit(benchmark::kMicrosecond);
+
+double thread_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// 64 clients on loopback, each sending its social and party traffic at the limits: a friend
+// request every 1.5 s, an invite every 2 s, a report every 8 s, a search every 3 s and, within
+// the token bucket, profile, readiness and public-room requests. Reports the server's share of
+// one core over the run.
+void BM_SixtyFourClientsAtTheLimits(benchmark::State& state) {
+  const double seconds = 4.0;
+  for (auto _ : state) {
+    std::string dir = bench_dir("load");
+    {
+      ArenaServerDb seed(dir + "/server_db.json", [](const std::string&) {});
+      fill(seed, 1000, 20);
+      seed.save();
+    }
+    SystemServerClock clock;
+    ServerOptions opt;
+    opt.bind_address = "127.0.0.1";
+    opt.port = 0;
+    opt.db_path = dir + "/server_db.json";
+    opt.max_unsigned_per_address = 64;
+    opt.accounts_per_minute = 1000;
+    CosmeticsCatalog catalog;
+    catalog.add_skin(24);
+    ArenaServer server(opt, clock, catalog, [](const std::string&) {});
+    if (server.start([](const char*) -> const char* { return nullptr; }) != 0) {
+      state.SkipWithError("server did not start");
+      return;
+    }
+    struct Bot {
+      std::unique_ptr<engine::EnetHost> host;
+      uint64_t conn = 0;
+      bool up = false;
+      std::string id;
+    };
+    std::vector<Bot> bots(64);
+    double server_cpu = 0;
+    auto serve = [&] {
+      double t0 = thread_cpu_seconds();
+      server.poll(0);
+      server_cpu += thread_cpu_seconds() - t0;
+    };
+    std::vector<engine::NetEvent> evs;
+    for (auto& b : bots) {
+      b.host = engine::EnetHost::client();
+      b.conn = b.host->connect("127.0.0.1", server.port());
+    }
+    auto pump_clients = [&] {
+      for (auto& b : bots) {
+        evs.clear();
+        b.host->poll(evs, 0);
+        for (auto& e : evs) {
+          if (e.kind == engine::NetEventKind::Connect) {
+            b.up = true;
+            b.host->send(b.conn, 0, R"({"t":"hello","v":1,"token":"","name":"Bot","skin":24})");
+          } else if (e.kind == engine::NetEventKind::Receive && b.id.empty()) {
+            auto j = Json::parse(e.data, nullptr, false);
+            if (!j.is_discarded() && engine::str_of(j, "t") == "welcome") b.id = engine::str_of(j, "id");
+          }
+        }
+      }
+    };
+    for (int i = 0; i < 3000; ++i) {
+      serve();
+      pump_clients();
+      size_t ready = 0;
+      for (auto& b : bots) ready += b.id.empty() ? 0 : 1;
+      if (ready == bots.size()) break;
+    }
+    server_cpu = 0;
+    auto start = std::chrono::steady_clock::now();
+    double next_tick = 0;
+    int tick = 0;
+    for (;;) {
+      double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (t >= seconds) break;
+      if (t >= next_tick) {
+        // One tick every 0.5 s; each client's schedule is spread over the ticks.
+        for (size_t i = 0; i < bots.size(); ++i) {
+          auto& b = bots[i];
+          if (b.id.empty()) continue;
+          const std::string& other = bots[(i + 1 + tick) % bots.size()].id;
+          auto send = [&](const Json& m) { b.host->send(b.conn, 0, proto::encode(m)); };
+          if (tick % 3 == 0) send({{"t", "friend_req"}, {"to", other}});
+          if (tick % 3 == 1) send({{"t", "friend_accept"}, {"from", other}});
+          if (tick % 4 == 0) send({{"t", "party_invite"}, {"to", other}});
+          if (tick % 4 == 2) send({{"t", "party_leave"}});
+          if (tick % 16 == 0) send({{"t", "report"}, {"id", other}, {"reason", "spam"}});
+          if (tick % 6 == 0) send({{"t", "search"}, {"id", "Pemain 7"}});
+          send({{"t", "public_rooms"}});
+          send({{"t", "profile"}, {"level", tick % 99 + 1}});
+          send({{"t", "party_ready"}, {"ready", tick % 2 == 0}});
+          b.host->flush();
+        }
+        ++tick;
+        next_tick += 0.5;
+      }
+      serve();
+      pump_clients();
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["server_cpu_pct"] = 100.0 * server_cpu / wall;
+    state.counters["db_saves"] = static_cast<double>(server.db().saves());
+    bots.clear();
+  }
+}
+BENCHMARK(BM_SixtyFourClientsAtTheLimits)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
