@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/math/math_util.hpp"
+#include "engine/render/font.hpp"
 #include "engine/render3d/gl_viewport_backend.hpp"
+#include "engine/scene3d/label_3d.hpp"
 #include "engine/scene3d/primitive_meshes.hpp"
 #include "engine/scene3d/sub_viewport.hpp"
 #include "engine/scene3d/visual_nodes_3d.hpp"
@@ -194,4 +197,37 @@ TEST_F(GlViewportTest, FourHundredTwentyInstancesAreOneDrawCall) {
     }
   }
   EXPECT_GT(green, 100);
+}
+
+TEST_F(GlViewportTest, Label3DDrawsItsTextCentredAtThePixelSize) {
+  const char* data = std::getenv("TUMBLO_DATA_DIR");
+  auto font = Font::load(std::string(data ? data : ".") + "/assets/fonts/lilitaone.ttf");
+  ASSERT_TRUE(font) << "the display font is fetched by scripts/setup";
+  SubViewport* vp = make_viewport();
+  auto* label = vp->make_child<Label3D>("SignLabel");
+  label->text = "TUMBLO";
+  label->font = font;
+  label->font_size = 64;
+  label->pixel_size = 3.0 / label->text_size().x;  // three units wide
+  label->modulate = Color::hex("5e3a1c");
+  Image img = render(vp);
+  save(img, "render3d_label.png");
+  int minx = 64, maxx = -1, covered = 0;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      auto p = img.get_rgba8(x, y);
+      if (p[3] > 128) {
+        ++covered;
+        minx = std::min(minx, x);
+        maxx = std::max(maxx, x);
+        EXPECT_NEAR(p[0], 0x5e, 8);
+      }
+    }
+  }
+  EXPECT_GT(covered, 100);
+  EXPECT_NEAR(minx, 8, 3);  // 3 of the 4 visible units, centred: 8 px to 56 px
+  EXPECT_NEAR(maxx, 55, 3);
+  label->billboard = true;  // facing the camera along +z changes nothing here
+  Image again = render(vp);
+  EXPECT_EQ(again.pixels, img.pixels);
 }
