@@ -19,6 +19,10 @@ namespace {
 // multiplying by 0.1) gives the shortest text for the rounded value.
 double r01(double v) { return std::floor(v / 0.1 + 0.5) / 10.0; }
 double r001(double v) { return std::floor(v / 0.01 + 0.5) / 100.0; }
+// The whole number of tenths (hundredths) that r01 (r001) divides; only within ±1e13.
+double tenths(double v) { return std::floor(v / 0.1 + 0.5); }
+double hundredths(double v) { return std::floor(v / 0.01 + 0.5); }
+constexpr double FAST_LIMIT = 1e13;
 int64_t r1(double v) {
   const double f = std::floor(v + 0.5);
   return std::isfinite(f) ? static_cast<int64_t>(std::clamp(f, -1e15, 1e15)) : 0;
@@ -166,6 +170,34 @@ class TextOut {
     auto res = std::to_chars(buf.data(), buf.data() + buf.size(), v);
     _s.append(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
   }
+  // n / 10^places as the shortest text that reads back as that value, which is what dump()
+  // writes for it: the digits with the trailing zeros of the fraction dropped, at least ".0".
+  void fixed(double n, int places) {
+    if (!(std::abs(n) < FAST_LIMIT)) {
+      num(n / (places == 1 ? 10.0 : 100.0));
+      return;
+    }
+    int64_t v = static_cast<int64_t>(n);
+    if (v < 0) {
+      _s.push_back('-');
+      v = -v;
+    }
+    const int64_t scale = places == 1 ? 10 : 100;
+    num(v / scale);
+    int64_t frac = v % scale;
+    _s.push_back('.');
+    if (places == 2) {
+      if (frac % 10 == 0) {
+        _s.push_back(static_cast<char>('0' + frac / 10));
+      } else {
+        _s.push_back(static_cast<char>('0' + frac / 10));
+        _s.push_back(static_cast<char>('0' + frac % 10));
+      }
+    } else {
+      _s.push_back(static_cast<char>('0' + frac));
+    }
+  }
+  void tenth(double v) { fixed(tenths(v), 1); }
   void boolean(bool b) { raw(b ? "true" : "false"); }
   void str(std::string_view v) {
     _s.push_back('"');
@@ -277,15 +309,15 @@ void ArenaSim::write_snapshot(std::string& out, std::string_view mid) const {
   w.raw("{\"t\":\"snap\",\"tick\":");
   w.num(static_cast<int64_t>(_tick));
   w.raw(",\"time\":");
-  w.num(r001(_t));
+  w.fixed(hundredths(_t), 2);
   w.raw(",\"p\":[");
   for (size_t i = 0; i < _players.size(); ++i) {
     const SimRunner& r = _players[i];
     if (i) w.ch(',');
     w.ch('[');
-    w.num(r01(r.x));
+    w.tenth(r.x);
     w.ch(',');
-    w.num(r01(r.y));
+    w.tenth(r.y);
     w.ch(',');
     w.num(r1(r.vx));
     w.ch(',');
@@ -295,7 +327,7 @@ void ArenaSim::write_snapshot(std::string& out, std::string_view mid) const {
     w.ch(',');
     w.num(static_cast<int64_t>(r.face));
     w.ch(',');
-    w.num(r01(r.score));
+    w.tenth(r.score);
     w.ch(']');
   }
   w.raw("],\"pl\":[");
@@ -303,9 +335,9 @@ void ArenaSim::write_snapshot(std::string& out, std::string_view mid) const {
     const PlatformState& q = _platforms[i];
     if (i) w.ch(',');
     w.ch('[');
-    w.num(r01(q.def.x));
+    w.tenth(q.def.x);
     w.ch(',');
-    w.num(r01(q.def.y));
+    w.tenth(q.def.y);
     w.ch(',');
     w.num(static_cast<int64_t>(platform_flags(q)));
     w.ch(']');
@@ -340,9 +372,9 @@ void ArenaSim::write_snapshot(std::string& out, std::string_view mid) const {
   w.ch(']');
   if (_arena.mode == ArenaMode::TeamBall) {
     w.raw(",\"ball\":[");
-    w.num(r01(_ball.x));
+    w.tenth(_ball.x);
     w.ch(',');
-    w.num(r01(_ball.y));
+    w.tenth(_ball.y);
     w.raw("],\"score\":[");
     w.num(static_cast<int64_t>(_score[0]));
     w.ch(',');
@@ -351,9 +383,9 @@ void ArenaSim::write_snapshot(std::string& out, std::string_view mid) const {
   }
   if (_arena.mode == ArenaMode::CrownHold) {
     w.raw(",\"crown\":[");
-    w.num(r01(_crown.x));
+    w.tenth(_crown.x);
     w.ch(',');
-    w.num(r01(_crown.y));
+    w.tenth(_crown.y);
     w.ch(',');
     w.num(static_cast<int64_t>(_crown.holder));
     w.ch(']');
