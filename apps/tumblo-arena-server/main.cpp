@@ -1,31 +1,44 @@
-// The dedicated arena server: headless, serves until the process is stopped.
+// The dedicated arena server: headless, the server node as the scene tree's main scene; serves
+// until the process is stopped.
+#include <atomic>
+#include <chrono>
 #include <csignal>
-#include <string>
-#include <vector>
+#include <memory>
 
+#include "engine/core/args.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/io/paths.hpp"
-#include "src/server/arena_server.hpp"
+#include "src/server/arena_server_node.hpp"
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
-void on_signal(int) { g_stop = 1; }
+std::atomic<bool> g_stop{false};
+extern "C" void on_stop_signal(int) { g_stop.store(true); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  tumblo::server::ServerOptions options;
-  options.read_args(args);
-  tumblo::server::CosmeticsCatalog catalog;
+  using namespace tumblo::server;
+  engine::Args args = engine::Args::from_main(argc, argv);
+  ServerOptions options;
+  options.read_args(args.all());
+  CosmeticsCatalog catalog;
   catalog.load_skins(engine::data_path("data/skins.json"));
-  tumblo::server::SystemServerClock clock;
-  tumblo::server::ArenaServer server(options, clock, std::move(catalog));
-  if (int code = server.start(); code != 0) return code;
-  std::signal(SIGINT, on_signal);
-  std::signal(SIGTERM, on_signal);
-  // The poll waits up to 4 ms for network events, which keeps the loop well above 30 Hz.
-  while (!g_stop) server.poll(4);
-  server.flush();
+  SystemServerClock clock;
+  auto server = std::make_unique<ArenaServer>(options, clock, std::move(catalog));
+  if (int code = server->start(); code != 0) return code;
+  std::signal(SIGINT, on_stop_signal);
+  std::signal(SIGTERM, on_stop_signal);
+
+  engine::SceneTree tree;
+  // Each frame waits up to 4 ms for network events, which keeps the loop well above 30 Hz.
+  auto* node = tree.root()->make_child<ArenaServerNode>(std::move(server), 4);
+  auto last = std::chrono::steady_clock::now();
+  while (!g_stop.load()) {
+    auto now = std::chrono::steady_clock::now();
+    tree.iteration(std::chrono::duration<double>(now - last).count());
+    last = now;
+  }
+  node->server().save_now();
   return 0;
 }
