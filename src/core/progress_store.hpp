@@ -76,6 +76,82 @@ class ProgressStore {
   /// The wallet check of one stored record: dispatches on its version and calls the guard.
   WalletMigrationResult _wallet_candidate(const engine::Json& stored) const;
 
+  // Progress rules: level results, quests, the login gift, star chests, experience, the free
+  // spin clock and the profile name (progress_rules.cpp). They change `data` in place.
+
+  /// Largest balance of the device wallet.
+  static constexpr int64_t MAX_BALANCE = 1000000000000LL;
+  /// One daily quest: id, text, how many are needed, reward in token units (5 coins each).
+  struct Quest {
+    std::string_view id;    ///< "clear", "coin" or "stomp".
+    std::string_view text;  ///< Shown to the player.
+    int64_t need;           ///< Count that completes the quest.
+    int64_t reward;         ///< Reward units.
+  };
+  /// Today's three quests.
+  static constexpr std::array<Quest, 3> QUESTS = {{{"clear", "Selesaikan 2 level", 2, 15},
+                                                   {"coin", "Kumpulkan 20 koin", 20, 10},
+                                                   {"stomp", "Injak 3 musuh", 3, 10}}};
+  /// First-clear bonus units payable per local day (200 coins).
+  static constexpr int64_t LEVEL_TOKEN_CAP = 40;
+  /// Coins per reward token unit.
+  static constexpr int64_t TOKEN_RATE = 5;
+  /// Coins of the seven login-gift steps (their tokens are always 0).
+  static constexpr std::array<int64_t, 7> DAILY_GIFTS = {60, 50, 100, 75, 150, 100, 350};
+  /// Star-chest milestones, in claiming order, against the total of classic stars.
+  static constexpr std::array<int64_t, 6> CHESTS = {15, 30, 45, 60, 75, 90};
+  /// Coins of every star chest.
+  static constexpr int64_t CHEST_COINS = 400;
+  /// Seconds between two free spins.
+  static constexpr double FREE_SPIN_INTERVAL = 86400.0;
+
+  /// Coins = min(10^12, coins + amount); a negative amount counts as 0.
+  void _credit_reward_koin(int64_t amount);
+  /// Records a finished classic level (1-based number): stars, best time, clears, unlocks,
+  /// experience, 20 coins and the first-clear bonus; saves (outcome not reported).
+  void complete(int level_number, int stars, double seconds);
+  /// Pays up to `units` first-clear bonus units within today's cap; answers the units given.
+  int64_t add_level_tokens(int64_t units);
+  /// First-clear bonus units still payable today (rolls the bonus day).
+  int64_t level_tokens_left();
+  /// Adds experience points.
+  void add_xp(int64_t amount);
+  /// Experience at which player level `level` begins: 120 × (level − 1)².
+  static int64_t level_xp(int64_t level);
+  /// floor(√(xp / 120)) + 1.
+  int64_t player_level() const;
+  /// Fraction 0-1 of the way from the current level's threshold to the next one.
+  double xp_progress() const;
+  /// Sum of the stored stars of every classic level.
+  int64_t total_stars() const;
+  /// A coin of a classic level (1-based number, position in its list) taken before the level's
+  /// first clear: false when already picked, else records it, adds 1 coin and answers true.
+  bool collect_coin(int level_number, int index);
+  /// Adds `amount` to today's count of quest `id`.
+  void quest_add(std::string_view id, int64_t amount = 1);
+  /// Today's three quests: {"id", "text", "need", "have", "reward", "claimed"}.
+  engine::Json quests();
+  /// True when some quest is complete and unclaimed today.
+  bool quest_ready();
+  /// Claims a complete quest: answers its reward units, 0 when nothing was paid.
+  int64_t claim_quest(std::string_view id);
+  /// True while today's login gift is unclaimed.
+  bool gift_ready() const;
+  /// The gift step 0-6 to show or claim.
+  int gift_index() const;
+  /// Claims today's gift: the step {"coins", "tokens"}, {} when already claimed today.
+  engine::Json claim_gift();
+  /// The first unclaimed chest milestone, -1 when all are claimed.
+  int64_t next_chest() const;
+  /// Claims the next chest when the stars reach it: "+400 Koin" (and the wings), else "".
+  std::string claim_chest();
+  /// True when at least 86,400 s of Unix time `now` have passed since the last free spin.
+  bool can_free_spin(double now) const;
+  /// The player's name; an empty one becomes "Pemain%04d" with `random_0_9999` (kept in memory).
+  std::string profile_name(int random_0_9999);
+  /// Yesterday's local date.
+  std::string _yesterday() const;
+
   /// True while the record came from ".bak" and the next save must leave ".bak" alone.
   bool preserve_backup() const { return _preserve_backup; }
   /// The fresh record taken when the store was made; every load starts from a copy of it.

@@ -188,7 +188,7 @@ bool DataDB::skin_can_purchase(int64_t id) const { return SkinAcquisition::can_b
 
 std::string DataDB::skin_acquisition_label(int64_t id) const { return SkinAcquisition::label(skin(id)); }
 
-std::optional<HeroRecord> DataDB::hero_for_skin(int64_t id) const {
+std::optional<HeroRecord> DataDB::hero_for_skin(int64_t id) {
   if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max()) return std::nullopt;
   const int base = SeasonalVisuals::base_skin(static_cast<int>(id));
   for (const HeroRecord& h : HEROES)

@@ -135,7 +135,7 @@ class DataDB : public engine::Node {
   /// The label of how the skin is obtained.
   std::string skin_acquisition_label(int64_t id) const;
   /// The hero whose skin range holds the skin (seasonal skins mapped to their base first).
-  std::optional<HeroRecord> hero_for_skin(int64_t id) const;
+  static std::optional<HeroRecord> hero_for_skin(int64_t id);
   /// The hero of an id, the first hero ("Dizo") when not found.
   static const HeroRecord& hero_by_id(std::string_view hero_id);
   /// The entries whose "hero" is `hero_id`, in catalogue order.

@@ -1,15 +1,33 @@
 #include "src/services/game_state.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/files.hpp"
+#include "engine/io/random_bytes.hpp"
 
 namespace tumblo {
 
-GameState::GameState(const engine::Args& args, const engine::Clock& clock)
-    : engine::Node(std::string(NODE_NAME)), _creation_clock(&clock) {
+namespace {
+
+uint64_t seed_or_entropy(std::optional<uint64_t> seed) {
+  if (seed) return *seed;
+  uint64_t value = 0;
+  if (auto bytes = engine::random_bytes(sizeof value)) std::memcpy(&value, bytes->data(), sizeof value);
+  return value;
+}
+
+}  // namespace
+
+GameState::GameState(const engine::Args& args, const engine::Clock& clock,
+                     std::optional<uint64_t> random_seed)
+    : engine::Node(std::string(NODE_NAME)),
+      _creation_clock(&clock),
+      _rng(seed_or_entropy(random_seed)),
+      _spinner(random_seed ? std::make_unique<SpinRewards>(*random_seed ^ 0x5350494eULL)
+                           : std::make_unique<SpinRewards>()) {
   _store = std::make_unique<ProgressStore>(save_path_from_args(args, ProgressStore::PATH()),
                                            [this] { return _now().local_date_text(); });
   load_game();
@@ -72,14 +90,13 @@ std::string GameState::reset_progress_with_backup() {
   return backup;
 }
 
-void GameState::_generate_profile_name_if_empty() {
-  // The profile-name rule (ProgressStore::profile_name) arrives with the game-state transactions;
-  // until then a record keeps its empty "profile_name".
-}
+void GameState::_generate_profile_name_if_empty() { profile_name(); }
 
 void GameState::_announce_reset() {
-  // The change signals (wallet_changed, inventory_changed, progress_changed, profile_changed)
-  // arrive with the game-state transactions and are emitted here.
+  wallet_changed.emit();
+  inventory_changed.emit();
+  progress_changed.emit();
+  profile_changed.emit();
 }
 
 }  // namespace tumblo

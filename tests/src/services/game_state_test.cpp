@@ -79,14 +79,21 @@ TEST(GameStateLoad, FirstStartWritesTheFileAndTheSecondLoadsItUnchanged) {
   EXPECT_EQ(rec["settings"]["graphics_quality"], "auto");
   EXPECT_EQ(rec["settings"]["graphics_fps"], "auto");
   EXPECT_EQ(rec["settings"]["sound"], true);
-  EXPECT_EQ(gs->data(), rec);
+  // The generated profile name lives in memory until the next save.
+  EXPECT_EQ(rec["profile_name"], "");
+  Json in_memory = gs->data();
+  EXPECT_TRUE(in_memory["profile_name"].get<std::string>().starts_with("Pemain"));
+  in_memory["profile_name"] = "";
+  EXPECT_EQ(in_memory, rec);
   gs.reset();
 
   auto again = w.start();
   EXPECT_TRUE(again->load_ok());
   EXPECT_EQ(w.get(""), first);
   EXPECT_FALSE(engine::exists(w.at(".bak")));
-  EXPECT_EQ(again->data(), rec);
+  in_memory = again->data();
+  in_memory["profile_name"] = "";
+  EXPECT_EQ(in_memory, rec);
 }
 
 TEST(GameStateLoad, StartUpOutcomes) {
