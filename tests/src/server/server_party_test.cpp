@@ -351,3 +351,41 @@ TEST(ArenaServerParty, FailedCheckpointWriteKeepsThePreviousCheckpoint) {
 
 }  // namespace
 }  // namespace tumblo::server::testing
+
+namespace tumblo::server::testing {
+namespace {
+
+TEST(ArenaServerErasure, ErasedOnlineMemberLeavesItsPartyAndIsDisconnected) {
+  Harness h;
+  ASSERT_TRUE(h.start());
+  Client& a = h.connect();
+  Client& b = h.connect();
+  ASSERT_FALSE(a.hello("Ani").is_null());
+  ASSERT_FALSE(b.hello("Budi").is_null());
+  h.clock.advance(2);
+  a.send({{"t", "friend_req"}, {"to", b.id}});
+  h.settle();
+  b.send({{"t", "friend_accept"}, {"from", a.id}});
+  h.settle();
+  h.clock.advance(3);
+  a.send({{"t", "party_invite"}, {"to", b.id}});
+  h.settle();
+  std::string pid = h.server->_party_of(a.id)->id;
+  b.send({{"t", "party_accept"}, {"party_id", pid}});
+  h.settle();
+  ASSERT_EQ(h.server->_party(pid)->members.size(), 2u);
+  (*h.server->db().account(b.id))["qev_uid"] = "5555555555";
+  (*h.server->db().account(b.id))["qev_id"] = "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee";
+  h.server->db().table("qev_index")["5555555555"] = b.id;
+  EXPECT_FALSE(h.server->_erase_local_account("0000000000"));
+  size_t from = a.inbox.size();
+  ASSERT_TRUE(h.server->_erase_local_account("5555555555"));
+  ASSERT_TRUE(h.until([&] { return b.closed; }));
+  EXPECT_EQ(h.server->_party(pid)->members, std::vector<std::string>{a.id});
+  EXPECT_FALSE(a.all("party", from).empty());
+  EXPECT_FALSE(h.file_json()["accounts"].contains(b.id));
+  EXPECT_TRUE(h.file_json()["friends"][a.id].empty());
+}
+
+}  // namespace
+}  // namespace tumblo::server::testing
