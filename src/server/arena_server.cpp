@@ -224,6 +224,10 @@ std::string ArenaServer::_session(uint64_t peer) const {
   return it == _sessions.end() ? std::string() : it->second;
 }
 
+void ArenaServer::_set_status(const std::string& account, const std::string& status) {
+  if (_peer_of(account) != 0) _status[account] = status;
+}
+
 bool ArenaServer::_in_running_room(const std::string& account) const {
   return in_running_room ? in_running_room(account) : false;
 }

@@ -128,6 +128,8 @@ class ArenaServer {
   uint64_t _peer_of(const std::string& account) const;
   /// The account of a signed-in connection, "" otherwise.
   std::string _session(uint64_t peer) const;
+  /// Sets an online account's status ("lobby" or "match"); ignored for offline accounts.
+  void _set_status(const std::string& account, const std::string& status);
   /// True when the account is in a running match room (match rooms answer; false until then).
   bool _in_running_room(const std::string& account) const;
   /// Hook answering whether an account is in a running match room.
