@@ -41,14 +41,15 @@ std::string account_id(int i) {
 void fill(ArenaServerDb& db, int n, int friends) {
   for (int i = 0; i < n; ++i) {
     std::string id = account_id(i);
-    db.table("accounts")[id] = {{"id", id},
-                                {"name", "Pemain " + std::to_string(i)},
-                                {"created", 1.75e9 + i},
-                                {"status", "active"},
-                                {"skin", 24 + i % 30},
-                                {"level", 1 + i % 99},
-                                {"outfit", {{"hat", "cap"}, {"trail", "stars"}}},
-                                {"match_stats", {{"played", i % 50}, {"wins", i % 7}, {"trophies", i % 300}}}};
+    db.table("accounts")[id] = {
+        {"id", id},
+        {"name", "Pemain " + std::to_string(i)},
+        {"created", 1.75e9 + i},
+        {"status", "active"},
+        {"skin", 24 + i % 30},
+        {"level", 1 + i % 99},
+        {"outfit", {{"hat", "cap"}, {"trail", "stars"}}},
+        {"match_stats", {{"played", i % 50}, {"wins", i % 7}, {"trophies", i % 300}}}};
     db.table("token_index")[std::string(64, 'a' + i % 6) + std::to_string(i)] = id;
     Json fl = Json::array();
     for (int f = 1; f <= friends; ++f) fl.push_back(account_id((i + f * 37) % n));
@@ -156,7 +157,8 @@ void BM_SixtyFourClientsAtTheLimits(benchmark::State& state) {
             b.host->send(b.conn, 0, R"({"t":"hello","v":1,"token":"","name":"Bot","skin":24})");
           } else if (e.kind == engine::NetEventKind::Receive && b.id.empty()) {
             auto j = Json::parse(e.data, nullptr, false);
-            if (!j.is_discarded() && engine::str_of(j, "t") == "welcome") b.id = engine::str_of(j, "id");
+            if (!j.is_discarded() && engine::str_of(j, "t") == "welcome")
+              b.id = engine::str_of(j, "id");
           }
         }
       }

@@ -31,11 +31,12 @@ std::string ip_text(const ENetAddress& a) {
 
 }  // namespace
 
-uint32_t EnetPeer::rtt_ms() const { return _peer ? _peer->roundTripTime : 0; }
+uint32_t EnetPeer::rtt_ms() const {
+  return _peer ? _peer->roundTripTime : 0;
+}
 
 std::unique_ptr<EnetHost> EnetHost::listen(const std::string& bind_address, uint16_t port,
-                                           size_t max_clients, const EnetLimits& limits,
-                                           int* err) {
+                                           size_t max_clients, const EnetLimits& limits, int* err) {
   if (err) *err = 0;
   if (!enet_acquire()) {
     if (err) *err = -1;
@@ -170,8 +171,8 @@ bool EnetHost::send(uint64_t conn, uint8_t channel, std::string_view bytes) {
   if (it == _peers.end() || !it->second->_connected || channel >= CHANNEL_COUNT) return false;
   // Channel 1 fragments unreliably: a late or partly lost large packet is dropped as a whole
   // instead of being resent fragment by fragment.
-  enet_uint32 flags =
-      channel == CHANNEL_RELIABLE ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
+  enet_uint32 flags = channel == CHANNEL_RELIABLE ? ENET_PACKET_FLAG_RELIABLE
+                                                  : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
   ENetPacket* pk = enet_packet_create(bytes.data(), bytes.size(), flags);
   if (!pk) return false;
   if (enet_peer_send(it->second->_peer, channel, pk) != 0) {
@@ -181,7 +182,9 @@ bool EnetHost::send(uint64_t conn, uint8_t channel, std::string_view bytes) {
   return true;
 }
 
-void EnetHost::flush() { enet_host_flush(_host); }
+void EnetHost::flush() {
+  enet_host_flush(_host);
+}
 
 void EnetHost::disconnect(uint64_t conn) {
   auto it = _peers.find(conn);

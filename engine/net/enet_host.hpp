@@ -78,8 +78,7 @@ class EnetHost {
                                           int* err = nullptr);
   /// Opens a client host able to hold `max_connections` outgoing connections, sending from
   /// `bind_address` when given (any port); null on failure.
-  static std::unique_ptr<EnetHost> client(size_t max_connections = 1,
-                                          const EnetLimits& limits = {},
+  static std::unique_ptr<EnetHost> client(size_t max_connections = 1, const EnetLimits& limits = {},
                                           const std::string& bind_address = "");
 
   ~EnetHost();

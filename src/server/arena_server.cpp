@@ -51,8 +51,12 @@ double social_cooldown(std::string_view type) {
   return 0.0;
 }
 
-ArenaServer::ArenaServer(ServerOptions options, ServerClock& clock, CosmeticsCatalog catalog, LogFn log)
-    : _opt(std::move(options)), _clock(clock), _catalog(std::move(catalog)), _log_fn(std::move(log)) {
+ArenaServer::ArenaServer(ServerOptions options, ServerClock& clock, CosmeticsCatalog catalog,
+                         LogFn log)
+    : _opt(std::move(options)),
+      _clock(clock),
+      _catalog(std::move(catalog)),
+      _log_fn(std::move(log)) {
   if (_opt.db_path.empty()) _opt.db_path = engine::user_path("server_db.json");
   _db = std::make_unique<ArenaServerDb>(_opt.db_path, [this](const std::string& s) { _log(s); });
   _install_handlers();
@@ -123,7 +127,9 @@ int ArenaServer::start(const std::function<const char*(const char*)>& getenv_fn)
   return 0;
 }
 
-uint16_t ArenaServer::port() const { return _host ? _host->port() : 0; }
+uint16_t ArenaServer::port() const {
+  return _host ? _host->port() : 0;
+}
 
 void ArenaServer::flush() {
   if (_host) _host->flush();
@@ -162,9 +168,13 @@ void ArenaServer::poll(uint32_t timeout_ms) {
   _host->flush();
 }
 
-void ArenaServer::_save_soon() { _dirty = true; }
+void ArenaServer::_save_soon() {
+  _dirty = true;
+}
 
-bool ArenaServer::save_now() { return _flush_db(true); }
+bool ArenaServer::save_now() {
+  return _flush_db(true);
+}
 
 bool ArenaServer::_flush_db(bool force) {
   if (!_dirty && _pending_reports.empty()) return true;
@@ -234,7 +244,9 @@ bool ArenaServer::_in_running_room(const std::string& account) const {
 
 std::string ArenaServer::_clean_name(const std::string& raw) {
   std::u32string cps = engine::utf8_to_u32(raw);
-  auto blank = [](char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f'; };
+  auto blank = [](char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f';
+  };
   size_t a = 0, b = cps.size();
   while (a < b && blank(cps[a])) ++a;
   while (b > a && blank(cps[b - 1])) --b;
@@ -270,7 +282,8 @@ void ArenaServer::_on_connect(uint64_t peer) {
   int waiting = 0;
   for (const auto& [id, u] : _unsigned) waiting += u.address == address ? 1 : 0;
   if (waiting >= _opt.max_unsigned_per_address) {
-    _log("peer " + std::to_string(peer) + " ditolak: terlalu banyak koneksi belum masuk dari " + address);
+    _log("peer " + std::to_string(peer) + " ditolak: terlalu banyak koneksi belum masuk dari " +
+         address);
     _host->disconnect(peer);
     return;
   }
@@ -376,9 +389,13 @@ void ArenaServer::_on_disconnect(uint64_t peer) {
 
 void ArenaServer::_install_handlers() {
   auto simple = [this](auto fn) {
-    return [this, fn](uint64_t peer, const std::string& acc, const Json& msg) { (this->*fn)(peer, acc, msg); };
+    return [this, fn](uint64_t peer, const std::string& acc, const Json& msg) {
+      (this->*fn)(peer, acc, msg);
+    };
   };
-  _handlers["profile"] = [this](uint64_t, const std::string& acc, const Json& msg) { _profile(acc, msg, false); };
+  _handlers["profile"] = [this](uint64_t, const std::string& acc, const Json& msg) {
+    _profile(acc, msg, false);
+  };
   // Plain mode has no account check: refresh requests are dropped silently.
   _handlers["appearance_refresh"] = [](uint64_t, const std::string&, const Json&) {};
   _handlers["search"] = simple(&ArenaServer::_search);
@@ -393,8 +410,12 @@ void ArenaServer::_install_handlers() {
   _handlers["friend_remove"] = [this](uint64_t, const std::string& acc, const Json& msg) {
     _friend_remove(acc, proto::text_field(msg, "id"));
   };
-  _handlers["block"] = [this](uint64_t, const std::string& acc, const Json& msg) { _block(acc, msg); };
-  _handlers["unblock"] = [this](uint64_t, const std::string& acc, const Json& msg) { _unblock(acc, msg); };
+  _handlers["block"] = [this](uint64_t, const std::string& acc, const Json& msg) {
+    _block(acc, msg);
+  };
+  _handlers["unblock"] = [this](uint64_t, const std::string& acc, const Json& msg) {
+    _unblock(acc, msg);
+  };
   _handlers["report"] = simple(&ArenaServer::_report);
   _handlers["player_profile"] = simple(&ArenaServer::_player_profile);
   _handlers["party_invite"] = simple(&ArenaServer::_party_invite);
@@ -403,7 +424,9 @@ void ArenaServer::_install_handlers() {
   };
   _handlers["party_reject"] = simple(&ArenaServer::_party_reject);
   _handlers["party_cancel_invite"] = simple(&ArenaServer::_party_cancel_invite);
-  _handlers["party_code"] = [this](uint64_t peer, const std::string& acc, const Json&) { _party_code(peer, acc); };
+  _handlers["party_code"] = [this](uint64_t peer, const std::string& acc, const Json&) {
+    _party_code(peer, acc);
+  };
   _handlers["party_join_code"] = simple(&ArenaServer::_party_join_code);
   _handlers["party_leave"] = [this](uint64_t peer, const std::string& acc, const Json&) {
     if (_in_running_room(acc)) {
@@ -414,7 +437,9 @@ void ArenaServer::_install_handlers() {
   };
   _handlers["party_kick"] = simple(&ArenaServer::_party_kick);
   _handlers["party_visibility"] = simple(&ArenaServer::_party_visibility);
-  _handlers["public_rooms"] = [this](uint64_t peer, const std::string& acc, const Json&) { _public_rooms(peer, acc); };
+  _handlers["public_rooms"] = [this](uint64_t peer, const std::string& acc, const Json&) {
+    _public_rooms(peer, acc);
+  };
   _handlers["public_join"] = simple(&ArenaServer::_public_join);
   _handlers["party_ready"] = [this](uint64_t peer, const std::string& acc, const Json& msg) {
     if (!proto::has_bool(msg, "ready")) {
@@ -463,7 +488,8 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
   if (engine::utf8_to_u32(token).size() == 64) {
     Json& idx = _db->table("token_index");
     auto it = idx.find(engine::sha256_hex(token));
-    if (it != idx.end() && it->is_string() && _db->has_account(it->get<std::string>())) acc = it->get<std::string>();
+    if (it != idx.end() && it->is_string() && _db->has_account(it->get<std::string>()))
+      acc = it->get<std::string>();
   }
   if (msg.contains("qev_access") || (!acc.empty() && _db->account(acc)->contains("qev_uid"))) {
     _err(peer, "hello", "qev_transport_required");
@@ -489,7 +515,8 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
     _db->table("accounts")[acc] = std::move(rec);
     // Only the token's digest is kept: a stolen database file cannot sign anyone in.
     _db->table("token_index")[engine::sha256_hex(new_token)] = acc;
-    for (auto key : {"friends", "requests", "blocks", "recent_players"}) _db->table(key)[acc] = Json::array();
+    for (auto key : {"friends", "requests", "blocks", "recent_players"})
+      _db->table(key)[acc] = Json::array();
   }
   if (uint64_t old = _peer_of(acc); old != 0 && old != peer) {
     Json k = Json::object();

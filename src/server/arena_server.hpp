@@ -242,7 +242,8 @@ class ArenaServer {
   bool _can_report(const std::string& acc, const std::string& target);
   void _make_friends(const std::string& a, const std::string& b);
   void _party_invite(uint64_t peer, const std::string& acc, const engine::Json& msg);
-  void _party_join(uint64_t peer, const std::string& acc, const std::string& party_id, bool by_invite);
+  void _party_join(uint64_t peer, const std::string& acc, const std::string& party_id,
+                   bool by_invite);
   void _party_reject(uint64_t peer, const std::string& acc, const engine::Json& msg);
   void _party_cancel_invite(uint64_t peer, const std::string& acc, const engine::Json& msg);
   void _party_code(uint64_t peer, const std::string& acc);

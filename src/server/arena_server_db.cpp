@@ -110,11 +110,14 @@ void ArenaServerDb::_validate() {
       if (a.contains(f) && !a[f].is_string()) a.erase(f);
     ++it;
   }
-  auto has_acc = [&](const Json& v) { return v.is_string() && accounts.contains(v.get<std::string>()); };
+  auto has_acc = [&](const Json& v) {
+    return v.is_string() && accounts.contains(v.get<std::string>());
+  };
 
   for (auto key : {"token_index", "qev_index", "last_match_receipt", "cancelled_matches"}) {
     Json& t = want(key, false);
-    bool names_account = std::string_view(key) == "token_index" || std::string_view(key) == "qev_index";
+    bool names_account =
+        std::string_view(key) == "token_index" || std::string_view(key) == "qev_index";
     for (auto it = t.begin(); it != t.end();) {
       if (!it->is_string() || (names_account && !has_acc(*it))) {
         drop(std::string(key) + "/" + it.key());
@@ -144,8 +147,9 @@ void ArenaServerDb::_validate() {
   Json& reports = want("reports", true);
   Json kept = Json::array();
   for (auto& r : reports) {
-    if (r.is_object() && r.value("from", Json()).is_string() && r.value("target", Json()).is_string() &&
-        r.value("reason", Json()).is_string() && r.value("at", Json()).is_number()) {
+    if (r.is_object() && r.value("from", Json()).is_string() &&
+        r.value("target", Json()).is_string() && r.value("reason", Json()).is_string() &&
+        r.value("at", Json()).is_number()) {
       if (!r.contains("match_id") || !r["match_id"].is_string()) r["match_id"] = "";
       kept.push_back(std::move(r));
     } else {
@@ -215,7 +219,9 @@ Json* ArenaServerDb::_find(std::string_view table_key, const std::string& id) {
   return nullptr;
 }
 
-Json* ArenaServerDb::account(const std::string& id) { return _find("accounts", id); }
+Json* ArenaServerDb::account(const std::string& id) {
+  return _find("accounts", id);
+}
 
 Json& ArenaServerDb::list(std::string_view table_key, const std::string& id) {
   Json* l = _find(table_key, id);
@@ -224,7 +230,8 @@ Json& ArenaServerDb::list(std::string_view table_key, const std::string& id) {
   return *l;
 }
 
-bool ArenaServerDb::list_has(std::string_view table_key, const std::string& id, const std::string& value) {
+bool ArenaServerDb::list_has(std::string_view table_key, const std::string& id,
+                             const std::string& value) {
   const Json* l = _find(table_key, id);
   if (!l || !l->is_array()) return false;
   for (const auto& e : *l)
@@ -232,7 +239,8 @@ bool ArenaServerDb::list_has(std::string_view table_key, const std::string& id, 
   return false;
 }
 
-bool ArenaServerDb::list_remove(std::string_view table_key, const std::string& id, const std::string& value) {
+bool ArenaServerDb::list_remove(std::string_view table_key, const std::string& id,
+                                const std::string& value) {
   Json* l = _find(table_key, id);
   if (!l || !l->is_array()) return false;
   bool removed = false;
@@ -276,15 +284,18 @@ bool ArenaServerDb::register_active_match(const std::string& match_id,
   return false;
 }
 
-void ArenaServerDb::acknowledge_cancelled_match(const std::string& account, const std::string& match_id) {
+void ArenaServerDb::acknowledge_cancelled_match(const std::string& account,
+                                                const std::string& match_id) {
   Json& c = table("cancelled_matches");
   auto it = c.find(account);
-  if (match_id.empty() || it == c.end() || !it->is_string() || it->get<std::string>() != match_id) return;
+  if (match_id.empty() || it == c.end() || !it->is_string() || it->get<std::string>() != match_id)
+    return;
   c.erase(account);
   if (!save()) c[account] = match_id;
 }
 
-bool ArenaServerDb::erase_account(const std::string& uid, const std::function<std::string()>& anon_id) {
+bool ArenaServerDb::erase_account(const std::string& uid,
+                                  const std::function<std::string()>& anon_id) {
   Json& qev = table("qev_index");
   auto qit = qev.find(uid);
   if (qit == qev.end() || !qit->is_string()) return false;
@@ -373,7 +384,8 @@ bool ArenaServerDb::erase_account(const std::string& uid, const std::function<st
   Json& reports = table("reports");
   Json kept = Json::array();
   for (auto& r : reports)
-    if (engine::str_of(r, "from") != acc && engine::str_of(r, "target") != acc) kept.push_back(std::move(r));
+    if (engine::str_of(r, "from") != acc && engine::str_of(r, "target") != acc)
+      kept.push_back(std::move(r));
   reports = std::move(kept);
 
   Json& outbox = table("activity_outbox");

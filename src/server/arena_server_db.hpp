@@ -17,10 +17,10 @@ class ArenaServerDb {
  public:
   /// The top-level keys of the file, in file order.
   static constexpr std::array<std::string_view, 16> TABLES = {
-      "accounts",        "token_index",      "qev_index",          "friends",
-      "requests",        "blocks",           "recent_players",     "reports",
-      "party_checkpoint", "match_receipts",  "last_match_receipt", "settled_matches",
-      "activity_outbox", "active_matches",   "cancelled_matches",  "ranked"};
+      "accounts",         "token_index",    "qev_index",          "friends",
+      "requests",         "blocks",         "recent_players",     "reports",
+      "party_checkpoint", "match_receipts", "last_match_receipt", "settled_matches",
+      "activity_outbox",  "active_matches", "cancelled_matches",  "ranked"};
   /// Longest incoming friend request list per account.
   static constexpr size_t MAX_REQUESTS = 50;
   /// Longest recent player list per account.

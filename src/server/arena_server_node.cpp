@@ -7,6 +7,8 @@ ArenaServerNode::ArenaServerNode(std::unique_ptr<ArenaServer> server, uint32_t w
   set_name("arena_server");
 }
 
-void ArenaServerNode::process(double /*dt*/) { _server->poll(_wait_ms); }
+void ArenaServerNode::process(double /*dt*/) {
+  _server->poll(_wait_ms);
+}
 
 }  // namespace tumblo::server

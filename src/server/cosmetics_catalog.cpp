@@ -28,7 +28,8 @@ bool CosmeticsCatalog::load_skins(const std::string& path) {
   auto j = engine::Json::parse(*text, nullptr, false);
   if (j.is_discarded() || !j.is_array()) return false;
   for (const auto& e : j)
-    if (e.is_object() && e.contains("id") && e["id"].is_number()) _skins.insert(engine::to_int(e["id"]));
+    if (e.is_object() && e.contains("id") && e["id"].is_number())
+      _skins.insert(engine::to_int(e["id"]));
   return true;
 }
 

@@ -20,7 +20,9 @@ class CosmeticsCatalog {
   /// Adds one skin id.
   void add_skin(int64_t id) { _skins.insert(id); }
   /// Replaces the items of `slot`.
-  void set_items(const std::string& slot, std::set<std::string> items) { _items[slot] = std::move(items); }
+  void set_items(const std::string& slot, std::set<std::string> items) {
+    _items[slot] = std::move(items);
+  }
   /// True when the skin catalogue holds `id`.
   bool knows_skin(int64_t id) const { return _skins.count(id) > 0; }
   /// True when `item` is listed for `slot` ("none" counts as listed for every known slot).

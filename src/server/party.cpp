@@ -207,7 +207,8 @@ void ArenaServer::_tick_parties() {
 
 void ArenaServer::_sweep() {
   double now = _clock.wall();
-  for (auto it = _codes.begin(); it != _codes.end();) it = it->second.exp <= now ? _codes.erase(it) : std::next(it);
+  for (auto it = _codes.begin(); it != _codes.end();)
+    it = it->second.exp <= now ? _codes.erase(it) : std::next(it);
   std::set<std::string> leaders, invitees;
   for (auto it = _invites.begin(); it != _invites.end();) {
     auto& list = it->second;
@@ -227,7 +228,8 @@ void ArenaServer::_sweep() {
   for (const auto& l : leaders) _push_social(l);
   for (const auto& i : invitees) _push_social(i);
   double mono = _clock.mono();
-  for (auto it = _cooldowns.begin(); it != _cooldowns.end();) it = it->second <= mono ? _cooldowns.erase(it) : std::next(it);
+  for (auto it = _cooldowns.begin(); it != _cooldowns.end();)
+    it = it->second <= mono ? _cooldowns.erase(it) : std::next(it);
   for (auto it = _search_log.begin(); it != _search_log.end();) {
     while (!it->second.empty() && now - it->second.front() >= 60.0) it->second.pop_front();
     it = it->second.empty() ? _search_log.erase(it) : std::next(it);
@@ -240,7 +242,8 @@ void ArenaServer::_sweep() {
 
 // ---- invites ----
 
-bool ArenaServer::_has_invite(const std::string& invitee, const std::string& party_id, bool unexpired) {
+bool ArenaServer::_has_invite(const std::string& invitee, const std::string& party_id,
+                              bool unexpired) {
   auto it = _invites.find(invitee);
   if (it == _invites.end()) return false;
   double now = _clock.wall();
@@ -253,7 +256,8 @@ void ArenaServer::_remove_invite(const std::string& invitee, const std::string& 
   auto it = _invites.find(invitee);
   if (it == _invites.end()) return;
   auto& list = it->second;
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const Invite& i) { return i.party_id == party_id; }),
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const Invite& i) { return i.party_id == party_id; }),
              list.end());
   if (list.empty()) _invites.erase(it);
 }
@@ -278,7 +282,8 @@ void ArenaServer::_party_invite(uint64_t peer, const std::string& acc, const Jso
   std::string to = proto::text_field(msg, "to");
   Party* p = _party_of(acc);
   if (!p || p->leader != acc) return _err(peer, "party_invite", "not_leader");
-  if (!_db->list_has("friends", acc, to) || _blocked_either(acc, to)) return _err(peer, "party_invite", "not_friend");
+  if (!_db->list_has("friends", acc, to) || _blocked_either(acc, to))
+    return _err(peer, "party_invite", "not_friend");
   if (_peer_of(to) == 0) return _err(peer, "party_invite", "offline");
   if (p->members.size() >= MAX_PARTY) return _err(peer, "party_invite", "party_full");
   if (p->state != "idle") return _err(peer, "party_invite", "party_busy");
@@ -290,10 +295,12 @@ void ArenaServer::_party_invite(uint64_t peer, const std::string& acc, const Jso
   _send(peer, proto::ok("party_invite"));
 }
 
-void ArenaServer::_party_join(uint64_t peer, const std::string& acc, const std::string& party_id, bool by_invite) {
+void ArenaServer::_party_join(uint64_t peer, const std::string& acc, const std::string& party_id,
+                              bool by_invite) {
   Party* own = _party_of(acc);
   if (own && own->state != "idle") return _err(peer, "party_join", "party_busy");
-  if (by_invite && !_has_invite(acc, party_id, true)) return _err(peer, "party_join", "invite_expired");
+  if (by_invite && !_has_invite(acc, party_id, true))
+    return _err(peer, "party_join", "invite_expired");
   Party* p = _party(party_id);
   if (!p) return _err(peer, "party_join", "party_gone");
   if (p->state != "idle") return _err(peer, "party_join", "party_busy");
@@ -357,7 +364,8 @@ void ArenaServer::_party_code(uint64_t peer, const std::string& acc) {
     _log("kode party tidak bisa dibuat: sumber acak tidak tersedia");
     return;
   }
-  for (auto it = _codes.begin(); it != _codes.end();) it = it->second.party_id == p->id ? _codes.erase(it) : std::next(it);
+  for (auto it = _codes.begin(); it != _codes.end();)
+    it = it->second.party_id == p->id ? _codes.erase(it) : std::next(it);
   _codes[code] = {p->id, _clock.wall() + CODE_TTL};
   Json m = Json::object();
   m["t"] = "party_code";
@@ -434,7 +442,8 @@ void ArenaServer::_public_rooms(uint64_t peer, const std::string& acc) {
   std::vector<const Party*> listed;
   for (const auto& [id, p] : _parties)
     if (_listed_for(p, acc)) listed.push_back(&p);
-  std::sort(listed.begin(), listed.end(), [](const Party* a, const Party* b) { return a->order < b->order; });
+  std::sort(listed.begin(), listed.end(),
+            [](const Party* a, const Party* b) { return a->order < b->order; });
   Json rooms = Json::array();
   for (size_t i = 0; i < listed.size() && i < 8; ++i) {
     Json r = Json::object();

@@ -8,7 +8,9 @@
 namespace tumblo::server {
 namespace {
 
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool starts_with(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
 
 bool parse_int(std::string_view s, long long& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -43,9 +45,11 @@ void ServerOptions::read_args(const std::vector<std::string>& args) {
     } else if (starts_with(a, "--force-map=")) {
       force_map = std::string(a.substr(12));
     } else if (starts_with(a, "--max-unsigned-per-address=")) {
-      if (parse_int(a.substr(27), n) && n >= 1 && n <= 64) max_unsigned_per_address = static_cast<int>(n);
+      if (parse_int(a.substr(27), n) && n >= 1 && n <= 64)
+        max_unsigned_per_address = static_cast<int>(n);
     } else if (starts_with(a, "--accounts-per-minute=")) {
-      if (parse_int(a.substr(22), n) && n >= 1 && n <= 100000) accounts_per_minute = static_cast<int>(n);
+      if (parse_int(a.substr(22), n) && n >= 1 && n <= 100000)
+        accounts_per_minute = static_cast<int>(n);
     }
   }
 }

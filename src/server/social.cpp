@@ -21,7 +21,8 @@ std::string upper_ascii(std::string s) {
 }
 
 bool all_digits(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+  return !s.empty() &&
+         std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 std::string iso_utc(double unix_s) {
@@ -33,7 +34,9 @@ std::string iso_utc(double unix_s) {
   return buf;
 }
 
-bool is_reason(const std::string& r) { return r == "abuse" || r == "cheating" || r == "spam"; }
+bool is_reason(const std::string& r) {
+  return r == "abuse" || r == "cheating" || r == "spam";
+}
 
 }  // namespace
 
@@ -79,7 +82,8 @@ Json ArenaServer::_social_snapshot(const std::string& acc) {
   s["friends"] = std::move(friends);
 
   Json incoming = Json::array();
-  for (const auto& r : _db->list("requests", acc)) incoming.push_back(_public(r.get<std::string>()));
+  for (const auto& r : _db->list("requests", acc))
+    incoming.push_back(_public(r.get<std::string>()));
   s["incoming"] = std::move(incoming);
 
   std::vector<std::pair<double, std::string>> out_ids;
@@ -240,7 +244,8 @@ void ArenaServer::_make_friends(const std::string& a, const std::string& b) {
 void ArenaServer::_friend_req(uint64_t peer, const std::string& acc, const Json& msg) {
   std::string to = proto::text_field(msg, "to");
   if (to == acc) return _err(peer, "friend_req", "self");
-  if (!_db->has_account(to) || _blocked_either(acc, to)) return _err(peer, "friend_req", "not_found");
+  if (!_db->has_account(to) || _blocked_either(acc, to))
+    return _err(peer, "friend_req", "not_found");
   if (_db->list_has("friends", acc, to)) return _err(peer, "friend_req", "already_friends");
   if (_db->list_has("requests", to, acc)) return _err(peer, "friend_req", "duplicate");
   if (_db->list_has("requests", acc, to)) {
@@ -260,7 +265,8 @@ void ArenaServer::_friend_req(uint64_t peer, const std::string& acc, const Json&
   _push_social(to);
 }
 
-void ArenaServer::_friend_answer(uint64_t peer, const std::string& acc, const Json& msg, bool accept) {
+void ArenaServer::_friend_answer(uint64_t peer, const std::string& acc, const Json& msg,
+                                 bool accept) {
   std::string from = proto::text_field(msg, "from");
   if (!_db->list_remove("requests", acc, from)) return _err(peer, "friend_answer", "no_request");
   if (accept && _db->has_account(from)) _make_friends(acc, from);
@@ -316,14 +322,16 @@ void ArenaServer::_unblock(const std::string& acc, const Json& msg) {
 // ---- profiles and reports ----
 
 bool ArenaServer::_can_report(const std::string& acc, const std::string& target) {
-  if (_db->list_has("recent_players", acc, target) || _db->list_has("friends", acc, target)) return true;
+  if (_db->list_has("recent_players", acc, target) || _db->list_has("friends", acc, target))
+    return true;
   Party* pa = _party_of(acc);
   return pa && pa == _party_of(target);
 }
 
 void ArenaServer::_player_profile(uint64_t peer, const std::string& acc, const Json& msg) {
   std::string id = proto::text_field(msg, "id");
-  if (!_db->has_account(id) || _blocked_either(acc, id)) return _err(peer, "player_profile", "not_found");
+  if (!_db->has_account(id) || _blocked_either(acc, id))
+    return _err(peer, "player_profile", "not_found");
   Json card = _public(id);
   card["status"] = _presence(id);
   card["can_report"] = id != acc && _can_report(acc, id);

@@ -5,16 +5,41 @@
 namespace tumblo::protocol {
 namespace {
 
-constexpr std::array<std::string_view, 35> CLIENT_TYPES = {
-    "hello",           "profile",          "appearance_refresh", "search",
-    "friend_req",      "friend_accept",    "friend_decline",     "friend_cancel",
-    "friend_remove",   "block",            "unblock",            "report",
-    "player_profile",  "party_invite",     "party_accept",       "party_reject",
-    "party_cancel_invite", "party_code",   "party_join_code",    "party_leave",
-    "party_kick",      "party_transfer",   "party_visibility",   "public_rooms",
-    "public_join",     "party_ready",      "queue_start",        "queue_cancel",
-    "rematch",         "match_done",       "match_cancel_ack",   "spectator_chaos",
-    "last_match_result", "arena_leaderboard", "in"};
+constexpr std::array<std::string_view, 35> CLIENT_TYPES = {"hello",
+                                                           "profile",
+                                                           "appearance_refresh",
+                                                           "search",
+                                                           "friend_req",
+                                                           "friend_accept",
+                                                           "friend_decline",
+                                                           "friend_cancel",
+                                                           "friend_remove",
+                                                           "block",
+                                                           "unblock",
+                                                           "report",
+                                                           "player_profile",
+                                                           "party_invite",
+                                                           "party_accept",
+                                                           "party_reject",
+                                                           "party_cancel_invite",
+                                                           "party_code",
+                                                           "party_join_code",
+                                                           "party_leave",
+                                                           "party_kick",
+                                                           "party_transfer",
+                                                           "party_visibility",
+                                                           "public_rooms",
+                                                           "public_join",
+                                                           "party_ready",
+                                                           "queue_start",
+                                                           "queue_cancel",
+                                                           "rematch",
+                                                           "match_done",
+                                                           "match_cancel_ack",
+                                                           "spectator_chaos",
+                                                           "last_match_result",
+                                                           "arena_leaderboard",
+                                                           "in"};
 
 }  // namespace
 

@@ -39,7 +39,8 @@ TEST(EnetHostConnect, ExchangesMessagesOnBothChannels) {
   ASSERT_GT(c, 0u);
   std::vector<NetEvent> sev, cev;
   ASSERT_TRUE(pump({server.get(), client.get()}, {&sev, &cev}, [&] {
-    return count_kind(sev, NetEventKind::Connect) == 1 && count_kind(cev, NetEventKind::Connect) == 1;
+    return count_kind(sev, NetEventKind::Connect) == 1 &&
+           count_kind(cev, NetEventKind::Connect) == 1;
   }));
   uint64_t s_conn = sev[0].conn;
   const auto* p = server->peer(s_conn);
@@ -56,7 +57,8 @@ TEST(EnetHostConnect, ExchangesMessagesOnBothChannels) {
   sev.clear();
   cev.clear();
   ASSERT_TRUE(pump({server.get(), client.get()}, {&sev, &cev}, [&] {
-    return count_kind(sev, NetEventKind::Receive) == 2 && count_kind(cev, NetEventKind::Receive) == 1;
+    return count_kind(sev, NetEventKind::Receive) == 2 &&
+           count_kind(cev, NetEventKind::Receive) == 1;
   }));
   std::set<std::pair<int, std::string>> got;
   for (const auto& e : sev) got.insert({e.channel, e.data});
@@ -94,8 +96,9 @@ TEST(EnetHostConnect, IdentitiesAreNeverReusedAndLimitHolds) {
   ASSERT_TRUE(pump({server.get(), a.get(), b.get()}, {&sev, &aev, &bev},
                    [&] { return count_kind(sev, NetEventKind::Connect) == 2; }));
   third->connect("127.0.0.1", server->port());
-  pump({server.get(), a.get(), b.get(), third.get()}, {&sev, &aev, &bev, &tev}, [] { return false; },
-       200);
+  pump(
+      {server.get(), a.get(), b.get(), third.get()}, {&sev, &aev, &bev, &tev}, [] { return false; },
+      200);
   EXPECT_EQ(count_kind(tev, NetEventKind::Connect), 0u);
   EXPECT_EQ(server->connected_count(), 2u);
 }

@@ -61,8 +61,9 @@ TEST(ArenaProtocolFields, LenientTextAndWholeNumbers) {
   EXPECT_EQ(proto::ok("queue_start", true).dump(), R"({"t":"ok","req":"queue_start","dup":true})");
   proto::PlayerCard c;
   c.id = "AR-AAAAAA";
-  EXPECT_EQ(c.to_json().dump(),
-            R"({"id":"AR-AAAAAA","name":"?","level":1,"skin":24,"public_uid":"","outfit":{},"stats":{"played":0,"wins":0}})");
+  EXPECT_EQ(
+      c.to_json().dump(),
+      R"({"id":"AR-AAAAAA","name":"?","level":1,"skin":24,"public_uid":"","outfit":{},"stats":{"played":0,"wins":0}})");
 }
 
 // Mutations of real messages: byte flips, cuts, insertions and splices, with a fixed seed.
@@ -73,11 +74,21 @@ std::string mutate(engine::Rng& rng, const std::vector<std::string>& seeds) {
     if (s.empty()) s = "{";
     size_t at = rng.randi() % s.size();
     switch (rng.randi() % 5) {
-      case 0: s[at] = static_cast<char>(rng.randi() & 0xff); break;
-      case 1: s.resize(at); break;
-      case 2: s.insert(at, 1, "{}[]\",:0-e\\u"[rng.randi() % 12]); break;
-      case 3: s.insert(at, seeds[rng.randi() % seeds.size()]); break;
-      default: s.erase(at, 1 + rng.randi() % 8); break;
+      case 0:
+        s[at] = static_cast<char>(rng.randi() & 0xff);
+        break;
+      case 1:
+        s.resize(at);
+        break;
+      case 2:
+        s.insert(at, 1, "{}[]\",:0-e\\u"[rng.randi() % 12]);
+        break;
+      case 3:
+        s.insert(at, seeds[rng.randi() % seeds.size()]);
+        break;
+      default:
+        s.erase(at, 1 + rng.randi() % 8);
+        break;
     }
   }
   return s;
@@ -106,7 +117,8 @@ TEST(ArenaProtocolFuzz, MutatedPacketsNeverBreakTheCodec) {
     auto p = proto::parse_packet(bytes);
     if (p.status != proto::PacketStatus::Ok) continue;
     ++ok;
-    for (const char* k : {"t", "to", "id", "name", "code", "token", "outfit"}) proto::text_field(p.msg, k);
+    for (const char* k : {"t", "to", "id", "name", "code", "token", "outfit"})
+      proto::text_field(p.msg, k);
     proto::whole_field(p.msg, "v", 0);
     proto::encode(p.msg);
   }
@@ -158,8 +170,7 @@ TEST(ArenaServerBadInput, RandomAndHostilePacketsAreAnsweredOrDropped) {
   Json file = h.file_json();
   ASSERT_TRUE(file.is_object());
   EXPECT_EQ(file.size(), ArenaServerDb::TABLES.size());
-  for (const auto& e : signed_in.all("error"))
-    EXPECT_FALSE(engine::str_of(e, "code").empty());
+  for (const auto& e : signed_in.all("error")) EXPECT_FALSE(engine::str_of(e, "code").empty());
 }
 
 }  // namespace

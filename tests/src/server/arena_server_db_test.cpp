@@ -18,9 +18,11 @@ using engine::IoFaults;
 using engine::IoOp;
 
 struct DbFixture {
-  explicit DbFixture(const std::string& name) : dir(fresh_dir(name)), path(dir + "/server_db.json") {}
+  explicit DbFixture(const std::string& name)
+      : dir(fresh_dir(name)), path(dir + "/server_db.json") {}
   std::unique_ptr<ArenaServerDb> open() {
-    auto db = std::make_unique<ArenaServerDb>(path, [this](const std::string& l) { log.push_back(l); });
+    auto db =
+        std::make_unique<ArenaServerDb>(path, [this](const std::string& l) { log.push_back(l); });
     db->load(1.75e9);
     return db;
   }
@@ -35,7 +37,9 @@ struct DbFixture {
 
 TEST(ArenaServerDbLoad, KeepsKnownTablesAndStartsMissingOnesEmpty) {
   DbFixture f("db_load_known");
-  f.write(f.path, R"({"accounts":{"AR-AAAAAA":{"id":"AR-AAAAAA","name":"Ani","created":1,"status":"active"}},
+  f.write(
+      f.path,
+      R"({"accounts":{"AR-AAAAAA":{"id":"AR-AAAAAA","name":"Ani","created":1,"status":"active"}},
     "friends":{"AR-AAAAAA":[]},"requests":{"AR-AAAAAA":[]},"blocks":{"AR-AAAAAA":[]},
     "settled_matches":{"m1":true},"mystery":{"x":1}})");
   auto db = f.open();
@@ -197,8 +201,9 @@ TEST(ArenaServerDbErase, RemovesEveryTraceAndAnonymisesSharedReceipts) {
   db->table("requests")[b] = {me};
   db->table("recent_players")[a] = {me};
   db->table("recent_players")[me] = {a};
-  db->table("ranked")["s1"] = {{me, {{"rating", 1000}}},
-                               {a, {{"rating", 990}, {"history", {{{"match_id", "m1"}, {"opponents", {me, b}}}}}}}};
+  db->table("ranked")["s1"] = {
+      {me, {{"rating", 1000}}},
+      {a, {{"rating", 990}, {"history", {{{"match_id", "m1"}, {"opponents", {me, b}}}}}}}};
   db->table("match_receipts")["m1"] = {
       {"humans", {me, a}},
       {"message",
@@ -211,7 +216,8 @@ TEST(ArenaServerDbErase, RemovesEveryTraceAndAnonymisesSharedReceipts) {
   db->table("reports") = {{{"from", me}, {"target", a}, {"reason", "spam"}, {"at", 1}},
                           {{"from", a}, {"target", b}, {"reason", "spam"}, {"at", 1}}};
   db->table("activity_outbox")["r1"] = {{"kind", "report"}, {"uid", "1234567890"}};
-  db->table("activity_outbox")["r2"] = {{"kind", "arena_win"}, {"owner", "11111111-2222-3333-4444-555555555555"}};
+  db->table("activity_outbox")["r2"] = {{"kind", "arena_win"},
+                                        {"owner", "11111111-2222-3333-4444-555555555555"}};
   db->table("activity_outbox")["r3"] = {{"kind", "report"}, {"uid", "9999999999"}};
   db->table("party_checkpoint")["P1"] = {{"leader", me}, {"members", {me, a, b}}};
   db->table("party_checkpoint")["P2"] = {{"leader", a}, {"members", {a, me}}};
@@ -221,10 +227,12 @@ TEST(ArenaServerDbErase, RemovesEveryTraceAndAnonymisesSharedReceipts) {
     engine::ScopedIoFaults guard;
     IoFaults::fail_next(IoOp::Write);
     Json before = db->copy();
-    EXPECT_FALSE(db->erase_account("1234567890", [] { return std::string("erased-0011223344556677"); }));
+    EXPECT_FALSE(
+        db->erase_account("1234567890", [] { return std::string("erased-0011223344556677"); }));
     EXPECT_EQ(db->data(), before);
   }
-  ASSERT_TRUE(db->erase_account("1234567890", [] { return std::string("erased-0011223344556677"); }));
+  ASSERT_TRUE(
+      db->erase_account("1234567890", [] { return std::string("erased-0011223344556677"); }));
   EXPECT_FALSE(db->has_account(me));
   EXPECT_FALSE(db->table("qev_index").contains("1234567890"));
   EXPECT_EQ(db->table("token_index"), Json({{"h-a", a}}));

@@ -28,7 +28,9 @@ TEST(ArenaServerNode, ServesFromTheSceneTreeFrames) {
         client->flush();
         sent = true;
       }
-      if (e.kind == engine::NetEventKind::Receive && e.data.find("\"welcome\"") != std::string::npos) welcomed = true;
+      if (e.kind == engine::NetEventKind::Receive &&
+          e.data.find("\"welcome\"") != std::string::npos)
+        welcomed = true;
     }
     evs.clear();
   }

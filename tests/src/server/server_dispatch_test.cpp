@@ -8,7 +8,8 @@
 namespace tumblo::server::testing {
 namespace {
 
-size_t count_errors(const Client& c, const std::string& req, const std::string& code, size_t from = 0) {
+size_t count_errors(const Client& c, const std::string& req, const std::string& code,
+                    size_t from = 0) {
   size_t n = 0;
   for (const auto& m : c.all("error", from))
     if (engine::str_of(m, "req") == req && engine::str_of(m, "code") == code) ++n;
@@ -19,7 +20,8 @@ TEST(ArenaServerStart, ListensAndPrintsReadyLine) {
   Harness h;
   ASSERT_TRUE(h.start());
   EXPECT_GT(h.server->port(), 0);
-  EXPECT_TRUE(h.logged("[server] SERVER SIAP port=" + std::to_string(h.server->port()) + " proto=1 fill_wait=15s db="));
+  EXPECT_TRUE(h.logged("[server] SERVER SIAP port=" + std::to_string(h.server->port()) +
+                       " proto=1 fill_wait=15s db="));
 }
 
 TEST(ArenaServerStart, RefusesBadConfigurationsWithExitCodeOne) {
@@ -28,11 +30,15 @@ TEST(ArenaServerStart, RefusesBadConfigurationsWithExitCodeOne) {
     const char* line;
   };
   const Case cases[] = {
-      {{"QEV_ARENA_VERIFY_URL=http://accounts.example/v1/me"}, "Konfigurasi DTLS Arena belum valid."},
-      {{"QEV_ARENA_VERIFY_URL=https://accounts.example/v1/me/"}, "Konfigurasi DTLS Arena belum valid."},
+      {{"QEV_ARENA_VERIFY_URL=http://accounts.example/v1/me"},
+       "Konfigurasi DTLS Arena belum valid."},
+      {{"QEV_ARENA_VERIFY_URL=https://accounts.example/v1/me/"},
+       "Konfigurasi DTLS Arena belum valid."},
       // A well-formed address still needs the DTLS layer, which this server refuses to skip.
-      {{"QEV_ARENA_VERIFY_URL=  https://accounts.example/v1/me  "}, "Konfigurasi DTLS Arena belum valid."},
-      {{"QEV_RANKED_RULE_FILE=/tmp/rule.json"}, "Konfigurasi Ranked membutuhkan QEV/DTLS dan aturan valid."},
+      {{"QEV_ARENA_VERIFY_URL=  https://accounts.example/v1/me  "},
+       "Konfigurasi DTLS Arena belum valid."},
+      {{"QEV_RANKED_RULE_FILE=/tmp/rule.json"},
+       "Konfigurasi Ranked membutuhkan QEV/DTLS dan aturan valid."},
   };
   for (const auto& c : cases) {
     Harness h;
@@ -54,7 +60,8 @@ TEST(ArenaServerStart, PortInUseExitsWithOne) {
   h.server = std::make_unique<ArenaServer>(opt, h.clock, test_catalog(),
                                            [&](const std::string& l) { h.log.push_back(l); });
   EXPECT_EQ(h.server->start([](const char*) -> const char* { return nullptr; }), 1);
-  EXPECT_TRUE(h.logged("[server] GAGAL membuka port " + std::to_string(blocker->port()) + " (err "));
+  EXPECT_TRUE(
+      h.logged("[server] GAGAL membuka port " + std::to_string(blocker->port()) + " (err "));
 }
 
 TEST(ServerOptions, ReadsOptionsByPrefixLaterRepeatWins) {

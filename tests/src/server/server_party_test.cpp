@@ -9,7 +9,9 @@
 namespace tumblo::server::testing {
 namespace {
 
-std::string code_of(const Json& e) { return engine::str_of(e, "code"); }
+std::string code_of(const Json& e) {
+  return engine::str_of(e, "code");
+}
 
 // Signed-in clients with friendships from the first one to all others.
 struct Group {
@@ -120,13 +122,15 @@ TEST(ArenaServerParty, JoinPathsAndTheirErrorOrder) {
   EXPECT_EQ(e["req"], "party_join");
   EXPECT_EQ(code_of(e), "invite_expired");
   EXPECT_EQ(code_of(g[1].error_for({{"t", "party_reject"}, {"party_id", pid}})), "invite_expired");
-  EXPECT_EQ(code_of(g[1].error_for({{"t", "party_accept"}, {"party_id", "Pdeadbeef"}})), "invite_expired");
+  EXPECT_EQ(code_of(g[1].error_for({{"t", "party_accept"}, {"party_id", "Pdeadbeef"}})),
+            "invite_expired");
   // Codes: the newer one replaces the older.
   Json c1 = g[0].request({{"t", "party_code"}}, "party_code");
   EXPECT_EQ(c1["ttl"], 600);
   ASSERT_EQ(engine::str_of(c1, "code").size(), 6u);
   Json c2 = g[0].request({{"t", "party_code"}}, "party_code");
-  EXPECT_EQ(code_of(g[1].error_for({{"t", "party_join_code"}, {"code", c1["code"]}})), "code_invalid");
+  EXPECT_EQ(code_of(g[1].error_for({{"t", "party_join_code"}, {"code", c1["code"]}})),
+            "code_invalid");
   std::string code = c2["code"];
   std::string lower = code;
   for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -141,7 +145,8 @@ TEST(ArenaServerParty, JoinPathsAndTheirErrorOrder) {
   EXPECT_EQ(e["req"], "party_join");
   EXPECT_EQ(code_of(e), "party_full");
   EXPECT_EQ(code_of(g.invite(g[0], g[4])), "party_full");
-  EXPECT_EQ(code_of(g[4].error_for({{"t", "party_join_code"}, {"code", "ABCDEF"}})), "code_invalid");
+  EXPECT_EQ(code_of(g[4].error_for({{"t", "party_join_code"}, {"code", "ABCDEF"}})),
+            "code_invalid");
   // Kick: only the leader, never oneself.
   EXPECT_EQ(code_of(g[1].error_for({{"t", "party_kick"}, {"id", g[2].id}})), "not_allowed");
   EXPECT_EQ(code_of(g[0].error_for({{"t", "party_kick"}, {"id", g[0].id}})), "not_allowed");
@@ -180,7 +185,9 @@ TEST(ArenaServerParty, PublicRoomsListAndJoin) {
   Harness h;
   ASSERT_TRUE(h.start());
   Group g(h, {"L", "B", "C", "D", "E"});
-  auto rooms = [&](Client& c) { return c.request({{"t", "public_rooms"}}, "public_rooms")["rooms"]; };
+  auto rooms = [&](Client& c) {
+    return c.request({{"t", "public_rooms"}}, "public_rooms")["rooms"];
+  };
   std::string pid = g.party(g[0]);
   EXPECT_TRUE(rooms(g[1]).empty());
   EXPECT_EQ(code_of(g[0].error_for({{"t", "party_visibility"}, {"public", "yes"}})), "not_allowed");
@@ -282,7 +289,8 @@ TEST(ArenaServerParty, RestartRestoresPartiesAndCancelsInterruptedMatches) {
 
   ASSERT_TRUE(h.start());
   EXPECT_EQ(h.file_json()["active_matches"], Json::object());
-  EXPECT_EQ(h.server->db().table("cancelled_matches"), Json({{ids[0], "m-live"}, {ids[3], "m-live"}}));
+  EXPECT_EQ(h.server->db().table("cancelled_matches"),
+            Json({{ids[0], "m-live"}, {ids[3], "m-live"}}));
   ASSERT_NE(h.server->_party(pid), nullptr);
   EXPECT_EQ(h.server->_party(pid)->leader, ids[0]);
   Client& a = h.connect();

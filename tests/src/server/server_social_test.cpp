@@ -9,8 +9,12 @@
 namespace tumblo::server::testing {
 namespace {
 
-std::string code_of(const Json& e) { return engine::str_of(e, "code"); }
-std::string ty_code(const Json& m) { return engine::str_of(m, "t") == "ok" ? "ok" : code_of(m); }
+std::string code_of(const Json& e) {
+  return engine::str_of(e, "code");
+}
+std::string ty_code(const Json& m) {
+  return engine::str_of(m, "t") == "ok" ? "ok" : code_of(m);
+}
 
 std::vector<std::string> ids_of(const Json& rows) {
   std::vector<std::string> out;
@@ -83,14 +87,18 @@ TEST(ArenaServerHello, PlainModeRefusesStudioCredentials) {
   (*h.server->db().account(a.id))["qev_uid"] = "1234567890";
   a.leave();
   Client& b = h.connect();
-  EXPECT_EQ(code_of(b.error_for({{"t", "hello"}, {"v", 1}, {"token", a.token}})), "qev_transport_required");
+  EXPECT_EQ(code_of(b.error_for({{"t", "hello"}, {"v", 1}, {"token", a.token}})),
+            "qev_transport_required");
 }
 
 TEST(ArenaServerHello, ProfileKeepsOnlyKnownCosmetics) {
   Harness h;
   ASSERT_TRUE(h.start());
   Client& a = h.connect();
-  ASSERT_FALSE(a.hello("Ani", "", {{"skin", 25}, {"level", 5000}, {"outfit", {{"hat", "cap"}, {"body", "ninja"}}}}).is_null());
+  ASSERT_FALSE(
+      a.hello("Ani", "",
+              {{"skin", 25}, {"level", 5000}, {"outfit", {{"hat", "cap"}, {"body", "ninja"}}}})
+          .is_null());
   auto card = [&] { return h.server->_public(a.id); };
   EXPECT_EQ(card()["skin"], 25);
   EXPECT_EQ(card()["level"], 999);
@@ -100,7 +108,10 @@ TEST(ArenaServerHello, ProfileKeepsOnlyKnownCosmetics) {
     Json outfit;
   };
   const Case cases[] = {
-      {{{"skin", 61}}, 25, 999, {{"hat", "cap"}, {"body", "ninja"}}},  // pass skin needs verification
+      {{{"skin", 61}},
+       25,
+       999,
+       {{"hat", "cap"}, {"body", "ninja"}}},  // pass skin needs verification
       {{{"skin", 99}, {"level", 0}}, 25, 1, {{"hat", "cap"}, {"body", "ninja"}}},
       {{{"skin", "30"}, {"level", 7.9}}, 25, 7, {{"hat", "cap"}, {"body", "ninja"}}},
       {{{"skin", 30}, {"outfit", {{"hat", "cap"}}}}, 30, 7, {{"hat", "cap"}}},
@@ -233,7 +244,7 @@ TEST(ArenaServerSearch, FindsByIdUidAndNameWithItsLimits) {
   Json amb = search("BUDI");
   EXPECT_EQ(amb["found"], false);
   EXPECT_EQ(amb["ambiguous"], true);
-  EXPECT_EQ(search(t.a.id)["found"], false);     // oneself
+  EXPECT_EQ(search(t.a.id)["found"], false);        // oneself
   EXPECT_EQ(search("0000000000")["found"], false);  // not a bound uid: falls to names
   t.c.send({{"t", "block"}, {"id", t.a.id}});
   h.settle();
@@ -311,7 +322,8 @@ TEST(ArenaServerReports, ChecksInOrderAndStoresTheRow) {
   EXPECT_EQ(report(t.a, t.b.id, "rude"), "invalid_report");
   EXPECT_EQ(report(t.a, t.b.id, "spam"), "report_requires_interaction");
   h.server->db().list("recent_players", t.a.id).push_back(t.b.id);
-  h.server->db().table("match_receipts")["m7"] = {{"humans", {t.a.id, t.b.id}}, {"message", Json::object()}};
+  h.server->db().table("match_receipts")["m7"] = {{"humans", {t.a.id, t.b.id}},
+                                                  {"message", Json::object()}};
   h.server->db().table("last_match_receipt")[t.a.id] = "m7";
   EXPECT_EQ(report(t.a, t.b.id, "cheating"), "ok");
   EXPECT_EQ(report(t.a, t.b.id, "abuse"), "duplicate_report");
@@ -340,9 +352,11 @@ TEST(ArenaServerReports, FullTableAgesOutDeliveredRowsElseRefuses) {
   Json& rows = h.server->db().table("reports");
   double old = h.clock.wall() - 2 * 86400;
   for (size_t i = 0; i < ArenaServerDb::MAX_REPORTS; ++i)
-    rows.push_back({{"from", "AR-X"}, {"target", "AR-Y"}, {"reason", "spam"}, {"at", old}, {"match_id", ""}});
+    rows.push_back(
+        {{"from", "AR-X"}, {"target", "AR-Y"}, {"reason", "spam"}, {"at", old}, {"match_id", ""}});
   h.clock.advance(9);
-  EXPECT_EQ(code_of(t.a.error_for({{"t", "report"}, {"id", t.b.id}, {"reason", "spam"}})), "reports_full");
+  EXPECT_EQ(code_of(t.a.error_for({{"t", "report"}, {"id", t.b.id}, {"reason", "spam"}})),
+            "reports_full");
   EXPECT_TRUE(h.logged("tabel laporan penuh"));
   // Rows whose outbox row the service already took make room.
   for (size_t i = 0; i < 10; ++i) rows[i]["outbox"] = "delivered-" + std::to_string(i);
@@ -373,7 +387,9 @@ TEST(ArenaServerReports, ReportsOfOneIntervalShareOneWriteAndItsOutcome) {
     a.send({{"t", "report"}, {"id", c.id}, {"reason", reason}});
     b.send({{"t", "report"}, {"id", c.id}, {"reason", reason}});
     h.until([&] {
-      auto done = [](Client& x, size_t from) { return !x.all("ok", from).empty() || !x.all("error", from).empty(); };
+      auto done = [](Client& x, size_t from) {
+        return !x.all("ok", from).empty() || !x.all("error", from).empty();
+      };
       return done(a, fa) && done(b, fb);
     });
     return std::make_pair(a.inbox.back(), b.inbox.back());
