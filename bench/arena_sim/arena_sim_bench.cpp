@@ -65,6 +65,26 @@ void BM_Step(benchmark::State& state) {
 }
 BENCHMARK(BM_Step)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The same on every packaged map (argument: index row), for the record.
+void BM_StepPerMap(benchmark::State& state) {
+  ArenaCatalog cat = ArenaCatalog::packaged();
+  const auto index = cat.index();
+  const ArenaDef def = cat.load_arena(index[static_cast<size_t>(state.range(0)) % index.size()].id);
+  state.SetLabel(def.id);
+  uint64_t seed = 1;
+  ArenaSim s = match_at(def, 15, seed);
+  for (auto _ : state) {
+    if (s.over()) {
+      state.PauseTiming();
+      s = match_at(def, 15, ++seed);
+      state.ResumeTiming();
+    }
+    s.step();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_StepPerMap)->DenseRange(0, 7);
+
 void BM_Snapshot(benchmark::State& state) {
   const ArenaDef& def = busiest_map();
   std::vector<ArenaSim> sims;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "engine/io/files.hpp"
+#include "engine/io/paths.hpp"
 
 namespace tumblo::sim {
 
@@ -330,7 +330,8 @@ void parse_mode_keys(Checker& c, const Json& m, ArenaDef& d) {
         d.ball.r = c.positive(*b, "r", "ball");
         d.ball.gravity = c.need(*b, "gravity", "ball");
         d.ball.max_speed = c.positive(*b, "max_speed", "ball");
-        d.ball.restitution = c.non_negative(c.need(*b, "restitution", "ball"), "restitution", "ball");
+        d.ball.restitution =
+            c.non_negative(c.need(*b, "restitution", "ball"), "restitution", "ball");
       }
       if (const Json* g = c.need_array(m, "goals", "team_ball")) {
         if (g->size() != 2) c.fail("team_ball", "'goals' must hold two goals");
@@ -355,8 +356,10 @@ void parse_mode_keys(Checker& c, const Json& m, ArenaDef& d) {
         }
       }
       d.score_limit = c.whole(m, "score_limit", 0, 1, 1000, true, "team_ball");
-      d.overtime_s = c.non_negative(c.need(m, "overtime_s", "team_ball"), "overtime_s", "team_ball");
-      if (!c.failed() && d.overtime_s > MAX_MATCH_S) c.fail("team_ball", "'overtime_s' is too long");
+      d.overtime_s =
+          c.non_negative(c.need(m, "overtime_s", "team_ball"), "overtime_s", "team_ball");
+      if (!c.failed() && d.overtime_s > MAX_MATCH_S)
+        c.fail("team_ball", "'overtime_s' is too long");
       break;
     }
     case ArenaMode::CrownHold:
@@ -372,10 +375,14 @@ void parse_mode_keys(Checker& c, const Json& m, ArenaDef& d) {
 
 std::string_view mode_name(ArenaMode mode) {
   switch (mode) {
-    case ArenaMode::Survival: return "survival";
-    case ArenaMode::Race: return "race";
-    case ArenaMode::TeamBall: return "team_ball";
-    case ArenaMode::CrownHold: return "crown_hold";
+    case ArenaMode::Survival:
+      return "survival";
+    case ArenaMode::Race:
+      return "race";
+    case ArenaMode::TeamBall:
+      return "team_ball";
+    case ArenaMode::CrownHold:
+      return "crown_hold";
   }
   return "survival";
 }
@@ -394,17 +401,23 @@ ArenaLoad parse_arena(const Json& m, std::string_view expected_id) {
     return out;
   }
   d.id = c.need_text(m, "id", "map");
-  if (!c.failed() && !is_safe_map_id(d.id)) c.fail("map", "'id' has characters other than a-z, 0-9 and _");
+  if (!c.failed() && !is_safe_map_id(d.id))
+    c.fail("map", "'id' has characters other than a-z, 0-9 and _");
   if (!c.failed() && !expected_id.empty() && d.id != expected_id)
     c.fail("map", "'id' \"" + d.id + "\" differs from the file name");
   d.title = engine::str_of(m, "title", d.id);
   std::string mode = c.need_text(m, "mode", "map");
   if (!c.failed()) {
-    if (mode == "survival") d.mode = ArenaMode::Survival;
-    else if (mode == "race") d.mode = ArenaMode::Race;
-    else if (mode == "team_ball") d.mode = ArenaMode::TeamBall;
-    else if (mode == "crown_hold") d.mode = ArenaMode::CrownHold;
-    else c.fail("map", "unknown mode \"" + mode + "\"");
+    if (mode == "survival")
+      d.mode = ArenaMode::Survival;
+    else if (mode == "race")
+      d.mode = ArenaMode::Race;
+    else if (mode == "team_ball")
+      d.mode = ArenaMode::TeamBall;
+    else if (mode == "crown_hold")
+      d.mode = ArenaMode::CrownHold;
+    else
+      c.fail("map", "unknown mode \"" + mode + "\"");
   }
   if (!c.failed()) {
     auto it = m.find("size");
@@ -454,26 +467,23 @@ bool is_safe_map_id(std::string_view id) {
   });
 }
 
-Json read_json_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Json();
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  Json j = Json::parse(ss.str(), nullptr, false);
-  return j.is_discarded() ? Json() : j;
+namespace {
+
+Json read_json_or_null(const std::string& path) {
+  return engine::read_json(path).value_or(Json());
 }
+
+}  // namespace
 
 ArenaCatalog::ArenaCatalog(std::string arena_dir) : _dir(std::move(arena_dir)) {}
 
 ArenaCatalog ArenaCatalog::packaged() {
-  const char* root = std::getenv("TUMBLO_DATA_DIR");
-  if (root && *root) return ArenaCatalog(std::string(root) + "/data/arena");
-  return ArenaCatalog("data/arena");
+  return ArenaCatalog(engine::data_path("data/arena"));
 }
 
 std::vector<ArenaIndexEntry> ArenaCatalog::index() const {
   std::vector<ArenaIndexEntry> out;
-  Json idx = read_json_file(_dir + "/v129/_index.json");
+  Json idx = read_json_or_null(_dir + "/v129/_index.json");
   if (!idx.is_array()) return out;
   for (const Json& row : idx) {
     std::string id = engine::str_of(row, "id");
@@ -492,8 +502,7 @@ bool ArenaCatalog::listed(std::string_view id) const {
 
 bool ArenaCatalog::map_exists(std::string_view id) const {
   if (!listed(id)) return false;
-  std::ifstream in(_dir + "/v129/" + std::string(id) + ".json");
-  return static_cast<bool>(in);
+  return engine::is_file(_dir + "/v129/" + std::string(id) + ".json");
 }
 
 ArenaLoad ArenaCatalog::load(std::string_view id) const {
@@ -506,7 +515,7 @@ ArenaLoad ArenaCatalog::load(std::string_view id) const {
     out.error = "map \"" + std::string(id) + "\" is not in the index";
     return out;
   }
-  Json rec = read_json_file(_dir + "/v129/" + std::string(id) + ".json");
+  Json rec = read_json_or_null(_dir + "/v129/" + std::string(id) + ".json");
   if (!rec.is_object()) {
     out.error = "map \"" + std::string(id) + "\" is missing or not a JSON object";
     return out;
@@ -517,7 +526,7 @@ ArenaLoad ArenaCatalog::load(std::string_view id) const {
 }
 
 Json ArenaCatalog::gate() const {
-  Json g = read_json_file(_dir + "/v129/_gate.json");
+  Json g = read_json_or_null(_dir + "/v129/_gate.json");
   return g.is_object() ? g : Json::object();
 }
 
@@ -525,14 +534,15 @@ std::vector<std::string> ArenaCatalog::gate_passed() const {
   std::vector<std::string> out;
   Json g = gate();
   for (auto it = g.begin(); it != g.end(); ++it)
-    if (engine::str_of(it.value(), "gate") == "PASS" && map_exists(it.key())) out.push_back(it.key());
+    if (engine::str_of(it.value(), "gate") == "PASS" && map_exists(it.key()))
+      out.push_back(it.key());
   std::sort(out.begin(), out.end());
   return out;
 }
 
 std::vector<std::string> ArenaCatalog::registry_existing() const {
   std::vector<std::string> out;
-  Json reg = read_json_file(_dir + "/registry_v129.json");
+  Json reg = read_json_or_null(_dir + "/registry_v129.json");
   for (const Json& row : engine::arr_of(reg, "arenas")) {
     if (engine::bool_of(row, "existing_v128_arena") && row.contains("arena_id") &&
         row["arena_id"].is_string())

@@ -35,14 +35,14 @@ struct LiftDef {
 
 /// One platform of a map; only its top edge from x to x + w at height y collides.
 struct PlatformDef {
-  double x = 0, y = 0;              ///< Left end and top edge at match time 0 (px).
-  double w = 0;                     ///< Width (px, > 0).
-  double h = 0;                     ///< Drawn thickness (px, client only).
-  std::string kind;                 ///< "collapse" and "crumble" break after a landing; others are fixed.
-  double delay = 1.6;               ///< "collapse": seconds from the first landing to breaking.
+  double x = 0, y = 0;  ///< Left end and top edge at match time 0 (px).
+  double w = 0;         ///< Width (px, > 0).
+  double h = 0;         ///< Drawn thickness (px, client only).
+  std::string kind;     ///< "collapse" and "crumble" break after a landing; others are fixed.
+  double delay = 1.6;   ///< "collapse": seconds from the first landing to breaking.
   std::optional<double> remove_at;  ///< Match time at which the platform disappears (s).
   std::optional<OrbitDef> orbit;    ///< Circular motion, when present.
-  std::optional<LiftDef> lift;      ///< Vertical motion, when present (sets the height over an orbit).
+  std::optional<LiftDef> lift;  ///< Vertical motion, when present (sets the height over an orbit).
 
   /// True for "collapse" and "crumble".
   bool breakable() const { return kind == "collapse" || kind == "crumble"; }
@@ -50,37 +50,48 @@ struct PlatformDef {
 
 /// The eleven hazard kinds a map may hold; Unknown produces nothing.
 enum class HazardType : uint8_t {
-  Unknown, Sweep, Swing, Rise, ChaseX, Geyser, Drop, Spring, Wind, Lane, Patrol, Chaser
+  Unknown,
+  Sweep,
+  Swing,
+  Rise,
+  ChaseX,
+  Geyser,
+  Drop,
+  Spring,
+  Wind,
+  Lane,
+  Patrol,
+  Chaser
 };
 
 /// One hazard of a map: its type and the keys of that type (defaults applied; unused keys 0).
 struct HazardDef {
   HazardType type = HazardType::Unknown;  ///< Behaviour.
   std::string type_name;                  ///< The `type` text as written.
-  double start = 0;         ///< First active match time (s).
-  double end = 999;         ///< Last spawn time, sweep and drop (s).
-  double period = 1;        ///< Cycle length (s).
-  double period_end = 1;    ///< Drop: spawn period near the cap (s).
-  double warn = 0;          ///< Warning time before the harmful phase (s).
-  double speed = 0;         ///< Sweep, lane and chaser speed (px/s).
-  double w = 0, h = 0;      ///< Band, geyser or spring width; geyser height (px).
-  double x = 0, y = 0;      ///< Geyser base, spring or line position (px).
-  double y0 = 0, y1 = 0;    ///< Sweep band's vertical span (px).
-  double x0 = 0, x1 = 0;    ///< Lane or patrol span (px).
-  double knock = 0;         ///< Knockback force.
-  engine::Vec2 pivot;       ///< Swing pivot (px).
-  double len = 0;           ///< Swing arm length (px).
-  bool has_spin = false;    ///< Swing turns fully (spin) rather than swaying (amp).
-  double spin = 0;          ///< Swing turns per period.
-  double amp = 0;           ///< Swing sway amplitude (degrees).
-  double phase = 0;         ///< Geyser phase (s) or patrol phase (radians).
-  double active = 0;        ///< Geyser eruption length (s).
-  double radius = 0;        ///< Drop impact radius (px).
-  double vy = 0;            ///< Spring launch speed (px/s, negative is up).
-  double duration = 0;      ///< Wind gust length (s).
-  double accel = 0;         ///< Wind push (px/s²).
-  int count = 0;            ///< Chaser: ghosts before 45 s.
-  int count_late = 0;       ///< Chaser: ghosts from 45 s on.
+  double start = 0;                       ///< First active match time (s).
+  double end = 999;                       ///< Last spawn time, sweep and drop (s).
+  double period = 1;                      ///< Cycle length (s).
+  double period_end = 1;                  ///< Drop: spawn period near the cap (s).
+  double warn = 0;                        ///< Warning time before the harmful phase (s).
+  double speed = 0;                       ///< Sweep, lane and chaser speed (px/s).
+  double w = 0, h = 0;                    ///< Band, geyser or spring width; geyser height (px).
+  double x = 0, y = 0;                    ///< Geyser base, spring or line position (px).
+  double y0 = 0, y1 = 0;                  ///< Sweep band's vertical span (px).
+  double x0 = 0, x1 = 0;                  ///< Lane or patrol span (px).
+  double knock = 0;                       ///< Knockback force.
+  engine::Vec2 pivot;                     ///< Swing pivot (px).
+  double len = 0;                         ///< Swing arm length (px).
+  bool has_spin = false;                  ///< Swing turns fully (spin) rather than swaying (amp).
+  double spin = 0;                        ///< Swing turns per period.
+  double amp = 0;                         ///< Swing sway amplitude (degrees).
+  double phase = 0;                       ///< Geyser phase (s) or patrol phase (radians).
+  double active = 0;                      ///< Geyser eruption length (s).
+  double radius = 0;                      ///< Drop impact radius (px).
+  double vy = 0;                          ///< Spring launch speed (px/s, negative is up).
+  double duration = 0;                    ///< Wind gust length (s).
+  double accel = 0;                       ///< Wind push (px/s²).
+  int count = 0;                          ///< Chaser: ghosts before 45 s.
+  int count_late = 0;                     ///< Chaser: ghosts from 45 s on.
   std::vector<std::pair<double, double>> keys;  ///< Rise/chase_x keyframes (time s, value px).
 };
 
@@ -109,26 +120,27 @@ struct CrownDef {
 
 /// One online arena map, checked and parsed. An empty id means "no map".
 struct ArenaDef {
-  engine::Json record = engine::Json::object();  ///< The file as read (client keys: title, art, h, asset paths).
-  std::string id;                    ///< Map id, equal to the file name.
-  std::string title;                 ///< Display title.
+  engine::Json record =
+      engine::Json::object();  ///< The file as read (client keys: title, art, h, asset paths).
+  std::string id;              ///< Map id, equal to the file name.
+  std::string title;           ///< Display title.
   ArenaMode mode = ArenaMode::Survival;  ///< Match mode.
-  double width = 0, height = 0;      ///< Map size (px).
-  double cap_s = 0;                  ///< Time cap (s).
-  double kill_y = 0;                 ///< Feet below this line fall (px).
-  double grace_s = 3;                ///< Hazards hurt and platforms break only after this time (s).
-  double slick = 1;                  ///< Ground acceleration factor while not steering.
-  std::vector<PlatformDef> platforms;  ///< In file order.
-  std::vector<engine::Vec2> spawns;    ///< Start points.
-  std::vector<HazardDef> hazards;      ///< In file order.
+  double width = 0, height = 0;          ///< Map size (px).
+  double cap_s = 0;                      ///< Time cap (s).
+  double kill_y = 0;                     ///< Feet below this line fall (px).
+  double grace_s = 3;  ///< Hazards hurt and platforms break only after this time (s).
+  double slick = 1;    ///< Ground acceleration factor while not steering.
+  std::vector<PlatformDef> platforms;     ///< In file order.
+  std::vector<engine::Vec2> spawns;       ///< Start points.
+  std::vector<HazardDef> hazards;         ///< In file order.
   std::vector<engine::Vec2> checkpoints;  ///< "race": respawn points in file order.
-  double finish_x = 0;               ///< "race": finish line (px).
-  int qualifiers = 3;                ///< "race": finishers that end the race.
-  BallDef ball;                      ///< "team_ball" only.
-  std::array<GoalDef, 2> goals{};    ///< "team_ball": team 0's goal, then team 1's.
-  int score_limit = 0;               ///< "team_ball": goals that end the match.
-  double overtime_s = 0;             ///< "team_ball": overtime after a tied cap (s).
-  CrownDef crown;                    ///< "crown_hold" only.
+  double finish_x = 0;                    ///< "race": finish line (px).
+  int qualifiers = 3;                     ///< "race": finishers that end the race.
+  BallDef ball;                           ///< "team_ball" only.
+  std::array<GoalDef, 2> goals{};         ///< "team_ball": team 0's goal, then team 1's.
+  int score_limit = 0;                    ///< "team_ball": goals that end the match.
+  double overtime_s = 0;                  ///< "team_ball": overtime after a tied cap (s).
+  CrownDef crown;                         ///< "crown_hold" only.
 
   /// True when this holds no map.
   bool empty() const { return id.empty(); }
@@ -176,7 +188,7 @@ class ArenaCatalog {
  public:
   /// A catalogue of the folder `arena_dir` (the one that holds "v129" and the registry).
   explicit ArenaCatalog(std::string arena_dir);
-  /// The packaged catalogue: "$TUMBLO_DATA_DIR/data/arena", else "data/arena" from the working folder.
+  /// The packaged catalogue: "data/arena" inside the packaged data root (engine::data_dir).
   static ArenaCatalog packaged();
 
   /// The folder of this catalogue.
@@ -195,14 +207,12 @@ class ArenaCatalog {
   engine::Json gate() const;
   /// Ids whose gate is "PASS" and whose map exists, sorted as text.
   std::vector<std::string> gate_passed() const;
-  /// The registry's `arena_id`s whose `existing_v128_arena` is true, in file order (empty when unreadable).
+  /// The registry's `arena_id`s whose `existing_v128_arena` is true, in file order (empty when
+  /// unreadable).
   std::vector<std::string> registry_existing() const;
 
  private:
   std::string _dir;
 };
-
-/// Reads a JSON file; a null value when it is missing or not JSON.
-engine::Json read_json_file(const std::string& path);
 
 }  // namespace tumblo::sim

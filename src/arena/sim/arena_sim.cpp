@@ -55,16 +55,20 @@ constexpr double CROWN_START_LOCK = 5.0;
 constexpr double CROWN_DROP_LOCK = 1.0;
 constexpr double CROWN_STEAL_LOCK = 0.8;
 
-double count_down(double v) { return std::max(0.0, v - ArenaSim::DT); }
+double count_down(double v) {
+  return std::max(0.0, v - ArenaSim::DT);
+}
+
+// Malformed UTF-8 would make the snapshot text unwritable; it becomes U+FFFD.
+std::string clean_utf8(std::string_view s) {
+  return engine::u32_to_utf8(engine::utf8_to_u32(s));
+}
 
 std::string clean_text(const Json& row, std::string_view key, std::string_view def) {
   auto it = row.find(key);
   if (it == row.end() || !it->is_string()) return std::string(def);
-  // Malformed UTF-8 would make the snapshot text unwritable; it becomes U+FFFD.
-  return engine::u32_to_utf8(engine::utf8_to_u32(it->get<std::string>()));
+  return clean_utf8(it->get<std::string>());
 }
-
-bool same_id(const std::string& a, std::string_view b) { return a == b; }
 
 }  // namespace
 
@@ -72,6 +76,7 @@ ArenaInput ArenaInput::from_json(const Json& m) {
   ArenaInput in;
   if (!m.is_object()) return in;
   in.ax = engine::num_of(m, "ax", 0.0);
+  if (!std::isfinite(in.ax)) in.ax = 0;
   in.jump = engine::bool_of(m, "jump");
   in.kick = engine::bool_of(m, "kick");
   in.dash = engine::bool_of(m, "dash");
@@ -81,11 +86,13 @@ ArenaInput ArenaInput::from_json(const Json& m) {
 }
 
 Json ArenaInput::to_json() const {
-  return Json{{"ax", ax},         {"jump", jump},     {"kick", kick},
-              {"dash", dash},     {"shield", shield}, {"banana", banana}};
+  return Json{{"ax", ax},     {"jump", jump},     {"kick", kick},
+              {"dash", dash}, {"shield", shield}, {"banana", banana}};
 }
 
-ArenaDef ArenaSim::load_arena(std::string_view id) { return ArenaCatalog::packaged().load_arena(id); }
+ArenaDef ArenaSim::load_arena(std::string_view id) {
+  return ArenaCatalog::packaged().load_arena(id);
+}
 
 bool ArenaSim::setup(std::string_view arena_id, const Json& roster, uint64_t seed_v) {
   return setup(ArenaCatalog::packaged(), arena_id, roster, seed_v);
@@ -146,7 +153,8 @@ bool ArenaSim::setup(const ArenaDef& arena, const Json& roster, uint64_t seed_v)
     SimRunner& r = _players[i];
     r.id = clean_text(row, "id", "");
     r.name = clean_text(row, "name", "?");
-    r.skin = static_cast<int>(std::clamp<int64_t>(engine::int_of(row, "skin", 24), -1000000, 1000000));
+    r.skin =
+        static_cast<int>(std::clamp<int64_t>(engine::int_of(row, "skin", 24), -1000000, 1000000));
     r.bot = engine::bool_of(row, "bot");
     r.team = _arena.mode == ArenaMode::TeamBall ? (i < n / 2 ? 0 : 1) : -1;
     const engine::Vec2 s = _arena.spawns[i % _arena.spawns.size()];
@@ -193,8 +201,9 @@ void ArenaSim::set_bot(int idx, bool bot) {
 }
 
 int ArenaSim::index_of(std::string_view id) const {
+  const std::string wanted = clean_utf8(id);  // ids were cleaned the same way at set-up
   for (size_t i = 0; i < _players.size(); ++i)
-    if (same_id(_players[i].id, id)) return static_cast<int>(i);
+    if (_players[i].id == wanted) return static_cast<int>(i);
   return -1;
 }
 
@@ -472,7 +481,7 @@ void ArenaSim::_fall(int i) {
     _crown.y = _arena.crown.pos.y;
     _crown.lock = CROWN_DROP_LOCK;
   }
-  r.respawn_t = _arena.mode == ArenaMode::CrownHold ? 2.0
+  r.respawn_t = _arena.mode == ArenaMode::CrownHold  ? 2.0
                 : _arena.mode == ArenaMode::TeamBall ? 1.5
                                                      : 1.0;
   r.vx = 0;
@@ -645,8 +654,10 @@ void ArenaSim::_rules() {
       if (_score[0] >= _arena.score_limit || _score[1] >= _arena.score_limit) {
         _over = true;
       } else if (!_overtime && _t >= cap) {
-        if (_score[0] == _score[1]) _overtime = true;
-        else _over = true;
+        if (_score[0] == _score[1])
+          _overtime = true;
+        else
+          _over = true;
       } else if (_overtime && _t >= cap + _arena.overtime_s) {
         _over = true;
       }
@@ -683,8 +694,8 @@ std::vector<ArenaResultRow> ArenaSim::results() const {
   std::stable_sort(rows.begin(), rows.end(),
                    [](const ArenaResultRow& a, const ArenaResultRow& b) { return a.key > b.key; });
   for (size_t i = 0; i < rows.size(); ++i)
-    rows[i].place = (i > 0 && rows[i].key == rows[i - 1].key) ? rows[i - 1].place
-                                                             : static_cast<int>(i) + 1;
+    rows[i].place =
+        (i > 0 && rows[i].key == rows[i - 1].key) ? rows[i - 1].place : static_cast<int>(i) + 1;
   return rows;
 }
 

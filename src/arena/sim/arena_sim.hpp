@@ -26,6 +26,7 @@ struct ArenaInput {
   static ArenaInput from_json(const engine::Json& msg);
   /// The record form {ax, jump, kick, dash, shield, banana}.
   engine::Json to_json() const;
+  /// Equal when every field is equal.
   constexpr bool operator==(const ArenaInput&) const = default;
 };
 
@@ -39,32 +40,32 @@ struct Cooldowns {
 
 /// One runner of a match.
 struct SimRunner {
-  std::string id;            ///< Runner id from the roster.
-  std::string name = "?";    ///< Display name from the roster.
-  int skin = 24;             ///< Skin id from the roster.
-  bool bot = false;          ///< Driven by the simulation's bot (the server may change it).
-  int team = -1;             ///< "team_ball": 0 or 1; -1 in the other modes.
-  double x = 0, y = 0;       ///< Feet: body centre line and bottom (px).
-  double vx = 0, vy = 0;     ///< Velocity (px/s).
-  bool ground = false;       ///< Standing on a platform after the last movement.
-  int face = 1;              ///< 1 facing right, -1 facing left.
-  bool alive = true;         ///< False once eliminated.
-  bool finished = false;     ///< Crossed the finish ("race").
-  int place = 0;             ///< Finishing place, 0 until finished.
-  double elim_t = -1;        ///< Match time of elimination (s), -1 before.
-  double respawn_t = 0;      ///< Seconds until the runner reappears; above 0 while respawning.
-  double stun = 0;           ///< Seconds of stun left.
-  double dash_t = 0;         ///< Seconds of dash left.
-  double shield_t = 0;       ///< Seconds of shield left.
-  double hit_cd = 0;         ///< Seconds of knockback immunity left.
-  Cooldowns cd;              ///< Ability cooldowns.
-  ArenaInput inp;            ///< The input in force.
-  bool prev_jump = false;    ///< Jump button of the previous movement.
-  engine::Vec2 ckpt;         ///< Where the runner reappears after a fall (px).
-  double score = 0;          ///< "crown_hold": seconds it held the crown.
-  double progress = 0;       ///< Largest x reached (px).
-  double skill = 1;          ///< 0.75 to 1.0, drawn at set-up; used by bots.
-  double think = 0;          ///< Seconds until a bot plans again.
+  std::string id;          ///< Runner id from the roster.
+  std::string name = "?";  ///< Display name from the roster.
+  int skin = 24;           ///< Skin id from the roster.
+  bool bot = false;        ///< Driven by the simulation's bot (the server may change it).
+  int team = -1;           ///< "team_ball": 0 or 1; -1 in the other modes.
+  double x = 0, y = 0;     ///< Feet: body centre line and bottom (px).
+  double vx = 0, vy = 0;   ///< Velocity (px/s).
+  bool ground = false;     ///< Standing on a platform after the last movement.
+  int face = 1;            ///< 1 facing right, -1 facing left.
+  bool alive = true;       ///< False once eliminated.
+  bool finished = false;   ///< Crossed the finish ("race").
+  int place = 0;           ///< Finishing place, 0 until finished.
+  double elim_t = -1;      ///< Match time of elimination (s), -1 before.
+  double respawn_t = 0;    ///< Seconds until the runner reappears; above 0 while respawning.
+  double stun = 0;         ///< Seconds of stun left.
+  double dash_t = 0;       ///< Seconds of dash left.
+  double shield_t = 0;     ///< Seconds of shield left.
+  double hit_cd = 0;       ///< Seconds of knockback immunity left.
+  Cooldowns cd;            ///< Ability cooldowns.
+  ArenaInput inp;          ///< The input in force.
+  bool prev_jump = false;  ///< Jump button of the previous movement.
+  engine::Vec2 ckpt;       ///< Where the runner reappears after a fall (px).
+  double score = 0;        ///< "crown_hold": seconds it held the crown.
+  double progress = 0;     ///< Largest x reached (px).
+  double skill = 1;        ///< 0.75 to 1.0, drawn at set-up; used by bots.
+  double think = 0;        ///< Seconds until a bot plans again.
 
   /// In play: alive, not finished and not respawning.
   bool in_play() const { return alive && !finished && respawn_t <= 0; }
@@ -74,11 +75,32 @@ struct SimRunner {
 
 /// Kinds of live hazard objects of one step.
 enum class HazardKind : uint8_t {
-  Shrink, WarnBand, Rect, Circle, KillY, KillX, WarnRect, WarnCircle, Spring, Wind
+  Shrink,
+  WarnBand,
+  Rect,
+  Circle,
+  KillY,
+  KillX,
+  WarnRect,
+  WarnCircle,
+  Spring,
+  Wind
 };
 
 /// Picture keys the client draws a hazard object with.
-enum class HazardArt : uint8_t { None, Shrink, Sweep, Swing, Rise, Wave, Geyser, Drop, Car, Bee, Ghost };
+enum class HazardArt : uint8_t {
+  None,
+  Shrink,
+  Sweep,
+  Swing,
+  Rise,
+  Wave,
+  Geyser,
+  Drop,
+  Car,
+  Bee,
+  Ghost
+};
 
 /// One live hazard object of the current step (rebuilt every step, sent in every snapshot).
 struct HazardObject {
@@ -96,13 +118,22 @@ struct HazardObject {
   int dir = 0;            ///< Sweep, car, warn band or wind direction.
   bool has_dir = false;   ///< The rect carries `dir` (sweeps and cars).
   bool up = false;        ///< Geyser rect: knocks upward.
-  bool has_pivot = false; ///< Swing circle: carries `px`, `py`.
-  int ghost_hazard = -1;  ///< Ghost circle: its hazard index (not sent).
-  int ghost = -1;         ///< Ghost circle: its ghost index (not sent).
+  bool has_pivot = false;  ///< Swing circle: carries `px`, `py`.
+  int ghost_hazard = -1;   ///< Ghost circle: its hazard index (not sent).
+  int ghost = -1;          ///< Ghost circle: its ghost index (not sent).
 };
 
 /// Kinds of events raised in a step.
-enum class EventKind : uint8_t { PlatGone, Elim, Kick, Crown, Finish, Goal, SpectatorGust, SpectatorItem };
+enum class EventKind : uint8_t {
+  PlatGone,
+  Elim,
+  Kick,
+  Crown,
+  Finish,
+  Goal,
+  SpectatorGust,
+  SpectatorItem
+};
 
 /// One event of the current step.
 struct ArenaEvent {
@@ -145,9 +176,9 @@ struct SimCrown {
 
 /// Live state of one platform: its map entry plus what changed.
 struct PlatformState {
-  PlatformDef def;      ///< Copy of the map entry; `def.x`, `def.y` hold the current position.
-  bool gone = false;    ///< No longer collides.
-  double touch = -1;    ///< Match time of the first counted landing, -1 before.
+  PlatformDef def;        ///< Copy of the map entry; `def.x`, `def.y` hold the current position.
+  bool gone = false;      ///< No longer collides.
+  double touch = -1;      ///< Match time of the first counted landing, -1 before.
   double dx = 0, dy = 0;  ///< Movement in the current step (px).
 };
 
@@ -182,8 +213,8 @@ class ArenaSim {
   /// Runner body height (px).
   static constexpr double BODY_H = 64;
   /// Ability cooldowns (s), in the order kick, dash, shield, banana.
-  static constexpr std::array<AbilityCooldown, 4> AB{{
-      {"kick", 2.5}, {"dash", 3.0}, {"shield", 8.0}, {"banana", 7.0}}};
+  static constexpr std::array<AbilityCooldown, 4> AB{
+      {{"kick", 2.5}, {"dash", 3.0}, {"shield", 8.0}, {"banana", 7.0}}};
   /// Spectator items, key to display name, in the order clients list them.
   static constexpr std::array<SpectatorItem, 6> SPECTATOR_ITEMS{{
       {"gust", "Semburan Angin"},

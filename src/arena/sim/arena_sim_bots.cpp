@@ -146,8 +146,10 @@ void ArenaSim::_bot_think(int i) {
         const double dx = bcx - o.x, dy = bcy - o.y;
         if (std::sqrt(dx * dx + dy * dy) < o.r + 80) {
           if (r.cd.shield <= 0 && _arena.mode != ArenaMode::TeamBall) {
-            if (_rng.randf() < 0.5 * r.skill) in.shield = true;
-            else want_up = true;
+            if (_rng.randf() < 0.5 * r.skill)
+              in.shield = true;
+            else
+              want_up = true;
           } else {
             want_up = true;
           }

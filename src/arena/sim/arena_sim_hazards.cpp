@@ -154,8 +154,9 @@ void ArenaSim::_build_hazards() {
       }
       case HazardType::Swing: {
         if (_t < h.start) break;
-        const double a = h.has_spin ? engine::TAU * _t / h.period * h.spin
-                                    : engine::deg_to_rad(h.amp) * std::sin(engine::TAU * _t / h.period);
+        const double a = h.has_spin
+                             ? engine::TAU * _t / h.period * h.spin
+                             : engine::deg_to_rad(h.amp) * std::sin(engine::TAU * _t / h.period);
         HazardObject o;
         o.k = HazardKind::Circle;
         o.art = HazardArt::Swing;
@@ -296,8 +297,8 @@ void ArenaSim::_build_hazards() {
         if (_t < h.start) break;
         const size_t want = static_cast<size_t>(_t < GHOST_LATE_T ? h.count : h.count_late);
         while (st.ghosts.size() < want)
-          st.ghosts.push_back({_rng.randf_range(GHOST_X_MIN, GHOST_X_MAX), GHOST_START_Y, -1,
-                               GHOST_FIRST_REST});
+          st.ghosts.push_back(
+              {_rng.randf_range(GHOST_X_MIN, GHOST_X_MAX), GHOST_START_Y, -1, GHOST_FIRST_REST});
         _alive_targets(_targets);  // no runner leaves play while the objects are built
         for (size_t g = 0; g < st.ghosts.size(); ++g) {
           Ghost& gh = st.ghosts[g];

@@ -17,11 +17,19 @@ namespace {
 
 // Rounded to the nearest multiple of 0.1, 0.01 or 1, halves upward; dividing by 10 (not
 // multiplying by 0.1) gives the shortest text for the rounded value.
-double r01(double v) { return std::floor(v / 0.1 + 0.5) / 10.0; }
-double r001(double v) { return std::floor(v / 0.01 + 0.5) / 100.0; }
+double r01(double v) {
+  return std::floor(v / 0.1 + 0.5) / 10.0;
+}
+double r001(double v) {
+  return std::floor(v / 0.01 + 0.5) / 100.0;
+}
 // The whole number of tenths (hundredths) that r01 (r001) divides; only within ±1e13.
-double tenths(double v) { return std::floor(v / 0.1 + 0.5); }
-double hundredths(double v) { return std::floor(v / 0.01 + 0.5); }
+double tenths(double v) {
+  return std::floor(v / 0.1 + 0.5);
+}
+double hundredths(double v) {
+  return std::floor(v / 0.01 + 0.5);
+}
 constexpr double FAST_LIMIT = 1e13;
 int64_t r1(double v) {
   const double f = std::floor(v + 0.5);
@@ -30,47 +38,76 @@ int64_t r1(double v) {
 
 std::string_view art_name(HazardArt a) {
   switch (a) {
-    case HazardArt::None: return "";
-    case HazardArt::Shrink: return "shrink";
-    case HazardArt::Sweep: return "sweep";
-    case HazardArt::Swing: return "swing";
-    case HazardArt::Rise: return "rise";
-    case HazardArt::Wave: return "wave";
-    case HazardArt::Geyser: return "geyser";
-    case HazardArt::Drop: return "drop";
-    case HazardArt::Car: return "car";
-    case HazardArt::Bee: return "bee";
-    case HazardArt::Ghost: return "ghost";
+    case HazardArt::None:
+      return "";
+    case HazardArt::Shrink:
+      return "shrink";
+    case HazardArt::Sweep:
+      return "sweep";
+    case HazardArt::Swing:
+      return "swing";
+    case HazardArt::Rise:
+      return "rise";
+    case HazardArt::Wave:
+      return "wave";
+    case HazardArt::Geyser:
+      return "geyser";
+    case HazardArt::Drop:
+      return "drop";
+    case HazardArt::Car:
+      return "car";
+    case HazardArt::Bee:
+      return "bee";
+    case HazardArt::Ghost:
+      return "ghost";
   }
   return "";
 }
 
 std::string_view kind_name(HazardKind k) {
   switch (k) {
-    case HazardKind::Shrink: return "shrink";
-    case HazardKind::WarnBand: return "warn_band";
-    case HazardKind::Rect: return "rect";
-    case HazardKind::Circle: return "circle";
-    case HazardKind::KillY: return "kill_y";
-    case HazardKind::KillX: return "kill_x";
-    case HazardKind::WarnRect: return "warn_rect";
-    case HazardKind::WarnCircle: return "warn_circle";
-    case HazardKind::Spring: return "spring";
-    case HazardKind::Wind: return "wind";
+    case HazardKind::Shrink:
+      return "shrink";
+    case HazardKind::WarnBand:
+      return "warn_band";
+    case HazardKind::Rect:
+      return "rect";
+    case HazardKind::Circle:
+      return "circle";
+    case HazardKind::KillY:
+      return "kill_y";
+    case HazardKind::KillX:
+      return "kill_x";
+    case HazardKind::WarnRect:
+      return "warn_rect";
+    case HazardKind::WarnCircle:
+      return "warn_circle";
+    case HazardKind::Spring:
+      return "spring";
+    case HazardKind::Wind:
+      return "wind";
   }
   return "";
 }
 
 std::string_view event_name(EventKind e) {
   switch (e) {
-    case EventKind::PlatGone: return "plat_gone";
-    case EventKind::Elim: return "elim";
-    case EventKind::Kick: return "kick";
-    case EventKind::Crown: return "crown";
-    case EventKind::Finish: return "finish";
-    case EventKind::Goal: return "goal";
-    case EventKind::SpectatorGust: return "spectator_gust";
-    case EventKind::SpectatorItem: return "spectator_item";
+    case EventKind::PlatGone:
+      return "plat_gone";
+    case EventKind::Elim:
+      return "elim";
+    case EventKind::Kick:
+      return "kick";
+    case EventKind::Crown:
+      return "crown";
+    case EventKind::Finish:
+      return "finish";
+    case EventKind::Goal:
+      return "goal";
+    case EventKind::SpectatorGust:
+      return "spectator_gust";
+    case EventKind::SpectatorItem:
+      return "spectator_item";
   }
   return "";
 }
@@ -80,7 +117,9 @@ int runner_flags(const SimRunner& r) {
          (r.shield_t > 0 ? 8 : 0) | (r.stun > 0 ? 16 : 0) | (r.bot ? 32 : 0);
 }
 
-int platform_flags(const PlatformState& p) { return (p.gone ? 1 : 0) | (p.touch >= 0 ? 2 : 0); }
+int platform_flags(const PlatformState& p) {
+  return (p.gone ? 1 : 0) | (p.touch >= 0 ? 2 : 0);
+}
 
 // Writes the fields of one hazard object in their record order through `f(key, value)`.
 template <class F>
@@ -203,13 +242,27 @@ class TextOut {
     _s.push_back('"');
     for (unsigned char c : v) {
       switch (c) {
-        case '"': raw("\\\""); break;
-        case '\\': raw("\\\\"); break;
-        case '\b': raw("\\b"); break;
-        case '\f': raw("\\f"); break;
-        case '\n': raw("\\n"); break;
-        case '\r': raw("\\r"); break;
-        case '\t': raw("\\t"); break;
+        case '"':
+          raw("\\\"");
+          break;
+        case '\\':
+          raw("\\\\");
+          break;
+        case '\b':
+          raw("\\b");
+          break;
+        case '\f':
+          raw("\\f");
+          break;
+        case '\n':
+          raw("\\n");
+          break;
+        case '\r':
+          raw("\\r");
+          break;
+        case '\t':
+          raw("\\t");
+          break;
         default:
           if (c < 0x20) {
             static constexpr char HEX[] = "0123456789abcdef";
@@ -241,8 +294,8 @@ Json ArenaSim::snapshot() const {
   s["time"] = r001(_t);
   Json p = Json::array();
   for (const SimRunner& r : _players)
-    p.push_back(Json::array({r01(r.x), r01(r.y), r1(r.vx), r1(r.vy), runner_flags(r), r.face,
-                             r01(r.score)}));
+    p.push_back(Json::array(
+        {r01(r.x), r01(r.y), r1(r.vx), r1(r.vy), runner_flags(r), r.face, r01(r.score)}));
   s["p"] = std::move(p);
   Json pl = Json::array();
   for (const PlatformState& q : _platforms)

@@ -25,9 +25,10 @@ TEST(ArenaDefParse, AcceptsAMinimalMapOfEveryMode) {
 TEST(ArenaDefParse, AppliesDefaults) {
   Json m = base_map("race");
   m["platforms"][0]["kind"] = "collapse";
-  m["hazards"] = Json::array({{{"type", "drop"}, {"period", 4}, {"warn", 1}, {"radius", 50}, {"knock", 300}},
-                              {{"type", "chaser"}, {"count", 2}, {"speed", 100}, {"knock", 300}},
-                              {{"type", "meteor"}}});
+  m["hazards"] =
+      Json::array({{{"type", "drop"}, {"period", 4}, {"warn", 1}, {"radius", 50}, {"knock", 300}},
+                   {{"type", "chaser"}, {"count", 2}, {"speed", 100}, {"knock", 300}},
+                   {{"type", "meteor"}}});
   ArenaDef d = test::parse_ok(m);
   EXPECT_EQ(d.qualifiers, 3);
   EXPECT_DOUBLE_EQ(d.platforms[0].delay, 1.6);
@@ -50,18 +51,29 @@ TEST(ArenaDefParse, RefusesFaultyMapsWithClearReasons) {
   };
   auto hazard = [](Json h) { return [h](Json& m) { m["hazards"].push_back(h); }; };
   const Case cases[] = {
-      {"empty spawns", "survival", [](Json& m) { m["spawns"] = Json::array(); }, "'spawns' is empty"},
+      {"empty spawns", "survival", [](Json& m) { m["spawns"] = Json::array(); },
+       "'spawns' is empty"},
       {"no spawns", "survival", [](Json& m) { m.erase("spawns"); }, "spawns"},
-      {"bad spawn", "survival", [](Json& m) { m["spawns"][0] = {1, "a"}; }, "point"},
-      {"no platforms", "survival", [](Json& m) { m["platforms"] = Json::array(); }, "'platforms' is empty"},
-      {"zero width", "survival", [](Json& m) { m["platforms"][0]["w"] = 0; }, "'w' must be above 0"},
+      {"bad spawn", "survival",
+       [](Json& m) {
+         m["spawns"][0] = {1, "a"};
+       },
+       "point"},
+      {"no platforms", "survival", [](Json& m) { m["platforms"] = Json::array(); },
+       "'platforms' is empty"},
+      {"zero width", "survival", [](Json& m) { m["platforms"][0]["w"] = 0; },
+       "'w' must be above 0"},
       {"no kind", "survival", [](Json& m) { m["platforms"][0].erase("kind"); }, "kind"},
       {"no mode", "survival", [](Json& m) { m.erase("mode"); }, "mode"},
       {"odd mode", "survival", [](Json& m) { m["mode"] = "tag"; }, "unknown mode"},
       {"no cap", "survival", [](Json& m) { m.erase("cap_s"); }, "cap_s"},
       {"zero cap", "survival", [](Json& m) { m["cap_s"] = 0; }, "cap_s"},
       {"text kill_y", "survival", [](Json& m) { m["kill_y"] = "low"; }, "kill_y"},
-      {"narrow size", "survival", [](Json& m) { m["size"] = {100, 900}; }, "width"},
+      {"narrow size", "survival",
+       [](Json& m) {
+         m["size"] = {100, 900};
+       },
+       "width"},
       {"bad id", "survival", [](Json& m) { m["id"] = "../etc/passwd"; }, "'id'"},
       {"no hazards", "survival", [](Json& m) { m.erase("hazards"); }, "hazards"},
       {"orbit zero period", "survival",
@@ -70,34 +82,60 @@ TEST(ArenaDefParse, RefusesFaultyMapsWithClearReasons) {
        },
        "period"},
       {"lift zero period", "survival",
-       [](Json& m) { m["platforms"][0]["lift"] = {{"y0", 0}, {"y1", 10}, {"period", 0}}; },
+       [](Json& m) {
+         m["platforms"][0]["lift"] = {{"y0", 0}, {"y1", 10}, {"period", 0}};
+       },
        "period"},
       {"sweep zero period", "survival",
-       hazard({{"type", "sweep"}, {"period", 0}, {"warn", 1}, {"speed", 300}, {"w", 80},
-               {"y0", 600}, {"y1", 700}, {"knock", 400}}),
+       hazard({{"type", "sweep"},
+               {"period", 0},
+               {"warn", 1},
+               {"speed", 300},
+               {"w", 80},
+               {"y0", 600},
+               {"y1", 700},
+               {"knock", 400}}),
        "'period' must be above 0"},
       {"geyser no period", "survival",
-       hazard({{"type", "geyser"}, {"x", 0}, {"y", 700}, {"w", 80}, {"h", 100}, {"warn", 1},
-               {"active", 1}, {"knock", 400}}),
+       hazard({{"type", "geyser"},
+               {"x", 0},
+               {"y", 700},
+               {"w", 80},
+               {"h", 100},
+               {"warn", 1},
+               {"active", 1},
+               {"knock", 400}}),
        "missing number 'period'"},
       {"wind zero period", "survival",
        hazard({{"type", "wind"}, {"period", 0}, {"duration", 1}, {"accel", 100}}), "period"},
       {"lane zero period", "survival",
-       hazard({{"type", "lane"}, {"x0", 0}, {"x1", 100}, {"y", 700}, {"speed", 10}, {"period", 0},
+       hazard({{"type", "lane"},
+               {"x0", 0},
+               {"x1", 100},
+               {"y", 700},
+               {"speed", 10},
+               {"period", 0},
                {"knock", 1}}),
        "period"},
       {"patrol zero period", "survival",
-       hazard({{"type", "patrol"}, {"x0", 0}, {"x1", 100}, {"y", 700}, {"period", 0}, {"knock", 1}}),
+       hazard(
+           {{"type", "patrol"}, {"x0", 0}, {"x1", 100}, {"y", 700}, {"period", 0}, {"knock", 1}}),
        "period"},
       {"drop zero period_end", "survival",
-       hazard({{"type", "drop"}, {"period", 2}, {"period_end", 0}, {"warn", 1}, {"radius", 50},
+       hazard({{"type", "drop"},
+               {"period", 2},
+               {"period_end", 0},
+               {"warn", 1},
+               {"radius", 50},
                {"knock", 300}}),
        "period_end"},
       {"swing without spin or amp", "survival",
-       hazard({{"type", "swing"}, {"pivot", {800, 100}}, {"len", 200}, {"period", 3}, {"knock", 1}}),
+       hazard(
+           {{"type", "swing"}, {"pivot", {800, 100}}, {"len", 200}, {"period", 3}, {"knock", 1}}),
        "'spin' or 'amp'"},
       {"rise keys not rising", "survival",
-       hazard({{"type", "rise"}, {"keys", {{0, 900}, {10, 800}, {10, 700}}}}), "key times must rise"},
+       hazard({{"type", "rise"}, {"keys", {{0, 900}, {10, 800}, {10, 700}}}}),
+       "key times must rise"},
       {"rise keys empty", "survival", hazard({{"type", "rise"}, {"keys", Json::array()}}), "empty"},
       {"chaser too many", "survival",
        hazard({{"type", "chaser"}, {"count", 1000}, {"speed", 100}, {"knock", 1}}), "count"},
@@ -141,10 +179,9 @@ TEST(ArenaMapId, AcceptsOnlySafeNames) {
   struct Case {
     const char* id;
     bool safe;
-  } cases[] = {{"block_panic", true}, {"map2", true},          {"", false},
-               {"../x", false},       {"a/b", false},          {"A", false},
-               {"a.json", false},     {"a b", false},          {"a\\b", false},
-               {"ĉ", false},          {"%2e%2e", false}};
+  } cases[] = {{"block_panic", true}, {"map2", true}, {"", false},       {"../x", false},
+               {"a/b", false},        {"A", false},   {"a.json", false}, {"a b", false},
+               {"a\\b", false},       {"ĉ", false},   {"%2e%2e", false}};
   for (const Case& c : cases) EXPECT_EQ(is_safe_map_id(c.id), c.safe) << c.id;
   EXPECT_FALSE(is_safe_map_id(std::string(65, 'a')));
   EXPECT_TRUE(is_safe_map_id(std::string(64, 'a')));
@@ -157,13 +194,13 @@ TEST(ArenaCatalogLoad, LoadsIndexedMapsAndRefusesOthers) {
     const char* id;
     const char* reason_part;
   } cases[] = {
-      {"not_there", "not in the index"},       // no file, not listed
-      {"listed_missing", "missing"},           // listed, no file
-      {"unlisted_map", "not in the index"},    // file exists, not listed
-      {"not_object", "not a JSON object"},     // listed, file holds an array
-      {"broken_json", "not a JSON object"},    // listed, file is no JSON
-      {"bad_spawns", "'spawns' is empty"},     // listed, file invalid
-      {"../v129/fast_lift", "safe"},           // path tricks never reach the file system
+      {"not_there", "not in the index"},     // no file, not listed
+      {"listed_missing", "missing"},         // listed, no file
+      {"unlisted_map", "not in the index"},  // file exists, not listed
+      {"not_object", "not a JSON object"},   // listed, file holds an array
+      {"broken_json", "not a JSON object"},  // listed, file is no JSON
+      {"bad_spawns", "'spawns' is empty"},   // listed, file invalid
+      {"../v129/fast_lift", "safe"},         // path tricks never reach the file system
   };
   for (const Case& c : cases) {
     ArenaLoad l = cat.load(c.id);

@@ -221,7 +221,7 @@ TEST(ArenaSimPeels, PushAlongTheDirectionOfMotionAndStunShieldedRunners) {
   EXPECT_TRUE(s.peels().empty());
   EXPECT_GT(s.players()[0].vx, 0);
   EXPECT_DOUBLE_EQ(s.players()[0].stun, 0.7);
-  EXPECT_EQ(s.players()[1].vx, 0);  // shielded: not knocked...
+  EXPECT_EQ(s.players()[1].vx, 0);             // shielded: not knocked...
   EXPECT_DOUBLE_EQ(s.players()[1].stun, 0.7);  // ...but stunned
 }
 

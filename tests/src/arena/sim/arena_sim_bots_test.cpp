@@ -51,16 +51,21 @@ TEST(ArenaSimBots, GoalKeepersStayInFrontOfTheirGoal) {
   Json m = base_map("team_ball");
   m["cap_s"] = 60;
   m["score_limit"] = 100;
-  m["spawns"] = Json::array({{300, 700}, {400, 700}, {500, 700}, {600, 700},
-                             {1000, 700}, {1100, 700}, {1200, 700}, {1300, 700}});
+  m["spawns"] = Json::array({{300, 700},
+                             {400, 700},
+                             {500, 700},
+                             {600, 700},
+                             {1000, 700},
+                             {1100, 700},
+                             {1200, 700},
+                             {1300, 700}});
   ArenaSim s = make_sim(m, 8, 8, 21);
   const double g0 = s.arena().goals[0].x, g1 = s.arena().goals[1].x;
   int checked = 0;
   while (!s.over()) {
     s.step();
     // Checked while the ball is in play (after a goal everyone restarts from the spawns).
-    if (s.t() < 5 || s.ball().pause > 0 || !s.players()[0].in_play() ||
-        !s.players()[4].in_play())
+    if (s.t() < 5 || s.ball().pause > 0 || !s.players()[0].in_play() || !s.players()[4].in_play())
       continue;
     // Allow the movement lag of one plan (0.13 s at full speed) and knocks (stunned runners drift).
     if (s.players()[0].stun <= 0) {

@@ -77,8 +77,16 @@ TEST(ArenaSimShrink, EliminatesRunnersOutsideWithoutGrace) {
 TEST(ArenaSimSweep, SpawnsAlternatingBandsOnSchedule) {
   Json m = base_map("survival");
   m["cap_s"] = 100;
-  m["hazards"].push_back({{"type", "sweep"}, {"start", 10}, {"end", 30}, {"period", 8}, {"warn", 1},
-                          {"speed", 400}, {"w", 80}, {"y0", 600}, {"y1", 700}, {"knock", 500}});
+  m["hazards"].push_back({{"type", "sweep"},
+                          {"start", 10},
+                          {"end", 30},
+                          {"period", 8},
+                          {"warn", 1},
+                          {"speed", 400},
+                          {"w", 80},
+                          {"y0", 600},
+                          {"y1", 700},
+                          {"knock", 500}});
   ArenaSim s = make_sim(m, 1);
   struct Spawn {
     double t;
@@ -104,26 +112,40 @@ TEST(ArenaSimSweep, SpawnsAlternatingBandsOnSchedule) {
 
 TEST(ArenaSimSweep, BandsMoveFromTheirBornStepAndPushAlong) {
   Json m = base_map("survival");
-  m["hazards"].push_back({{"type", "sweep"}, {"start", 4}, {"period", 100}, {"warn", 1},
-                          {"speed", 300}, {"w", 80}, {"y0", 600}, {"y1", 700}, {"knock", 500}});
+  m["hazards"].push_back({{"type", "sweep"},
+                          {"start", 4},
+                          {"period", 100},
+                          {"warn", 1},
+                          {"speed", 300},
+                          {"w", 80},
+                          {"y0", 600},
+                          {"y1", 700},
+                          {"knock", 500}});
   ArenaSim s = make_sim(m, 1);
   P::runner(s, 0).x = 1400;
   run_to(s, 4.99);
   EXPECT_EQ(of_kind(s, HazardKind::WarnBand).size(), 1u);
-  ASSERT_TRUE(test::step_until(s, [&] { return !of_kind(s, HazardKind::Rect).empty(); }, 5));
+  ASSERT_TRUE(test::step_until(
+      s, [&] { return !of_kind(s, HazardKind::Rect).empty(); }, 5));
   auto r = of_kind(s, HazardKind::Rect);
   EXPECT_NEAR(r[0].x, 1600 - 300 * DT, 1e-9);  // already moved in its first step
   EXPECT_EQ(r[0].dir, -1);
   EXPECT_EQ(r[0].h, 100);
-  ASSERT_TRUE(test::step_until(s, [&] { return s.players()[0].stun > 0; }, 120));
+  ASSERT_TRUE(test::step_until(
+      s, [&] { return s.players()[0].stun > 0; }, 120));
   EXPECT_LT(s.players()[0].vx, 0);  // a band moving left pushes left
 }
 
 TEST(ArenaSimDrop, PeriodShrinksTowardTheCapAndMarksATarget) {
   Json m = base_map("survival");
   m["cap_s"] = 40;
-  m["hazards"].push_back({{"type", "drop"}, {"start", 0}, {"period", 4}, {"period_end", 2},
-                          {"warn", 1}, {"radius", 50}, {"knock", 0}});
+  m["hazards"].push_back({{"type", "drop"},
+                          {"start", 0},
+                          {"period", 4},
+                          {"period_end", 2},
+                          {"warn", 1},
+                          {"radius", 50},
+                          {"knock", 0}});
   ArenaSim s = make_sim(m, 1);
   P::runner(s, 0).x = 800;  // inside the shrinking bounds to the end
   std::vector<double> spawn_t;
@@ -142,8 +164,12 @@ TEST(ArenaSimDrop, PeriodShrinksTowardTheCapAndMarksATarget) {
 TEST(ArenaSimDrop, WarnsThenHitsForAQuarterSecond) {
   Json m = base_map("survival");
   m["grace_s"] = 0;
-  m["hazards"].push_back({{"type", "drop"}, {"start", 1}, {"period", 100}, {"warn", 1},
-                          {"radius", 50}, {"knock", 300}});
+  m["hazards"].push_back({{"type", "drop"},
+                          {"start", 1},
+                          {"period", 100},
+                          {"warn", 1},
+                          {"radius", 50},
+                          {"knock", 300}});
   ArenaSim s = make_sim(m, 1);
   run_to(s, 1.5);
   auto w = of_kind(s, HazardKind::WarnCircle);
@@ -161,8 +187,16 @@ TEST(ArenaSimDrop, WarnsThenHitsForAQuarterSecond) {
 
 TEST(ArenaSimGeyser, StaysQuietForTheFirstSixSeconds) {
   Json m = base_map("survival");
-  m["hazards"].push_back({{"type", "geyser"}, {"x", 100}, {"y", 700}, {"w", 80}, {"h", 200},
-                          {"phase", 4}, {"period", 5}, {"warn", 0.5}, {"active", 1}, {"knock", 400}});
+  m["hazards"].push_back({{"type", "geyser"},
+                          {"x", 100},
+                          {"y", 700},
+                          {"w", 80},
+                          {"h", 200},
+                          {"phase", 4},
+                          {"period", 5},
+                          {"warn", 0.5},
+                          {"active", 1},
+                          {"knock", 400}});
   ArenaSim s = make_sim(m, 1);
   bool any = false;
   while (s.t() < 6 - 1e-9) {
@@ -188,8 +222,12 @@ TEST(ArenaSimChaser, KeepsTheLargerGhostCount) {
   for (const Case& c : cases) {
     Json m = base_map("survival");
     m["cap_s"] = 100;
-    m["hazards"].push_back({{"type", "chaser"}, {"start", 1}, {"count", c.count},
-                            {"count_late", c.late}, {"speed", 100}, {"knock", 300}});
+    m["hazards"].push_back({{"type", "chaser"},
+                            {"start", 1},
+                            {"count", c.count},
+                            {"count_late", c.late},
+                            {"speed", 100},
+                            {"knock", 300}});
     ArenaSim s = make_sim(m, 2);
     run_to(s, 44);
     EXPECT_EQ(P::ghost_count(s, 0), c.before);
@@ -200,13 +238,15 @@ TEST(ArenaSimChaser, KeepsTheLargerGhostCount) {
 
 TEST(ArenaSimChaser, RestsThenHuntsAndRestsAfterAHit) {
   Json m = base_map("survival");
-  m["hazards"].push_back({{"type", "chaser"}, {"start", 0}, {"count", 1}, {"speed", 600}, {"knock", 300}});
+  m["hazards"].push_back(
+      {{"type", "chaser"}, {"start", 0}, {"count", 1}, {"speed", 600}, {"knock", 300}});
   ArenaSim s = make_sim(m, 1);
   s.step();
   ASSERT_EQ(of_kind(s, HazardKind::WarnCircle).size(), 1u);  // resting 1.6 s
   run_to(s, 1.7);
   ASSERT_EQ(of_kind(s, HazardKind::Circle).size(), 1u);
-  ASSERT_TRUE(test::step_until(s, [&] { return s.players()[0].stun > 0; }, 200));
+  ASSERT_TRUE(test::step_until(
+      s, [&] { return s.players()[0].stun > 0; }, 200));
   s.step();
   EXPECT_EQ(of_kind(s, HazardKind::WarnCircle).size(), 1u);  // rests 2 s after the hit
 }
@@ -221,7 +261,8 @@ TEST(ArenaSimPlatforms, BreakAfterCountedLandings) {
     m["platforms"].push_back({{"x", 100}, {"y", 500}, {"w", 200}, {"kind", c.kind}});
     ArenaSim s = make_sim(m, 1);
     P::runner(s, 0).y = 480;
-    ASSERT_TRUE(test::step_until(s, [&] { return s.players()[0].ground; }, 30));
+    ASSERT_TRUE(test::step_until(
+        s, [&] { return s.players()[0].ground; }, 30));
     EXPECT_EQ(s.players()[0].y, 500);
     EXPECT_EQ(s.platforms()[1].touch, -1);  // landed inside the grace time: not counted
     P::runner(s, 0).x = 800;                // off it before the grace time ends
@@ -232,10 +273,12 @@ TEST(ArenaSimPlatforms, BreakAfterCountedLandings) {
     P::runner(s, 0).y = 480;
     P::runner(s, 0).vy = 0;
     P::runner(s, 0).ground = false;
-    ASSERT_TRUE(test::step_until(s, [&] { return s.players()[0].ground; }, 30));
+    ASSERT_TRUE(test::step_until(
+        s, [&] { return s.players()[0].ground; }, 30));
     const double touch = s.platforms()[1].touch;
     EXPECT_EQ(touch, s.t()) << c.kind;
-    ASSERT_TRUE(test::step_until(s, [&] { return s.platforms()[1].gone; }, 200));
+    ASSERT_TRUE(test::step_until(
+        s, [&] { return s.platforms()[1].gone; }, 200));
     EXPECT_GE(s.t() - touch, c.delay) << c.kind;
     EXPECT_LT(s.t() - touch, c.delay + DT) << c.kind;
     EXPECT_TRUE(s.events().empty());
@@ -245,7 +288,8 @@ TEST(ArenaSimPlatforms, BreakAfterCountedLandings) {
 
 TEST(ArenaSimPlatforms, RemoveAtRaisesOnePlatGone) {
   Json m = base_map("survival");
-  m["platforms"].push_back({{"x", 100}, {"y", 500}, {"w", 200}, {"kind", "solid"}, {"remove_at", 2}});
+  m["platforms"].push_back(
+      {{"x", 100}, {"y", 500}, {"w", 200}, {"kind", "solid"}, {"remove_at", 2}});
   ArenaSim s = make_sim(m, 1);
   int events = 0;
   while (s.t() < 5) {
@@ -261,8 +305,11 @@ TEST(ArenaSimPlatforms, RemoveAtRaisesOnePlatGone) {
 
 TEST(ArenaSimPlatforms, LiftStartsAtY1AndReachesY0HalfAPeriodLater) {
   Json m = base_map("survival");
-  m["platforms"].push_back(
-      {{"x", 100}, {"y", 500}, {"w", 200}, {"kind", "solid"}, {"lift", {{"y0", 300}, {"y1", 500}, {"period", 2}}}});
+  m["platforms"].push_back({{"x", 100},
+                            {"y", 500},
+                            {"w", 200},
+                            {"kind", "solid"},
+                            {"lift", {{"y0", 300}, {"y1", 500}, {"period", 2}}}});
   ArenaSim s = make_sim(m, 1);
   run_to(s, 1);
   EXPECT_NEAR(s.platforms()[1].def.y, 300, 1e-6);
@@ -272,7 +319,8 @@ TEST(ArenaSimPlatforms, LiftStartsAtY1AndReachesY0HalfAPeriodLater) {
 
 TEST(ArenaSimHits, NoKnocksDuringGraceButKillLinesAct) {
   Json m = base_map("race");
-  m["hazards"].push_back({{"type", "patrol"}, {"x0", 200}, {"x1", 200}, {"y", 700}, {"period", 1}, {"knock", 500}});
+  m["hazards"].push_back(
+      {{"type", "patrol"}, {"x0", 200}, {"x1", 200}, {"y", 700}, {"period", 1}, {"knock", 500}});
   m["hazards"].push_back({{"type", "chase_x"}, {"keys", {{0, 100}, {10, 100}}}});
   ArenaSim s = make_sim(m, 2);
   P::runner(s, 1).x = 50;
@@ -313,7 +361,8 @@ TEST(ArenaSimHits, KeyframesInterpolate) {
 
 TEST(ArenaSimHits, WindPushesPastFullSpeed) {
   Json m = base_map("survival");
-  m["hazards"].push_back({{"type", "wind"}, {"start", 0}, {"period", 4}, {"duration", 2}, {"accel", 600}});
+  m["hazards"].push_back(
+      {{"type", "wind"}, {"start", 0}, {"period", 4}, {"duration", 2}, {"accel", 600}});
   ArenaSim s = make_sim(m, 1);
   s.set_input(0, ArenaInput{1});
   run_to(s, 1.5);
@@ -327,8 +376,19 @@ TEST(ArenaSimHits, WindPushesPastFullSpeed) {
 
 TEST(ArenaSimHits, LaneCarsAndSwingsAreBuiltWhereTheyShouldBe) {
   Json m = base_map("survival");
-  m["hazards"].push_back({{"type", "lane"}, {"x0", 0}, {"x1", 600}, {"y", 700}, {"speed", 300}, {"period", 4}, {"knock", 300}});
-  m["hazards"].push_back({{"type", "swing"}, {"pivot", {800, 200}}, {"len", 200}, {"period", 4}, {"amp", 90}, {"knock", 300}});
+  m["hazards"].push_back({{"type", "lane"},
+                          {"x0", 0},
+                          {"x1", 600},
+                          {"y", 700},
+                          {"speed", 300},
+                          {"period", 4},
+                          {"knock", 300}});
+  m["hazards"].push_back({{"type", "swing"},
+                          {"pivot", {800, 200}},
+                          {"len", 200},
+                          {"period", 4},
+                          {"amp", 90},
+                          {"knock", 300}});
   ArenaSim s = make_sim(m, 1);
   run_to(s, 1);
   auto rects = of_kind(s, HazardKind::Rect);

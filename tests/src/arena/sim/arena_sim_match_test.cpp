@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
+#include "engine/io/json.hpp"
 #include "src/arena/sim/arena_sim.hpp"
 #include "tests/src/arena/sim/sim_test_util.hpp"
 
@@ -25,8 +25,11 @@ Json bot_roster(int n = 8) {
   static const char* NAMES[] = {"Bimo", "Cici", "Dodo", "Eno", "Fifi", "Gogo", "Hana", "Ipin"};
   Json r = Json::array();
   for (int i = 0; i < n; ++i)
-    r.push_back({{"id", "AI-" + std::to_string(i)}, {"name", NAMES[i % 8]},
-                 {"skin", 24 + (i * 7) % 30}, {"level", 0}, {"bot", true}});
+    r.push_back({{"id", "AI-" + std::to_string(i)},
+                 {"name", NAMES[i % 8]},
+                 {"skin", 24 + (i * 7) % 30},
+                 {"level", 0},
+                 {"bot", true}});
   return r;
 }
 
@@ -75,7 +78,8 @@ TEST(ArenaSimRepeatability, WholeBotMatchesRepeatByteForByte) {
     StreamResult a = run_bot_match(id, 424242, true);
     StreamResult b = run_bot_match(id, 424242, true);
     ASSERT_EQ(a.snaps.size(), b.snaps.size()) << id;
-    for (size_t i = 0; i < a.snaps.size(); ++i) ASSERT_EQ(a.snaps[i], b.snaps[i]) << id << " step " << i;
+    for (size_t i = 0; i < a.snaps.size(); ++i)
+      ASSERT_EQ(a.snaps[i], b.snaps[i]) << id << " step " << i;
     StreamResult c = run_bot_match(id, 424243);
     EXPECT_NE(a.hash, c.hash) << id << ": another seed plays another match";
   }
@@ -84,15 +88,16 @@ TEST(ArenaSimRepeatability, WholeBotMatchesRepeatByteForByte) {
 // Golden hashes of one snapshot stream per mode. Set TUMBLO_UPDATE_GOLDEN=1 to rewrite them after
 // an intended change of the simulation.
 TEST(ArenaSimRepeatability, SnapshotStreamsMatchTheGoldenHashes) {
-  Json golden = read_json_file(GOLDEN);
+  Json golden = engine::read_json(GOLDEN).value_or(Json());
   const bool update = std::getenv("TUMBLO_UPDATE_GOLDEN") != nullptr;
   if (update) {
     for (auto it = golden.begin(); it != golden.end(); ++it) {
-      StreamResult r = run_bot_match(it.key(), static_cast<uint64_t>(engine::int_of(it.value(), "seed")));
+      StreamResult r =
+          run_bot_match(it.key(), static_cast<uint64_t>(engine::int_of(it.value(), "seed")));
       it.value()["steps"] = r.steps;
       it.value()["fnv1a64"] = hex64(r.hash);
     }
-    std::ofstream(GOLDEN) << golden.dump(2) << "\n";
+    ASSERT_TRUE(engine::write_json(GOLDEN, golden, 2));
   }
   ASSERT_TRUE(golden.is_object());
   std::set<std::string> modes;
@@ -119,8 +124,8 @@ bool finite_json(const Json& j) {
 TEST(ArenaSimFuzz, RandomAndGarbageInputsOverWholeMatches) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const Json garbage[] = {Json(), Json("x"), Json::array({1, 2}), Json(nan), Json(inf), Json(-inf),
-                          Json(1e308), Json(-1e308), Json(true), Json::object()};
+  const Json garbage[] = {Json(),     Json("x"),   Json::array({1, 2}), Json(nan),  Json(inf),
+                          Json(-inf), Json(1e308), Json(-1e308),        Json(true), Json::object()};
   const char* items[] = {"gust", "ball", "banana", "splash", "punch", "confetti", "nope", ""};
   for (const ArenaIndexEntry& e : test::packaged().index()) {
     for (uint64_t seed : {1u, 77u}) {
@@ -138,10 +143,13 @@ TEST(ArenaSimFuzz, RandomAndGarbageInputsOverWholeMatches) {
         for (int i = 0; i < 10; ++i) {
           const int idx = static_cast<int>(fz.randi() % 12) - 2;  // some outside the roster
           Json in = Json::object();
-          if (fz.randf() < 0.7) in["ax"] = fz.randf_range(-3, 3);
-          else in["ax"] = garbage[fz.randi() % std::size(garbage)];
+          if (fz.randf() < 0.7)
+            in["ax"] = fz.randf_range(-3, 3);
+          else
+            in["ax"] = garbage[fz.randi() % std::size(garbage)];
           for (const char* b : {"jump", "kick", "dash", "shield", "banana"})
-            in[b] = fz.randf() < 0.8 ? Json(fz.randf() < 0.3) : garbage[fz.randi() % std::size(garbage)];
+            in[b] = fz.randf() < 0.8 ? Json(fz.randf() < 0.3)
+                                     : garbage[fz.randi() % std::size(garbage)];
           s.set_input(idx, in);
         }
         if (fz.randf() < 0.01) s.set_bot(static_cast<int>(fz.randi() % 10) - 1, fz.randf() < 0.5);
@@ -185,7 +193,8 @@ TEST(ArenaSimFuzz, RandomAndGarbageInputsOverWholeMatches) {
 
 std::vector<ArenaDef> packaged_maps() {
   std::vector<ArenaDef> out;
-  for (const ArenaIndexEntry& e : test::packaged().index()) out.push_back(test::packaged().load_arena(e.id));
+  for (const ArenaIndexEntry& e : test::packaged().index())
+    out.push_back(test::packaged().load_arena(e.id));
   return out;
 }
 
@@ -211,7 +220,8 @@ TEST(ArenaPackagedMaps, IndexGateAndRegistryListEveryMapFile) {
   EXPECT_EQ(listed, files);
   EXPECT_GE(listed.size(), 8u);
   EXPECT_TRUE(listed.count("block_panic"));
-  for (const char* mode : {"survival", "race", "team_ball", "crown_hold"}) EXPECT_GE(per_mode[mode], 2) << mode;
+  for (const char* mode : {"survival", "race", "team_ball", "crown_hold"})
+    EXPECT_GE(per_mode[mode], 2) << mode;
   std::vector<std::string> all(listed.begin(), listed.end());
   EXPECT_EQ(cat.gate_passed(), all);
   std::vector<std::string> reg = cat.registry_existing();
@@ -238,7 +248,7 @@ TEST(ArenaPackagedMaps, UseEveryHazardKindAndPlatformBehaviour) {
   }
   EXPECT_EQ(hazards.size(), 11u);
   EXPECT_EQ(behaviours, (std::set<std::string>{"collapse", "crumble", "fixed", "lift", "orbit",
-                                                "remove_at", "slick"}));
+                                               "remove_at", "slick"}));
 }
 
 TEST(ArenaPackagedMaps, AreFairAndPlayable) {

@@ -27,7 +27,8 @@ TEST(ArenaSimSurvival, SingleRunnerEndsOnlyAtTheCap) {
   ArenaSim s = make_sim(m, 1);
   test::steps(s, 149);
   EXPECT_FALSE(s.over());
-  ASSERT_TRUE(test::step_until(s, [&] { return s.over(); }, 3));
+  ASSERT_TRUE(test::step_until(
+      s, [&] { return s.over(); }, 3));
   EXPECT_GE(s.t(), 5);
 }
 
@@ -107,8 +108,14 @@ class TeamBall : public ::testing::Test {
     Json m = base_map("team_ball");
     m["cap_s"] = 10;
     m["overtime_s"] = 5;
-    m["spawns"] = Json::array({{300, 700}, {400, 700}, {500, 700}, {600, 700},
-                               {1000, 700}, {1100, 700}, {1200, 700}, {1300, 700}});
+    m["spawns"] = Json::array({{300, 700},
+                               {400, 700},
+                               {500, 700},
+                               {600, 700},
+                               {1000, 700},
+                               {1100, 700},
+                               {1200, 700},
+                               {1300, 700}});
     s = make_sim(m, 8);
   }
   // Puts the ball just past team `defender`'s goal line inside the mouth.
@@ -159,7 +166,8 @@ TEST_F(TeamBall, FrameBouncesTheBallAboveTheMouth) {
 
 TEST_F(TeamBall, TiedCapGoesToOvertimeAndTheNextGoalEnds) {
   P::score(s) = {2, 2};
-  ASSERT_TRUE(test::step_until(s, [&] { return s.overtime(); }, 400));
+  ASSERT_TRUE(test::step_until(
+      s, [&] { return s.overtime(); }, 400));
   EXPECT_GE(s.t(), 10);
   EXPECT_FALSE(s.over());
   score_on(1);
@@ -171,7 +179,8 @@ TEST_F(TeamBall, TiedCapGoesToOvertimeAndTheNextGoalEnds) {
 
 TEST_F(TeamBall, LevelAfterOvertimeSharesFirstPlace) {
   P::score(s) = {2, 2};
-  ASSERT_TRUE(test::step_until(s, [&] { return s.over(); }, 1000));
+  ASSERT_TRUE(test::step_until(
+      s, [&] { return s.over(); }, 1000));
   EXPECT_GE(s.t(), 15 - 1e-9);
   EXPECT_EQ(places(s), (std::vector<int>(8, 1)));
 }
@@ -184,7 +193,8 @@ TEST_F(TeamBall, ScoreLimitAndUntiedCapEnd) {
   EXPECT_TRUE(s.over());  // 3 = score_limit
   SetUp();
   P::score(s) = {3 - 2, 0};
-  ASSERT_TRUE(test::step_until(s, [&] { return s.over(); }, 400));
+  ASSERT_TRUE(test::step_until(
+      s, [&] { return s.over(); }, 400));
   EXPECT_FALSE(s.overtime());
   EXPECT_EQ(s.results()[0].key, 1);
   EXPECT_EQ(places(s), (std::vector<int>{1, 1, 1, 1, 5, 5, 5, 5}));
@@ -210,12 +220,14 @@ TEST(ArenaSimCrown, PicksUpHoldsScoresAndWins) {
   ArenaSim s = make_sim(m, 2);
   test::steps(s, 149);
   EXPECT_EQ(s.crown().holder, -1);  // locked for 5 s
-  ASSERT_TRUE(test::step_until(s, [&] { return s.crown().holder == 0; }, 3));
+  ASSERT_TRUE(test::step_until(
+      s, [&] { return s.crown().holder == 0; }, 3));
   EXPECT_EQ(s.events_json(), Json::parse(R"([{"e":"crown","id":"r0"}])"));
   s.step();
   EXPECT_EQ(s.crown().x, 200);
   EXPECT_EQ(s.crown().y, 620);
-  ASSERT_TRUE(test::step_until(s, [&] { return s.over(); }, 100));
+  ASSERT_TRUE(test::step_until(
+      s, [&] { return s.over(); }, 100));
   EXPECT_GE(s.players()[0].score, 2);
   EXPECT_EQ(places(s), (std::vector<int>{1, 2}));
   EXPECT_EQ(s.snapshot()["crown"], Json::array({200.0, 620.0, 0}));
@@ -266,14 +278,35 @@ TEST(ArenaSimSnapshot, HasTheRecordShapeAndRounding) {
   EXPECT_FALSE(snap.contains("ev"));
   std::vector<std::string> keys;
   for (auto it = snap.begin(); it != snap.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"t", "tick", "time", "p", "pl", "hz", "peels", "ball", "score"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"t", "tick", "time", "p", "pl", "hz", "peels", "ball",
+                                            "score"}));
 }
 
 TEST(ArenaSimSnapshot, WireTextEqualsTheDumpedRecords) {
   Json m = base_map("survival");
-  m["hazards"].push_back({{"type", "swing"}, {"pivot", {800, 200}}, {"len", 200}, {"period", 4}, {"amp", 90}, {"knock", 300}});
-  m["hazards"].push_back({{"type", "geyser"}, {"x", 100}, {"y", 700}, {"w", 80}, {"h", 200}, {"period", 2}, {"warn", 0.5}, {"active", 1}, {"knock", 400}});
-  m["hazards"].push_back({{"type", "sweep"}, {"period", 3}, {"warn", 1}, {"speed", 300}, {"w", 80}, {"y0", 600}, {"y1", 700}, {"knock", 500}});
+  m["hazards"].push_back({{"type", "swing"},
+                          {"pivot", {800, 200}},
+                          {"len", 200},
+                          {"period", 4},
+                          {"amp", 90},
+                          {"knock", 300}});
+  m["hazards"].push_back({{"type", "geyser"},
+                          {"x", 100},
+                          {"y", 700},
+                          {"w", 80},
+                          {"h", 200},
+                          {"period", 2},
+                          {"warn", 0.5},
+                          {"active", 1},
+                          {"knock", 400}});
+  m["hazards"].push_back({{"type", "sweep"},
+                          {"period", 3},
+                          {"warn", 1},
+                          {"speed", 300},
+                          {"w", 80},
+                          {"y0", 600},
+                          {"y1", 700},
+                          {"knock", 500}});
   Json roster = test::roster(3, 3);
   roster[1]["id"] = "q\"uo\\te\n\x01ünï";
   ArenaSim s;

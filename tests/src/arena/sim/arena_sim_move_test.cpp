@@ -51,7 +51,8 @@ TEST(ArenaSimMove, JumpsOncePerPress) {
   s.step();
   EXPECT_FALSE(s.players()[0].ground);
   EXPECT_DOUBLE_EQ(s.players()[0].vy, ArenaSim::JUMP_V + ArenaSim::GRAV * DT);
-  ASSERT_TRUE(test::step_until(s, [&] { return s.players()[0].ground; }, 60));
+  ASSERT_TRUE(test::step_until(
+      s, [&] { return s.players()[0].ground; }, 60));
   s.step();  // still held: no new jump
   EXPECT_TRUE(s.players()[0].ground);
   s.set_input(0, ArenaInput{});
@@ -120,9 +121,17 @@ TEST(ArenaSimMove, LimitsXBeyondTheEdges) {
 
 TEST(ArenaSimMove, RidesAnOrbitingPlatformButNotInTheStepOfItsJump) {
   Json m = base_map("survival");
-  m["platforms"].push_back({{"x", 300}, {"y", 400}, {"w", 200}, {"kind", "solid"},
-                            {"orbit", {{"cx", 400}, {"cy", 400}, {"rx", 100}, {"ry", 0},
-                                       {"period", 4}, {"phase", -1.5707963267948966}}}});
+  m["platforms"].push_back({{"x", 300},
+                            {"y", 400},
+                            {"w", 200},
+                            {"kind", "solid"},
+                            {"orbit",
+                             {{"cx", 400},
+                              {"cy", 400},
+                              {"rx", 100},
+                              {"ry", 0},
+                              {"period", 4},
+                              {"phase", -1.5707963267948966}}}});
   ArenaSim s = make_sim(m, 1);
   P::runner(s, 0).x = 400;
   P::runner(s, 0).y = 400;

@@ -73,7 +73,9 @@ TEST(ArenaSimSetup, ReadsRosterRowsWithDefaults) {
   EXPECT_EQ(s.players()[2].name, "?");
   EXPECT_EQ(s.players()[2].skin, 24);
   EXPECT_FALSE(s.players()[2].bot);
-  EXPECT_EQ(s.players()[3].id, "bad\xEF\xBF\xBD");  // malformed UTF-8 never reaches the snapshot text
+  EXPECT_EQ(s.players()[3].id,
+            "bad\xEF\xBF\xBD");  // malformed UTF-8 never reaches the snapshot text
+  EXPECT_EQ(s.index_of(std::string("bad\xff")), 3);
   EXPECT_EQ(s.index_of("b"), 1);
   EXPECT_EQ(s.index_of("zz"), -1);
   std::string text;
@@ -86,9 +88,9 @@ TEST(ArenaSimSetup, FailsCleanlyOnMissingOrInvalidMapsAndRosters) {
   struct Case {
     const char* id;
     Json roster;
-  } cases[] = {{"not_there", test::roster(8)},  {"bad_spawns", test::roster(8)},
+  } cases[] = {{"not_there", test::roster(8)},   {"bad_spawns", test::roster(8)},
                {"broken_json", test::roster(8)}, {"../x", test::roster(8)},
-               {"fast_lift", Json::array()},    {"fast_lift", Json::object()},
+               {"fast_lift", Json::array()},     {"fast_lift", Json::object()},
                {"fast_lift", test::roster(65)}};
   for (const Case& c : cases) {
     ArenaSim s;
@@ -118,14 +120,10 @@ TEST(ArenaSimInput, ClampsAndSanitisesInputs) {
     double ax;
     bool jump;
   } cases[] = {
-      {{{"ax", 3}}, 1, false},
-      {{{"ax", -7.5}, {"jump", true}}, -1, true},
-      {Json::object(), 0, false},
-      {{{"ax", "left"}, {"jump", 1}}, 0, false},
-      {{{"ax", nan}}, 0, false},
-      {{{"ax", inf}}, 0, false},
-      {{{"ax", -inf}}, 0, false},
-      {{{"ax", 0.25}}, 0.25, false},
+      {{{"ax", 3}}, 1, false},         {{{"ax", -7.5}, {"jump", true}}, -1, true},
+      {Json::object(), 0, false},      {{{"ax", "left"}, {"jump", 1}}, 0, false},
+      {{{"ax", nan}}, 0, false},       {{{"ax", inf}}, 0, false},
+      {{{"ax", -inf}}, 0, false},      {{{"ax", 0.25}}, 0.25, false},
       {Json::array({1, 2}), 0, false},
   };
   ArenaSim s = make_sim(base_map("survival"), 2);
@@ -208,9 +206,9 @@ TEST_F(SpectatorItems, TakeEffectInTheNextStepWithTheirEvents) {
   struct Case {
     const char* item;
     const char* event;
-  } cases[] = {{"gust", "spectator_gust"}, {"ball", "spectator_item"}, {"banana", "spectator_item"},
-               {"splash", "spectator_item"}, {"punch", "spectator_item"},
-               {"confetti", "spectator_item"}};
+  } cases[] = {{"gust", "spectator_gust"},   {"ball", "spectator_item"},
+               {"banana", "spectator_item"}, {"splash", "spectator_item"},
+               {"punch", "spectator_item"},  {"confetti", "spectator_item"}};
   for (const Case& c : cases) {
     SetUp();
     test::steps(sim, 5);  // everyone stands on the floor

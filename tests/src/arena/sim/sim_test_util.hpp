@@ -23,7 +23,9 @@ struct ArenaSimProbe {
   static engine::Rng& rng(ArenaSim& s) { return s._rng; }
   static std::array<int, 2>& score(ArenaSim& s) { return s._score; }
   static double& t(ArenaSim& s) { return s._t; }
-  static size_t ghost_count(const ArenaSim& s, int hazard) { return s._hstate[hazard].ghosts.size(); }
+  static size_t ghost_count(const ArenaSim& s, int hazard) {
+    return s._hstate[hazard].ghosts.size();
+  }
   static size_t band_count(const ArenaSim& s, int hazard) { return s._hstate[hazard].bands.size(); }
   static void knock(ArenaSim& s, int i, double from_x, double force, bool up) {
     s._knock(i, from_x, force, up);
@@ -40,8 +42,10 @@ using engine::Json;
 inline Json roster(int n, int bots = 0) {
   Json r = Json::array();
   for (int i = 0; i < n; ++i)
-    r.push_back({{"id", "r" + std::to_string(i)}, {"name", "Runner " + std::to_string(i)},
-                 {"skin", 24 + i}, {"bot", i < bots}});
+    r.push_back({{"id", "r" + std::to_string(i)},
+                 {"name", "Runner " + std::to_string(i)},
+                 {"skin", 24 + i},
+                 {"bot", i < bots}});
   return r;
 }
 
@@ -60,10 +64,14 @@ inline Json base_map(const std::string& mode) {
     m["checkpoints"] = Json::array();
     m["finish_x"] = 1500;
   } else if (mode == "team_ball") {
-    m["ball"] = {{"spawn", {800, 500}}, {"r", 26}, {"gravity", 1400}, {"max_speed", 1100},
+    m["ball"] = {{"spawn", {800, 500}},
+                 {"r", 26},
+                 {"gravity", 1400},
+                 {"max_speed", 1100},
                  {"restitution", 0.6}};
-    m["goals"] = Json::array({{{"x", 100}, {"dir", -1}, {"top", 500}, {"bottom", 700}, {"team", 0}},
-                              {{"x", 1500}, {"dir", 1}, {"top", 500}, {"bottom", 700}, {"team", 1}}});
+    m["goals"] =
+        Json::array({{{"x", 100}, {"dir", -1}, {"top", 500}, {"bottom", 700}, {"team", 0}},
+                     {{"x", 1500}, {"dir", 1}, {"top", 500}, {"bottom", 700}, {"team", 1}}});
     m["score_limit"] = 3;
     m["overtime_s"] = 20;
   } else if (mode == "crown_hold") {
@@ -111,10 +119,14 @@ inline uint64_t fnv1a64(std::string_view bytes, uint64_t h = 1469598103934665603
 }
 
 // The packaged map catalogue of the repository.
-inline ArenaCatalog packaged() { return ArenaCatalog::packaged(); }
+inline ArenaCatalog packaged() {
+  return ArenaCatalog::packaged();
+}
 
 // The catalogue of the test fixtures (tests/fixtures/arena).
-inline ArenaCatalog fixtures() { return ArenaCatalog(std::string(TUMBLO_FIXTURE_DIR) + "/arena"); }
+inline ArenaCatalog fixtures() {
+  return ArenaCatalog(std::string(TUMBLO_FIXTURE_DIR) + "/arena");
+}
 
 }  // namespace test
 }  // namespace tumblo::sim
