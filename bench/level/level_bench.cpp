@@ -15,7 +15,10 @@ void BM_GenerateStage12(benchmark::State& state) {
   int64_t seed = 1;
   for (auto _ : state) benchmark::DoNotOptimize(tumblo::EndlessGen::generate(12, seed++));
 }
-BENCHMARK(BM_GenerateStage12)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_GenerateStage12)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 void BM_ExtendAllClassicLevels(benchmark::State& state) {
   std::vector<engine::Json> files;

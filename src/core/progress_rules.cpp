@@ -11,7 +11,9 @@ using engine::Json;
 
 namespace {
 
-int64_t whole(const Json& record, const char* key) { return engine::int_of(record, key, 0); }
+int64_t whole(const Json& record, const char* key) {
+  return engine::int_of(record, key, 0);
+}
 
 Json& object_at(Json& record, const char* key) {
   if (!record.contains(key) || !record[key].is_object()) record[key] = Json::object();
@@ -53,7 +55,9 @@ void ProgressStore::_credit_reward_koin(int64_t amount) {
   data["coins"] = add >= MAX_BALANCE - coins ? MAX_BALANCE : coins + add;
 }
 
-std::string ProgressStore::_yesterday() const { return shift_date_text(today(), -1); }
+std::string ProgressStore::_yesterday() const {
+  return shift_date_text(today(), -1);
+}
 
 int64_t ProgressStore::level_tokens_left() {
   const std::string now = today();
@@ -72,9 +76,13 @@ int64_t ProgressStore::add_level_tokens(int64_t units) {
   return given;
 }
 
-void ProgressStore::add_xp(int64_t amount) { data["xp"] = whole(data, "xp") + amount; }
+void ProgressStore::add_xp(int64_t amount) {
+  data["xp"] = whole(data, "xp") + amount;
+}
 
-int64_t ProgressStore::level_xp(int64_t level) { return 120 * (level - 1) * (level - 1); }
+int64_t ProgressStore::level_xp(int64_t level) {
+  return 120 * (level - 1) * (level - 1);
+}
 
 int64_t ProgressStore::player_level() const {
   const double xp = static_cast<double>(std::max<int64_t>(0, whole(data, "xp")));
@@ -166,7 +174,8 @@ Json ProgressStore::quests() {
 
 bool ProgressStore::quest_ready() {
   for (const Json& q : quests())
-    if (!q["claimed"].get<bool>() && q["have"].get<int64_t>() >= q["need"].get<int64_t>()) return true;
+    if (!q["claimed"].get<bool>() && q["have"].get<int64_t>() >= q["need"].get<int64_t>())
+      return true;
   return false;
 }
 
@@ -185,7 +194,9 @@ int64_t ProgressStore::claim_quest(std::string_view id) {
   return 0;
 }
 
-bool ProgressStore::gift_ready() const { return engine::str_of(data, "gift_day") != today(); }
+bool ProgressStore::gift_ready() const {
+  return engine::str_of(data, "gift_day") != today();
+}
 
 int ProgressStore::gift_index() const {
   const std::string day = engine::str_of(data, "gift_day");

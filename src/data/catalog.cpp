@@ -116,9 +116,13 @@ std::string SkinAcquisition::kind(const engine::Json& entry) {
   return "unavailable";
 }
 
-bool SkinAcquisition::can_buy(const engine::Json& entry) { return kind(entry) == "shop"; }
+bool SkinAcquisition::can_buy(const engine::Json& entry) {
+  return kind(entry) == "shop";
+}
 
-bool SkinAcquisition::daily_spin_allowed(const engine::Json& entry) { return kind(entry) == "shop"; }
+bool SkinAcquisition::daily_spin_allowed(const engine::Json& entry) {
+  return kind(entry) == "shop";
+}
 
 std::string SkinAcquisition::label(const engine::Json& entry) {
   std::string k = kind(entry);

@@ -107,7 +107,8 @@ Json DataDB::level_info(int index) const {
 }
 
 LevelRef DataDB::get_level(int level, int64_t seed) {
-  if (level >= 1000) return std::make_shared<const LevelData>(EndlessGen::generate(level - 1000, seed));
+  if (level >= 1000)
+    return std::make_shared<const LevelData>(EndlessGen::generate(level - 1000, seed));
   auto hit = _level_cache.find(level);
   if (hit != _level_cache.end()) {
     _cache_order.remove(level);
@@ -121,7 +122,8 @@ LevelRef DataDB::get_level(int level, int64_t seed) {
   ++_level_reads;
   std::optional<Json> file = _read_packaged(rel, false);
   if (!file || file->empty()) return empty;
-  LevelRef extended = std::make_shared<const LevelData>(EndlessGen::extend(std::move(*file), level));
+  LevelRef extended =
+      std::make_shared<const LevelData>(EndlessGen::extend(std::move(*file), level));
   _level_cache[level] = extended;
   _cache_order.push_back(level);
   while (_cache_order.size() > CACHE_SIZE) {
@@ -134,7 +136,8 @@ LevelRef DataDB::get_level(int level, int64_t seed) {
 std::vector<int> DataDB::levels_in_world(int world) const {
   std::vector<int> out;
   for (int i = 0; i < level_count(); ++i)
-    if (engine::int_of(_level_index[static_cast<size_t>(i)], "world", -1) == world) out.push_back(i);
+    if (engine::int_of(_level_index[static_cast<size_t>(i)], "world", -1) == world)
+      out.push_back(i);
   return out;
 }
 
@@ -149,7 +152,8 @@ DifficultyInfo DataDB::difficulty(int index) {
     info.label = "?";
     return info;
   }
-  double score = 1.6 * tumblo::level_count(*level, "traps") + 2.2 * tumblo::level_count(*level, "encounters") +
+  double score = 1.6 * tumblo::level_count(*level, "traps") +
+                 2.2 * tumblo::level_count(*level, "encounters") +
                  (level_width(*level) - 3200.0) / 220.0 + 1.4 * level_world(*level);
   if (engine::str_of(engine::obj_of(*level, "objective"), "mode") == "pad") score += 1.0;
   if (level_is_boss(*level)) score += 4.0;
@@ -180,16 +184,25 @@ const Json& DataDB::skin(int64_t id) const {
   return it == _skin_by_id.end() ? empty_object() : _skins[it->second];
 }
 
-std::string DataDB::skin_rarity(int64_t id) const { return engine::str_of(skin(id), "rarity", "klasik"); }
+std::string DataDB::skin_rarity(int64_t id) const {
+  return engine::str_of(skin(id), "rarity", "klasik");
+}
 
-std::string DataDB::skin_currency(int64_t id) const { return engine::str_of(skin(id), "currency", "coin"); }
+std::string DataDB::skin_currency(int64_t id) const {
+  return engine::str_of(skin(id), "currency", "coin");
+}
 
-bool DataDB::skin_can_purchase(int64_t id) const { return SkinAcquisition::can_buy(skin(id)); }
+bool DataDB::skin_can_purchase(int64_t id) const {
+  return SkinAcquisition::can_buy(skin(id));
+}
 
-std::string DataDB::skin_acquisition_label(int64_t id) const { return SkinAcquisition::label(skin(id)); }
+std::string DataDB::skin_acquisition_label(int64_t id) const {
+  return SkinAcquisition::label(skin(id));
+}
 
 std::optional<HeroRecord> DataDB::hero_for_skin(int64_t id) {
-  if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max()) return std::nullopt;
+  if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max())
+    return std::nullopt;
   const int base = SeasonalVisuals::base_skin(static_cast<int>(id));
   for (const HeroRecord& h : HEROES)
     if (base >= h.first && base <= h.last) return h;

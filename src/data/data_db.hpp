@@ -84,7 +84,8 @@ class DataDB : public engine::Node {
   static constexpr std::array<std::string_view, 7> RARITY_COLOR = {
       "a89a86", "8fb87a", "5aa9e6", "3cc4b0", "a979e8", "f2b33d", "ff6fae"};
   /// Outfit slots of the costume group.
-  static constexpr std::array<std::string_view, 4> COSTUME_SLOTS = {"hat", "body", "glasses", "head"};
+  static constexpr std::array<std::string_view, 4> COSTUME_SLOTS = {"hat", "body", "glasses",
+                                                                    "head"};
   /// Outfit slots of the accessory group.
   static constexpr std::array<std::string_view, 2> ACCESSORY_SLOTS = {"wings", "backpack"};
   /// Outfit slots of the effect group.

@@ -18,7 +18,8 @@ namespace {
 
 uint64_t entropy_seed() {
   uint64_t seed = 0;
-  if (auto bytes = engine::random_bytes(sizeof seed)) std::memcpy(&seed, bytes->data(), sizeof seed);
+  if (auto bytes = engine::random_bytes(sizeof seed))
+    std::memcpy(&seed, bytes->data(), sizeof seed);
   return seed;
 }
 
@@ -144,7 +145,8 @@ Json SpinRewards::choose_reward(const Json& record, const Json& catalogue, int i
       const std::string rarity = p["rarity"].get<std::string>();
       std::snprintf(buf, sizeof buf, "Skin %s (%s)!", p["name"].get<std::string>().c_str(),
                     upper(rarity).c_str());
-      return Json::object({{"kind", "skin"}, {"id", p["id"]}, {"rarity", rarity}, {"message", buf}});
+      return Json::object(
+          {{"kind", "skin"}, {"id", p["id"]}, {"rarity", rarity}, {"message", buf}});
     }
   }
   const int coins = (index >= 0 && index < 8) ? COINS[static_cast<size_t>(index)] : 0;

@@ -30,9 +30,14 @@ class SpinRewards {
   /// Coins paid when no skin is left to win.
   static constexpr int SKIN_FALLBACK = 250;
   /// Skin weight of each rarity (a rarity not listed weighs 1).
-  static constexpr std::array<std::pair<std::string_view, int>, 7> RARITY_WEIGHTS = {{
-      {"klasik", 100}, {"common", 100}, {"rare", 50}, {"special", 25},
-      {"epic", 10},    {"legend", 4},   {"mythic", 1}}};
+  static constexpr std::array<std::pair<std::string_view, int>, 7> RARITY_WEIGHTS = {
+      {{"klasik", 100},
+       {"common", 100},
+       {"rare", 50},
+       {"special", 25},
+       {"epic", 10},
+       {"legend", 4},
+       {"mythic", 1}}};
 
   /// A spinner whose generator is seeded from the system's entropy.
   SpinRewards();

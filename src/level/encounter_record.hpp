@@ -15,7 +15,7 @@ EncounterKind encounter_kind_from_text(std::string_view text);
 
 /// One encounter entry of a level with every default applied (px, seconds).
 struct EncounterRecord {
-  std::string kind_text = "pursuer";             ///< "kind" as written.
+  std::string kind_text = "pursuer";            ///< "kind" as written.
   EncounterKind kind = EncounterKind::Pursuer;  ///< The behaviour chosen by the text.
   double x = 0.0;          ///< Pursuer start centre, pendulum pivot or geyser vent x (px).
   double y = 0.0;          ///< Pursuer start centre, pendulum pivot or geyser vent y (px).

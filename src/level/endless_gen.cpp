@@ -26,7 +26,9 @@ struct Segment {
 };
 
 // Snaps to the nearest multiple of 0.01.
-double snapped(double v) { return std::floor(v / 0.01 + 0.5) * 0.01; }
+double snapped(double v) {
+  return std::floor(v / 0.01 + 0.5) * 0.01;
+}
 
 std::string format_name(int64_t stage) {
   char buf[128];
@@ -121,7 +123,9 @@ std::vector<std::string_view> trap_pool(int64_t stage) {
   return pool;
 }
 
-double right_of(const Rect2& r) { return r.position.x + r.size.x; }
+double right_of(const Rect2& r) {
+  return r.position.x + r.size.x;
+}
 
 // Whether a sky ledge may be placed: clear of ground edges, grounds, traps, stars and objective
 // points of the record as changed so far.
@@ -131,7 +135,8 @@ bool ledge_fits(const Rect2& r, const std::vector<Rect2>& grounds, const LevelDa
   for (const Rect2& g : grounds) {
     double gr = right_of(g);
     if (rx + rw > gr - 200.0 && rx < gr + 130.0 && bottom > g.position.y - 182.0) return false;
-    if (rx + rw > g.position.x - 20.0 && rx < gr + 20.0 && bottom > g.position.y - 70.0) return false;
+    if (rx + rw > g.position.x - 20.0 && rx < gr + 20.0 && bottom > g.position.y - 70.0)
+      return false;
   }
   Rect2 keep_out(rx - 60.0, ry - 170.0, rw + 120.0, 230.0);
   for (const Json& t : arr_of(level, "traps")) {
@@ -159,7 +164,9 @@ Json take_array(LevelData& level, const char* key) {
   return std::move(*it);
 }
 
-void put_array(LevelData& level, const char* key, Json&& arr) { level[key] = std::move(arr); }
+void put_array(LevelData& level, const char* key, Json&& arr) {
+  level[key] = std::move(arr);
+}
 
 }  // namespace
 
@@ -183,7 +190,8 @@ LevelData EndlessGen::generate(int64_t stage, int64_t seed, bool /*coop*/) {
     int64_t gap = rng.randi_range(70, 105 + std::min<int64_t>(4 * diff, 60));
     int64_t rise = rng.randi_range(-64, 64);
     if (gap > 140) rise = std::max<int64_t>(rise, -20);
-    int64_t width = std::max<int64_t>(160, rng.randi_range(220, 380) - std::min<int64_t>(4 * diff, 90));
+    int64_t width =
+        std::max<int64_t>(160, rng.randi_range(220, 380) - std::min<int64_t>(4 * diff, 90));
     x += gap;
     top = std::clamp<int64_t>(top + rise, 410, 580);
     platforms.push_back(Json::array({x, top, width, 800 - top}));
@@ -218,7 +226,8 @@ LevelData EndlessGen::generate(int64_t stage, int64_t seed, bool /*coop*/) {
     int64_t entry = rng.randi_range(0, static_cast<int64_t>(pool.size()) - 1);
     double d = rng.randf_range(0.55, 0.85) - std::min(0.006 * static_cast<double>(diff), 0.2);
     d = snapped(d);
-    traps.push_back(make_trap(pool[static_cast<size_t>(entry)], segs[static_cast<size_t>(i)], diff, d));
+    traps.push_back(
+        make_trap(pool[static_cast<size_t>(entry)], segs[static_cast<size_t>(i)], diff, d));
   }
 
   Json encounters = Json::array();
@@ -309,8 +318,8 @@ LevelData EndlessGen::add_sky_routes(const LevelData& level, int index) {
         traps.push_back(std::move(saw));
         coins.push_back(json_point(third.position.x + w / 2.0, third.position.y - 40.0));
       }
-      tokens.push_back(json_point(std::trunc(third.position.x + w / 2.0),
-                                  std::trunc(third.position.y - 78.0)));
+      tokens.push_back(
+          json_point(std::trunc(third.position.x + w / 2.0), std::trunc(third.position.y - 78.0)));
       prev_end = third.position.x + w;
       ++routes;
       break;

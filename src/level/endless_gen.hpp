@@ -14,7 +14,7 @@ class EndlessGen {
  public:
   /// Stage names, by stage mod 10.
   static constexpr std::array<std::string_view, 10> NAMES = {
-      "LARI TERUS",  "JANGAN LENGAH", "SEDIKIT LAGI", "MAKIN GILA", "TANPA AMPUN",
+      "LARI TERUS",  "JANGAN LENGAH", "SEDIKIT LAGI", "MAKIN GILA",  "TANPA AMPUN",
       "KACAU BALAU", "LANTAI BOHONG", "UJI NYALI",    "HAMPIR GILA", "LEGENDA BARU"};
   /// Classic level indices (0-based) that get sky routes.
   static constexpr std::array<int, 8> SKY_LEVELS = {13, 15, 19, 21, 23, 24, 25, 27};

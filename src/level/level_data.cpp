@@ -31,7 +31,9 @@ Json json_number(double v) {
   return Json(v);
 }
 
-Json json_point(double x, double y) { return Json::array({json_number(x), json_number(y)}); }
+Json json_point(double x, double y) {
+  return Json::array({json_number(x), json_number(y)});
+}
 
 Json json_rect(double x, double y, double w, double h) {
   return Json::array({json_number(x), json_number(y), json_number(w), json_number(h)});
@@ -81,15 +83,25 @@ std::vector<Rect2> level_grounds(const LevelData& level) {
   return out;
 }
 
-double level_width(const LevelData& level, double def) { return engine::num_of(level, "width", def); }
+double level_width(const LevelData& level, double def) {
+  return engine::num_of(level, "width", def);
+}
 
-int level_world(const LevelData& level) { return static_cast<int>(engine::int_of(level, "world", 0)); }
+int level_world(const LevelData& level) {
+  return static_cast<int>(engine::int_of(level, "world", 0));
+}
 
-double level_fall_y(const LevelData& level) { return engine::num_of(level, "fall_y", DEFAULT_FALL_Y); }
+double level_fall_y(const LevelData& level) {
+  return engine::num_of(level, "fall_y", DEFAULT_FALL_Y);
+}
 
-bool level_is_boss(const LevelData& level) { return engine::bool_of(level, "boss", false); }
+bool level_is_boss(const LevelData& level) {
+  return engine::bool_of(level, "boss", false);
+}
 
-bool level_is_extended(const LevelData& level) { return engine::bool_of(level, "extended", false); }
+bool level_is_extended(const LevelData& level) {
+  return engine::bool_of(level, "extended", false);
+}
 
 CoinMeta level_coin_meta(const LevelData& level, int index) {
   CoinMeta meta;

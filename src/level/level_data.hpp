@@ -11,7 +11,8 @@
 
 namespace tumblo {
 
-/// The level record a run plays: platforms, pickups, traps, encounters and texts (world px, y down).
+/// The level record a run plays: platforms, pickups, traps, encounters and texts (world px, y
+/// down).
 using LevelData = engine::Json;
 
 /// y of the ground top of classic and generated levels (px).
@@ -25,10 +26,10 @@ inline constexpr double DEFAULT_WIDTH = 3000.0;
 
 /// Per-coin behaviour of "coin_meta" (every field optional).
 struct CoinMeta {
-  bool flee = false;        ///< The coin runs away from an approaching runner.
-  double notice = 115.0;    ///< Horizontal distance at which the coin notices the runner (px).
-  double distance = 60.0;   ///< How far right of its start the coin runs (px).
-  double speed = 82.0;      ///< Run speed (px/s).
+  bool flee = false;       ///< The coin runs away from an approaching runner.
+  double notice = 115.0;   ///< Horizontal distance at which the coin notices the runner (px).
+  double distance = 60.0;  ///< How far right of its start the coin runs (px).
+  double speed = 82.0;     ///< Run speed (px/s).
 };
 
 /// A point [x, y] as a vector; `def` when it is not a two-number array.

@@ -46,7 +46,8 @@ std::string_view trap_kind_text(TrapKind kind);
 bool is_known_trap_kind(std::string_view text);
 /// True for the spike family: the first six kinds (and every unknown text).
 bool is_spike_family(TrapKind kind);
-/// True for the kinds with a solid body (fake and disappearing platforms, reveal platform, moving block).
+/// True for the kinds with a solid body (fake and disappearing platforms, reveal platform, moving
+/// block).
 bool is_solid_trap(TrapKind kind);
 
 /// One trap entry of a level with every default applied (px, seconds).
@@ -75,7 +76,8 @@ struct TrapRecord {
   engine::Rect2 rect() const { return {x, y, w, h}; }
 };
 
-/// Default "delay" of a kind (s): 0.45 reveal, 0.48 fake/disappearing, 0.7 ceiling and wall, 0.55 spikes.
+/// Default "delay" of a kind (s): 0.45 reveal, 0.48 fake/disappearing, 0.7 ceiling and wall, 0.55
+/// spikes.
 double trap_default_delay(TrapKind kind);
 /// Default "range" of a kind (px): 55 saw, 30 enemies, 340 chasing wall, else 0.
 double trap_default_range(TrapKind kind);

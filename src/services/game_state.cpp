@@ -15,7 +15,8 @@ namespace {
 uint64_t seed_or_entropy(std::optional<uint64_t> seed) {
   if (seed) return *seed;
   uint64_t value = 0;
-  if (auto bytes = engine::random_bytes(sizeof value)) std::memcpy(&value, bytes->data(), sizeof value);
+  if (auto bytes = engine::random_bytes(sizeof value))
+    std::memcpy(&value, bytes->data(), sizeof value);
   return value;
 }
 
@@ -90,7 +91,9 @@ std::string GameState::reset_progress_with_backup() {
   return backup;
 }
 
-void GameState::_generate_profile_name_if_empty() { profile_name(); }
+void GameState::_generate_profile_name_if_empty() {
+  profile_name();
+}
 
 void GameState::_announce_reset() {
   wallet_changed.emit();

@@ -18,9 +18,13 @@ const std::map<std::string, std::string, std::less<>> GameState::CURRENCY_LABEL 
 
 namespace {
 
-TxResult refuse(std::string message) { return TxResult{false, std::move(message), false, false}; }
+TxResult refuse(std::string message) {
+  return TxResult{false, std::move(message), false, false};
+}
 
-TxResult already_owned() { return TxResult{true, "Sudah dimiliki.", false, true}; }
+TxResult already_owned() {
+  return TxResult{true, "Sudah dimiliki.", false, true};
+}
 
 bool has_text(const Json& arr, std::string_view value) {
   if (!arr.is_array()) return false;
@@ -41,11 +45,13 @@ std::string format(const char* pattern, const std::string& a) {
 }
 
 bool is_space(char32_t c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ||
-         c == 0x00A0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200B);
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x00A0 ||
+         c == 0x3000 || (c >= 0x2000 && c <= 0x200B);
 }
 
-Json race_result(int64_t coins) { return Json::object({{"coins", coins}, {"tokens", 0}}); }
+Json race_result(int64_t coins) {
+  return Json::object({{"coins", coins}, {"tokens", 0}});
+}
 
 }  // namespace
 
@@ -149,17 +155,20 @@ TxResult GameState::equip_skin(int64_t id) {
   return r;
 }
 
-int64_t GameState::active_skin() const { return engine::int_of(data(), "skin", 24); }
+int64_t GameState::active_skin() const {
+  return engine::int_of(data(), "skin", 24);
+}
 
 HeroRecord GameState::active_hero() const {
   if (auto hero = DataDB::hero_for_skin(active_skin())) return *hero;
-  return HeroRecord{"Klasik", "cat", "Klasik", -1, -1, -1, "f3a34f",
-                    "assets/startup/mascot_24.png", ""};
+  return HeroRecord{"Klasik", "cat", "Klasik", -1, -1, -1, "f3a34f", "assets/startup/mascot_24.png",
+                    ""};
 }
 
 bool GameState::owns_item(std::string_view slot, std::string_view item) const {
   if (item == "none") return true;
-  return has_text(engine::arr_of(data(), "owned_items"), std::string(slot) + ":" + std::string(item));
+  return has_text(engine::arr_of(data(), "owned_items"),
+                  std::string(slot) + ":" + std::string(item));
 }
 
 TxResult GameState::buy_item(std::string_view slot, std::string_view item) {
@@ -199,7 +208,9 @@ TxResult GameState::equip_item(std::string_view slot, std::string_view item) {
   return r;
 }
 
-TxResult GameState::unequip_item(std::string_view slot) { return equip_item(slot, "none"); }
+TxResult GameState::unequip_item(std::string_view slot) {
+  return equip_item(slot, "none");
+}
 
 bool GameState::owns_emote(std::string_view id) const {
   return has_text(engine::arr_of(data(), "emotes_owned"), id);
@@ -248,10 +259,13 @@ bool GameState::set_profile_name(std::string_view text) {
   return saved;
 }
 
-bool GameState::is_unlocked(int index) const { return index < engine::int_of(data(), "unlocked", 1); }
+bool GameState::is_unlocked(int index) const {
+  return index < engine::int_of(data(), "unlocked", 1);
+}
 
 int GameState::stars_for(int index) const {
-  return static_cast<int>(engine::int_of(engine::obj_of(data(), "stars"), std::to_string(index + 1), 0));
+  return static_cast<int>(
+      engine::int_of(engine::obj_of(data(), "stars"), std::to_string(index + 1), 0));
 }
 
 double GameState::best_time(int index) const {
@@ -311,8 +325,8 @@ Json GameState::complete_daily_challenge(int64_t n) {
   TxResult tx = _commit("daily", [&](Json& rec) -> std::string {
     const int64_t coins = engine::int_of(rec, "coins", 0);
     const int64_t reward = 20 + 3 * n;
-    rec["coins"] = reward >= ProgressStore::MAX_BALANCE - coins ? ProgressStore::MAX_BALANCE
-                                                                : coins + reward;
+    rec["coins"] =
+        reward >= ProgressStore::MAX_BALANCE - coins ? ProgressStore::MAX_BALANCE : coins + reward;
     rec["daily_challenge_day"] = today;
     return "";
   });
@@ -348,7 +362,8 @@ Json GameState::claim_daily_gift() {
 Json GameState::claim_quest(std::string_view id) {
   const int64_t units = _store->claim_quest(id);
   if (units > 0) wallet_changed.emit();
-  return Json::object({{"ok", units > 0}, {"coins", units * ProgressStore::TOKEN_RATE}, {"tokens", 0}});
+  return Json::object(
+      {{"ok", units > 0}, {"coins", units * ProgressStore::TOKEN_RATE}, {"tokens", 0}});
 }
 
 Json GameState::claim_chest() {
@@ -360,10 +375,13 @@ Json GameState::claim_chest() {
   return Json::object({{"ok", !message.empty()}, {"message", message}});
 }
 
-bool GameState::free_spin_ready() const { return _store->can_free_spin(_now().unix_time()); }
+bool GameState::free_spin_ready() const {
+  return _store->can_free_spin(_now().unix_time());
+}
 
 Json GameState::spin() {
-  if (_tx_busy) return Json::object({{"ok", false}, {"message", "Transaksi sebelumnya masih diproses."}});
+  if (_tx_busy)
+    return Json::object({{"ok", false}, {"message", "Transaksi sebelumnya masih diproses."}});
   _tx_busy = true;
   const DataDB* db = data_db();
   static const Json no_skins = Json::array();

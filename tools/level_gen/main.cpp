@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   namespace lg = tumblo::levelgen;
-  bool ok = engine::write_file(root + "/data/level_index.json", lg::format_data_json(lg::make_level_index()));
+  bool ok = engine::write_file(root + "/data/level_index.json",
+                               lg::format_data_json(lg::make_level_index()));
   for (int i = 0; i < lg::CLASSIC_LEVEL_COUNT; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/%02d.json", i + 1);

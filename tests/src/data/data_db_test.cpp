@@ -157,11 +157,13 @@ TEST(DataDBBadInput, FixtureFoldersGiveTheirErrorsAndWriteNothing) {
       {"skins_object",
        {"File hilang: data/level_index.json", "JSON rusak: data/skins.json",
         "level_index.json berisi 0 level (diharapkan 30)"},
-       0, 0},
+       0,
+       0},
       {"no_such_folder",
        {"File hilang: data/level_index.json", "File hilang: data/skins.json",
         "level_index.json berisi 0 level (diharapkan 30)"},
-       0, 0},
+       0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -202,8 +204,9 @@ TEST(DataDBBadInput, BrokenLevelFilesAnswerEmptyAndComplainEachTime) {
   EXPECT_TRUE(db.get_level(2)->empty());  // an empty object is no level, but no error either
   EXPECT_TRUE(db.get_level(3)->empty());
   EXPECT_EQ(db.load_errors(),
-            (std::vector<std::string>{"JSON rusak: data/levels/01.json", "JSON rusak: data/levels/01.json",
-                                      "JSON rusak: data/levels/02.json", "File hilang: data/levels/04.json"}));
+            (std::vector<std::string>{
+                "JSON rusak: data/levels/01.json", "JSON rusak: data/levels/01.json",
+                "JSON rusak: data/levels/02.json", "File hilang: data/levels/04.json"}));
   EXPECT_EQ(db.difficulty(0).label, "?");
   EXPECT_EQ(snapshot(root), before);
 }
@@ -274,7 +277,8 @@ TEST(DataDBObjectiveText, Sentences) {
   EXPECT_EQ(DataDB::objective_text(Json::parse(R"({"objective": {}})")), "Capai garis finis.");
   EXPECT_EQ(DataDB::objective_text(*db.get_level(2)),
             "Tahan 2 pelat batu bulan sampai penuh, lalu capai gerbang finis.");
-  EXPECT_EQ(DataDB::objective_text(*db.get_level(4)), "Sentuh 3 rune bulan untuk membuka gerbang finis.");
+  EXPECT_EQ(DataDB::objective_text(*db.get_level(4)),
+            "Sentuh 3 rune bulan untuk membuka gerbang finis.");
 }
 
 TEST(DataDBHeroes, LookupsBySkinAndId) {
@@ -283,9 +287,9 @@ TEST(DataDBHeroes, LookupsBySkinAndId) {
     int64_t skin;
     const char* hero;
   };
-  const Case cases[] = {{24, "Dizo"}, {29, "Dizo"}, {54, "Dizo"}, {57, "Kiko"}, {60, "Dizo"},
-                        {35, "Momo"}, {53, "Boba"}, {59, "Rumi"}, {5, ""},     {23, ""},
-                        {200, ""}};
+  const Case cases[] = {{24, "Dizo"}, {29, "Dizo"}, {54, "Dizo"}, {57, "Kiko"},
+                        {60, "Dizo"}, {35, "Momo"}, {53, "Boba"}, {59, "Rumi"},
+                        {5, ""},      {23, ""},     {200, ""}};
   for (const Case& c : cases) {
     auto h = db.hero_for_skin(c.skin);
     EXPECT_EQ(h ? h->id : std::string(), c.hero) << c.skin;

@@ -64,7 +64,8 @@ TEST(SpinRewardsChoose, CoinsCostumesAndSkins) {
   const std::string slot = id.substr(0, id.find(':')), item = id.substr(id.find(':') + 1);
   EXPECT_NE(item, "none");
   EXPECT_GE(Catalog::item_price(slot, item), 0);
-  EXPECT_EQ(costume["message"], "Kostum " + Catalog::item_name(slot, item) + "! Coba di RUANG GANTI.");
+  EXPECT_EQ(costume["message"],
+            "Kostum " + Catalog::item_name(slot, item) + "! Coba di RUANG GANTI.");
   // With one pair left, that pair is the prize.
   Json nearly = record;
   nearly["owned_items"] = all_items_owned();
@@ -72,10 +73,14 @@ TEST(SpinRewardsChoose, CoinsCostumesAndSkins) {
   const std::string last = all_items_owned()[3];
   EXPECT_EQ(s.choose_reward(nearly, Json::array(), 5)["id"], last);
   nearly["owned_items"] = all_items_owned();
-  EXPECT_EQ(s.choose_reward(nearly, Json::array(), 5),
-            Json::parse(R"({"kind":"coins","amount":60,"message":"Semua kostum sudah dimiliki: +60 coin."})"));
-  EXPECT_EQ(s.choose_reward(record, Json::array(), 7),
-            Json::parse(R"({"kind":"coins","amount":250,"message":"Semua skin sudah dimiliki: +250 coin."})"));
+  EXPECT_EQ(
+      s.choose_reward(nearly, Json::array(), 5),
+      Json::parse(
+          R"({"kind":"coins","amount":60,"message":"Semua kostum sudah dimiliki: +60 coin."})"));
+  EXPECT_EQ(
+      s.choose_reward(record, Json::array(), 7),
+      Json::parse(
+          R"({"kind":"coins","amount":250,"message":"Semua skin sudah dimiliki: +250 coin."})"));
 }
 
 TEST(SpinRewardsPool, OnlyUnownedShopSkinsOnceEach) {
@@ -137,7 +142,8 @@ TEST(SpinRewardsSpin, AFailedSaveLeavesTheSpinUnused) {
   const Json before = store.data;
   SpinRewards s(9);
   EXPECT_EQ(s.spin(store, Json::array(), 1.7e9),
-            Json::parse(R"({"ok":false,"message":"Gagal menyimpan. Hak spin tidak dipakai. Coba lagi."})"));
+            Json::parse(
+                R"({"ok":false,"message":"Gagal menyimpan. Hak spin tidak dipakai. Coba lagi."})"));
   EXPECT_EQ(store.data, before);
   store.save_blocked = false;
   EXPECT_EQ(s.spin(store, Json::array(), 1.7e9)["ok"], true);

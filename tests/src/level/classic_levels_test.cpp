@@ -111,15 +111,23 @@ TEST(ClassicLevelsPlayable, CheckerRejectsBrokenLayouts) {
     void (*edit)(LevelData&);
   };
   const Case cases[] = {
-      {"gap too wide", [](LevelData& l) {
+      {"gap too wide",
+       [](LevelData& l) {
          for (Json& p : l["platforms"])
            if (p[0].get<double>() > 0) p[0] = p[0].get<double>() + 400;
        }},
-      {"coin in the sky", [](LevelData& l) { l["coins"].push_back(Json::array({700, 100})); }},
-      {"trap on spawn", [](LevelData& l) {
+      {"coin in the sky",
+       [](LevelData& l) {
+         l["coins"].push_back(Json::array({700, 100}));
+       }},
+      {"trap on spawn",
+       [](LevelData& l) {
          l["traps"].push_back(Json::parse(R"({"kind":"hidden_spike","x":90,"y":528})"));
        }},
-      {"spawn in the air", [](LevelData& l) { l["spawn"] = Json::array({100, 300}); }},
+      {"spawn in the air",
+       [](LevelData& l) {
+         l["spawn"] = Json::array({100, 300});
+       }},
       {"two stars", [](LevelData& l) { l["stars"].erase(0); }},
   };
   for (const Case& c : cases) {

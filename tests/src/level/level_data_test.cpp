@@ -61,10 +61,12 @@ TEST(TrapRecordRead, DefaultsByKind) {
       {R"({"kind":"what","x":1,"y":2})", TrapKind::HiddenSpike, 64, 32, 0.55, 0, 0},
       {R"({"kind":"reveal_platform","x":1,"y":2})", TrapKind::RevealPlatform, 64, 32, 0.45, 0, 0},
       {R"({"kind":"fake_platform","x":1,"y":2})", TrapKind::FakePlatform, 64, 32, 0.48, 0, 0},
-      {R"({"kind":"disappearing_bridge","x":1,"y":2})", TrapKind::DisappearingBridge, 64, 32, 0.48, 0, 0},
+      {R"({"kind":"disappearing_bridge","x":1,"y":2})", TrapKind::DisappearingBridge, 64, 32, 0.48,
+       0, 0},
       {R"({"kind":"falling_ceiling","x":1,"y":2})", TrapKind::FallingCeiling, 64, 32, 0.7, 0, 0},
       {R"({"kind":"chasing_wall","x":1,"y":2})", TrapKind::ChasingWall, 64, 32, 0.7, 340, 170},
-      {R"({"kind":"moving_saw","x":1,"y":2,"w":44,"h":44})", TrapKind::MovingSaw, 44, 44, 0, 55, 1.8},
+      {R"({"kind":"moving_saw","x":1,"y":2,"w":44,"h":44})", TrapKind::MovingSaw, 44, 44, 0, 55,
+       1.8},
       {R"({"kind":"enemy_ambush","x":1,"y":2})", TrapKind::EnemyAmbush, 64, 32, 0, 30, 0},
       {R"({"kind":"moving_block","x":1,"y":2})", TrapKind::MovingBlock, 64, 32, 0, 0, 100},
   };
@@ -113,8 +115,8 @@ TEST(TrapKindText, RoundTripsEveryKind) {
 }
 
 TEST(EncounterRecordRead, DefaultsAndKinds) {
-  EncounterRecord p = EncounterRecord::from_json(
-      Json::parse(R"({"x":100,"y":480,"trigger_x":220,"end_x":1000})"));
+  EncounterRecord p =
+      EncounterRecord::from_json(Json::parse(R"({"x":100,"y":480,"trigger_x":220,"end_x":1000})"));
   EXPECT_EQ(p.kind, EncounterKind::Pursuer);
   EXPECT_DOUBLE_EQ(p.speed, 175.0);
   EXPECT_DOUBLE_EQ(p.phase, 0.0);

@@ -40,7 +40,9 @@ double interval_gap(const Surface& a, const Surface& b) {
   return std::max(0.0, std::max(b.x0 - a.x1, a.x0 - b.x1));
 }
 
-double dist_to(const Surface& s, double x) { return std::max(0.0, std::max(s.x0 - x, x - s.x1)); }
+double dist_to(const Surface& s, double x) {
+  return std::max(0.0, std::max(s.x0 - x, x - s.x1));
+}
 
 std::string fmt(const char* what, Vec2 p) {
   char buf[160];
@@ -54,7 +56,8 @@ std::vector<std::string> playability_problems(const LevelData& level, bool respa
   std::vector<std::string> problems;
   std::vector<Rect2> plats = level_platforms(level);
   std::vector<Surface> surf;
-  for (const Rect2& r : plats) surf.push_back({r.position.x, r.position.x + r.size.x, r.position.y});
+  for (const Rect2& r : plats)
+    surf.push_back({r.position.x, r.position.x + r.size.x, r.position.y});
 
   for (size_t i = 0; i < plats.size(); ++i)
     for (size_t j = i + 1; j < plats.size(); ++j)
@@ -143,7 +146,8 @@ std::vector<std::string> playability_problems(const LevelData& level, bool respa
     TrapRecord tr = TrapRecord::from_json(t);
     if (!is_known_trap_kind(tr.kind_text) || tr.kind == TrapKind::Boss)
       problems.push_back("unexpected trap kind " + tr.kind_text);
-    if (tr.rect().intersects(spawn_zone)) problems.push_back(fmt("trap on the spawn", {tr.x, tr.y}));
+    if (tr.rect().intersects(spawn_zone))
+      problems.push_back(fmt("trap on the spawn", {tr.x, tr.y}));
     for (const char* key : {"checkpoint", "checkpoint2"}) {
       if (!respawn_traps || !level_has_point(level, key)) continue;
       Vec2 c = level_point(level, key);

@@ -12,7 +12,9 @@ using engine::Json;
 
 constexpr int64_t MAX = ProgressStore::MAX_BALANCE;
 
-void go_to_day(Rig& r, int day) { r.clock.set_local_datetime({2024, 5, day, 9, 0, 0}); }
+void go_to_day(Rig& r, int day) {
+  r.clock.set_local_datetime({2024, 5, day, 9, 0, 0});
+}
 
 TEST(GameStateCompleteLevel, FirstClearWithTheDailyBonus) {
   Rig r("");
@@ -148,8 +150,10 @@ TEST(GameStateQuests, ProgressClaimsAndTheDayRoll) {
   s.quest_add("nonsense");
   Json rows = s.quests();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[1], Json::parse(
-      R"({"id":"coin","text":"Kumpulkan 20 koin","need":20,"have":20,"reward":10,"claimed":false})"));
+  EXPECT_EQ(
+      rows[1],
+      Json::parse(
+          R"({"id":"coin","text":"Kumpulkan 20 koin","need":20,"have":20,"reward":10,"claimed":false})"));
   EXPECT_TRUE(s.quest_ready());
   EXPECT_EQ(r.gs->claim_quest("coin"), Json::parse(R"({"ok":true,"coins":50,"tokens":0})"));
   EXPECT_EQ(r.gs->claim_quest("coin"), Json::parse(R"({"ok":false,"coins":0,"tokens":0})"));
@@ -216,7 +220,8 @@ TEST(GameStateChests, MilestonesInOrderAndThePhoenixWings) {
   EXPECT_EQ(r.gs->claim_chest(), Json::parse(R"({"ok":false,"message":""})"));
   EXPECT_EQ(r.signals(), 0);
   r.set("stars", stars_for_total(45));
-  EXPECT_EQ(r.gs->claim_chest(), Json::parse(R"({"ok":true,"message":"+400 Koin + Ridazov Avaru Dedar!"})"));
+  EXPECT_EQ(r.gs->claim_chest(),
+            Json::parse(R"({"ok":true,"message":"+400 Koin + Ridazov Avaru Dedar!"})"));
   EXPECT_EQ(r.order, "wi");
   EXPECT_EQ(r.gs->balance("coin"), 500);
   EXPECT_TRUE(r.gs->owns_item("wings", "phoenix"));
@@ -240,8 +245,9 @@ TEST(GameStateLevel, ExperienceThresholds) {
     int64_t xp, level;
     double progress;
   };
-  const Case cases[] = {{0, 1, 0.0}, {119, 1, 119.0 / 120.0}, {120, 2, 0.0}, {300, 2, 0.5},
-                        {479, 2, 359.0 / 360.0}, {480, 3, 0.0}, {1920, 5, 0.0}};
+  const Case cases[] = {{0, 1, 0.0},   {119, 1, 119.0 / 120.0}, {120, 2, 0.0},
+                        {300, 2, 0.5}, {479, 2, 359.0 / 360.0}, {480, 3, 0.0},
+                        {1920, 5, 0.0}};
   for (const Case& c : cases) {
     r.set("xp", c.xp);
     EXPECT_EQ(r.gs->player_level(), c.level) << c.xp;

@@ -30,15 +30,30 @@ struct Rig {
   explicit Rig(const std::string& data_root = catalog("shop")) : db(data_root) {
     clock.set_local_datetime({2024, 5, 10, 13, 45, 7});
     clock.set_ticks_usec(10'000'000);
-    gs = std::make_unique<GameState>(engine::Args({"--save-path=" + dir.file("progress.json")}), clock, 42);
+    gs = std::make_unique<GameState>(engine::Args({"--save-path=" + dir.file("progress.json")}),
+                                     clock, 42);
     gs->set_data_db(&db);
-    gs->wallet_changed.connect([this] { ++wallet; order += "w"; });
-    gs->inventory_changed.connect([this] { ++inventory; order += "i"; });
-    gs->progress_changed.connect([this] { ++progress; order += "p"; });
-    gs->profile_changed.connect([this] { ++profile; order += "f"; });
+    gs->wallet_changed.connect([this] {
+      ++wallet;
+      order += "w";
+    });
+    gs->inventory_changed.connect([this] {
+      ++inventory;
+      order += "i";
+    });
+    gs->progress_changed.connect([this] {
+      ++progress;
+      order += "p";
+    });
+    gs->profile_changed.connect([this] {
+      ++profile;
+      order += "f";
+    });
   }
   void later(double seconds) { clock.advance(seconds); }
-  engine::Json saved() const { return engine::read_json(dir.file("progress.json")).value_or(engine::Json()); }
+  engine::Json saved() const {
+    return engine::read_json(dir.file("progress.json")).value_or(engine::Json());
+  }
   void set(const char* key, engine::Json v) { gs->data()[key] = std::move(v); }
   int signals() const { return wallet + inventory + progress + profile; }
 };

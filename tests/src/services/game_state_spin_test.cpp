@@ -19,7 +19,8 @@ TEST(GameStateSpin, FreeSpinEveryTwentyFourHours) {
   EXPECT_DOUBLE_EQ(r.gs->data()["last_free_spin"].get<double>(), r.clock.unix_time());
   EXPECT_FALSE(r.gs->free_spin_ready());
   r.later(86399);
-  EXPECT_EQ(r.gs->spin(), Json::parse(R"({"ok":false,"message":"Tunggu spin gratis berikutnya."})"));
+  EXPECT_EQ(r.gs->spin(),
+            Json::parse(R"({"ok":false,"message":"Tunggu spin gratis berikutnya."})"));
   EXPECT_EQ(r.order, "wi");
   r.later(1);
   EXPECT_TRUE(r.gs->free_spin_ready());

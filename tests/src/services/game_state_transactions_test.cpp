@@ -30,9 +30,9 @@ TEST(GameStateWallet, BalancesAndAffordability) {
     int64_t balance;
     bool afford;
   };
-  const Case cases[] = {{"coin", 100, 100, true},   {"coin", 101, 100, false},
-                        {"coin", -1, 100, false},   {"diamond", 7, 7, true},
-                        {"token", 0, 0, false},     {"ruby", 0, 0, false}};
+  const Case cases[] = {{"coin", 100, 100, true}, {"coin", 101, 100, false},
+                        {"coin", -1, 100, false}, {"diamond", 7, 7, true},
+                        {"token", 0, 0, false},   {"ruby", 0, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.currency);
     EXPECT_EQ(r.gs->balance(c.currency), c.balance);
