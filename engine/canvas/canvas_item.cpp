@@ -21,7 +21,11 @@ CanvasItem* CanvasItem::parent_item() const {
 
 Transform2D CanvasItem::global_transform() const {
   Transform2D xf = local_transform();
-  for (const CanvasItem* p = parent_item(); p; p = p->parent_item()) xf = p->local_transform() * xf;
+  if (is_top_level()) return xf;
+  for (const CanvasItem* p = parent_item(); p; p = p->parent_item()) {
+    xf = p->local_transform() * xf;
+    if (p->is_top_level()) break;
+  }
   return xf;
 }
 
@@ -34,6 +38,7 @@ CanvasViewport* CanvasItem::viewport() const {
 void CanvasItem::set_visible(bool v) {
   if (v == _visible) return;
   _visible = v;
+  visibility_hook();
   visibility_changed.emit();
 }
 

@@ -78,6 +78,8 @@ class CanvasItem : public Node {
   /// Draws this item's children behind it.
   bool show_behind_parent = false;
 
+  /// True when the item is placed in its layer's space, not its parent's (popups).
+  virtual bool is_top_level() const { return false; }
   /// The clip rectangle this item imposes on its children, in its own space (Control's clip_contents).
   virtual std::optional<Rect2> clip_rect() const { return std::nullopt; }
   /// The effective z index (through the parents).
@@ -87,6 +89,8 @@ class CanvasItem : public Node {
 
   /// Emitted when visibility changes.
   Signal<> visibility_changed;
+  /// Called when visibility changes (before the signal).
+  virtual void visibility_hook() {}
 
   // --- drawing (inside draw()) ---
   /// A line from a to b.

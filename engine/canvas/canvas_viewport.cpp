@@ -65,7 +65,10 @@ void CanvasViewport::_collect(Node* n, int layer, const Transform2D& xf, const C
       Transform2D base = Transform2D(Vec2(_content_scale, 0), Vec2(0, _content_scale), Vec2());
       Transform2D lxf = base * cl->transform();
       if (cl->follow_viewport) lxf = lxf * _camera_xf;
+      Transform2D saved = _layer_base;
+      _layer_base = lxf;
       _collect(cl, cl->layer, lxf, Color(1, 1, 1, 1), std::nullopt, nullptr, 0, nested);
+      _layer_base = saved;
       continue;
     }
     // A plain node restarts the chain at the layer's own transform.
@@ -78,12 +81,15 @@ void CanvasViewport::_collect_item(CanvasItem* ci, int layer, const Transform2D&
                                    int parent_z, std::vector<CanvasViewport*>& nested) {
   if (!ci->visible()) return;
   if (auto* pl = dynamic_cast<ParallaxLayer*>(ci)) pl->set_camera_center(_camera_center);
-  Transform2D xf = parent_xf * ci->local_transform();
+  // A top-level item is placed in its layer's space and not clipped by its parents.
+  bool top = ci->is_top_level();
+  Transform2D xf = (top ? _layer_base : parent_xf) * ci->local_transform();
   Color mod = parent_mod * ci->modulate;
   int z = ci->z_as_relative ? parent_z + ci->z_index : ci->z_index;
   std::shared_ptr<CanvasMaterial> mat = ci->material ? ci->material : (ci->use_parent_material ? parent_mat : nullptr);
 
-  std::optional<Rect2> child_clip = clip;
+  std::optional<Rect2> own_clip = top ? std::nullopt : clip;
+  std::optional<Rect2> child_clip = own_clip;
   if (std::optional<Rect2> own = ci->clip_rect()) {
     Rect2 r = xf.xform_rect(*own);
     child_clip = clip ? clip->intersection(r) : r;
@@ -109,7 +115,7 @@ void CanvasViewport::_collect_item(CanvasItem* ci, int layer, const Transform2D&
       e.state.modulate = mod * ci->self_modulate;
       e.state.material = mat;
       e.state.blend = ci->blend;
-      e.state.clip = clip;
+      e.state.clip = own_clip;
       _entries.push_back(std::move(e));
     };
     for (const auto& child : ci->children()) {
@@ -135,7 +141,8 @@ void CanvasViewport::_collect_item(CanvasItem* ci, int layer, const Transform2D&
   }
 }
 
-void CanvasViewport::build_frame(CanvasFrame& frame) {
+const std::vector<CanvasViewport::Entry>& CanvasViewport::collect_items() {
+  prepare_frame();
   std::vector<CanvasViewport*> nested;
   _entries.clear();
   _order = 0;
@@ -144,13 +151,18 @@ void CanvasViewport::build_frame(CanvasFrame& frame) {
   _camera_xf = cam ? cam->canvas_transform(view) : Transform2D();
   _camera_center = cam ? cam->view_center(view) : view * 0.5;
   Transform2D base(Vec2(_content_scale, 0), Vec2(0, _content_scale), Vec2());
-  // Layers found directly under plain nodes are handled inside _collect.
+  _layer_base = base * _camera_xf;
   _collect(this, 0, base * _camera_xf, Color(1, 1, 1, 1), std::nullopt, nullptr, 0, nested);
   std::stable_sort(_entries.begin(), _entries.end(), [](const Entry& a, const Entry& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.z != b.z) return a.z < b.z;
     return a.order < b.order;
   });
+  return _entries;
+}
+
+void CanvasViewport::build_frame(CanvasFrame& frame) {
+  collect_items();
   CanvasBatcher batcher;
   batcher.begin(frame, _size);
   int layer = INT32_MIN;

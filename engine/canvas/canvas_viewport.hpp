@@ -73,8 +73,20 @@ class CanvasViewport : public Node {
   /// The current camera of this viewport, or null.
   Camera2D* current_camera() const;
 
+  /// One visible canvas item in drawing order, with the state it is drawn with (px).
+  struct Entry {
+    int layer;              ///< Canvas layer.
+    int z;                  ///< Effective z index.
+    uint32_t order;         ///< Tree order.
+    CanvasItem* item;       ///< The item.
+    CanvasItemState state;  ///< Transform (item → viewport px), modulate, material, clip.
+  };
+  /// Collects the visible items sorted in drawing order (layout is brought up to date first).
+  const std::vector<Entry>& collect_items();
   /// Sorts and batches the items into `frame` without drawing (the null backend and tests use it).
   void build_frame(CanvasFrame& frame);
+  /// Called before items are collected (the GUI viewport lays out its controls here).
+  virtual void prepare_frame() {}
   /// Renders nested viewports that need it, then this one to `target` (null: the device's
   /// screen, sized to it) or, when `to_texture`, to texture().
   void render(RenderDevice& device, bool to_texture = false);
@@ -89,13 +101,6 @@ class CanvasViewport : public Node {
   Signal<> size_changed;
 
  private:
-  struct Entry {
-    int layer;
-    int z;
-    uint32_t order;
-    CanvasItem* item;
-    CanvasItemState state;
-  };
   void _collect(Node* n, int layer, const Transform2D& xf, const Color& mod, const std::optional<Rect2>& clip,
                 const std::shared_ptr<CanvasMaterial>& mat, int parent_z, std::vector<CanvasViewport*>& nested);
   void _collect_item(CanvasItem* ci, int layer, const Transform2D& xf, const Color& mod,
@@ -111,6 +116,7 @@ class CanvasViewport : public Node {
   std::vector<Entry> _entries;
   uint32_t _order = 0;
   Transform2D _camera_xf;
+  Transform2D _layer_base;
   Vec2 _camera_center;
 };
 

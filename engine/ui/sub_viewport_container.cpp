@@ -1,0 +1,56 @@
+#include "engine/ui/sub_viewport_container.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/canvas/canvas_viewport.hpp"
+
+namespace engine {
+
+namespace {
+struct Source {
+  ViewportSource* vs = nullptr;
+  CanvasViewport* cv = nullptr;
+};
+Source find_source(const Node* n) {
+  for (const auto& c : n->children()) {
+    if (auto* vs = dynamic_cast<ViewportSource*>(c.get())) return {vs, nullptr};
+    if (auto* cv = dynamic_cast<CanvasViewport*>(c.get())) return {nullptr, cv};
+  }
+  return {};
+}
+}  // namespace
+
+Vec2 SubViewportContainer::source_size() const {
+  Source s = find_source(this);
+  if (s.vs) return s.vs->viewport_size();
+  if (s.cv) return s.cv->size();
+  return Vec2();
+}
+
+Vec2 SubViewportContainer::get_minimum_size() const {
+  if (stretch) return Vec2();
+  return source_size();
+}
+
+void SubViewportContainer::_sync_size() {
+  if (!stretch) return;
+  int k = std::max(1, stretch_shrink);
+  Vec2 px(std::max(1.0, std::floor(size().x / k)), std::max(1.0, std::floor(size().y / k)));
+  Source s = find_source(this);
+  if (s.vs) s.vs->set_viewport_size(px);
+  if (s.cv) s.cv->set_size(px);
+}
+
+void SubViewportContainer::size_changed() { _sync_size(); }
+
+void SubViewportContainer::draw() {
+  _sync_size();
+  Source s = find_source(this);
+  std::shared_ptr<Texture> t = s.vs ? s.vs->viewport_texture() : (s.cv ? s.cv->texture() : nullptr);
+  if (!t) return;
+  Rect2 r = stretch ? Rect2(Vec2(), size()) : Rect2(Vec2(), source_size());
+  draw_texture_rect(t, r);
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/color.hpp"
+#include "engine/render/font.hpp"
+#include "engine/render/style_box.hpp"
+#include "engine/render/texture.hpp"
+
+namespace engine {
+
+/// Named looks of controls, by theme type ("Button", "Label", or a variation such as
+/// "PrimaryButton" registered with its base type): style boxes, colours, constants, fonts, font
+/// sizes and icons. Controls look items up through themselves, their ancestors, the viewport's root
+/// theme and finally the engine's default theme.
+class Theme {
+ public:
+  /// The engine's fallback theme (plain grey looks; its default font is set by the application).
+  static const std::shared_ptr<Theme>& default_theme();
+
+  /// Font for controls whose types name none.
+  std::shared_ptr<Font> default_font;
+  /// Font size for controls whose types name none (px; ≤ 0: unset).
+  int default_font_size = 0;
+
+  /// Sets a colour of a type.
+  void set_color(std::string_view name, std::string_view type, const Color& c);
+  /// Sets an integer constant (separations, margins, outline sizes; px).
+  void set_constant(std::string_view name, std::string_view type, int v);
+  /// Sets a font.
+  void set_font(std::string_view name, std::string_view type, std::shared_ptr<Font> f);
+  /// Sets a font size (px).
+  void set_font_size(std::string_view name, std::string_view type, int px);
+  /// Sets a style box (shared; copy it before changing it for one control).
+  void set_stylebox(std::string_view name, std::string_view type, std::shared_ptr<StyleBox> sb);
+  /// Sets an icon texture.
+  void set_icon(std::string_view name, std::string_view type, std::shared_ptr<Texture> t);
+  /// Registers `variation` as a look based on `base_type` (lookups fall back to the base).
+  void set_type_variation(std::string_view variation, std::string_view base_type);
+  /// The base type of a variation ("" when none).
+  std::string type_variation_base(std::string_view variation) const;
+
+  /// A colour, if this theme has it for `type`.
+  const Color* color(std::string_view name, std::string_view type) const;
+  /// A constant, if this theme has it.
+  const int* constant(std::string_view name, std::string_view type) const;
+  /// A font, or null.
+  std::shared_ptr<Font> font(std::string_view name, std::string_view type) const;
+  /// A font size, if set.
+  const int* font_size(std::string_view name, std::string_view type) const;
+  /// A style box, or null.
+  std::shared_ptr<StyleBox> stylebox(std::string_view name, std::string_view type) const;
+  /// An icon, or null.
+  std::shared_ptr<Texture> icon(std::string_view name, std::string_view type) const;
+  /// True when a style box entry exists (even a null one).
+  bool has_stylebox(std::string_view name, std::string_view type) const;
+
+ private:
+  static std::string key(std::string_view name, std::string_view type);
+  std::unordered_map<std::string, Color> _colors;
+  std::unordered_map<std::string, int> _constants;
+  std::unordered_map<std::string, std::shared_ptr<Font>> _fonts;
+  std::unordered_map<std::string, int> _font_sizes;
+  std::unordered_map<std::string, std::shared_ptr<StyleBox>> _styles;
+  std::unordered_map<std::string, std::shared_ptr<Texture>> _icons;
+  std::unordered_map<std::string, std::string> _variations;
+};
+
+}  // namespace engine
