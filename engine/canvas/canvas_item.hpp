@@ -91,6 +91,8 @@ class CanvasItem : public Node {
   Signal<> visibility_changed;
   /// Called when visibility changes (before the signal).
   virtual void visibility_hook() {}
+  /// Called when a child viewport enters or changes size (containers showing it re-measure).
+  virtual void child_viewport_changed() { queue_redraw(); }
 
   // --- drawing (inside draw()) ---
   /// A line from a to b.

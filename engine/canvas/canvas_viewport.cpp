@@ -14,7 +14,12 @@ void CanvasViewport::set_size(Vec2 px) {
   if (px == _size) return;
   _size = px;
   if (_texture) _texture->resize_target(static_cast<int>(px.x), static_cast<int>(px.y));
+  if (auto* p = dynamic_cast<CanvasItem*>(parent())) p->child_viewport_changed();
   size_changed.emit();
+}
+
+void CanvasViewport::enter_tree() {
+  if (auto* p = dynamic_cast<CanvasItem*>(parent())) p->child_viewport_changed();
 }
 
 void CanvasViewport::set_content_scale(double s) {

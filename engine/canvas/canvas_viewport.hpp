@@ -95,6 +95,7 @@ class CanvasViewport : public Node {
   /// The frame built by the last render.
   const CanvasFrame& last_frame() const { return _frame; }
 
+  void enter_tree() override;
   /// Emitted after each render of this viewport.
   Signal<> rendered;
   /// Emitted when size or content scale changes.

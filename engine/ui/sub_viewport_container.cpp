@@ -44,6 +44,11 @@ void SubViewportContainer::_sync_size() {
 
 void SubViewportContainer::size_changed() { _sync_size(); }
 
+void SubViewportContainer::child_viewport_changed() {
+  queue_redraw();
+  if (!stretch) update_minimum_size();
+}
+
 void SubViewportContainer::draw() {
   _sync_size();
   Source s = find_source(this);

@@ -34,6 +34,7 @@ class SubViewportContainer : public Control {
   Vec2 get_minimum_size() const override;
   void draw() override;
   std::vector<std::string_view> theme_types() const override { return {"SubViewportContainer"}; }
+  void child_viewport_changed() override;
 
  protected:
   void size_changed() override;
