@@ -5,12 +5,18 @@
 #include <thread>
 
 #include "engine/core/log.hpp"
+#include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
+#include "src/services/settings.hpp"
 
 namespace tumblo {
 
 void create_services(engine::SceneTree& tree, const engine::Args& args) {
   tree.root()->add_child(std::make_unique<GameState>(args, tree.clock()));
+  // Settings reads the progress record GameState has just loaded; AudioHub applies the volumes
+  // from it when it starts.
+  tree.root()->add_child(std::make_unique<Settings>());
+  tree.root()->add_child(std::make_unique<AudioHub>());
 }
 
 int run_headless(engine::SceneTree& tree, const HeadlessLoopOptions& options) {

@@ -279,6 +279,9 @@ void AudioHub::shutdown() {
     player->set_stream(nullptr);
   }
   _cache.clear();
+  // Nothing plays any more: a later play_music of the same name must start it again.
+  _current.clear();
+  _active = nullptr;
 }
 
 }  // namespace tumblo

@@ -106,7 +106,7 @@ class AudioHub : public engine::Node {
   void soundboard(std::string_view id);
   /// Bus volumes and mutes from the settings (nothing without GameState).
   void apply_volumes();
-  /// Stops all sound and empties the stream cache.
+  /// Stops all sound, empties the stream cache and forgets the current track.
   void shutdown();
 
   /// The current track, "" before the first.
