@@ -80,11 +80,22 @@ ScreenRouter* Settings::_router() const {
 Json& Settings::s() {
   GameState* gs = _game_state();
   if (gs == nullptr) return _detached;
-  Json& data = gs->data();
-  if (!data.is_object()) return _detached;
-  Json& settings = data["settings"];
-  if (!settings.is_object()) return _detached;
-  return settings;
+  auto* record = gs->data().get_ptr<Json::object_t*>();
+  if (record == nullptr) return _detached;
+  // The record is replaced by guarded transactions and keys may be added, so only the position
+  // of "settings" is remembered, and checked by its key on every read.
+  if (record == _record && _settings_index < record->size()) {
+    auto& entry = *(record->begin() + static_cast<std::ptrdiff_t>(_settings_index));
+    if (entry.first == "settings" && entry.second.is_object()) return entry.second;
+  }
+  for (auto it = record->begin(); it != record->end(); ++it) {
+    if (it->first != "settings") continue;
+    if (!it->second.is_object()) break;
+    _record = record;
+    _settings_index = static_cast<size_t>(it - record->begin());
+    return it->second;
+  }
+  return _detached;
 }
 
 const Json& Settings::s() const {

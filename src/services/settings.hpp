@@ -226,6 +226,8 @@ class Settings : public engine::Node {
   bool _adaptive_low = false;
   mutable engine::WeakRef<GameState> _gs;
   engine::Json _detached = engine::Json::object();
+  const void* _record = nullptr;  // the progress record's object the index below belongs to
+  size_t _settings_index = 0;
   FrameRateGovernor _governor;
   int64_t _performance_last_us = 0;
   bool _has_last_frame = false;

@@ -595,3 +595,32 @@ TEST(SettingsFpsCounter, ColoursByRatioAndHiddenOffOrdinaryScreens) {
   }
   EXPECT_EQ(w.settings->fps_counter()->name(), "RealtimeFPSCounter");
 }
+
+TEST(SettingsRecord, FollowsTheRecordWhenItIsReplacedOrReordered) {
+  SettingsWorld w;
+  EXPECT_FALSE(w.settings->reduced_motion());
+  // A guarded transaction keeps a changed copy of the whole record.
+  Json copy = w.gs->data();
+  copy["settings"]["motion"] = false;
+  w.gs->data() = copy;
+  EXPECT_TRUE(w.settings->reduced_motion());
+  // Keys before "settings" disappear or come back: reads still find it by key.
+  Json& data = w.gs->data();
+  const std::string first = data.begin().key();
+  ASSERT_NE(first, "settings");
+  const Json saved = data[first];
+  data.erase(first);
+  EXPECT_TRUE(w.settings->reduced_motion());
+  data[first] = saved;
+  w.settings->set_value("motion", true);
+  EXPECT_EQ(w.gs->data()["settings"]["motion"], true);
+  EXPECT_FALSE(w.settings->reduced_motion());
+  // Without a settings object the reads fall back to the defaults.
+  const Json settings = data["settings"];
+  data.erase("settings");
+  EXPECT_FALSE(w.settings->reduced_motion());
+  EXPECT_EQ(w.settings->effective_preset(), "medium");
+  data["settings"] = settings;
+  data["settings"]["motion"] = false;
+  EXPECT_TRUE(w.settings->reduced_motion());
+}
