@@ -50,15 +50,19 @@ ScreenContract* Router::current_contract() const {
   return dynamic_cast<ScreenContract*>(_current.get());
 }
 
-engine::Future<void> Router::go(std::string_view name, engine::Json params, bool push) {
+void Router::go(std::string_view name, engine::Json params, bool push) {
+  (void)go_awaited(name, std::move(params), push);
+}
+
+engine::Future<void> Router::go_awaited(std::string_view name, engine::Json params, bool push) {
   engine::Completion<void> done;
   engine::Future<void> f = done.future();
   if (_request(std::string(name), std::move(params), push, done) != Start::Started) done.resolve();
   return f;
 }
 
-engine::Future<void> Router::replace(std::string_view name, engine::Json params) {
-  return go(name, std::move(params), false);
+void Router::replace(std::string_view name, engine::Json params) {
+  go(name, std::move(params), false);
 }
 
 Router::Start Router::_request(const std::string& name, engine::Json params, bool push,
@@ -124,7 +128,7 @@ engine::Task Router::_switch(std::string name, engine::Json params,
   if (_queued) {
     Request next = std::move(*_queued);
     _queued.reset();
-    (void)go(next.name, std::move(next.params), next.push);
+    go(next.name, std::move(next.params), next.push);
   }
 }
 
@@ -137,7 +141,7 @@ void Router::back() {
     if (_current_name == "lobby")
       host->confirm_quit();
     else
-      (void)go("lobby", engine::Json::object(), false);
+      go("lobby", engine::Json::object(), false);
     return;
   }
   RouteEntry entry = std::move(_stack.back());

@@ -17,6 +17,7 @@
 #include "engine/io/json.hpp"
 #include "src/app/app_host_api.hpp"
 #include "src/app/screen_contract.hpp"
+#include "src/services/screen_router.hpp"
 
 namespace engine {
 class SceneTree;
@@ -35,10 +36,10 @@ struct RouteEntry {
 /// The global navigation service: one screen at a time inside the host's screen area, every
 /// switch covered by the host's wipe, a back stack of where the player came from, and the
 /// host's toasts and dialogs passed on. Idle until the host registers.
-class Router : public engine::Node {
+class Router : public engine::Node, public ScreenRouter {
  public:
   /// Name of the service node under the tree's root.
-  static constexpr std::string_view NODE_NAME = "Router";
+  static constexpr std::string_view NODE_NAME = ScreenRouter::NODE_NAME;
   /// The only screen names the router accepts.
   static constexpr std::array<std::string_view, 16> SCREENS = {
       "boot",   "lobby",        "settings",    "campaign_map", "campaign_race", "world_map",
@@ -72,13 +73,17 @@ class Router : public engine::Node {
   /// The registered host, or null (also once it was freed).
   AppHostApi* app() const;
 
-  /// Switches to `name` (see the class notes); resolves when the switch ended, or at once when
-  /// the request was ignored or queued.
-  engine::Future<void> go(std::string_view name, engine::Json params = engine::Json::object(),
-                          bool push = true);
+  /// Switches to `name`: pushes the screen on show (never "boot"; at most STACK_MAX entries),
+  /// fades out, frees it, creates the new one, calls its setup and fades in. A request made
+  /// during a switch waits in one slot (the latest wins). Unknown names are ignored.
+  void go(std::string_view name, engine::Json params = engine::Json::object(),
+          bool push = true) override;
+  /// go that can be awaited: resolves when the switch ended, or at once when the request was
+  /// ignored or queued.
+  engine::Future<void> go_awaited(std::string_view name,
+                                  engine::Json params = engine::Json::object(), bool push = true);
   /// go without pushing the screen being left.
-  engine::Future<void> replace(std::string_view name,
-                               engine::Json params = engine::Json::object());
+  void replace(std::string_view name, engine::Json params = engine::Json::object());
   /// The back action: top dialog, then the screen's handle_back, then the stack, then the lobby
   /// (and on the lobby the quit confirmation). Dropped while busy.
   void back();
@@ -90,17 +95,17 @@ class Router : public engine::Node {
                std::string_view ok_variation = "PrimaryButton");
 
   /// The screen on show, or null.
-  engine::Node* current() const { return _current.get(); }
+  engine::Node* current() const override { return _current.get(); }
   /// The screen on show as a screen contract, or null.
   ScreenContract* current_contract() const;
   /// Name of the screen on show ("" before the first switch).
-  const std::string& current_name() const { return _current_name; }
+  std::string current_name() const override { return _current_name; }
   /// The parameters of the screen on show: the very object the screen holds as params.
   engine::Json& current_params() { return *_current_params; }
   /// The back stack, oldest first (other parts may edit it).
   std::vector<RouteEntry>& stack() { return _stack; }
   /// True from the start of a switch until its fade-in ended.
-  bool busy() const { return _busy; }
+  bool busy() const override { return _busy; }
   /// True while a request waits for the running switch.
   bool has_queued() const { return _queued.has_value(); }
 

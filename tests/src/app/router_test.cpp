@@ -104,7 +104,7 @@ struct RouterFixture : ::testing::Test {
     tree.advance(1.0 / 60);
   }
   void show(const char* name, Json params = Json::object(), bool push = true) {
-    (void)router->go(name, std::move(params), push);
+    router->go(name, std::move(params), push);
     settle();
   }
   std::vector<std::string> stack_names() {
@@ -120,7 +120,7 @@ TEST(RouterIdle, DoesNothingBeforeTheHostRegisters) {
   auto* router = tree.root()->make_child<Router>();
   Counters c;
   router->register_scene("lobby", [&c] { return std::make_unique<TestScreen>("L", &c); });
-  (void)router->go("lobby");
+  router->go("lobby");
   router->back();
   router->toast("hai");
   tree.advance(1.0);
@@ -129,6 +129,7 @@ TEST(RouterIdle, DoesNothingBeforeTheHostRegisters) {
   EXPECT_EQ(router->current_name(), "");
   EXPECT_EQ(c.created, 0);
   EXPECT_EQ(Router::get(tree), router);
+  EXPECT_EQ(tumblo::ScreenRouter::get(tree), router);  // what Settings reads
 }
 
 TEST(RouterTable, KnowsExactlyTheSixteenScreens) {
@@ -141,7 +142,7 @@ TEST(RouterTable, KnowsExactlyTheSixteenScreens) {
 }
 
 TEST_F(RouterFixture, SwitchFadesCreatesSetsUpBeforeTheTreeAndFadesIn) {
-  auto f = router->go("lobby", Json{{"a", 1}});
+  auto f = router->go_awaited("lobby", Json{{"a", 1}});
   EXPECT_TRUE(router->busy());
   EXPECT_EQ(router->current(), nullptr);  // nothing was on show
   tree.advance(0.1);
@@ -168,7 +169,7 @@ TEST_F(RouterFixture, SwitchFadesCreatesSetsUpBeforeTheTreeAndFadesIn) {
 TEST_F(RouterFixture, OldScreenStaysCurrentUntilTheFadeOutEnds) {
   show("lobby");
   engine::WeakRef<engine::Node> old(router->current());
-  (void)router->go("shop");
+  router->go("shop");
   tree.advance(0.1);
   EXPECT_EQ(router->current(), old.get());
   EXPECT_EQ(router->current_name(), "lobby");
@@ -211,10 +212,10 @@ TEST_F(RouterFixture, ThirteenPushesKeepTheNewestTwelve) {
 
 TEST_F(RouterFixture, OnlyTheLastRequestDuringASwitchRunsAndPushesAgainstTheNewScreen) {
   show("lobby");
-  (void)router->go("shop");
+  router->go("shop");
   tree.advance(0.05);
-  auto queued1 = router->go("settings");
-  auto queued2 = router->go("collection", Json{{"pick_for", 2}});
+  auto queued1 = router->go_awaited("settings");
+  auto queued2 = router->go_awaited("collection", Json{{"pick_for", 2}});
   EXPECT_TRUE(queued1.await_ready());  // queued requests answer at once
   EXPECT_TRUE(queued2.await_ready());
   EXPECT_TRUE(router->has_queued());
@@ -274,7 +275,7 @@ TEST_F(RouterFixture, BackOrder) {
 TEST_F(RouterFixture, BackDuringASwitchIsDropped) {
   show("lobby");
   show("shop");
-  (void)router->go("settings");
+  router->go("settings");
   tree.advance(0.05);
   router->back();
   settle();
@@ -286,7 +287,7 @@ TEST_F(RouterFixture, ReplaceAndBootNeverPush) {
   show("boot");
   show("lobby");  // pushes nothing: boot was on show
   EXPECT_TRUE(router->stack().empty());
-  (void)router->replace("shop");
+  router->replace("shop");
   settle();
   EXPECT_TRUE(router->stack().empty());
   EXPECT_EQ(router->current_name(), "shop");
@@ -306,9 +307,9 @@ TEST_F(RouterFixture, UnknownNamesAndMissingScenesLeaveEverythingAsItWas) {
   show("lobby");
   engine::Node* lobby = router->current();
   engine::LogCapture log;
-  (void)router->go("nowhere");
+  router->go("nowhere");
   EXPECT_TRUE(log.lines().empty());
-  (void)router->go("gacha");  // listed, but its scene is not registered
+  router->go("gacha");  // listed, but its scene is not registered
   tree.advance(1.0);
   EXPECT_EQ(router->current(), lobby);
   EXPECT_FALSE(router->busy());
@@ -349,7 +350,7 @@ TEST_F(RouterFixture, AScreenMayAskForTheNextScreenFromItsOwnCode) {
   show("lobby");
   // The lobby's own handler asks to go on; the old screen must survive until its code returns.
   tree.call_deferred([this] {
-    (void)router->go("shop");
+    router->go("shop");
     EXPECT_EQ(router->current_name(), "lobby");
   });
   tree.advance(1.0 / 60);

@@ -1,0 +1,65 @@
+#include "src/ui/components/top_bar.hpp"
+
+#include "engine/core/scene_tree.hpp"
+#include "src/app/router.hpp"
+#include "src/ui/components/currency_display.hpp"
+#include "src/ui/ui_icon.hpp"
+#include "src/ui/ui_kit.hpp"
+
+namespace tumblo {
+
+using engine::Side;
+using engine::Vec2;
+
+TopBar::TopBar() : engine::HBoxContainer("TopBar") {
+  mouse_filter = engine::MouseFilter::Ignore;
+  add_theme_constant_override("separation", 14);
+}
+
+void TopBar::set_title(std::string t) {
+  title = std::move(t);
+  if (_title) _title->set_text(title);
+}
+
+void TopBar::set_subtitle(std::string s) {
+  subtitle = std::move(s);
+  if (_subtitle) {
+    _subtitle->set_text(subtitle);
+    _subtitle->set_visible(!subtitle.empty());
+  }
+}
+
+void TopBar::enter_tree() {
+  engine::HBoxContainer::enter_tree();
+  if (_back) return;
+  auto back = std::make_unique<engine::Button>(std::string(), "Back");
+  back->set_theme_type_variation("IconButton");
+  back->focus_mode = engine::FocusMode::None;
+  back->set_custom_minimum_size(Vec2(84, 76));
+  back->set_meta("tooltip", "Kembali");
+  auto icon = UIKit::icon("back", engine::Color::hex("4a3426"), 0);
+  icon->set_anchors_preset(engine::LayoutPreset::FullRect);
+  icon->set_offset(Side::Left, 22);
+  icon->set_offset(Side::Right, -22);
+  icon->set_offset(Side::Top, 16);
+  icon->set_offset(Side::Bottom, -20);
+  back->add_child(std::move(icon));
+  _back = add_child(std::move(back));
+  UIKit::juice(_back);
+  _back->pressed.connect(this, [this] {
+    if (Router* r = tree() ? Router::get(*tree()) : nullptr) r->back();
+  });
+
+  auto* col = make_child<engine::VBoxContainer>("TitleColumn");
+  col->add_theme_constant_override("separation", -4);
+  col->mouse_filter = engine::MouseFilter::Ignore;
+  col->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  _title = col->add_child(UIKit::label(title, "TitleLabel", 38));
+  _subtitle = col->add_child(UIKit::label(subtitle, "BadgeLabel", 17));
+  _subtitle->set_visible(!subtitle.empty());
+  add_child(UIKit::spacer(true));
+  if (show_wallet)
+    for (const std::string& c : currencies) add_child(UIKit::currency_pill(c));
+}
+
+}  // namespace tumblo
