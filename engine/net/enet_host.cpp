@@ -1,5 +1,7 @@
 #include "engine/net/enet_host.hpp"
 
+#include <arpa/inet.h>
+
 #include <cerrno>
 
 #include <enet/enet.h>
@@ -29,14 +31,34 @@ std::string ip_text(const ENetAddress& a) {
   return buf;
 }
 
+// Secure hosts by their ENet host: the intercept callback has no user pointer.
+std::map<const ENetHost*, const DtlsRelay*>& secure_hosts() {
+  static std::map<const ENetHost*, const DtlsRelay*> hosts;
+  return hosts;
+}
+
+// The ENet socket of a secure host listens on 127.0.0.1; datagrams that do not come from one of
+// the DTLS layer's own sockets never reach ENet.
+int ENET_CALLBACK only_from_relay(ENetHost* host, ENetEvent*) {
+  auto it = secure_hosts().find(host);
+  if (it == secure_hosts().end()) return 0;
+  const ENetAddress& a = host->receivedAddress;
+  if (a.host == htonl(INADDR_LOOPBACK) && it->second->is_local_port(a.port)) return 0;
+  return 1;
+}
+
+// ENet's datagrams leave room for the DTLS record overhead below the link MTU.
+constexpr enet_uint32 SECURE_MTU = 1200;
+
 }  // namespace
 
 uint32_t EnetPeer::rtt_ms() const {
   return _peer ? _peer->roundTripTime : 0;
 }
 
-std::unique_ptr<EnetHost> EnetHost::listen(const std::string& bind_address, uint16_t port,
-                                           size_t max_clients, const EnetLimits& limits, int* err) {
+std::unique_ptr<EnetHost> EnetHost::_create(const std::string& bind_address, uint16_t port,
+                                            size_t peers, const EnetLimits& limits, bool any_port,
+                                            int* err) {
   if (err) *err = 0;
   if (!enet_acquire()) {
     if (err) *err = -1;
@@ -52,7 +74,8 @@ std::unique_ptr<EnetHost> EnetHost::listen(const std::string& bind_address, uint
     return nullptr;
   }
   errno = 0;
-  ENetHost* h = enet_host_create(&addr, max_clients, CHANNEL_COUNT, 0, 0);
+  ENetHost* h = enet_host_create(any_port && bind_address.empty() ? nullptr : &addr, peers,
+                                 CHANNEL_COUNT, 0, 0);
   if (!h) {
     if (err) *err = errno != 0 ? errno : -1;
     enet_release();
@@ -66,27 +89,48 @@ std::unique_ptr<EnetHost> EnetHost::listen(const std::string& bind_address, uint
   return out;
 }
 
+std::unique_ptr<EnetHost> EnetHost::listen(const std::string& bind_address, uint16_t port,
+                                           size_t max_clients, const EnetLimits& limits, int* err) {
+  return _create(bind_address, port, max_clients, limits, false, err);
+}
+
 std::unique_ptr<EnetHost> EnetHost::client(size_t max_connections, const EnetLimits& limits,
                                            const std::string& bind_address) {
-  if (!enet_acquire()) return nullptr;
-  ENetAddress addr;
-  addr.host = ENET_HOST_ANY;
-  addr.port = 0;
-  if (!bind_address.empty() && enet_address_set_host_ip(&addr, bind_address.c_str()) != 0) {
-    enet_release();
+  auto h = _create(bind_address, 0, max_connections, limits, true, nullptr);
+  if (h) h->_port = 0;
+  return h;
+}
+
+std::unique_ptr<EnetHost> EnetHost::listen_secure(const std::string& bind_address, uint16_t port,
+                                                  size_t max_clients, const DtlsServerConfig& dtls,
+                                                  const EnetLimits& limits, int* err,
+                                                  std::string* why) {
+  auto h = _create("127.0.0.1", 0, max_clients, limits, false, err);
+  if (!h) return nullptr;
+  h->_dtls = DtlsRelay::server(dtls, bind_address, port, h->_port, max_clients * 2 + 64, why);
+  if (!h->_dtls) {
+    if (err && *err == 0) *err = errno != 0 ? errno : -1;
     return nullptr;
   }
-  ENetHost* h = enet_host_create(bind_address.empty() ? nullptr : &addr, max_connections,
-                                 CHANNEL_COUNT, 0, 0);
-  if (!h) {
-    enet_release();
-    return nullptr;
-  }
-  h->maximumPacketSize = limits.max_packet;
-  h->maximumWaitingData = limits.max_waiting;
-  std::unique_ptr<EnetHost> out(new EnetHost());
-  out->_host = h;
-  return out;
+  h->_port = h->_dtls->port();
+  h->_host->mtu = SECURE_MTU;
+  h->_host->intercept = only_from_relay;
+  secure_hosts()[h->_host] = h->_dtls.get();
+  return h;
+}
+
+std::unique_ptr<EnetHost> EnetHost::client_secure(const DtlsClientConfig& dtls,
+                                                  size_t max_connections,
+                                                  const EnetLimits& limits) {
+  auto h = _create("127.0.0.1", 0, max_connections, limits, false, nullptr);
+  if (!h) return nullptr;
+  h->_dtls = DtlsRelay::client(dtls, h->_port);
+  if (!h->_dtls) return nullptr;
+  h->_port = 0;
+  h->_host->mtu = SECURE_MTU;
+  h->_host->intercept = only_from_relay;
+  secure_hosts()[h->_host] = h->_dtls.get();
+  return h;
 }
 
 EnetHost::~EnetHost() {
@@ -97,6 +141,7 @@ EnetHost::~EnetHost() {
         enet_peer_reset(ep->_peer);
       }
     }
+    secure_hosts().erase(_host);
     enet_host_destroy(_host);
     enet_release();
   }
@@ -106,7 +151,7 @@ EnetPeer* EnetHost::_adopt(ENetPeer* p) {
   auto ep = std::make_unique<EnetPeer>();
   ep->_id = _next_id++;
   ep->_peer = p;
-  ep->_address = ip_text(p->address);
+  ep->_address = _dtls ? _dtls->remote_address(p->address.port) : ip_text(p->address);
   ep->_port = p->address.port;
   EnetPeer* raw = ep.get();
   p->data = raw;
@@ -121,49 +166,83 @@ void EnetHost::_forget(EnetPeer* ep) {
 
 uint64_t EnetHost::connect(const std::string& host, uint16_t port) {
   ENetAddress addr;
-  if (enet_address_set_host(&addr, host.c_str()) != 0) return 0;
-  addr.port = port;
+  if (_dtls) {
+    uint16_t local = _dtls->dial(host, port);
+    if (local == 0) return 0;
+    enet_address_set_host_ip(&addr, "127.0.0.1");
+    addr.port = local;
+  } else {
+    if (enet_address_set_host(&addr, host.c_str()) != 0) return 0;
+    addr.port = port;
+  }
   ENetPeer* p = enet_host_connect(_host, &addr, CHANNEL_COUNT, 0);
   if (!p) return 0;
   return _adopt(p)->_id;
 }
 
+void EnetHost::_pump_out() {
+  if (_dtls) _dtls->pump_out();
+}
+
+void EnetHost::_handle(std::vector<NetEvent>& out, ENetEvent& ev) {
+  switch (ev.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+      auto* ep = static_cast<EnetPeer*>(ev.peer->data);
+      if (!ep) ep = _adopt(ev.peer);  // an incoming connection
+      ep->_connected = true;
+      out.push_back({NetEventKind::Connect, ep->_id, 0, {}});
+      break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT: {
+      auto* ep = static_cast<EnetPeer*>(ev.peer->data);
+      if (ep) {
+        uint64_t id = ep->_id;
+        if (_dtls) _dtls->close(ev.peer->address.port);
+        _forget(ep);
+        out.push_back({NetEventKind::Disconnect, id, 0, {}});
+      }
+      break;
+    }
+    case ENET_EVENT_TYPE_RECEIVE: {
+      auto* ep = static_cast<EnetPeer*>(ev.peer->data);
+      if (ep) {
+        NetEvent ne{NetEventKind::Receive, ep->_id, ev.channelID, {}};
+        ne.data.assign(reinterpret_cast<const char*>(ev.packet->data), ev.packet->dataLength);
+        out.push_back(std::move(ne));
+      }
+      enet_packet_destroy(ev.packet);
+      break;
+    }
+    case ENET_EVENT_TYPE_NONE:
+      break;
+  }
+}
+
 void EnetHost::poll(std::vector<NetEvent>& out, uint32_t timeout_ms) {
+  if (_dtls) {
+    // Received datagrams go through DTLS into ENet's socket before ENet reads it.
+    _dtls->pump_in();
+    // A connection whose DTLS handshake failed (an untrusted certificate, say) ends at once.
+    for (uint16_t local : _dtls->take_failed()) {
+      for (auto it = _peers.begin(); it != _peers.end(); ++it) {
+        EnetPeer* ep = it->second.get();
+        if (!ep->_peer || ep->_peer->address.port != local) continue;
+        uint64_t id = ep->_id;
+        ENetPeer* p = ep->_peer;
+        _forget(ep);
+        enet_peer_reset(p);
+        out.push_back({NetEventKind::Disconnect, id, 0, {}});
+        break;
+      }
+    }
+  }
   ENetEvent ev;
   int r = enet_host_service(_host, &ev, timeout_ms);
   while (r > 0) {
-    switch (ev.type) {
-      case ENET_EVENT_TYPE_CONNECT: {
-        auto* ep = static_cast<EnetPeer*>(ev.peer->data);
-        if (!ep) ep = _adopt(ev.peer);  // an incoming connection
-        ep->_connected = true;
-        out.push_back({NetEventKind::Connect, ep->_id, 0, {}});
-        break;
-      }
-      case ENET_EVENT_TYPE_DISCONNECT: {
-        auto* ep = static_cast<EnetPeer*>(ev.peer->data);
-        if (ep) {
-          uint64_t id = ep->_id;
-          _forget(ep);
-          out.push_back({NetEventKind::Disconnect, id, 0, {}});
-        }
-        break;
-      }
-      case ENET_EVENT_TYPE_RECEIVE: {
-        auto* ep = static_cast<EnetPeer*>(ev.peer->data);
-        if (ep) {
-          NetEvent ne{NetEventKind::Receive, ep->_id, ev.channelID, {}};
-          ne.data.assign(reinterpret_cast<const char*>(ev.packet->data), ev.packet->dataLength);
-          out.push_back(std::move(ne));
-        }
-        enet_packet_destroy(ev.packet);
-        break;
-      }
-      case ENET_EVENT_TYPE_NONE:
-        break;
-    }
+    _handle(out, ev);
     r = enet_host_check_events(_host, &ev);
   }
+  _pump_out();
 }
 
 bool EnetHost::send(uint64_t conn, uint8_t channel, std::string_view bytes) {
@@ -184,6 +263,7 @@ bool EnetHost::send(uint64_t conn, uint8_t channel, std::string_view bytes) {
 
 void EnetHost::flush() {
   enet_host_flush(_host);
+  _pump_out();
 }
 
 void EnetHost::disconnect(uint64_t conn) {
@@ -197,7 +277,12 @@ void EnetHost::disconnect_now(uint64_t conn) {
   if (it == _peers.end()) return;
   ENetPeer* p = it->second->_peer;
   _forget(it->second.get());
+  uint16_t local = p->address.port;
   enet_peer_disconnect_now(p, 0);
+  if (_dtls) {
+    _pump_out();
+    _dtls->close(local);
+  }
 }
 
 const EnetPeer* EnetHost::peer(uint64_t conn) const {

@@ -8,8 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/net/dtls_relay.hpp"
+
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetEvent;
 
 namespace engine {
 
@@ -80,6 +83,18 @@ class EnetHost {
   /// `bind_address` when given (any port); null on failure.
   static std::unique_ptr<EnetHost> client(size_t max_connections = 1, const EnetLimits& limits = {},
                                           const std::string& bind_address = "");
+  /// Opens a server whose datagrams all travel through DTLS 1.2 (key and certificate of `dtls`);
+  /// peers' addresses are the remote ones the DTLS layer records. Null on failure with the system
+  /// error in `*err` and the reason in `*why` when given.
+  static std::unique_ptr<EnetHost> listen_secure(const std::string& bind_address, uint16_t port,
+                                                 size_t max_clients, const DtlsServerConfig& dtls,
+                                                 const EnetLimits& limits = {}, int* err = nullptr,
+                                                 std::string* why = nullptr);
+  /// Opens a client host whose connections run over DTLS 1.2, verifying the server's certificate
+  /// chain and host name; a connection whose handshake fails ends with a Disconnect event.
+  static std::unique_ptr<EnetHost> client_secure(const DtlsClientConfig& dtls,
+                                                 size_t max_connections = 1,
+                                                 const EnetLimits& limits = {});
 
   ~EnetHost();
   EnetHost(const EnetHost&) = delete;
@@ -105,14 +120,25 @@ class EnetHost {
   const EnetPeer* peer(uint64_t conn) const;
   /// Number of connections that completed their handshake.
   size_t connected_count() const;
-  /// Local port the host is bound to (the real one when 0 was asked).
+  /// Local port the host is bound to (the real one when 0 was asked; the DTLS port when secure).
   uint16_t port() const { return _port; }
+  /// True when the host runs over DTLS.
+  bool secure() const { return _dtls != nullptr; }
+  /// The DTLS layer of a secure host, or null.
+  const DtlsRelay* dtls() const { return _dtls.get(); }
 
  private:
   EnetHost() = default;
   EnetPeer* _adopt(_ENetPeer* p);
   void _forget(EnetPeer* ep);
 
+  static std::unique_ptr<EnetHost> _create(const std::string& bind_address, uint16_t port,
+                                           size_t peers, const EnetLimits& limits, bool any_port,
+                                           int* err);
+  void _pump_out();
+  void _handle(std::vector<NetEvent>& out, _ENetEvent& ev);
+
+  std::unique_ptr<DtlsRelay> _dtls;
   _ENetHost* _host = nullptr;
   uint16_t _port = 0;
   uint64_t _next_id = 1;

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// Server side of the DTLS layer: PEM private key and certificate (chain) files.
+struct DtlsServerConfig {
+  /// Private key file (PEM).
+  std::string key_file;
+  /// Certificate file (PEM, leaf first), matching the key.
+  std::string cert_file;
+};
+
+/// Client side of the DTLS layer: whom to trust and which name the certificate must carry.
+struct DtlsClientConfig {
+  /// Trusted roots (PEM file); "" for the system's store.
+  std::string ca_file;
+  /// Host name the server certificate must match; "" for the dialled host.
+  std::string host_name;
+};
+
+/// DTLS 1.2 (OpenSSL) around an ENet host that listens on 127.0.0.1 only: every remote peer gets
+/// a session and a local UDP socket connected to the ENet host, so ENet sees each peer as one
+/// loopback address while the relay records the real remote one. Polled from the main loop.
+class DtlsRelay {
+ public:
+  /// A server relay on `bind_address`:`port` ("" for all interfaces, 0 picks a port) for the
+  /// ENet host at 127.0.0.1:`enet_port`; null on failure with the reason in `*why`.
+  static std::unique_ptr<DtlsRelay> server(const DtlsServerConfig& cfg,
+                                           const std::string& bind_address, uint16_t port,
+                                           uint16_t enet_port, size_t max_sessions,
+                                           std::string* why = nullptr);
+  /// A client relay for the ENet host at 127.0.0.1:`enet_port`; null on failure.
+  static std::unique_ptr<DtlsRelay> client(const DtlsClientConfig& cfg, uint16_t enet_port,
+                                           std::string* why = nullptr);
+  ~DtlsRelay();
+  DtlsRelay(const DtlsRelay&) = delete;
+  DtlsRelay& operator=(const DtlsRelay&) = delete;
+
+  /// Client: starts a session to `host`:`port`; the local port the ENet host must connect to,
+  /// or 0 on failure.
+  uint16_t dial(const std::string& host, uint16_t port);
+  /// Moves received datagrams through DTLS into the ENet host; runs handshake timers.
+  void pump_in();
+  /// Moves what the ENet host sent through DTLS to the remote peers.
+  void pump_out();
+  /// Ends the session behind local port `local_port` (close_notify is sent when established).
+  void close(uint16_t local_port);
+  /// Remote address (dotted text) of the session behind local port `local_port`, "" if none.
+  std::string remote_address(uint16_t local_port) const;
+  /// True when `port` is one of the relay's local ports (datagrams to ENet come only from them).
+  bool is_local_port(uint16_t port) const;
+  /// Local ports of client sessions whose handshake failed since the last call.
+  std::vector<uint16_t> take_failed();
+  /// Bound public port (server).
+  uint16_t port() const { return _port; }
+  /// Number of sessions with a finished handshake.
+  size_t established_count() const;
+  /// Why the last session failed ("" when none did).
+  const std::string& last_error() const { return _last_error; }
+
+  struct Session;
+
+ private:
+  DtlsRelay() = default;
+  Session* _new_session(bool server_side, const void* remote, size_t remote_len);
+  void _drive(Session& s);
+  void _drop(uint16_t local_port);
+  void _receive_net(int fd, Session* fixed);
+
+  bool _server = false;
+  void* _ctx = nullptr;
+  int _net_fd = -1;
+  uint16_t _port = 0;
+  uint16_t _enet_port = 0;
+  size_t _max_sessions = 0;
+  std::string _cookie_secret;
+  std::string _host_name;
+  std::string _last_error;
+  std::map<uint16_t, std::unique_ptr<Session>> _sessions;  // by local port
+  std::map<std::string, uint16_t> _by_remote;              // "ip:port" to local port (server)
+  std::vector<uint16_t> _failed;
+};
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#include "src/arena/config/arena_config.hpp"
+
+#include <memory>
+
+#include "engine/io/files.hpp"
+#include "engine/io/paths.hpp"
+
+namespace tumblo::arena {
+namespace {
+
+using engine::Json;
+
+std::vector<int64_t> int_list(const Json& j) {
+  std::vector<int64_t> out;
+  if (!j.is_array()) return out;
+  for (const auto& e : j)
+    if (e.is_number()) out.push_back(engine::to_int(e));
+  return out;
+}
+
+std::unique_ptr<ArenaConfig>& current() {
+  static std::unique_ptr<ArenaConfig> cfg;
+  return cfg;
+}
+
+}  // namespace
+
+int64_t ArenaConfig::trophies_for_place(int64_t place) const {
+  if (place < 1 || place > static_cast<int64_t>(trophies.size())) return 0;
+  return trophies[static_cast<size_t>(place - 1)];
+}
+
+int64_t ArenaConfig::points_for_index(int64_t index) const {
+  if (index < 0 || index >= static_cast<int64_t>(tournament_points.size())) return 0;
+  return tournament_points[static_cast<size_t>(index)];
+}
+
+ArenaConfig parse_arena_config(const Json& j) {
+  ArenaConfig c;
+  if (!j.is_object()) return c;
+  c.loaded = true;
+  if (auto it = j.find("physics"); it != j.end() && it->is_object())
+    for (auto p = it->begin(); p != it->end(); ++p)
+      if (p->is_number()) c.physics[p.key()] = p->get<double>();
+  if (auto it = j.find("abilities"); it != j.end() && it->is_object())
+    for (auto a = it->begin(); a != it->end(); ++a)
+      if (a->is_object()) c.abilities[a.key()] = AbilityDef{*a};
+  if (auto it = j.find("bot_difficulty"); it != j.end() && it->is_object())
+    for (auto b = it->begin(); b != it->end(); ++b) {
+      if (!b->is_object()) continue;
+      c.bot_difficulty[b.key()] = {engine::num_of(*b, "reaction"), engine::num_of(*b, "mistake"),
+                                   engine::num_of(*b, "aggression"),
+                                   engine::num_of(*b, "ability_chance")};
+    }
+  if (auto it = j.find("bot_names"); it != j.end() && it->is_array())
+    for (const auto& n : *it)
+      if (n.is_string()) c.bot_names.push_back(n.get<std::string>());
+  c.participants = static_cast<int>(engine::int_of(j, "participants", 0));
+  if (auto it = j.find("scoring"); it != j.end() && it->is_object()) {
+    c.tournament_points = int_list(it->value("tournament_points", Json()));
+    c.trophies = int_list(it->value("trophies", Json()));
+  }
+  return c;
+}
+
+ArenaConfig load_arena_config(const std::string& path) {
+  auto text = engine::read_file(path);
+  if (!text) return {};
+  return parse_arena_config(Json::parse(*text, nullptr, false));
+}
+
+const ArenaConfig& ArenaData::cfg() {
+  auto& c = current();
+  if (!c)
+    c = std::make_unique<ArenaConfig>(load_arena_config(engine::data_path(CONFIG_PATH)));
+  return *c;
+}
+
+double ArenaData::phys(std::string_view name) {
+  const auto& p = cfg().physics;
+  auto it = p.find(name);
+  return it == p.end() ? 0.0 : it->second;
+}
+
+AbilityDef ArenaData::ability(std::string_view name) {
+  const auto& a = cfg().abilities;
+  auto it = a.find(name);
+  return it == a.end() ? AbilityDef{} : it->second;
+}
+
+BotProfile ArenaData::bot_profile(std::string_view difficulty) {
+  const auto& b = cfg().bot_difficulty;
+  auto it = b.find(difficulty);
+  if (it != b.end()) return it->second;
+  it = b.find("normal");
+  return it == b.end() ? BotProfile{} : it->second;
+}
+
+void ArenaData::set_config(ArenaConfig cfg) {
+  current() = std::make_unique<ArenaConfig>(std::move(cfg));
+}
+
+}  // namespace tumblo::arena
