@@ -303,9 +303,9 @@ double lead_gain(Lead lead) {
     case Lead::Flute:
       return 0.38;
     case Lead::Pluck:
-      return 0.45;
+      return 0.62;
     case Lead::Bell:
-      return 0.28;
+      return 0.34;
     case Lead::Marimba:
       return 0.4;
   }
@@ -386,7 +386,7 @@ Stereo render_song(const Song& song) {
     const int third = degree_note(song.root - 24, song.scale, d + 2);
     const int sixth = degree_note(song.root - 24, song.scale, d + 5);
     auto bass_note = [&](int note, double beat, double len) {
-      pan_add(out, bass(midi_hz(note), len * beat_s * 0.9), at(b0 + beat), 0.42, 0.0);
+      pan_add(out, bass(midi_hz(note), len * beat_s * 0.9), at(b0 + beat), 0.32, 0.0);
     };
     switch (song.bass) {
       case BassStyle::Bounce:
@@ -439,7 +439,7 @@ Stereo render_song(const Song& song) {
     for (int s = 0; s < 16; ++s) {
       const double beat = bar * 4.0 + s * 0.25;
       const bool fill = bar == 7 && s >= 12;
-      if (p.kick[s] == 'x') pan_add(out, k, at(beat), 0.8, 0.0);
+      if (p.kick[s] == 'x') pan_add(out, k, at(beat), 0.7, 0.0);
       if (fill) {
         if (song.drums == Drums::Boss || song.drums == Drums::Half) {
           pan_add(out, tom(s < 14 ? 160.0 : 110.0), at(beat), 0.5, s < 14 ? -0.3 : 0.3);
