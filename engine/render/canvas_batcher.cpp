@@ -69,8 +69,7 @@ void CanvasBatcher::add(const DrawList& list, const CanvasItemState& st) {
   const std::vector<CanvasVertex>& src = list.vertices();
   uint32_t base = static_cast<uint32_t>(_frame->vertices.size());
   size_t n = src.size();
-  _frame->vertices.resize(base + n);
-  CanvasVertex* dst = _frame->vertices.data() + base;
+  CanvasVertex* dst = _frame->vertices.grow(n);
   const Transform2D& xf = st.transform;
   bool white = st.modulate == Color(1, 1, 1, 1);
   if (xf.is_translation()) {
@@ -85,7 +84,7 @@ void CanvasBatcher::add(const DrawList& list, const CanvasItemState& st) {
           d = static_cast<float>(xf.y.y), tx = static_cast<float>(xf.origin.x), ty = static_cast<float>(xf.origin.y);
     for (size_t i = 0; i < n; ++i) {
       const CanvasVertex& s = src[i];
-      dst[i] = CanvasVertex{a * s.x + c * s.y + tx, b * s.x + d * s.y + ty, s.u, s.v, s.color};
+      dst[i] = CanvasVertex(a * s.x + c * s.y + tx, b * s.x + d * s.y + ty, s.u, s.v, s.color);
     }
   }
   if (!white) {
@@ -95,10 +94,8 @@ void CanvasBatcher::add(const DrawList& list, const CanvasItemState& st) {
   for (const DrawPiece& piece : list.pieces()) {
     if (piece.index_count == 0) continue;
     CanvasDrawCall& call = _call_for(piece.page, st, clip);
-    size_t at = _frame->indices.size();
-    _frame->indices.resize(at + piece.index_count);
-    uint32_t* out = _frame->indices.data() + at;
     const uint32_t* in = idx.data() + piece.first_index;
+    uint32_t* out = _frame->indices.grow(piece.index_count);
     for (uint32_t i = 0; i < piece.index_count; ++i) out[i] = in[i] + base;
     call.index_count += piece.index_count;
   }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +23,48 @@ enum class BlendMode {
   Subtract,            ///< Subtracts from the destination.
   Multiply,            ///< Multiplies the destination.
   PremultipliedAlpha,  ///< "Over" for content that already carries premultiplied alpha (render targets).
+};
+
+/// A growable array of plain values that never clears memory it hands out: frames are refilled
+/// every frame, so growing them must not cost a pass of zeroes.
+template <class T>
+class PodArray {
+ public:
+  /// Number of elements.
+  size_t size() const { return _size; }
+  /// True when empty.
+  bool empty() const { return _size == 0; }
+  /// First element.
+  T* data() { return _data.get(); }
+  /// First element.
+  const T* data() const { return _data.get(); }
+  /// Element `i` (no bounds check).
+  T& operator[](size_t i) { return _data[i]; }
+  /// Element `i` (no bounds check).
+  const T& operator[](size_t i) const { return _data[i]; }
+  /// Start of the elements.
+  const T* begin() const { return _data.get(); }
+  /// End of the elements.
+  const T* end() const { return _data.get() + _size; }
+  /// Forgets the elements (capacity kept).
+  void clear() { _size = 0; }
+  /// Appends `n` elements left unset and answers the first of them.
+  T* grow(size_t n) {
+    if (_size + n > _cap) {
+      size_t cap = std::max(_size + n, _cap * 2 + 1024);
+      std::unique_ptr<T[]> d = std::make_unique_for_overwrite<T[]>(cap);
+      if (_size) std::memcpy(d.get(), _data.get(), _size * sizeof(T));
+      _data = std::move(d);
+      _cap = cap;
+    }
+    T* at = _data.get() + _size;
+    _size += n;
+    return at;
+  }
+
+ private:
+  std::unique_ptr<T[]> _data;
+  size_t _size = 0, _cap = 0;
 };
 
 /// One GPU draw: a range of the frame's indices with one texture page, shader, blend and clip.
@@ -44,8 +88,8 @@ struct CanvasPass {
 /// A frame of 2D geometry ready for a render device: screen-space vertices, indices and draw calls.
 struct CanvasFrame {
   Vec2 size;                           ///< Target size (px).
-  std::vector<CanvasVertex> vertices;  ///< Screen-space vertices.
-  std::vector<uint32_t> indices;       ///< Indices into vertices.
+  PodArray<CanvasVertex> vertices;     ///< Screen-space vertices.
+  PodArray<uint32_t> indices;          ///< Indices into vertices.
   std::vector<CanvasDrawCall> calls;   ///< Draw calls in painting order.
   std::vector<CanvasPass> passes;      ///< One pass per canvas layer.
   /// Empties the frame, keeping capacity.

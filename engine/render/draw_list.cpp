@@ -72,7 +72,7 @@ uint32_t DrawList::_vertex(Vec2 p, Vec2 uv, uint32_t color) {
   _miny = std::min(_miny, y);
   _maxx = std::max(_maxx, x);
   _maxy = std::max(_maxy, y);
-  _vertices.push_back(CanvasVertex{x, y, static_cast<float>(uv.x), static_cast<float>(uv.y), color});
+  _vertices.emplace_back(x, y, static_cast<float>(uv.x), static_cast<float>(uv.y), color);
   return static_cast<uint32_t>(_vertices.size() - 1);
 }
 
@@ -104,6 +104,25 @@ void DrawList::_begin(DrawOp op, const Rect2& rect, const Color& c, std::shared_
 void DrawList::log(DrawOp op, const Rect2& rect, const Color& color, std::string text, std::shared_ptr<Texture> texture) {
   _commands.push_back(DrawCommand{op, rect, color, std::move(text), std::move(texture),
                                   static_cast<uint32_t>(_vertices.size()), 0});
+}
+
+uint32_t DrawList::add_vertices(std::span<const Vec2> pts, const Color& c) {
+  uint32_t base = static_cast<uint32_t>(_vertices.size());
+  uint32_t col = pack_premultiplied(c);
+  for (const Vec2& p : pts) _untex(p, col);
+  return base;
+}
+
+void DrawList::add_ring_indices(uint32_t outer, uint32_t inner, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t j = (i + 1) % n;
+    _tri(outer + i, outer + j, inner + j);
+    _tri(outer + i, inner + j, inner + i);
+  }
+}
+
+void DrawList::add_fan_indices(uint32_t first, uint32_t n) {
+  for (uint32_t i = 1; i + 1 < n; ++i) _tri(first, first + i, first + i + 1);
 }
 
 void DrawList::add_quad(const Vec2 p[4], const Vec2 uv[4], const Color& c, const std::shared_ptr<Texture>& page) {

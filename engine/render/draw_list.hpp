@@ -22,6 +22,10 @@ struct CanvasVertex {
   float x, y;      ///< Position (px).
   float u, v;      ///< Texture coordinates (0…1), or 2 + local UV for untextured geometry.
   uint32_t color;  ///< Premultiplied colour, bytes R G B A.
+  /// Left uninitialised: frames grow their buffers without clearing them first.
+  CanvasVertex() {}  // NOLINT(modernize-use-equals-default)
+  /// A vertex from its fields.
+  CanvasVertex(float x_, float y_, float u_, float v_, uint32_t c) : x(x_), y(y_), u(u_), v(v_), color(c) {}
 };
 
 /// Packs a straight-alpha colour into a premultiplied RGBA8 vertex colour.
@@ -103,6 +107,12 @@ class DrawList {
   /// Low level: a ring between two outlines of equal point counts (outer, inner), each with colours.
   void add_ring(std::span<const Vec2> outer, std::span<const Vec2> inner, const Color& outer_color,
                 const Color& inner_color, bool closed = true);
+  /// Low level: untextured vertices at `pts` in one colour; answers the index of the first.
+  uint32_t add_vertices(std::span<const Vec2> pts, const Color& c);
+  /// Low level: triangles joining two closed outlines of `n` vertices each (first indices given).
+  void add_ring_indices(uint32_t outer, uint32_t inner, uint32_t n);
+  /// Low level: a triangle fan over a convex outline of `n` vertices.
+  void add_fan_indices(uint32_t first, uint32_t n);
   /// Records a command summary (used by text and style box drawing).
   void log(DrawOp op, const Rect2& rect, const Color& color, std::string text = {},
            std::shared_ptr<Texture> texture = nullptr);

@@ -99,8 +99,10 @@ void StyleBoxFlat::draw(DrawList& list, const Rect2& in) const {
     Rect2 sr(r.position + shadow_offset, r.size);
     Contour core = skewed(rounded(sr, radii, detail));
     Contour outer = offset(core, shadow_size);
-    list.add_convex(core.pts, {}, shadow_color, false);
-    list.add_ring(outer.pts, core.pts, shadow_color.with_alpha(0), shadow_color);
+    uint32_t n = static_cast<uint32_t>(core.pts.size());
+    uint32_t c = list.add_vertices(core.pts, shadow_color);
+    list.add_fan_indices(c, n);
+    list.add_ring_indices(list.add_vertices(outer.pts, shadow_color.with_alpha(0)), c, n);
   }
 
   // The outer edge sits half the soft edge inside the rectangle so the visible edge stays on it.
@@ -113,6 +115,8 @@ void StyleBoxFlat::draw(DrawList& list, const Rect2& in) const {
   bool has_border = (bl > 0 || bt > 0 || br > 0 || bb > 0) && border_color.a > 0;
   Color fill = bg_color;
 
+  // Outlines are shared: the soft edge, the border ring and the fill use the same vertices.
+  uint32_t n = static_cast<uint32_t>(outer.pts.size());
   if (has_border) {
     Rect2 ri(ro.position.x + bl, ro.position.y + bt, std::max(0.0, ro.size.x - bl - br), std::max(0.0, ro.size.y - bt - bb));
     // Inner corner radii shrink by the adjoining border widths (elliptical when those differ).
@@ -121,13 +125,23 @@ void StyleBoxFlat::draw(DrawList& list, const Rect2& in) const {
     for (int i = 0; i < 4; ++i)
       ri_radii[i] = Vec2(std::max(0.0, ro_radii[i].x - side_x[i]), std::max(0.0, ro_radii[i].y - side_y[i]));
     Contour inner = skewed(rounded(ri, ri_radii, detail));
-    Color inner_border = border_blend ? fill : border_color;
-    list.add_ring(outer.pts, inner.pts, border_color, inner_border);
-    if (draw_center && fill.a > 0 && ri.size.x > 0 && ri.size.y > 0) list.add_convex(inner.pts, {}, fill, false);
-    if (aa > 0) list.add_ring(offset(outer, aa).pts, outer.pts, border_color.with_alpha(0), border_color);
+    uint32_t o = list.add_vertices(outer.pts, border_color);
+    if (aa > 0) list.add_ring_indices(list.add_vertices(offset(outer, aa).pts, border_color.with_alpha(0)), o, n);
+    bool fill_inside = draw_center && fill.a > 0 && ri.size.x > 0 && ri.size.y > 0;
+    if (border_blend || fill_inside) {
+      uint32_t in_border = list.add_vertices(inner.pts, border_blend ? fill : border_color);
+      list.add_ring_indices(o, in_border, n);
+      if (fill_inside) {
+        uint32_t f = border_blend ? in_border : list.add_vertices(inner.pts, fill);
+        list.add_fan_indices(f, n);
+      }
+    } else {
+      list.add_ring_indices(o, list.add_vertices(inner.pts, border_color), n);
+    }
   } else if (draw_center && fill.a > 0) {
-    list.add_convex(outer.pts, {}, fill, false);
-    if (aa > 0) list.add_ring(offset(outer, aa).pts, outer.pts, fill.with_alpha(0), fill);
+    uint32_t o = list.add_vertices(outer.pts, fill);
+    list.add_fan_indices(o, n);
+    if (aa > 0) list.add_ring_indices(list.add_vertices(offset(outer, aa).pts, fill.with_alpha(0)), o, n);
   }
 }
 

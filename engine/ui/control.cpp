@@ -284,6 +284,7 @@ void Control::focus_changed(bool focused) {
 }
 
 void Control::enter_tree() {
+  Theme::bump_generation();  // new ancestors may bring other themes
   _anchors_pending = true;
   _sort_pending = true;
   _min_cache.reset();
@@ -333,6 +334,7 @@ void Control::_propagate_theme_changed() {
 }
 
 void Control::theme_changed() {
+  Theme::bump_generation();
   queue_redraw();
   update_minimum_size();
 }
@@ -484,6 +486,7 @@ std::shared_ptr<Texture> Control::get_theme_icon(std::string_view name, std::str
 
 void Control::add_theme_color_override(std::string_view n, const Color& c) {
   _color_over[std::string(n)] = c;
+  Theme::bump_generation();
   queue_redraw();
 }
 void Control::add_theme_constant_override(std::string_view n, int v) {

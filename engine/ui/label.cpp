@@ -71,11 +71,31 @@ void Label::size_changed() {
   if (_wrap != AutowrapMode::Off || _ellipsis) update_minimum_size();
 }
 
+const Label::Style& Label::_style() const {
+  uint64_t gen = Theme::generation();
+  if (_cached.generation == gen) return _cached;
+  _cached.generation = gen;
+  _cached.font = get_theme_font("font");
+  _cached.font_size = get_theme_font_size("font_size");
+  _cached.normal = get_theme_stylebox("normal");
+  _cached.line_spacing = get_theme_constant("line_spacing");
+  _cached.outline_size = get_theme_constant("outline_size");
+  TextStyle& st = _cached.text;
+  st.color = get_theme_color("font_color");
+  st.outline_size = _cached.outline_size;
+  st.outline_color = get_theme_color("font_outline_color");
+  st.shadow_color = get_theme_color("font_shadow_color");
+  st.shadow_offset = Vec2(get_theme_constant("shadow_offset_x"), get_theme_constant("shadow_offset_y"));
+  st.shadow_outline_size = get_theme_constant("shadow_outline_size");
+  return _cached;
+}
+
 void Label::_sync() const {
-  auto font = get_theme_font("font");
-  int size = get_theme_font_size("font_size");
-  _para.set(font, size, _upper ? to_upper_utf8(_text) : _text);
-  auto sb = get_theme_stylebox("normal");
+  const Style& s = _style();
+  if (_upper) _para.set(s.font, s.font_size, to_upper_utf8(_text));
+  else if (_para.text() != _text || _para.font() != s.font || _para.font_size() != s.font_size)
+    _para.set(s.font, s.font_size, _text);
+  const auto& sb = s.normal;
   double avail = Control::size().x - (sb ? sb->minimum_size().x : 0);
   bool limit = _wrap != AutowrapMode::Off || _ellipsis || _halign != HAlign::Left;
   _para.set_width(limit ? std::max(avail, 1.0) : 0);
@@ -83,7 +103,7 @@ void Label::_sync() const {
   _para.set_ellipsis(_ellipsis);
   _para.set_max_lines(_max_lines);
   _para.set_align(_halign);
-  _para.set_line_spacing(get_theme_constant("line_spacing"));
+  _para.set_line_spacing(s.line_spacing);
 }
 
 const TextParagraph& Label::paragraph() const {
@@ -95,10 +115,10 @@ int Label::line_count() const { return static_cast<int>(paragraph().lines().size
 
 Vec2 Label::get_minimum_size() const {
   _sync();
-  auto sb = get_theme_stylebox("normal");
+  const auto& sb = _cached.normal;
   Vec2 m = sb ? sb->minimum_size() : Vec2();
   if (!_para.font()) return m;
-  int outline = get_theme_constant("outline_size");
+  int outline = _cached.outline_size;
   if (_wrap != AutowrapMode::Off) {
     // Wrapped text needs no width of its own; its height follows the width it is given.
     return m + Vec2(1, _para.size().y);
@@ -112,20 +132,14 @@ Vec2 Label::get_minimum_size() const {
 
 void Label::draw() {
   _sync();
-  auto sb = get_theme_stylebox("normal");
+  const auto& sb = _cached.normal;
   Rect2 r(Vec2(), size());
   if (sb) {
     draw_style_box(*sb, r);
     r = sb->content_rect(r);
   }
   if (!_para.font() || _text.empty()) return;
-  TextStyle st;
-  st.color = get_theme_color("font_color");
-  st.outline_size = get_theme_constant("outline_size");
-  st.outline_color = get_theme_color("font_outline_color");
-  st.shadow_color = get_theme_color("font_shadow_color");
-  st.shadow_offset = Vec2(get_theme_constant("shadow_offset_x"), get_theme_constant("shadow_offset_y"));
-  st.shadow_outline_size = get_theme_constant("shadow_outline_size");
+  const TextStyle& st = _cached.text;
   Vec2 ts = _para.size();
   double y = r.position.y;
   if (_valign == VAlign::Center) y += std::floor((r.size.y - ts.y) / 2);

@@ -48,6 +48,18 @@ class Label : public Control {
 
  private:
   void _sync() const;
+  // Theme items looked up once per theme generation.
+  struct Style {
+    uint64_t generation = 0;
+    std::shared_ptr<Font> font;
+    int font_size = 0;
+    std::shared_ptr<StyleBox> normal;
+    int line_spacing = 0;
+    int outline_size = 0;
+    TextStyle text;
+  };
+  const Style& _style() const;
+  mutable Style _cached;
   std::string _text;
   HAlign _halign = HAlign::Left;
   VAlign _valign = VAlign::Top;

@@ -1,6 +1,16 @@
 #include "engine/ui/theme.hpp"
 
+#include <atomic>
+
 namespace engine {
+
+namespace {
+std::atomic<uint64_t> g_generation{1};
+}  // namespace
+
+uint64_t Theme::generation() { return g_generation.load(std::memory_order_relaxed); }
+
+void Theme::bump_generation() { g_generation.fetch_add(1, std::memory_order_relaxed); }
 
 std::string Theme::key(std::string_view name, std::string_view type) {
   std::string k;
@@ -11,17 +21,34 @@ std::string Theme::key(std::string_view name, std::string_view type) {
   return k;
 }
 
-void Theme::set_color(std::string_view n, std::string_view t, const Color& c) { _colors[key(n, t)] = c; }
-void Theme::set_constant(std::string_view n, std::string_view t, int v) { _constants[key(n, t)] = v; }
-void Theme::set_font(std::string_view n, std::string_view t, std::shared_ptr<Font> f) { _fonts[key(n, t)] = std::move(f); }
-void Theme::set_font_size(std::string_view n, std::string_view t, int px) { _font_sizes[key(n, t)] = px; }
+void Theme::set_color(std::string_view n, std::string_view t, const Color& c) {
+  _colors[key(n, t)] = c;
+  bump_generation();
+}
+void Theme::set_constant(std::string_view n, std::string_view t, int v) {
+  _constants[key(n, t)] = v;
+  bump_generation();
+}
+void Theme::set_font(std::string_view n, std::string_view t, std::shared_ptr<Font> f) {
+  _fonts[key(n, t)] = std::move(f);
+  bump_generation();
+}
+void Theme::set_font_size(std::string_view n, std::string_view t, int px) {
+  _font_sizes[key(n, t)] = px;
+  bump_generation();
+}
 void Theme::set_stylebox(std::string_view n, std::string_view t, std::shared_ptr<StyleBox> sb) {
   _styles[key(n, t)] = std::move(sb);
+  bump_generation();
 }
 void Theme::set_icon(std::string_view n, std::string_view t, std::shared_ptr<Texture> tex) {
   _icons[key(n, t)] = std::move(tex);
+  bump_generation();
 }
-void Theme::set_type_variation(std::string_view v, std::string_view base) { _variations[std::string(v)] = base; }
+void Theme::set_type_variation(std::string_view v, std::string_view base) {
+  _variations[std::string(v)] = base;
+  bump_generation();
+}
 
 std::string Theme::type_variation_base(std::string_view v) const {
   auto it = _variations.find(std::string(v));

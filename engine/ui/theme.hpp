@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,11 @@ class Theme {
  public:
   /// The engine's fallback theme (plain grey looks; its default font is set by the application).
   static const std::shared_ptr<Theme>& default_theme();
+  /// A counter bumped by every change to any theme or theme override; controls that cache looked-up
+  /// items compare it to know their cache is still good.
+  static uint64_t generation();
+  /// Bumps generation() (theme setters and control overrides call it).
+  static void bump_generation();
 
   /// Font for controls whose types name none.
   std::shared_ptr<Font> default_font;
