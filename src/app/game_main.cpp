@@ -6,6 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "src/services/audio_hub.hpp"
+#include "src/data/data_db.hpp"
 #include "src/services/game_state.hpp"
 #include "src/services/settings.hpp"
 
@@ -13,6 +14,8 @@ namespace tumblo {
 
 void create_services(engine::SceneTree& tree, const engine::Args& args) {
   tree.root()->add_child(std::make_unique<GameState>(args, tree.clock()));
+  // The packaged catalogues and the classic level index.
+  tree.root()->add_child(std::make_unique<DataDB>());
   // Settings reads the progress record GameState has just loaded; AudioHub applies the volumes
   // from it when it starts.
   tree.root()->add_child(std::make_unique<Settings>());

@@ -8,6 +8,7 @@
 
 #include "engine/io/files.hpp"
 #include "engine/io/json.hpp"
+#include "src/data/data_db.hpp"
 #include "src/services/game_state.hpp"
 
 namespace fs = std::filesystem;
@@ -33,6 +34,12 @@ TEST(GameMainServices, GameStateComesFirstAndLoadsTheGivenPath) {
   auto* gs = tumblo::GameState::get(tree);
   ASSERT_NE(gs, nullptr);
   EXPECT_EQ(tree.root()->get_child(0), gs);
+  const char* order[] = {"GameState", "DataDB", "Settings", "AudioHub"};
+  ASSERT_GE(tree.root()->child_count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(tree.root()->get_child(i)->name(), order[i]);
+  auto* db = tumblo::DataDB::get(tree);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(db->load_errors().empty()) << db->load_errors().front();
   EXPECT_TRUE(gs->load_ok());
   EXPECT_EQ(gs->store().save_path, path);
   EXPECT_TRUE(engine::exists(path));
