@@ -121,10 +121,12 @@ TxResult GameState::buy_skin(int64_t id) {
   if (entry.empty()) return refuse("Skin tidak dikenal.");
   if (owns_skin(id)) return already_owned();
   if (!SkinAcquisition::can_buy(entry)) return refuse(SkinAcquisition::label(entry));
+  // A currency or price of another kind is no price at all, not the default.
+  const bool currency_is_text = !entry.contains("currency") || entry["currency"].is_string();
   const std::string currency = engine::str_of(entry, "currency", "coin");
   const bool price_is_number = !entry.contains("price") || entry["price"].is_number();
   const int64_t price = engine::int_of(entry, "price", 0);
-  if (!CURRENCY_KEYS.count(currency) || !price_is_number || price < 0)
+  if (!currency_is_text || !CURRENCY_KEYS.count(currency) || !price_is_number || price < 0)
     return refuse("Harga skin tidak valid.");
   const std::string record_key = CURRENCY_KEYS.at(currency);
   const std::string label = CURRENCY_LABEL.at(currency);

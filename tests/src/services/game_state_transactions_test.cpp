@@ -59,6 +59,8 @@ TEST(GameStateBuySkin, RefusalsAndPurchases) {
       {70, 100, 0, false, "Harga skin tidak valid.", false, 100, 0},
       {71, 100, 0, false, "Harga skin tidak valid.", false, 100, 0},
       {72, 100, 0, false, "Harga skin tidak valid.", false, 100, 0},
+      {73, 100, 0, false, "Harga skin tidak valid.", false, 100, 0},
+      {74, 100, 0, false, "Harga skin tidak valid.", false, 100, 0},
       {27, 100, 20, false, "Diamond kurang. Butuh 300, kamu punya 20.", false, 100, 20},
       {2, 100, 0, false, "Koin kurang. Butuh 150, kamu punya 100.", false, 100, 0},
       {2, 150, 0, true, "Malam berhasil dibeli!", false, 0, 0},
