@@ -121,7 +121,12 @@ LevelRef DataDB::get_level(int level, int64_t seed) {
   std::snprintf(rel, sizeof rel, "data/levels/%02d.json", level + 1);
   ++_level_reads;
   std::optional<Json> file = _read_packaged(rel, false);
-  if (!file || file->empty()) return empty;
+  if (!file) return empty;
+  if (file->empty()) {
+    // An empty object holds no level: as broken as no JSON for the screens that ask.
+    _load_errors.push_back("JSON rusak: " + std::string(rel));
+    return empty;
+  }
   LevelRef extended =
       std::make_shared<const LevelData>(EndlessGen::extend(std::move(*file), level));
   _level_cache[level] = extended;

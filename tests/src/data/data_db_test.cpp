@@ -201,12 +201,13 @@ TEST(DataDBBadInput, BrokenLevelFilesAnswerEmptyAndComplainEachTime) {
   EXPECT_TRUE(db.get_level(0)->empty());
   EXPECT_TRUE(db.get_level(0)->empty());
   EXPECT_TRUE(db.get_level(1)->empty());
-  EXPECT_TRUE(db.get_level(2)->empty());  // an empty object is no level, but no error either
+  EXPECT_TRUE(db.get_level(2)->empty());  // an empty object is no level either
   EXPECT_TRUE(db.get_level(3)->empty());
   EXPECT_EQ(db.load_errors(),
             (std::vector<std::string>{
                 "JSON rusak: data/levels/01.json", "JSON rusak: data/levels/01.json",
-                "JSON rusak: data/levels/02.json", "File hilang: data/levels/04.json"}));
+                "JSON rusak: data/levels/02.json", "JSON rusak: data/levels/03.json",
+                "File hilang: data/levels/04.json"}));
   EXPECT_EQ(db.difficulty(0).label, "?");
   EXPECT_EQ(snapshot(root), before);
 }
