@@ -36,17 +36,24 @@ void GuiViewport::update_layout() {
   }
 }
 
+void GuiViewport::_refresh_items() {
+  _items = collect_items();
+  _xf.clear();
+  for (const Entry& e : _items) _xf.emplace(e.item, e.state.transform);
+}
+
 Transform2D GuiViewport::_transform_of(Control* c) {
   // Controls inside canvas layers carry the layer transform; the collected entries know it.
-  for (const Entry& e : collect_items())
-    if (e.item == c) return e.state.transform;
+  auto it = _xf.find(c);
+  if (it != _xf.end()) return it->second;
   Transform2D s(Vec2(content_scale(), 0), Vec2(0, content_scale()), Vec2());
   return s * c->global_transform();
 }
 
 Control* GuiViewport::_pick(Vec2 px, Control* within) {
-  const auto& items = collect_items();
+  const auto& items = _items;
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (!it->item) continue;
     auto* c = dynamic_cast<Control*>(it->item);
     if (!c || c->mouse_filter == MouseFilter::Ignore) continue;
     if (within && within != c && !within->is_ancestor_of(c)) continue;
@@ -57,7 +64,10 @@ Control* GuiViewport::_pick(Vec2 px, Control* within) {
   return nullptr;
 }
 
-Control* GuiViewport::control_at(Vec2 px) { return _pick(px, top_modal()); }
+Control* GuiViewport::control_at(Vec2 px) {
+  _refresh_items();
+  return _pick(px, top_modal());
+}
 
 bool GuiViewport::_deliver(Control* target, const InputEvent& e, bool propagate) {
   for (Control* c = target; c; c = dynamic_cast<Control*>(c->parent())) {
@@ -110,6 +120,9 @@ void GuiViewport::push_modal(Control* c) {
 void GuiViewport::pop_modal(Control* c) { _modals.erase(std::remove(_modals.begin(), _modals.end(), c), _modals.end()); }
 
 void GuiViewport::control_removed(Control* c) {
+  // Cached entries may point into the leaving subtree.
+  _items.clear();
+  _xf.clear();
   auto gone = [c](Control* p) { return p && (p == c || c->is_ancestor_of(p)); };
   if (gone(_focus)) _focus = nullptr;
   if (gone(_mouse_focus)) _mouse_focus = nullptr;
@@ -118,7 +131,7 @@ void GuiViewport::control_removed(Control* c) {
 }
 
 bool GuiViewport::gui_input_event(const InputEvent& e) {
-  update_layout();
+  _refresh_items();  // lays out first
   if (const auto* mb = e.as<MouseButtonEvent>()) {
     bool wheel = mb->button >= MouseButton::WheelUp && mb->button <= MouseButton::WheelRight;
     if (mb->pressed && !wheel) {

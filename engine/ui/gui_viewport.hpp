@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/canvas/canvas_viewport.hpp"
@@ -63,6 +64,9 @@ class GuiViewport : public CanvasViewport, public GuiInputTarget {
   void _set_hover(Control* c);
   Transform2D _transform_of(Control* c);
 
+  void _refresh_items();
+  std::vector<Entry> _items;  // drawing order at the start of the current event
+  std::unordered_map<const CanvasItem*, Transform2D> _xf;
   Control* _focus = nullptr;
   Control* _mouse_focus = nullptr;
   Control* _hover = nullptr;

@@ -1,5 +1,5 @@
 // engine-gallery: draws the engine's widget and drawing gallery to a PNG, or shows it in a window.
-//   engine-gallery [--out FILE.png] [--size WxH] [--scale S]
+//   engine-gallery [--out FILE.png] [--size WxH] [--scale S] [--frames N]
 // With --out the page is drawn once off-screen (SDL_VIDEODRIVER=offscreen works without a display).
 #include <SDL2/SDL.h>
 
@@ -16,11 +16,13 @@ int main(int argc, char** argv) {
   std::string out;
   int width = 1280, height = 720;
   double scale = 1.0;
+  long frames = -1;  // window mode: run until closed
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--out" && i + 1 < argc) out = argv[++i];
     else if (a == "--size" && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);
     else if (a == "--scale" && i + 1 < argc) scale = std::atof(argv[++i]);
+    else if (a == "--frames" && i + 1 < argc) frames = std::atol(argv[++i]);
   }
   const char* data = std::getenv("TUMBLO_DATA_DIR");
   std::string data_dir = data ? data : ".";
@@ -109,7 +111,9 @@ int main(int argc, char** argv) {
       last = now;
       vp->render(*device);
       device->present();
+      if (frames > 0 && --frames == 0) running = false;
     }
+    std::printf("engine-gallery: %s, %s\n", device->adapter_vendor().c_str(), device->adapter_name().c_str());
   }
   SDL_DestroyWindow(window);
   SDL_Quit();

@@ -176,6 +176,48 @@ TEST(CPUParticles2D, OneShotBurstIsSeededAndFinishes) {
   EXPECT_NE(run(7), run(8));
 }
 
+TEST(CanvasViewportNull, RendersOnTheNullDeviceAndEmitsRendered) {
+  Fixture fx;
+  fx.vp->make_child<Box>("b", Color(1, 0, 0));
+  auto* hud = fx.vp->make_child<CanvasLayer>("hud");
+  hud->make_child<Box>("h", Color(0, 1, 0));
+  NullRenderDevice dev(320, 200);
+  int rendered = 0;
+  fx.vp->rendered.connect([&] { ++rendered; });
+  fx.vp->render(dev);
+  EXPECT_EQ(rendered, 1);
+  EXPECT_EQ(fx.vp->size(), Vec2(320, 200));  // the screen viewport follows the device
+  EXPECT_EQ(dev.frames_rendered(), 1u);
+  EXPECT_EQ(fx.vp->last_frame().passes.size(), 2u);
+  EXPECT_EQ(dev.last_draw_calls(), 2u);
+  Image img = fx.vp->read_back(dev);
+  EXPECT_EQ(img.width, 320);
+}
+
+TEST(CPUParticles2D, ColourRampAndGravityShapeTheDrawing) {
+  SceneTree tree;
+  tree.use_fake_clock();
+  auto* p = tree.root()->make_child<CPUParticles2D>("p");
+  p->amount = 1;
+  p->lifetime = 1.0;
+  p->explosiveness = 1;
+  p->spread = 0;
+  p->direction = Vec2(1, 0);
+  p->initial_velocity_min = p->initial_velocity_max = 100;
+  p->gravity = Vec2(0, 100);
+  p->round_particles = false;
+  p->color_ramp = Gradient(Color(1, 0, 0), Color(0, 0, 1));
+  p->step(0.5);  // born now
+  p->step(0.5);
+  const auto& part = p->particles()[0];
+  EXPECT_NEAR(part.position.x, 50, 1e-9);
+  EXPECT_NEAR(part.velocity.y, 50, 1e-9);
+  const DrawList& dl = p->draw_list();
+  ASSERT_FALSE(dl.commands().empty());
+  EXPECT_EQ(dl.commands()[1].op, DrawOp::Rect);
+  EXPECT_NEAR(dl.commands()[1].color.b, 0.5, 1e-9);  // halfway through its life
+}
+
 TEST(CanvasViewportGl, RendersNestedViewportOnceIntoTexture) {
   auto device = GlRenderDevice::create_offscreen(64, 64);
   ASSERT_NE(device, nullptr) << GlRenderDevice::last_error();
