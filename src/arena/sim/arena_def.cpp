@@ -41,7 +41,7 @@ class Checker {
   }
 
   static bool finite_number(const Json& v) {
-    return v.is_number() && std::isfinite(v.get<double>());
+    return v.is_number() && std::abs(v.get<double>()) <= MAX_MAP_NUMBER;
   }
 
   // A required finite number.
@@ -53,7 +53,7 @@ class Checker {
       return 0;
     }
     if (!finite_number(*it)) {
-      fail(where, std::string("'") + key + "' is not a finite number");
+      fail(where, std::string("'") + key + "' is not a finite number within 1e7");
       return 0;
     }
     return it->get<double>();
@@ -64,7 +64,7 @@ class Checker {
     auto it = obj.find(key);
     if (it == obj.end()) return def;
     if (!finite_number(*it)) {
-      fail(where, std::string("'") + key + "' is not a finite number");
+      fail(where, std::string("'") + key + "' is not a finite number within 1e7");
       return def;
     }
     return it->get<double>();
@@ -458,6 +458,140 @@ ArenaLoad parse_arena(const Json& m, std::string_view expected_id) {
   d.record = m;
   out.def = std::move(d);
   return out;
+}
+
+namespace {
+
+bool in_range(double v) {
+  return std::abs(v) <= MAX_MAP_NUMBER;  // false for NaN and infinities
+}
+bool in_range(Vec2 p) {
+  return in_range(p.x) && in_range(p.y);
+}
+bool positive(double v) {
+  return v > 0 && in_range(v);
+}
+bool non_negative(double v) {
+  return v >= 0 && in_range(v);
+}
+
+std::string platform_fault(const PlatformDef& p) {
+  if (!in_range(p.x) || !in_range(p.y) || !in_range(p.h)) return "a number is out of range";
+  if (!positive(p.w)) return "'w' must be above 0";
+  if (!non_negative(p.delay)) return "'delay' must not be negative";
+  if (p.remove_at && !in_range(*p.remove_at)) return "'remove_at' is out of range";
+  if (p.orbit) {
+    const OrbitDef& o = *p.orbit;
+    if (!in_range(o.cx) || !in_range(o.cy) || !in_range(o.rx) || !in_range(o.ry) ||
+        !in_range(o.phase))
+      return "orbit: a number is out of range";
+    if (!positive(o.period)) return "orbit: 'period' must be above 0";
+  }
+  if (p.lift) {
+    const LiftDef& l = *p.lift;
+    if (!in_range(l.y0) || !in_range(l.y1)) return "lift: a number is out of range";
+    if (!positive(l.period)) return "lift: 'period' must be above 0";
+  }
+  return {};
+}
+
+std::string hazard_fault(const HazardDef& h) {
+  for (double v :
+       {h.start, h.end, h.period, h.period_end, h.warn,   h.speed, h.w,        h.h,       h.x,
+        h.y,     h.y0,  h.y1,     h.x0,         h.x1,     h.knock, h.pivot.x,  h.pivot.y, h.len,
+        h.spin,  h.amp, h.phase,  h.active,     h.radius, h.vy,    h.duration, h.accel})
+    if (!in_range(v)) return "a number is out of range";
+  switch (h.type) {
+    case HazardType::Sweep:
+      if (!positive(h.speed)) return "'speed' must be above 0";
+      [[fallthrough]];
+    case HazardType::Swing:
+    case HazardType::Geyser:
+    case HazardType::Wind:
+    case HazardType::Lane:
+    case HazardType::Patrol:
+      if (!positive(h.period)) return "'period' must be above 0";
+      break;
+    case HazardType::Drop:
+      if (!positive(h.period) || !positive(h.period_end)) return "'period' must be above 0";
+      break;
+    case HazardType::Chaser:
+      if (h.count < 0 || h.count > MAX_GHOSTS || h.count_late < 0 || h.count_late > MAX_GHOSTS)
+        return "ghost counts must be from 0 to " + std::to_string(MAX_GHOSTS);
+      break;
+    case HazardType::Rise:
+    case HazardType::ChaseX:
+      if (h.keys.size() > MAX_KEYS) return "'keys' has too many entries";
+      for (size_t k = 0; k < h.keys.size(); ++k) {
+        if (!in_range(h.keys[k].first) || !in_range(h.keys[k].second))
+          return "a key is out of range";
+        if (k > 0 && !(h.keys[k].first > h.keys[k - 1].first)) return "key times must rise";
+      }
+      break;
+    case HazardType::Unknown:
+    case HazardType::Spring:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string arena_fault(const ArenaDef& d) {
+  if (d.empty()) return "map is empty";
+  if (!(d.width >= 400 && in_range(d.width)) || !positive(d.height))
+    return "size: width must be at least 400 and height above 0";
+  if (!(d.cap_s > 0 && d.cap_s <= MAX_MATCH_S)) return "'cap_s' is out of range";
+  if (!in_range(d.kill_y)) return "'kill_y' is out of range";
+  if (!non_negative(d.grace_s)) return "'grace_s' must not be negative";
+  if (!non_negative(d.slick)) return "'slick' must not be negative";
+  if (d.platforms.empty() || d.platforms.size() > MAX_PLATFORMS)
+    return "needs 1 to " + std::to_string(MAX_PLATFORMS) + " platforms";
+  for (size_t i = 0; i < d.platforms.size(); ++i) {
+    std::string f = platform_fault(d.platforms[i]);
+    if (!f.empty()) return "platform " + std::to_string(i) + ": " + f;
+  }
+  if (d.spawns.empty() || d.spawns.size() > MAX_POINTS)
+    return "needs 1 to " + std::to_string(MAX_POINTS) + " spawns";
+  if (d.checkpoints.size() > MAX_POINTS) return "too many checkpoints";
+  for (const Vec2& p : d.spawns)
+    if (!in_range(p)) return "a spawn is out of range";
+  for (const Vec2& p : d.checkpoints)
+    if (!in_range(p)) return "a checkpoint is out of range";
+  if (d.hazards.size() > MAX_HAZARDS) return "too many hazards";
+  for (size_t i = 0; i < d.hazards.size(); ++i) {
+    std::string f = hazard_fault(d.hazards[i]);
+    if (!f.empty()) return "hazard " + std::to_string(i) + ": " + f;
+  }
+  switch (d.mode) {
+    case ArenaMode::Survival:
+      break;
+    case ArenaMode::Race:
+      if (!in_range(d.finish_x)) return "'finish_x' is out of range";
+      if (d.qualifiers < 1) return "'qualifiers' must be at least 1";
+      break;
+    case ArenaMode::TeamBall: {
+      const BallDef& b = d.ball;
+      if (!in_range(b.spawn) || !positive(b.r) || !in_range(b.gravity) || !positive(b.max_speed) ||
+          !non_negative(b.restitution))
+        return "ball: a number is out of range";
+      for (size_t i = 0; i < d.goals.size(); ++i) {
+        const GoalDef& g = d.goals[i];
+        if ((g.dir != -1 && g.dir != 1) || g.team != static_cast<int>(i) || !in_range(g.x) ||
+            !in_range(g.top) || !in_range(g.bottom) || !(g.bottom > g.top))
+          return "goal " + std::to_string(i) + " is malformed";
+      }
+      if (d.score_limit < 1) return "'score_limit' must be at least 1";
+      if (!(d.overtime_s >= 0 && d.overtime_s <= MAX_MATCH_S))
+        return "'overtime_s' is out of range";
+      break;
+    }
+    case ArenaMode::CrownHold:
+      if (!in_range(d.crown.pos) || !positive(d.crown.win_s))
+        return "crown: a number is out of range";
+      break;
+  }
+  return {};
 }
 
 bool is_safe_map_id(std::string_view id) {

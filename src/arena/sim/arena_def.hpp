@@ -168,9 +168,16 @@ inline constexpr int MAX_GHOSTS = 16;
 inline constexpr size_t MAX_KEYS = 256;
 /// Longest time cap or overtime a map may ask for (s).
 inline constexpr double MAX_MATCH_S = 3600;
+/// Largest magnitude of any number in a map (px, s, px/s, force): keeps every product finite.
+inline constexpr double MAX_MAP_NUMBER = 1e7;
 
 /// Checks a map record and parses it; `expected_id` (when not empty) must equal its `id`.
 ArenaLoad parse_arena(const engine::Json& record, std::string_view expected_id = {});
+
+/// Why `def` cannot be played (a count, period, radius or limit the step divides by or loops on
+/// is out of range, or a number is not finite); empty when it can. Every map `parse_arena`
+/// accepts passes; this guards maps built or edited in code.
+std::string arena_fault(const ArenaDef& def);
 
 /// True for a map id made only of a-z, 0-9 and "_" (1 to 64 characters): safe as a file name.
 bool is_safe_map_id(std::string_view id);

@@ -133,9 +133,9 @@ void ArenaSim::_reset() {
 bool ArenaSim::setup(const ArenaDef& arena, const Json& roster, uint64_t seed_v) {
   _reset();
   _last_error.clear();
-  if (arena.empty()) {
+  if (std::string fault = arena_fault(arena); !fault.empty()) {
     _arena = ArenaDef();
-    _last_error = "map is empty";
+    _last_error = std::move(fault);
     return false;
   }
   if (!roster.is_array() || roster.empty() || roster.size() > MAX_RUNNERS) {

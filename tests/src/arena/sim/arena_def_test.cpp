@@ -16,6 +16,7 @@ TEST(ArenaDefParse, AcceptsAMinimalMapOfEveryMode) {
   for (const char* mode : {"survival", "race", "team_ball", "crown_hold"}) {
     ArenaLoad l = parse_arena(base_map(mode));
     EXPECT_TRUE(l.ok()) << mode << ": " << l.error;
+    EXPECT_EQ(arena_fault(l.def), "") << mode;
     EXPECT_EQ(mode_name(l.def.mode), mode);
     EXPECT_EQ(l.def.grace_s, 3);
     EXPECT_EQ(l.def.slick, 1.0);
@@ -170,6 +171,21 @@ TEST(ArenaDefParse, RefusesNonObjectsAndNonFiniteNumbers) {
   EXPECT_NE(parse_arena(m).error.find("finite"), std::string::npos);
   m = base_map("survival");
   m["platforms"][0]["y"] = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(parse_arena(m).ok());
+  // Numbers so large that a knock or a fall overflows to infinity are refused as well.
+  m = base_map("survival");
+  m["hazards"].push_back({{"type", "geyser"},
+                          {"x", 100},
+                          {"y", 700},
+                          {"w", 50},
+                          {"h", 50},
+                          {"period", 4},
+                          {"warn", 1},
+                          {"active", 1},
+                          {"knock", 1e308}});
+  EXPECT_NE(parse_arena(m).error.find("knock"), std::string::npos);
+  m = base_map("survival");
+  m["spawns"][0] = {2e7, 700};
   EXPECT_FALSE(parse_arena(m).ok());
   m = base_map("survival");
   EXPECT_NE(parse_arena(m, "other").error.find("differs"), std::string::npos);

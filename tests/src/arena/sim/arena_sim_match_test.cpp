@@ -212,6 +212,7 @@ TEST(ArenaPackagedMaps, IndexGateAndRegistryListEveryMapFile) {
     EXPECT_TRUE(listed.insert(e.id).second) << "listed twice: " << e.id;
     ArenaLoad l = cat.load(e.id);
     ASSERT_TRUE(l.ok()) << l.error;
+    EXPECT_EQ(arena_fault(l.def), "") << e.id;
     EXPECT_EQ(l.def.title, e.title);
     EXPECT_EQ(mode_name(l.def.mode), e.mode);
     EXPECT_FALSE(e.title.empty());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "src/arena/sim/arena_sim.hpp"
@@ -110,6 +111,55 @@ TEST(ArenaSimSetup, FailsCleanlyOnMissingOrInvalidMapsAndRosters) {
   EXPECT_FALSE(s.setup(ArenaDef(), test::roster(2), 1));
   EXPECT_TRUE(s.setup(cat, "fast_lift", test::roster(2), 1)) << s.last_error();
   EXPECT_TRUE(s.last_error().empty());
+}
+
+// A map built or edited in code is checked as strictly as a parsed one: set-up refuses what the
+// step would divide by zero with, index out of range or loop on.
+TEST(ArenaSimSetup, RefusesMapsEditedIntoFaults) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    std::function<void(ArenaDef&)> edit;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  HazardDef chaser;
+  chaser.type = HazardType::Chaser;
+  chaser.count = -1;
+  HazardDef sweep;
+  sweep.type = HazardType::Sweep;
+  sweep.period = 0;
+  sweep.speed = 100;
+  const Case cases[] = {
+      {"no spawns", "survival", [](ArenaDef& d) { d.spawns.clear(); }},
+      {"no platforms", "team_ball", [](ArenaDef& d) { d.platforms.clear(); }},
+      {"zero cap", "survival", [](ArenaDef& d) { d.cap_s = 0; }},
+      {"NaN kill line", "survival", [nan](ArenaDef& d) { d.kill_y = nan; }},
+      {"zero orbit period", "survival",
+       [](ArenaDef& d) { d.platforms[0].orbit = OrbitDef{800, 700, 10, 0, 0, 0}; }},
+      {"negative ghost count", "survival", [chaser](ArenaDef& d) { d.hazards.push_back(chaser); }},
+      {"zero sweep period", "survival", [sweep](ArenaDef& d) { d.hazards.push_back(sweep); }},
+      {"huge knock", "survival",
+       [sweep](ArenaDef& d) {
+         HazardDef h = sweep;
+         h.period = 5;
+         h.knock = 1e308;
+         d.hazards.push_back(h);
+       }},
+      {"goal without direction", "team_ball", [](ArenaDef& d) { d.goals[1].dir = 0; }},
+      {"no crown time", "crown_hold", [](ArenaDef& d) { d.crown.win_s = 0; }},
+  };
+  for (const Case& c : cases) {
+    ArenaDef d = test::parse_ok(base_map(c.mode));
+    ASSERT_TRUE(arena_fault(d).empty()) << c.name;
+    c.edit(d);
+    EXPECT_FALSE(arena_fault(d).empty()) << c.name;
+    ArenaSim s;
+    EXPECT_FALSE(s.setup(d, test::roster(4, 4), 1)) << c.name;
+    EXPECT_FALSE(s.last_error().empty()) << c.name;
+    EXPECT_TRUE(s.over()) << c.name;
+    s.step();
+    EXPECT_EQ(s.tick(), 0) << c.name;
+  }
 }
 
 TEST(ArenaSimInput, ClampsAndSanitisesInputs) {
