@@ -159,6 +159,62 @@ TEST(ArenaSimBots, JumpingClearsPrevJump) {
   EXPECT_FALSE(s.players()[0].prev_jump);
 }
 
+// Draws one plan takes: "team_ball" aim; alertness; one per threatening circle while the shield
+// is ready (not "team_ball"); "survival"/"race" kick; "race" banana; "race" dash on ground only.
+TEST(ArenaSimBots, EachPlanTakesItsDrawsInOrder) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    bool ground;
+    int circles;        // threatening circles next to the bot
+    bool shield_ready;  // shield cooldown run out
+    int fixed_draws;    // draws made whether or not the bot is alert
+  };
+  const Case cases[] = {
+      {"survival", "survival", true, 0, true, 2},
+      {"race on ground", "race", true, 0, true, 4},
+      {"race in the air", "race", false, 0, true, 3},
+      {"team_ball", "team_ball", true, 0, true, 2},
+      {"crown_hold", "crown_hold", true, 0, true, 1},
+      {"survival, two circles, shield ready", "survival", true, 2, true, 2},
+      {"survival, circle, shield cooling", "survival", true, 1, false, 2},
+      {"team_ball, circle", "team_ball", true, 1, true, 2},
+  };
+  for (const Case& c : cases) {
+    ArenaSim s = make_sim(base_map(c.mode), 2, 2, 11);
+    SimRunner& r = P::runner(s, 0);
+    r.x = 400;
+    r.y = c.ground ? 700 : 600;
+    r.ground = c.ground;
+    r.skill = 0.8;
+    r.cd.shield = c.shield_ready ? 0 : 3;
+    for (int k = 0; k < c.circles; ++k) {
+      HazardObject o;
+      o.k = HazardKind::Circle;
+      o.x = 420;
+      o.y = r.y - 32;
+      o.r = 30;
+      P::hz(s).push_back(o);
+    }
+    // The alertness draw comes after the aim in "team_ball", first otherwise.
+    engine::Rng probe = P::rng(s);
+    if (std::string(c.mode) == "team_ball") probe.randi();
+    const bool alert = probe.randf() < 0.35 + 0.5 * r.skill;
+    const bool circle_draws = alert && c.shield_ready && std::string(c.mode) != "team_ball";
+    const int want = c.fixed_draws + (circle_draws ? c.circles : 0);
+    if (c.circles > 0) ASSERT_TRUE(alert) << c.name << ": the seed is chosen for an alert bot";
+
+    engine::Rng expect = P::rng(s);
+    for (int k = 0; k < want; ++k) expect.randi();
+    P::bot_think(s, 0);
+    EXPECT_EQ(s.rng().state(), expect.state()) << c.name << " (alert " << alert << ")";
+    // A bot between plans draws nothing.
+    const uint64_t before = s.rng().state();
+    P::bot_think(s, 0);
+    EXPECT_EQ(s.rng().state(), before) << c.name;
+  }
+}
+
 TEST(ArenaSimBots, DrawOnlyFromTheMatchGenerator) {
   // Two bots-only matches with the same seed make the same inputs, step for step.
   for (const char* mode : {"survival", "race", "team_ball", "crown_hold"}) {
