@@ -202,7 +202,9 @@ TEST(ArenaSimBots, EachPlanTakesItsDrawsInOrder) {
     const bool alert = probe.randf() < 0.35 + 0.5 * r.skill;
     const bool circle_draws = alert && c.shield_ready && std::string(c.mode) != "team_ball";
     const int want = c.fixed_draws + (circle_draws ? c.circles : 0);
-    if (c.circles > 0) ASSERT_TRUE(alert) << c.name << ": the seed is chosen for an alert bot";
+    if (c.circles > 0) {
+      ASSERT_TRUE(alert) << c.name << ": the seed is chosen for an alert bot";
+    }
 
     engine::Rng expect = P::rng(s);
     for (int k = 0; k < want; ++k) expect.randi();
