@@ -10,6 +10,7 @@
 #include "engine/io/random_bytes.hpp"
 #include "engine/io/sha256.hpp"
 #include "engine/math/string_hash.hpp"
+#include "src/arena/config/arena_config.hpp"
 
 namespace tumblo::server {
 
@@ -59,7 +60,12 @@ ArenaServer::ArenaServer(ServerOptions options, ServerClock& clock, CosmeticsCat
       _log_fn(std::move(log)) {
   if (_opt.db_path.empty()) _opt.db_path = engine::user_path("server_db.json");
   _db = std::make_unique<ArenaServerDb>(_opt.db_path, [this](const std::string& s) { _log(s); });
+  _maps = std::make_unique<sim::ArenaCatalog>(
+      _opt.arena_dir.empty() ? sim::ArenaCatalog::packaged().dir() : _opt.arena_dir);
+  // The trophy table is the local arena's packaged scoring table.
+  _trophies = arena::ArenaData::cfg().trophies;
   _install_handlers();
+  _install_match_handlers();
 }
 
 ArenaServer::~ArenaServer() {
@@ -106,17 +112,31 @@ int ArenaServer::start(const std::function<const char*(const char*)>& getenv_fn)
   else
     _opt.read_env([](const char* k) { return std::getenv(k); });
   if (_opt.secure()) {
-    // The DTLS layer and the account check are not part of this build: a secure configuration is
-    // refused rather than served in the clear.
-    if (_opt.verify_url_valid()) _log("mode aman (DTLS) belum tersedia pada server ini");
-    _log("Konfigurasi DTLS Arena belum valid.");
+    // Secure mode: the transport moves onto DTLS on the same port, with the key and certificate
+    // of the environment.
+    uint16_t bound = _host->port();
     _host.reset();
-    return EXIT_FAILURE_CODE;
+    std::string why;
+    if (_opt.verify_url_valid())
+      _host = engine::EnetHost::listen_secure(_opt.bind_address, bound, MAX_CLIENTS,
+                                              {_opt.dtls_key, _opt.dtls_cert},
+                                              {SERVER_MAX_PACKET, SERVER_MAX_WAITING}, &err, &why);
+    if (!_host) {
+      if (!why.empty()) _log("DTLS: " + why);
+      _log("Konfigurasi DTLS Arena belum valid.");
+      return EXIT_FAILURE_CODE;
+    }
+    _http = std::make_unique<engine::HttpClient>();
   }
   if (!_opt.ranked_rule_file.empty()) {
-    _log("Konfigurasi Ranked membutuhkan QEV/DTLS dan aturan valid.");
-    _host.reset();
-    return EXIT_FAILURE_CODE;
+    auto text = engine::read_file(_opt.ranked_rule_file);
+    if (text) _ranked = RankedRule::parse(Json::parse(*text, nullptr, false));
+    if (!_opt.secure() || !_ranked) {
+      _ranked.reset();
+      _log("Konfigurasi Ranked membutuhkan QEV/DTLS dan aturan valid.");
+      _host.reset();
+      return EXIT_FAILURE_CODE;
+    }
   }
 
   _next_sweep = _clock.mono() + SWEEP_PERIOD;
@@ -141,6 +161,7 @@ void ArenaServer::set_handler(const std::string& type, Handler handler) {
 
 void ArenaServer::poll(uint32_t timeout_ms) {
   if (!_host) return;
+  if (_http) _http->poll();
   _events.clear();
   _host->poll(_events, timeout_ms);
   for (auto& ev : _events) {
@@ -162,6 +183,13 @@ void ArenaServer::poll(uint32_t timeout_ms) {
     _next_sweep = _clock.mono() + SWEEP_PERIOD;
     _sweep();
   }
+  const double now = _clock.mono();
+  const double dt = _last_frame < 0 ? 0.0 : std::max(0.0, now - _last_frame);
+  _last_frame = now;
+  _tick_matchmaking();
+  _tick_rooms(dt);
+  _flush_activity();
+  _poll_erasure();
   for (auto& step : frame_steps)
     if (step) step();
   _flush_db(false);
@@ -239,6 +267,7 @@ void ArenaServer::_set_status(const std::string& account, const std::string& sta
 }
 
 bool ArenaServer::_in_running_room(const std::string& account) const {
+  if (_room_of_acc.count(account)) return true;
   return in_running_room ? in_running_room(account) : false;
 }
 
@@ -315,17 +344,31 @@ bool ArenaServer::_rate_ok(uint64_t peer) {
   return true;
 }
 
-void ArenaServer::_on_packet(uint64_t peer, uint8_t /*channel*/, const std::string& bytes) {
+void ArenaServer::_on_packet(uint64_t peer, uint8_t channel, const std::string& bytes) {
+  std::string acc = _session(peer);
+  if (channel == engine::CHANNEL_UNRELIABLE) {
+    // Channel 1 carries only inputs: a connection outside a room has nothing to send there, and
+    // inside one the room's per-account window is charged before any parsing, without a token.
+    ServerRoom* r = acc.empty() ? nullptr : _room_of(acc);
+    if (!r || bytes.size() > proto::MAX_PACKET) return;
+    if (++r->in_count[acc] > INPUTS_PER_WINDOW) return;
+    proto::Packet pk = proto::parse_packet(bytes);
+    if (pk.status != proto::PacketStatus::Ok || pk.type != "in") return;
+    auto h = _handlers.find("in");
+    if (h != _handlers.end())
+      h->second(peer, acc, pk.msg);
+    else
+      _room_input(acc, pk.msg, true);
+    return;
+  }
   if (bytes.size() > proto::MAX_PACKET) {
     _err(peer, proto::REQ_UNKNOWN, "too_large");
     return;
   }
   proto::Packet pk = proto::parse_packet(bytes);
-  std::string acc = _session(peer);
   if (pk.status == proto::PacketStatus::Ok && pk.type == "in" && !acc.empty()) {
-    // Inputs go to the account's room without a token; outside a room they are dropped.
-    auto h = _handlers.find("in");
-    if (h != _handlers.end()) h->second(peer, acc, pk.msg);
+    // Inputs belong on channel 1; one on the reliable channel takes a token and is dropped.
+    if (!_rate_ok(peer)) _err(peer, proto::REQ_UNKNOWN, "rate_limited");
     return;
   }
   if (!_rate_ok(peer)) {
@@ -369,6 +412,7 @@ void ArenaServer::_on_disconnect(uint64_t peer) {
   _buckets.erase(peer);
   _unsigned.erase(peer);
   _verifying.erase(peer);
+  _hello_backoff_peer.erase(peer);
   auto it = _sessions.find(peer);
   if (it == _sessions.end()) return;
   std::string acc = it->second;
@@ -377,6 +421,7 @@ void ArenaServer::_on_disconnect(uint64_t peer) {
   _status.erase(acc);
   _log("akun " + acc + " terputus");
   if (_in_running_room(acc)) {
+    _room_disconnect(acc);
     if (on_room_disconnect) on_room_disconnect(acc);
   } else if (Party* p = _party_of(acc)) {
     _graces[acc] = _clock.mono() + RECONNECT_GRACE;
@@ -396,8 +441,6 @@ void ArenaServer::_install_handlers() {
   _handlers["profile"] = [this](uint64_t, const std::string& acc, const Json& msg) {
     _profile(acc, msg, false);
   };
-  // Plain mode has no account check: refresh requests are dropped silently.
-  _handlers["appearance_refresh"] = [](uint64_t, const std::string&, const Json&) {};
   _handlers["search"] = simple(&ArenaServer::_search);
   _handlers["friend_req"] = simple(&ArenaServer::_friend_req);
   _handlers["friend_accept"] = [this](uint64_t peer, const std::string& acc, const Json& msg) {
@@ -491,6 +534,10 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
     if (it != idx.end() && it->is_string() && _db->has_account(it->get<std::string>()))
       acc = it->get<std::string>();
   }
+  if (_opt.secure()) {
+    _secure_hello(peer, msg, acc);
+    return;
+  }
   if (msg.contains("qev_access") || (!acc.empty() && _db->account(acc)->contains("qev_uid"))) {
     _err(peer, "hello", "qev_transport_required");
     return;
@@ -518,6 +565,11 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
     for (auto key : {"friends", "requests", "blocks", "recent_players"})
       _db->table(key)[acc] = Json::array();
   }
+  _complete_hello(peer, acc, msg, new_token, false);
+}
+
+void ArenaServer::_complete_hello(uint64_t peer, const std::string& acc, const Json& msg,
+                                  const std::string& new_token, bool verified) {
   if (uint64_t old = _peer_of(acc); old != 0 && old != peer) {
     Json k = Json::object();
     k["t"] = "kicked";
@@ -535,7 +587,7 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
   _unsigned.erase(peer);
   _graces.erase(acc);
 
-  _profile(acc, msg, false);
+  _profile(acc, msg, verified);
   // A new account's token must be on disk before the client keeps it; other sign-ins join the
   // next grouped write.
   _save_soon();
@@ -548,7 +600,7 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
   w["name"] = engine::str_of(*_db->account(acc), "name", "Pemain");
   w["proto"] = proto::PROTO;
   w["allows_bots"] = _opt.allow_match_bots();
-  w["ranked"] = false;
+  w["ranked"] = _ranked.has_value();
   _send(peer, w);
 
   _push_social(acc);
@@ -563,6 +615,7 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
     m["reason"] = "server_restart";
     _send(peer, m);
   }
+  _room_resume(peer, acc);
   if (on_signed_in) on_signed_in(peer, acc);
 }
 

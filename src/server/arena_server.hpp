@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -13,9 +14,12 @@
 #include "engine/io/json.hpp"
 #include "engine/math/rng.hpp"
 #include "engine/net/enet_host.hpp"
+#include "engine/net/http_client.hpp"
 #include "src/arena/protocol/arena_protocol.hpp"
+#include "src/arena/sim/arena_sim.hpp"
 #include "src/server/arena_server_db.hpp"
 #include "src/server/cosmetics_catalog.hpp"
+#include "src/server/ranked.hpp"
 #include "src/server/server_clock.hpp"
 #include "src/server/server_options.hpp"
 
@@ -48,6 +52,38 @@ inline constexpr double REPORT_WINDOW = 86400.0;
 inline constexpr double SAVE_INTERVAL = 0.5;
 /// Connections the server accepts at once.
 inline constexpr size_t MAX_CLIENTS = 64;
+/// Seconds from match_found to the first step.
+inline constexpr double MATCH_START_IN = 6.0;
+/// Ruleset of every match.
+inline constexpr const char* RULESET = "v129-sim-1";
+/// Input packets per account per one-second window of a room.
+inline constexpr int INPUTS_PER_WINDOW = 45;
+/// Seconds without an accepted input after which a present human's runner stands still.
+inline constexpr double INPUT_NEUTRAL_AFTER = 0.35;
+/// Seconds an away human's runner waits before a bot takes it over.
+inline constexpr double AWAY_BOT_AFTER = 5.0;
+/// Largest step accumulator of a room, seconds.
+inline constexpr double ROOM_ACC_CAP = 0.25;
+/// Most simulation steps of one room per frame.
+inline constexpr int ROOM_STEPS_PER_FRAME = 4;
+/// Seconds between tries of storing a finished match that could not be stored.
+inline constexpr double PERSIST_RETRY = 2.0;
+/// Seconds between erasure polls.
+inline constexpr double ERASURE_PERIOD = 15.0;
+/// Shortest wait before the next outbox delivery, seconds (doubled after each failure).
+inline constexpr double OUTBOX_RETRY = 0.5;
+/// Longest wait between outbox deliveries after failures, seconds.
+inline constexpr double OUTBOX_RETRY_MAX = 60.0;
+/// Definite refusals (4xx) after which an outbox row is set aside (kept, no longer sent).
+inline constexpr int OUTBOX_REFUSALS_MAX = 3;
+/// First back-off after a failed account check, seconds (doubled per failure, per connection and
+/// per address).
+inline constexpr double HELLO_BACKOFF = 1.0;
+/// Longest back-off after failed account checks, seconds.
+inline constexpr double HELLO_BACKOFF_MAX = 60.0;
+/// Bot names by bot number.
+inline constexpr const char* BOT_NAMES[] = {"Bimo", "Cici", "Dodo", "Eno",
+                                            "Fifi", "Gogo", "Hana", "Ipin"};
 /// Letters of public account ids and join codes (no I, O, 0, 1).
 inline constexpr const char* ID_ALPHABET = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 
@@ -72,6 +108,39 @@ struct Party {
   bool is_public = false;
   /// Creation order among live parties (public rooms list in this order).
   uint64_t order = 0;
+};
+
+/// A party waiting in the queue (memory only).
+struct QueueEntry {
+  std::string party_id;  ///< The queued party.
+  double since = 0;      ///< Wall-clock Unix seconds when it joined.
+};
+
+/// A running match (memory only).
+struct ServerRoom {
+  std::string id;                                    ///< Match id.
+  std::unique_ptr<sim::ArenaSim> sim;                ///< The simulation.
+  std::vector<std::string> humans;                   ///< Human account ids in roster order.
+  std::map<std::string, int> acc_idx;                ///< Human account to roster index.
+  double start_at = 0;                               ///< Monotonic time of the first step.
+  double acc = 0;                                    ///< Step accumulator, seconds.
+  std::map<std::string, double> away;                ///< Account to monotonic time it left.
+  std::map<std::string, int64_t> last_seq;           ///< Last accepted input sequence number.
+  std::map<std::string, double> last_input_at;       ///< Monotonic time of the last input.
+  std::map<std::string, int> in_count;               ///< Packets in the current window.
+  double in_win = 0;                                 ///< Seconds elapsed in the window.
+  std::map<std::string, int> meaningful_inputs;      ///< Steps with a meaningful input.
+  std::map<std::string, int64_t> meaningful_input_tick;  ///< Step of the last counted one.
+  std::set<std::string> ranked_expired;              ///< Came back too late to be rated.
+  double persist_retry_at = 0;                       ///< No storing try before this.
+  bool ranked = false;                               ///< Created under a ranked rule.
+};
+
+/// The verified profile of a studio account.
+struct QevProfile {
+  std::string id;          ///< Studio user id (UUID).
+  std::string public_uid;  ///< Ten-digit public uid.
+  engine::Json appearance = engine::Json::object();  ///< `skin` and `outfit`.
 };
 
 /// The dedicated arena server: transport, dispatch, database, sign-in, social graph and parties.
@@ -186,6 +255,51 @@ class ArenaServer {
   /// Removes an account bound to `uid` everywhere; false when skipped or the write failed.
   bool _erase_local_account(const std::string& uid);
 
+  // Queue, matchmaking, rooms and results (matchmaking.cpp, rooms.cpp, results.cpp).
+  /// Queue handler (also reached through rematch, answering under "queue_start").
+  void _queue_start(uint64_t peer, const std::string& acc);
+  /// One matchmaking pass (at most one match per call).
+  void _tick_matchmaking();
+  /// The eligible map pool: gate-passed maps, else the registry's, keeping maps that load.
+  std::vector<std::string> _eligible_maps();
+  /// Opens the room of a recorded match.
+  void _open_room(const std::string& match_id, const engine::Json& info);
+  /// Accepts or drops one input message of a signed-in account (counted in its window already
+  /// when `counted`).
+  void _room_input(const std::string& acc, const engine::Json& msg, bool counted);
+  /// Steps every room by `dt` seconds of frame time.
+  void _tick_rooms(double dt);
+  /// Finishes a room whose simulation is over: settles, tells the players, removes it.
+  void _finish_room(const std::string& match_id);
+  /// Settles and stores a match result; false (database unchanged) when the write failed.
+  bool _commit_match_result(const std::string& match_id, engine::Json& result,
+                            const std::vector<std::string>& humans);
+  /// Applies the ranked rating to a result (ranked matches of eight humans).
+  void _apply_ranked_result(const std::string& match_id, engine::Json& result,
+                            const std::vector<std::string>& humans);
+  /// Whether two accounts may meet in a ranked match at wall time `now`.
+  bool _ranked_eligible_opponents(const std::string& a, const std::string& b, double now);
+  /// Returns a player to its party after a match.
+  void _match_done(const std::string& acc, const std::string& match_id);
+  /// Delivers the oldest due outbox row (one in flight at most).
+  void _flush_activity();
+  /// Runs the erasure poll when due.
+  void _poll_erasure();
+  /// The running room of an account, or null.
+  ServerRoom* _room_of(const std::string& acc);
+  /// Number of running rooms (tests).
+  size_t room_count() const { return _rooms.size(); }
+  /// Parties in the queue (tests).
+  size_t queue_size() const { return _queue.size(); }
+  /// A running room by match id, or null (tests).
+  ServerRoom* room(const std::string& match_id);
+  /// The ranked rule in force, or null on a casual server.
+  const RankedRule* ranked_rule() const { return _ranked ? &*_ranked : nullptr; }
+  /// Outbox rows set aside after definite refusals (tests).
+  const std::set<std::string>& outbox_set_aside() const { return _outbox_aside; }
+  /// Seconds the outbox waits after its last delivery (tests).
+  double outbox_delay() const { return _outbox_delay; }
+
   /// Number of live parties (tests).
   size_t party_count() const { return _parties.size(); }
   /// Number of connections that have not signed in (tests).
@@ -262,6 +376,30 @@ class ArenaServer {
   void _remove_invite(const std::string& invitee, const std::string& party_id);
   void _withdraw_invites_between(const std::string& a, const std::string& b);
   void _age_out_reports();
+  void _install_match_handlers();
+  void _rematch(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  void _spectator_chaos(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  void _send_last_receipt(uint64_t peer, const std::string& acc);
+  void _leaderboard(uint64_t peer, const std::string& acc);
+  void _ranked_board(uint64_t peer, const std::string& acc);
+  void _room_disconnect(const std::string& acc);
+  void _room_resume(uint64_t peer, const std::string& acc);
+  void _remember_recent(const std::vector<std::string>& humans);
+  void _queue_activity(const std::string& key, engine::Json row);
+  void _prune_settled();
+  engine::Json _bot_row(int n) const;
+  std::string _internal_url(const std::string& path) const;
+  void _secure_hello(uint64_t peer, const engine::Json& msg, const std::string& token_acc);
+  void _finish_secure_hello(uint64_t peer, const engine::Json& msg, const std::string& token_acc,
+                            const std::optional<QevProfile>& prof);
+  void _complete_hello(uint64_t peer, const std::string& acc, const engine::Json& msg,
+                       const std::string& new_token, bool verified);
+  void _verified_qev_profile(const std::string& token,
+                             std::function<void(std::optional<QevProfile>)> done);
+  std::string _resolve_qev_binding(const QevProfile& prof, const std::string& token_acc);
+  void _refresh_account_appearance(uint64_t peer, const std::string& acc, const engine::Json& msg);
+  bool _hello_backed_off(uint64_t peer);
+  void _hello_failed(uint64_t peer);
   std::string _random_token_hex(size_t bytes);
   bool _account_creation_ok(uint64_t peer);
 
@@ -297,6 +435,36 @@ class ArenaServer {
   double _last_save = -1e18;
   engine::Json _saved_checkpoint = engine::Json::object();
   std::vector<PendingReport> _pending_reports;
+
+  // Queue, rooms and results.
+  std::optional<RankedRule> _ranked;
+  std::unique_ptr<sim::ArenaCatalog> _maps;
+  std::vector<int64_t> _trophies;
+  std::deque<QueueEntry> _queue;
+  std::deque<std::string> _recent_maps;
+  std::map<std::string, std::unique_ptr<ServerRoom>> _rooms;
+  std::unordered_map<std::string, std::string> _room_of_acc;
+  std::map<std::string, engine::Json> _match_infos;
+  double _last_frame = -1;
+  std::string _snap_buf;
+
+  // Account service calls.
+  std::unique_ptr<engine::HttpClient> _http;
+  bool _outbox_in_flight = false;
+  double _outbox_next = 0;
+  double _outbox_delay = OUTBOX_RETRY;
+  std::map<std::string, int> _outbox_refusals;
+  std::set<std::string> _outbox_aside;
+  bool _erasure_in_flight = false;
+  double _erasure_next = 0;
+  std::string _erasure_cursor;
+  struct Backoff {
+    double until = 0;
+    double delay = 0;
+    int failures = 0;
+  };
+  std::unordered_map<uint64_t, Backoff> _hello_backoff_peer;
+  std::unordered_map<std::string, Backoff> _hello_backoff_addr;
 };
 
 }  // namespace tumblo::server

@@ -28,6 +28,12 @@ struct ServerOptions {
   /// Seconds a connection may stay without a valid hello before it is closed.
   double hello_deadline = 10.0;
 
+  /// Folder of the online arena maps (the one holding "v129" and the registry); "" for the
+  /// packaged "data/arena".
+  std::string arena_dir;
+  /// Trusted roots (PEM file) for the account service's certificate; "" for the system store.
+  std::string service_ca_file;
+
   /// QEV_ARENA_VERIFY_URL, trimmed; "" keeps the server in plain mode.
   std::string verify_url;
   /// QEV_ARENA_DTLS_KEY: path of the server's private key (PEM).
