@@ -36,12 +36,21 @@ Fonts& fonts() {
   return f;
 }
 
-const char* WORDS[] = {"Main", "Toko", "Dunia 3", "Hadiah harian", "Skor: 1.250", "Teman", "Level 12 • Selesai",
-                       "Kembali", "Pengaturan", "Koin"};
+const char* WORDS[] = {"Main",
+                       "Toko",
+                       "Dunia 3",
+                       "Hadiah harian",
+                       "Skor: 1.250",
+                       "Teman",
+                       "Level 12 • Selesai",
+                       "Kembali",
+                       "Pengaturan",
+                       "Koin"};
 
 // 20,000 commands over 200 items: 60 % rectangles and rounded style boxes (a tenth of them textured
 // from three image atlases, in their own items; the boxes anti-aliased with 6 segments per corner,
-// half of them with borders and a thicker bottom edge), 25 % polygons, 15 % text runs in both fonts.
+// half of them with borders and a thicker bottom edge), 25 % polygons, 15 % text runs in both
+// fonts.
 struct Scene {
   std::vector<DrawList> lists;
   std::vector<CanvasItemState> states;
@@ -52,7 +61,8 @@ struct Scene {
 
   Scene() : lists(200), states(200), atlases(3) {
     for (int a = 0; a < 3; ++a)
-      for (int i = 0; i < 8; ++i) icons.push_back(atlases[a].add(Image(32, 32, Color::from_hsv(i / 8.0, 0.6, 1))));
+      for (int i = 0; i < 8; ++i)
+        icons.push_back(atlases[a].add(Image(32, 32, Color::from_hsv(i / 8.0, 0.6, 1))));
     StyleBoxFlat box;
     box.set_corner_radius_all(12);
     box.corner_detail = 6;
@@ -83,10 +93,13 @@ struct Scene {
           int atlas = (item - 180) * 3 / 20;
           l.add_texture_rect(icons[atlas * 8 + c % 8], Rect2(x, y, 32, 32));
         } else if (c < 55) {
-          if (c % 2) l.add_rect(Rect2(x, y, 40, 20), Color(0.4, 0.7, 0.3));
-          else l.add_style_box(c % 4 ? plain : box, Rect2(x, y, 120, 48));
+          if (c % 2)
+            l.add_rect(Rect2(x, y, 40, 20), Color(0.4, 0.7, 0.3));
+          else
+            l.add_style_box(c % 4 ? plain : box, Rect2(x, y, 120, 48));
         } else if (c < 83) {
-          Vec2 pts[6] = {{x, y}, {x + 30, y + 5}, {x + 40, y + 30}, {x + 20, y + 15}, {x + 5, y + 35}, {x - 5, y + 12}};
+          Vec2 pts[6] = {{x, y},           {x + 30, y + 5}, {x + 40, y + 30},
+                         {x + 20, y + 15}, {x + 5, y + 35}, {x - 5, y + 12}};
           l.add_colored_polygon(pts, Color(0.9, 0.5, 0.2), true);
         } else {
           texts[text_i++ % texts.size()].draw(l, Vec2(x, y), ts);
@@ -140,12 +153,16 @@ void BM_Record20kCommandsAndBatch(benchmark::State& state) {
       l.clear();
       for (int c = 0; c < 100; ++c) {
         double x = rng.randf_range(0, 300), y = rng.randf_range(0, 300);
-        if (item >= 180) l.add_texture_rect(s.icons[((item - 180) * 3 / 20) * 8 + c % 8], Rect2(x, y, 32, 32));
+        if (item >= 180)
+          l.add_texture_rect(s.icons[((item - 180) * 3 / 20) * 8 + c % 8], Rect2(x, y, 32, 32));
         else if (c < 55) {
-          if (c % 2) l.add_rect(Rect2(x, y, 40, 20), Color(0.4, 0.7, 0.3));
-          else l.add_style_box(c % 4 ? plain : box, Rect2(x, y, 120, 48));
+          if (c % 2)
+            l.add_rect(Rect2(x, y, 40, 20), Color(0.4, 0.7, 0.3));
+          else
+            l.add_style_box(c % 4 ? plain : box, Rect2(x, y, 120, 48));
         } else if (c < 83) {
-          Vec2 pts[6] = {{x, y}, {x + 30, y + 5}, {x + 40, y + 30}, {x + 20, y + 15}, {x + 5, y + 35}, {x - 5, y + 12}};
+          Vec2 pts[6] = {{x, y},           {x + 30, y + 5}, {x + 40, y + 30},
+                         {x + 20, y + 15}, {x + 5, y + 35}, {x - 5, y + 12}};
           l.add_colored_polygon(pts, Color(0.9, 0.5, 0.2), true);
         } else {
           s.texts[text_i++ % s.texts.size()].draw(l, Vec2(x, y), ts);
@@ -183,7 +200,8 @@ void BM_FullFrameLlvmpipe(benchmark::State& state) {
 }
 BENCHMARK(BM_FullFrameLlvmpipe)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// A 2,100-control tree (50 rows of 41 controls: margins, labels and spacers in boxes) laid out after a resize.
+// A 2,100-control tree (50 rows of 41 controls: margins, labels and spacers in boxes) laid out
+// after a resize.
 void BM_Layout2000ControlsAfterResize(benchmark::State& state) {
   SceneTree tree;
   tree.use_fake_clock();

@@ -70,18 +70,21 @@ Color CanvasItem::effective_modulate() const {
   return m;
 }
 
-void CanvasItem::draw_line(Vec2 a, Vec2 b, const Color& c, double width, bool aa) { _list.add_line(a, b, c, width, aa); }
+void CanvasItem::draw_line(Vec2 a, Vec2 b, const Color& c, double width, bool aa) {
+  _list.add_line(a, b, c, width, aa);
+}
 
 void CanvasItem::draw_polyline(std::span<const Vec2> pts, const Color& c, double width, bool aa) {
   _list.add_polyline(pts, c, width, aa);
 }
 
-void CanvasItem::draw_arc(Vec2 center, double radius, double start, double end, int point_count, const Color& c,
-                          double width, bool aa) {
+void CanvasItem::draw_arc(Vec2 center, double radius, double start, double end, int point_count,
+                          const Color& c, double width, bool aa) {
   _list.add_arc(center, radius, start, end, point_count, c, width, aa);
 }
 
-void CanvasItem::draw_circle(Vec2 center, double radius, const Color& c, bool filled, double width, bool aa) {
+void CanvasItem::draw_circle(Vec2 center, double radius, const Color& c, bool filled, double width,
+                             bool aa) {
   _list.add_circle(center, radius, c, filled, width, aa);
 }
 
@@ -89,8 +92,9 @@ void CanvasItem::draw_rect(const Rect2& r, const Color& c, bool filled, double w
   _list.add_rect(r, c, filled, width, aa);
 }
 
-void CanvasItem::draw_polygon(std::span<const Vec2> pts, std::span<const Color> colors, std::span<const Vec2> uvs,
-                              std::shared_ptr<Texture> texture, bool aa) {
+void CanvasItem::draw_polygon(std::span<const Vec2> pts, std::span<const Color> colors,
+                              std::span<const Vec2> uvs, std::shared_ptr<Texture> texture,
+                              bool aa) {
   _list.add_polygon(pts, colors, uvs, std::move(texture), aa);
 }
 
@@ -102,28 +106,35 @@ void CanvasItem::draw_texture(const std::shared_ptr<Texture>& tex, Vec2 pos, con
   _list.add_texture(tex, pos, m);
 }
 
-void CanvasItem::draw_texture_rect(const std::shared_ptr<Texture>& tex, const Rect2& r, bool tile, const Color& m) {
+void CanvasItem::draw_texture_rect(const std::shared_ptr<Texture>& tex, const Rect2& r, bool tile,
+                                   const Color& m) {
   _list.add_texture_rect(tex, r, tile, m);
 }
 
-void CanvasItem::draw_texture_rect_region(const std::shared_ptr<Texture>& tex, const Rect2& r, const Rect2& src,
-                                          const Color& m) {
+void CanvasItem::draw_texture_rect_region(const std::shared_ptr<Texture>& tex, const Rect2& r,
+                                          const Rect2& src, const Color& m) {
   _list.add_texture_rect_region(tex, r, src, m);
 }
 
-void CanvasItem::draw_style_box(const StyleBox& box, const Rect2& r) { _list.add_style_box(box, r); }
+void CanvasItem::draw_style_box(const StyleBox& box, const Rect2& r) {
+  _list.add_style_box(box, r);
+}
 
-void CanvasItem::draw_string(const Font& font, Vec2 pos, std::string_view text, int size, const Color& c,
-                             int outline_size, const Color& outline_color) {
+void CanvasItem::draw_string(const Font& font, Vec2 pos, std::string_view text, int size,
+                             const Color& c, int outline_size, const Color& outline_color) {
   font.draw_string(_list, pos, text, size, c, outline_size, outline_color);
 }
 
-void CanvasItem::draw_paragraph(const TextParagraph& p, Vec2 pos, const TextStyle& style) { p.draw(_list, pos, style); }
+void CanvasItem::draw_paragraph(const TextParagraph& p, Vec2 pos, const TextStyle& style) {
+  p.draw(_list, pos, style);
+}
 
 void CanvasItem::draw_set_transform(Vec2 pos, double rot, Vec2 scale, double skew) {
   _list.set_transform(pos, rot, scale, skew);
 }
 
-void CanvasItem::draw_set_transform_matrix(const Transform2D& xf) { _list.set_transform(xf); }
+void CanvasItem::draw_set_transform_matrix(const Transform2D& xf) {
+  _list.set_transform(xf);
+}
 
 }  // namespace engine

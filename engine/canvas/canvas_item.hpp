@@ -23,7 +23,8 @@ class CanvasViewport;
 
 /// Base of everything drawn in 2D (Node2D, Control). `draw()` fills a cached draw list that is kept
 /// until `queue_redraw()`. Modulate is inherited by the children, self_modulate is not; visibility
-/// hides the subtree; z_index (relative to the parent's) orders drawing, with tree order breaking ties.
+/// hides the subtree; z_index (relative to the parent's) orders drawing, with tree order breaking
+/// ties.
 class CanvasItem : public Node {
  public:
   using Node::Node;
@@ -80,7 +81,8 @@ class CanvasItem : public Node {
 
   /// True when the item is placed in its layer's space, not its parent's (popups).
   virtual bool is_top_level() const { return false; }
-  /// The clip rectangle this item imposes on its children, in its own space (Control's clip_contents).
+  /// The clip rectangle this item imposes on its children, in its own space (Control's
+  /// clip_contents).
   virtual std::optional<Rect2> clip_rect() const { return std::nullopt; }
   /// The effective z index (through the parents).
   int effective_z_index() const;
@@ -98,28 +100,33 @@ class CanvasItem : public Node {
   /// A line from a to b.
   void draw_line(Vec2 a, Vec2 b, const Color& c, double width = 1.0, bool antialiased = false);
   /// A polyline.
-  void draw_polyline(std::span<const Vec2> pts, const Color& c, double width = 1.0, bool antialiased = false);
+  void draw_polyline(std::span<const Vec2> pts, const Color& c, double width = 1.0,
+                     bool antialiased = false);
   /// An arc from `start` to `end` radians with `point_count` points.
-  void draw_arc(Vec2 center, double radius, double start, double end, int point_count, const Color& c,
-                double width = 1.0, bool antialiased = false);
+  void draw_arc(Vec2 center, double radius, double start, double end, int point_count,
+                const Color& c, double width = 1.0, bool antialiased = false);
   /// A disc or ring.
-  void draw_circle(Vec2 center, double radius, const Color& c, bool filled = true, double width = 1.0,
-                   bool antialiased = false);
+  void draw_circle(Vec2 center, double radius, const Color& c, bool filled = true,
+                   double width = 1.0, bool antialiased = false);
   /// A rectangle.
-  void draw_rect(const Rect2& r, const Color& c, bool filled = true, double width = 1.0, bool antialiased = false);
-  /// A polygon with per-point colours (one colour for all when a single one is given), UVs and texture.
-  void draw_polygon(std::span<const Vec2> pts, std::span<const Color> colors, std::span<const Vec2> uvs = {},
-                    std::shared_ptr<Texture> texture = nullptr, bool antialiased = false);
+  void draw_rect(const Rect2& r, const Color& c, bool filled = true, double width = 1.0,
+                 bool antialiased = false);
+  /// A polygon with per-point colours (one colour for all when a single one is given), UVs and
+  /// texture.
+  void draw_polygon(std::span<const Vec2> pts, std::span<const Color> colors,
+                    std::span<const Vec2> uvs = {}, std::shared_ptr<Texture> texture = nullptr,
+                    bool antialiased = false);
   /// A one-colour polygon.
   void draw_colored_polygon(std::span<const Vec2> pts, const Color& c, bool antialiased = false);
   /// A texture at its size.
-  void draw_texture(const std::shared_ptr<Texture>& tex, Vec2 pos, const Color& modulate = Color(1, 1, 1, 1));
+  void draw_texture(const std::shared_ptr<Texture>& tex, Vec2 pos,
+                    const Color& modulate = Color(1, 1, 1, 1));
   /// A texture over a rectangle, stretched or tiled.
   void draw_texture_rect(const std::shared_ptr<Texture>& tex, const Rect2& r, bool tile = false,
                          const Color& modulate = Color(1, 1, 1, 1));
   /// A region of a texture over a rectangle.
-  void draw_texture_rect_region(const std::shared_ptr<Texture>& tex, const Rect2& r, const Rect2& src,
-                                const Color& modulate = Color(1, 1, 1, 1));
+  void draw_texture_rect_region(const std::shared_ptr<Texture>& tex, const Rect2& r,
+                                const Rect2& src, const Color& modulate = Color(1, 1, 1, 1));
   /// A style box over a rectangle.
   void draw_style_box(const StyleBox& box, const Rect2& r);
   /// One line of text with its baseline at `pos`.

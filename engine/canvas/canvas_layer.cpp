@@ -16,9 +16,13 @@ Transform2D ParallaxLayer::local_transform() const {
   return Transform2D::from_parts(position + motion_offset + shift, rotation, scale, skew);
 }
 
-void Camera2D::enter_tree() { add_to_group(CAMERA_GROUP); }
+void Camera2D::enter_tree() {
+  add_to_group(CAMERA_GROUP);
+}
 
-void Camera2D::exit_tree() { remove_from_group(CAMERA_GROUP); }
+void Camera2D::exit_tree() {
+  remove_from_group(CAMERA_GROUP);
+}
 
 void Camera2D::make_current() {
   CanvasViewport* vp = viewport();

@@ -12,11 +12,11 @@ namespace engine {
 class CanvasLayer : public Node {
  public:
   using Node::Node;
-  int layer = 1;              ///< Order among layers (lower is drawn first).
-  Vec2 offset;                ///< Translation of the layer (px).
-  double rotation = 0;        ///< Rotation (radians).
-  Vec2 scale{1, 1};           ///< Scale.
-  bool visible = true;        ///< Hides every item of the layer.
+  int layer = 1;                 ///< Order among layers (lower is drawn first).
+  Vec2 offset;                   ///< Translation of the layer (px).
+  double rotation = 0;           ///< Rotation (radians).
+  Vec2 scale{1, 1};              ///< Scale.
+  bool visible = true;           ///< Hides every item of the layer.
   bool follow_viewport = false;  ///< Apply the current camera's transform like the world.
   /// The layer's own transform.
   Transform2D transform() const { return Transform2D::from_parts(offset, rotation, scale); }
@@ -27,9 +27,9 @@ class CanvasLayer : public Node {
 class ParallaxLayer : public Node2D {
  public:
   using Node2D::Node2D;
-  Vec2 motion_scale{1, 1};   ///< 1 moves with the world, 0 stays fixed on screen.
-  Vec2 motion_offset;        ///< Extra offset (px).
-  double repeat_width = 0;   ///< Horizontal repeat period (px; 0: none).
+  Vec2 motion_scale{1, 1};  ///< 1 moves with the world, 0 stays fixed on screen.
+  Vec2 motion_offset;       ///< Extra offset (px).
+  double repeat_width = 0;  ///< Horizontal repeat period (px; 0: none).
 
   Transform2D local_transform() const override;
   /// Set by the viewport every frame: the world point at the centre of the current camera.
@@ -46,8 +46,8 @@ class ParallaxLayer : public Node2D {
 class Camera2D : public Node2D {
  public:
   using Node2D::Node2D;
-  Vec2 zoom{1, 1};        ///< Magnification (2 shows things twice as large).
-  Vec2 offset;            ///< Shift of the view from the position (px).
+  Vec2 zoom{1, 1};            ///< Magnification (2 shows things twice as large).
+  Vec2 offset;                ///< Shift of the view from the position (px).
   bool anchor_center = true;  ///< The position is the view's centre (else its top-left).
 
   /// Makes this the current camera of its viewport (any other loses current).
@@ -57,7 +57,9 @@ class Camera2D : public Node2D {
   /// The transform from world to viewport units for a view of `view_size`.
   Transform2D canvas_transform(Vec2 view_size) const;
   /// Maps a world point to viewport units.
-  Vec2 world_to_screen(Vec2 world, Vec2 view_size) const { return canvas_transform(view_size).xform(world); }
+  Vec2 world_to_screen(Vec2 world, Vec2 view_size) const {
+    return canvas_transform(view_size).xform(world);
+  }
   /// Maps a viewport point to the world.
   Vec2 screen_to_world(Vec2 screen, Vec2 view_size) const {
     return canvas_transform(view_size).affine_inverse().xform(screen);

@@ -30,7 +30,8 @@ void CanvasViewport::set_content_scale(double s) {
 }
 
 const std::shared_ptr<Texture>& CanvasViewport::texture() {
-  if (!_texture) _texture = Texture::render_target(static_cast<int>(_size.x), static_cast<int>(_size.y));
+  if (!_texture)
+    _texture = Texture::render_target(static_cast<int>(_size.x), static_cast<int>(_size.y));
   return _texture;
 }
 
@@ -53,8 +54,9 @@ Camera2D* CanvasViewport::current_camera() const {
 }
 
 void CanvasViewport::_collect(Node* n, int layer, const Transform2D& xf, const Color& mod,
-                              const std::optional<Rect2>& clip, const std::shared_ptr<CanvasMaterial>& mat,
-                              int parent_z, std::vector<CanvasViewport*>& nested) {
+                              const std::optional<Rect2>& clip,
+                              const std::shared_ptr<CanvasMaterial>& mat, int parent_z,
+                              std::vector<CanvasViewport*>& nested) {
   for (const auto& child : n->children()) {
     Node* c = child.get();
     if (auto* vp = dynamic_cast<CanvasViewport*>(c)) {
@@ -81,9 +83,10 @@ void CanvasViewport::_collect(Node* n, int layer, const Transform2D& xf, const C
   }
 }
 
-void CanvasViewport::_collect_item(CanvasItem* ci, int layer, const Transform2D& parent_xf, const Color& parent_mod,
-                                   const std::optional<Rect2>& clip, const std::shared_ptr<CanvasMaterial>& parent_mat,
-                                   int parent_z, std::vector<CanvasViewport*>& nested) {
+void CanvasViewport::_collect_item(CanvasItem* ci, int layer, const Transform2D& parent_xf,
+                                   const Color& parent_mod, const std::optional<Rect2>& clip,
+                                   const std::shared_ptr<CanvasMaterial>& parent_mat, int parent_z,
+                                   std::vector<CanvasViewport*>& nested) {
   if (!ci->visible()) return;
   if (auto* pl = dynamic_cast<ParallaxLayer*>(ci)) pl->set_camera_center(_camera_center);
   // A top-level item is placed in its layer's space and not clipped by its parents.
@@ -91,7 +94,8 @@ void CanvasViewport::_collect_item(CanvasItem* ci, int layer, const Transform2D&
   Transform2D xf = (top ? _layer_base : parent_xf) * ci->local_transform();
   Color mod = parent_mod * ci->modulate;
   int z = ci->z_as_relative ? parent_z + ci->z_index : ci->z_index;
-  std::shared_ptr<CanvasMaterial> mat = ci->material ? ci->material : (ci->use_parent_material ? parent_mat : nullptr);
+  std::shared_ptr<CanvasMaterial> mat =
+      ci->material ? ci->material : (ci->use_parent_material ? parent_mat : nullptr);
 
   std::optional<Rect2> own_clip = top ? std::nullopt : clip;
   std::optional<Rect2> child_clip = own_clip;
@@ -125,7 +129,8 @@ void CanvasViewport::_collect_item(CanvasItem* ci, int layer, const Transform2D&
     };
     for (const auto& child : ci->children()) {
       auto* cc = dynamic_cast<CanvasItem*>(child.get());
-      if (cc && cc->show_behind_parent) _collect_item(cc, layer, cxf, mod, child_clip, mat, z, nested);
+      if (cc && cc->show_behind_parent)
+        _collect_item(cc, layer, cxf, mod, child_clip, mat, z, nested);
     }
     emit_self();
     for (const auto& child : ci->children()) {
@@ -136,8 +141,10 @@ void CanvasViewport::_collect_item(CanvasItem* ci, int layer, const Transform2D&
       } else if (auto* vp = dynamic_cast<CanvasViewport*>(c)) {
         nested.push_back(vp);
       } else if (!dynamic_cast<CanvasLayer*>(c)) {
-        Transform2D base = layer == 0 ? Transform2D(Vec2(_content_scale, 0), Vec2(0, _content_scale), Vec2()) * _camera_xf
-                                      : Transform2D(Vec2(_content_scale, 0), Vec2(0, _content_scale), Vec2());
+        Transform2D base =
+            layer == 0
+                ? Transform2D(Vec2(_content_scale, 0), Vec2(0, _content_scale), Vec2()) * _camera_xf
+                : Transform2D(Vec2(_content_scale, 0), Vec2(0, _content_scale), Vec2());
         _collect(c, layer, base, Color(1, 1, 1, 1), std::nullopt, nullptr, 0, nested);
       } else {
         _collect(ci, layer, cxf, mod, child_clip, mat, z, nested);  // unreachable in practice

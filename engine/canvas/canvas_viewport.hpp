@@ -102,11 +102,12 @@ class CanvasViewport : public Node {
   Signal<> size_changed;
 
  private:
-  void _collect(Node* n, int layer, const Transform2D& xf, const Color& mod, const std::optional<Rect2>& clip,
-                const std::shared_ptr<CanvasMaterial>& mat, int parent_z, std::vector<CanvasViewport*>& nested);
+  void _collect(Node* n, int layer, const Transform2D& xf, const Color& mod,
+                const std::optional<Rect2>& clip, const std::shared_ptr<CanvasMaterial>& mat,
+                int parent_z, std::vector<CanvasViewport*>& nested);
   void _collect_item(CanvasItem* ci, int layer, const Transform2D& xf, const Color& mod,
-                     const std::optional<Rect2>& clip, const std::shared_ptr<CanvasMaterial>& mat, int parent_z,
-                     std::vector<CanvasViewport*>& nested);
+                     const std::optional<Rect2>& clip, const std::shared_ptr<CanvasMaterial>& mat,
+                     int parent_z, std::vector<CanvasViewport*>& nested);
 
   Vec2 _size{1280, 720};
   double _content_scale = 1.0;

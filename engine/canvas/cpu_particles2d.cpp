@@ -26,14 +26,16 @@ void CPUParticles2D::restart() {
 }
 
 int CPUParticles2D::alive_count() const {
-  return static_cast<int>(std::count_if(_particles.begin(), _particles.end(), [](const Particle& p) { return p.alive; }));
+  return static_cast<int>(std::count_if(_particles.begin(), _particles.end(),
+                                        [](const Particle& p) { return p.alive; }));
 }
 
 void CPUParticles2D::_spawn() {
   Particle p;
   p.alive = true;
   switch (emission_shape) {
-    case EmissionShape::Point: break;
+    case EmissionShape::Point:
+      break;
     case EmissionShape::Sphere: {
       double a = _rng.randf_range(0, TAU), r = emission_sphere_radius * std::sqrt(_rng.randf());
       p.position = Vec2(std::cos(a), std::sin(a)) * r;
@@ -82,7 +84,10 @@ void CPUParticles2D::step(double dt) {
     _cycle_time += dt;
     // Births are spread over the cycle; explosiveness squeezes them toward its start.
     double window = lifetime * (1.0 - std::clamp(explosiveness, 0.0, 1.0));
-    int due = window <= 1e-9 ? amount : std::min(amount, static_cast<int>(std::floor(_cycle_time / window * amount)) + 1);
+    int due =
+        window <= 1e-9
+            ? amount
+            : std::min(amount, static_cast<int>(std::floor(_cycle_time / window * amount)) + 1);
     while (_spawned_in_cycle < due) {
       _spawn();
       _spawned_in_cycle++;

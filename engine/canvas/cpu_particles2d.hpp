@@ -22,28 +22,28 @@ class CPUParticles2D : public Node2D {
 
   using Node2D::Node2D;
 
-  int amount = 16;                    ///< Particles per cycle.
-  double lifetime = 1.0;              ///< Life of one particle (seconds).
-  bool one_shot = false;              ///< Emit one cycle, then stop and emit `finished`.
-  double explosiveness = 0.0;         ///< 0 spreads births over the cycle, 1 bursts them all at once.
-  Vec2 direction{1, 0};               ///< Main direction of travel.
-  double spread = 45.0;               ///< Half-angle around `direction` (degrees).
-  Vec2 gravity{0, 98};                ///< Acceleration (px/s²).
-  double initial_velocity_min = 0;    ///< Lowest start speed (px/s).
-  double initial_velocity_max = 0;    ///< Highest start speed (px/s).
-  double angular_velocity_min = 0;    ///< Lowest turning speed (degrees/s).
-  double angular_velocity_max = 0;    ///< Highest turning speed (degrees/s).
-  double damping = 0;                 ///< Speed lost per second (px/s²).
-  double scale_amount_min = 1;        ///< Smallest scale.
-  double scale_amount_max = 1;        ///< Largest scale.
-  Color color{1, 1, 1, 1};            ///< Base colour.
+  int amount = 16;                  ///< Particles per cycle.
+  double lifetime = 1.0;            ///< Life of one particle (seconds).
+  bool one_shot = false;            ///< Emit one cycle, then stop and emit `finished`.
+  double explosiveness = 0.0;       ///< 0 spreads births over the cycle, 1 bursts them all at once.
+  Vec2 direction{1, 0};             ///< Main direction of travel.
+  double spread = 45.0;             ///< Half-angle around `direction` (degrees).
+  Vec2 gravity{0, 98};              ///< Acceleration (px/s²).
+  double initial_velocity_min = 0;  ///< Lowest start speed (px/s).
+  double initial_velocity_max = 0;  ///< Highest start speed (px/s).
+  double angular_velocity_min = 0;  ///< Lowest turning speed (degrees/s).
+  double angular_velocity_max = 0;  ///< Highest turning speed (degrees/s).
+  double damping = 0;               ///< Speed lost per second (px/s²).
+  double scale_amount_min = 1;      ///< Smallest scale.
+  double scale_amount_max = 1;      ///< Largest scale.
+  Color color{1, 1, 1, 1};          ///< Base colour.
   std::optional<Gradient> color_ramp;  ///< Colour over the particle's life (0 birth, 1 death).
   EmissionShape emission_shape = EmissionShape::Point;  ///< Where particles are born.
-  double emission_sphere_radius = 0;  ///< Radius of the Sphere shape (px).
-  Vec2 emission_rect_extents;         ///< Half-size of the Rectangle shape (px).
-  double particle_size = 6;           ///< Side of an untextured particle (px).
-  bool round_particles = true;        ///< Untextured particles are discs (else squares).
-  std::shared_ptr<Texture> texture;   ///< Picture of a particle (null: a disc or square).
+  double emission_sphere_radius = 0;                    ///< Radius of the Sphere shape (px).
+  Vec2 emission_rect_extents;                           ///< Half-size of the Rectangle shape (px).
+  double particle_size = 6;                             ///< Side of an untextured particle (px).
+  bool round_particles = true;       ///< Untextured particles are discs (else squares).
+  std::shared_ptr<Texture> texture;  ///< Picture of a particle (null: a disc or square).
 
   /// Starts or stops emitting.
   void set_emitting(bool on);

@@ -11,8 +11,10 @@ void Sprite2D::draw() {
   if (!_texture) return;
   Vec2 sz = region.size.x > 0 ? region.size : _texture->size();
   Rect2 dst(centered ? sz * -0.5 : Vec2(), sz);
-  if (region.size.x > 0) draw_texture_rect_region(_texture, dst, region);
-  else draw_texture_rect(_texture, dst);
+  if (region.size.x > 0)
+    draw_texture_rect_region(_texture, dst, region);
+  else
+    draw_texture_rect(_texture, dst);
 }
 
 }  // namespace engine

@@ -9,12 +9,14 @@ class Node2D : public CanvasItem {
  public:
   using CanvasItem::CanvasItem;
 
-  Vec2 position;          ///< Position in the parent's space (px).
-  double rotation = 0;    ///< Rotation (radians, clockwise on screen).
-  Vec2 scale{1, 1};       ///< Scale.
-  double skew = 0;        ///< Skew of the y axis (radians).
+  Vec2 position;        ///< Position in the parent's space (px).
+  double rotation = 0;  ///< Rotation (radians, clockwise on screen).
+  Vec2 scale{1, 1};     ///< Scale.
+  double skew = 0;      ///< Skew of the y axis (radians).
 
-  Transform2D local_transform() const override { return Transform2D::from_parts(position, rotation, scale, skew); }
+  Transform2D local_transform() const override {
+    return Transform2D::from_parts(position, rotation, scale, skew);
+  }
   /// Position in the canvas layer's space (px).
   Vec2 global_position() const { return global_transform().origin; }
   /// Moves the node so that its global position becomes `p`.

@@ -26,16 +26,18 @@ void CanvasBatcher::begin_pass(int layer) {
   _frame->passes.push_back(CanvasPass{layer, static_cast<uint32_t>(_frame->calls.size()), 0});
 }
 
-void CanvasBatcher::end() { _frame = nullptr; }
+void CanvasBatcher::end() {
+  _frame = nullptr;
+}
 
-CanvasDrawCall& CanvasBatcher::_call_for(const std::shared_ptr<Texture>& page, const CanvasItemState& st,
-                                         const RectI& clip) {
+CanvasDrawCall& CanvasBatcher::_call_for(const std::shared_ptr<Texture>& page,
+                                         const CanvasItemState& st, const RectI& clip) {
   if (_frame->passes.empty()) begin_pass(0);
   CanvasPass& pass = _frame->passes.back();
   if (pass.call_count > 0) {
     CanvasDrawCall& last = _frame->calls.back();
-    bool same_state = last.material == st.material && last.blend == st.blend && last.clip == st.clip.has_value() &&
-                      (!last.clip || last.clip_rect == clip);
+    bool same_state = last.material == st.material && last.blend == st.blend &&
+                      last.clip == st.clip.has_value() && (!last.clip || last.clip_rect == clip);
     if (same_state) {
       if (!page || last.page == page) return last;
       if (!last.page) {
@@ -61,7 +63,8 @@ void CanvasBatcher::add(const DrawList& list, const CanvasItemState& st) {
   RectI clip;
   if (st.clip) {
     const Rect2& c = *st.clip;
-    int x0 = static_cast<int>(std::floor(c.position.x)), y0 = static_cast<int>(std::floor(c.position.y));
+    int x0 = static_cast<int>(std::floor(c.position.x)),
+        y0 = static_cast<int>(std::floor(c.position.y));
     int x1 = static_cast<int>(std::ceil(c.end().x)), y1 = static_cast<int>(std::ceil(c.end().y));
     clip = RectI{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     if (clip.empty()) return;
@@ -80,8 +83,9 @@ void CanvasBatcher::add(const DrawList& list, const CanvasItemState& st) {
       dst[i].y += ty;
     }
   } else {
-    float a = static_cast<float>(xf.x.x), b = static_cast<float>(xf.x.y), c = static_cast<float>(xf.y.x),
-          d = static_cast<float>(xf.y.y), tx = static_cast<float>(xf.origin.x), ty = static_cast<float>(xf.origin.y);
+    float a = static_cast<float>(xf.x.x), b = static_cast<float>(xf.x.y),
+          c = static_cast<float>(xf.y.x), d = static_cast<float>(xf.y.y),
+          tx = static_cast<float>(xf.origin.x), ty = static_cast<float>(xf.origin.y);
     for (size_t i = 0; i < n; ++i) {
       const CanvasVertex& s = src[i];
       dst[i] = CanvasVertex(a * s.x + c * s.y + tx, b * s.x + d * s.y + ty, s.u, s.v, s.color);

@@ -22,7 +22,8 @@ enum class BlendMode {
   Add,                 ///< Additive.
   Subtract,            ///< Subtracts from the destination.
   Multiply,            ///< Multiplies the destination.
-  PremultipliedAlpha,  ///< "Over" for content that already carries premultiplied alpha (render targets).
+  PremultipliedAlpha,  ///< "Over" for content that already carries premultiplied alpha (render
+                       ///< targets).
 };
 
 /// A growable array of plain values that never clears memory it hands out: frames are refilled
@@ -69,44 +70,45 @@ class PodArray {
 
 /// One GPU draw: a range of the frame's indices with one texture page, shader, blend and clip.
 struct CanvasDrawCall {
-  std::shared_ptr<Texture> page;              ///< Texture page (null: untextured only).
-  std::shared_ptr<CanvasMaterial> material;   ///< Custom shader (null: the default canvas shader).
-  BlendMode blend = BlendMode::Mix;           ///< Blending.
-  bool clip = false;                          ///< Scissor test on.
-  RectI clip_rect;                            ///< Scissor rectangle (px, top-left origin).
-  uint32_t first_index = 0;                   ///< First index in the frame.
-  uint32_t index_count = 0;                   ///< Number of indices.
+  std::shared_ptr<Texture> page;             ///< Texture page (null: untextured only).
+  std::shared_ptr<CanvasMaterial> material;  ///< Custom shader (null: the default canvas shader).
+  BlendMode blend = BlendMode::Mix;          ///< Blending.
+  bool clip = false;                         ///< Scissor test on.
+  RectI clip_rect;                           ///< Scissor rectangle (px, top-left origin).
+  uint32_t first_index = 0;                  ///< First index in the frame.
+  uint32_t index_count = 0;                  ///< Number of indices.
 };
 
 /// One pass of a frame: a canvas layer's draw calls, in order.
 struct CanvasPass {
-  int layer = 0;             ///< Canvas layer number.
-  uint32_t first_call = 0;   ///< First draw call.
-  uint32_t call_count = 0;   ///< Number of draw calls.
+  int layer = 0;            ///< Canvas layer number.
+  uint32_t first_call = 0;  ///< First draw call.
+  uint32_t call_count = 0;  ///< Number of draw calls.
 };
 
 /// A frame of 2D geometry ready for a render device: screen-space vertices, indices and draw calls.
 struct CanvasFrame {
-  Vec2 size;                           ///< Target size (px).
-  PodArray<CanvasVertex> vertices;     ///< Screen-space vertices.
-  PodArray<uint32_t> indices;          ///< Indices into vertices.
-  std::vector<CanvasDrawCall> calls;   ///< Draw calls in painting order.
-  std::vector<CanvasPass> passes;      ///< One pass per canvas layer.
+  Vec2 size;                          ///< Target size (px).
+  PodArray<CanvasVertex> vertices;    ///< Screen-space vertices.
+  PodArray<uint32_t> indices;         ///< Indices into vertices.
+  std::vector<CanvasDrawCall> calls;  ///< Draw calls in painting order.
+  std::vector<CanvasPass> passes;     ///< One pass per canvas layer.
   /// Empties the frame, keeping capacity.
   void clear();
 };
 
 /// How one canvas item is drawn: its transform, modulate, shader, blend and clip (screen px).
 struct CanvasItemState {
-  Transform2D transform;                      ///< Local → screen.
-  Color modulate{1, 1, 1, 1};                 ///< Colour multiplied into every vertex.
-  std::shared_ptr<CanvasMaterial> material;   ///< Custom shader, or null.
-  BlendMode blend = BlendMode::Mix;           ///< Blending.
-  std::optional<Rect2> clip;                  ///< Scissor rectangle in screen px, or none.
+  Transform2D transform;                     ///< Local → screen.
+  Color modulate{1, 1, 1, 1};                ///< Colour multiplied into every vertex.
+  std::shared_ptr<CanvasMaterial> material;  ///< Custom shader, or null.
+  BlendMode blend = BlendMode::Mix;          ///< Blending.
+  std::optional<Rect2> clip;                 ///< Scissor rectangle in screen px, or none.
 };
 
-/// Turns cached draw lists into one frame of batched geometry: consecutive draws that share a texture
-/// page, shader, blend and clip become one draw call; untextured geometry joins any texture's call.
+/// Turns cached draw lists into one frame of batched geometry: consecutive draws that share a
+/// texture page, shader, blend and clip become one draw call; untextured geometry joins any
+/// texture's call.
 class CanvasBatcher {
  public:
   /// Starts filling `frame` for a target of `size` px.
@@ -119,7 +121,8 @@ class CanvasBatcher {
   void end();
 
  private:
-  CanvasDrawCall& _call_for(const std::shared_ptr<Texture>& page, const CanvasItemState& st, const RectI& clip);
+  CanvasDrawCall& _call_for(const std::shared_ptr<Texture>& page, const CanvasItemState& st,
+                            const RectI& clip);
   CanvasFrame* _frame = nullptr;
 };
 

@@ -10,15 +10,20 @@ namespace engine {
 
 namespace {
 
-uint8_t to8(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
+uint8_t to8(double v) {
+  return static_cast<uint8_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5);
+}
 
 // Segments for a full circle of radius r: enough that chords stay within ~0.25 px of the curve.
 int circle_segments(double r) {
-  int n = static_cast<int>(std::ceil(TAU / std::acos(std::clamp(1.0 - 0.25 / std::max(r, 0.5), -1.0, 1.0))));
+  int n = static_cast<int>(
+      std::ceil(TAU / std::acos(std::clamp(1.0 - 0.25 / std::max(r, 0.5), -1.0, 1.0))));
   return std::clamp(n, 8, 256);
 }
 
-Vec2 perp(Vec2 v) { return Vec2(-v.y, v.x); }
+Vec2 perp(Vec2 v) {
+  return Vec2(-v.y, v.x);
+}
 
 }  // namespace
 
@@ -31,9 +36,12 @@ uint32_t pack_premultiplied(const Color& c) {
 uint32_t modulate_packed(uint32_t p, const Color& m) {
   // Premultiplied × straight modulate: rgb scale by m.rgb·m.a, alpha by m.a.
   float ma = static_cast<float>(std::clamp(m.a, 0.0, 1.0));
-  float mr = static_cast<float>(std::max(0.0, m.r)) * ma, mg = static_cast<float>(std::max(0.0, m.g)) * ma,
+  float mr = static_cast<float>(std::max(0.0, m.r)) * ma,
+        mg = static_cast<float>(std::max(0.0, m.g)) * ma,
         mb = static_cast<float>(std::max(0.0, m.b)) * ma;
-  auto ch = [](uint32_t v, float f) { return static_cast<uint32_t>(std::min(255.0f, v * f + 0.5f)); };
+  auto ch = [](uint32_t v, float f) {
+    return static_cast<uint32_t>(std::min(255.0f, v * f + 0.5f));
+  };
   return ch(p & 0xff, mr) | (ch((p >> 8) & 0xff, mg) << 8) | (ch((p >> 16) & 0xff, mb) << 16) |
          (ch(p >> 24, ma) << 24);
 }
@@ -52,8 +60,13 @@ void DrawList::clear() {
 void DrawList::set_transform(const Transform2D& xf) {
   _xf = xf;
   _identity = xf == Transform2D();
-  _commands.push_back(DrawCommand{DrawOp::Transform, Rect2(xf.origin, Vec2()), Color(), {}, nullptr,
-                                  static_cast<uint32_t>(_vertices.size()), 0});
+  _commands.push_back(DrawCommand{DrawOp::Transform,
+                                  Rect2(xf.origin, Vec2()),
+                                  Color(),
+                                  {},
+                                  nullptr,
+                                  static_cast<uint32_t>(_vertices.size()),
+                                  0});
 }
 
 void DrawList::set_transform(Vec2 pos, double rot, Vec2 scale, double skew) {
@@ -77,7 +90,8 @@ uint32_t DrawList::_vertex(Vec2 p, Vec2 uv, uint32_t color) {
 }
 
 void DrawList::_tri(uint32_t a, uint32_t b, uint32_t c) {
-  if (_pieces.empty()) _pieces.push_back(DrawPiece{nullptr, static_cast<uint32_t>(_indices.size()), 0});
+  if (_pieces.empty())
+    _pieces.push_back(DrawPiece{nullptr, static_cast<uint32_t>(_indices.size()), 0});
   _indices.push_back(a);
   _indices.push_back(b);
   _indices.push_back(c);
@@ -98,10 +112,12 @@ void DrawList::_use_page(const std::shared_ptr<Texture>& page) {
 }
 
 void DrawList::_begin(DrawOp op, const Rect2& rect, const Color& c, std::shared_ptr<Texture> tex) {
-  _commands.push_back(DrawCommand{op, rect, c, {}, std::move(tex), static_cast<uint32_t>(_vertices.size()), 0});
+  _commands.push_back(
+      DrawCommand{op, rect, c, {}, std::move(tex), static_cast<uint32_t>(_vertices.size()), 0});
 }
 
-void DrawList::log(DrawOp op, const Rect2& rect, const Color& color, std::string text, std::shared_ptr<Texture> texture) {
+void DrawList::log(DrawOp op, const Rect2& rect, const Color& color, std::string text,
+                   std::shared_ptr<Texture> texture) {
   _commands.push_back(DrawCommand{op, rect, color, std::move(text), std::move(texture),
                                   static_cast<uint32_t>(_vertices.size()), 0});
 }
@@ -125,7 +141,8 @@ void DrawList::add_fan_indices(uint32_t first, uint32_t n) {
   for (uint32_t i = 1; i + 1 < n; ++i) _tri(first, first + i, first + i + 1);
 }
 
-void DrawList::add_quad(const Vec2 p[4], const Vec2 uv[4], const Color& c, const std::shared_ptr<Texture>& page) {
+void DrawList::add_quad(const Vec2 p[4], const Vec2 uv[4], const Color& c,
+                        const std::shared_ptr<Texture>& page) {
   _use_page(page);
   uint32_t col = pack_premultiplied(c);
   uint32_t i0 = _vertex(p[0], page ? uv[0] : Vec2(2 + uv[0].x, 2 + uv[0].y), col);
@@ -136,7 +153,8 @@ void DrawList::add_quad(const Vec2 p[4], const Vec2 uv[4], const Color& c, const
   _tri(i0, i2, i3);
 }
 
-void DrawList::add_convex(std::span<const Vec2> pts, std::span<const Vec2> normals, const Color& fill, bool fringe) {
+void DrawList::add_convex(std::span<const Vec2> pts, std::span<const Vec2> normals,
+                          const Color& fill, bool fringe) {
   size_t n = pts.size();
   if (n < 3) return;
   uint32_t col = pack_premultiplied(fill);
@@ -155,8 +173,8 @@ void DrawList::add_convex(std::span<const Vec2> pts, std::span<const Vec2> norma
   }
 }
 
-void DrawList::add_ring(std::span<const Vec2> outer, std::span<const Vec2> inner, const Color& oc, const Color& ic,
-                        bool closed) {
+void DrawList::add_ring(std::span<const Vec2> outer, std::span<const Vec2> inner, const Color& oc,
+                        const Color& ic, bool closed) {
   size_t n = std::min(outer.size(), inner.size());
   if (n < 2) return;
   uint32_t co = pack_premultiplied(oc), ci = pack_premultiplied(ic);
@@ -173,7 +191,8 @@ void DrawList::add_ring(std::span<const Vec2> outer, std::span<const Vec2> inner
 }
 
 // A stroked strip along pts with mitred joins (mitre length limited), plus 1 px fringes when aa.
-void DrawList::_strip(std::span<const Vec2> pts, const Color& c, double width, bool aa, bool closed) {
+void DrawList::_strip(std::span<const Vec2> pts, const Color& c, double width, bool aa,
+                      bool closed) {
   size_t n = pts.size();
   if (n < 2) return;
   double hw = std::max(width, 1.0) * 0.5;
@@ -231,20 +250,23 @@ void DrawList::add_line(Vec2 a, Vec2 b, const Color& c, double width, bool aa) {
   _begin(DrawOp::Line, Rect2(a, Vec2()).merge(Rect2(b, Vec2())), c);
   Vec2 pts[2] = {a, b};
   _strip(pts, c, width, aa, false);
-  _commands.back().vertex_count = static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
+  _commands.back().vertex_count =
+      static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
 }
 
-void DrawList::add_polyline(std::span<const Vec2> pts, const Color& c, double width, bool aa, bool closed) {
+void DrawList::add_polyline(std::span<const Vec2> pts, const Color& c, double width, bool aa,
+                            bool closed) {
   if (pts.empty()) return;
   Rect2 r(pts[0], Vec2());
   for (const Vec2& p : pts) r = r.merge(Rect2(p, Vec2()));
   _begin(DrawOp::Polyline, r, c);
   _strip(pts, c, width, aa, closed);
-  _commands.back().vertex_count = static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
+  _commands.back().vertex_count =
+      static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
 }
 
-void DrawList::add_arc(Vec2 center, double radius, double start, double end, int point_count, const Color& c,
-                       double width, bool aa) {
+void DrawList::add_arc(Vec2 center, double radius, double start, double end, int point_count,
+                       const Color& c, double width, bool aa) {
   point_count = std::max(point_count, 2);
   std::vector<Vec2> pts(point_count);
   for (int i = 0; i < point_count; ++i) {
@@ -255,10 +277,12 @@ void DrawList::add_arc(Vec2 center, double radius, double start, double end, int
   if (closed) pts.pop_back();
   _begin(DrawOp::Arc, Rect2(center - Vec2(radius, radius), Vec2(2 * radius, 2 * radius)), c);
   _strip(pts, c, width, aa, closed);
-  _commands.back().vertex_count = static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
+  _commands.back().vertex_count =
+      static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
 }
 
-void DrawList::add_circle(Vec2 center, double radius, const Color& c, bool filled, double width, bool aa) {
+void DrawList::add_circle(Vec2 center, double radius, const Color& c, bool filled, double width,
+                          bool aa) {
   _begin(DrawOp::Circle, Rect2(center - Vec2(radius, radius), Vec2(2 * radius, 2 * radius)), c);
   int n = circle_segments(radius * std::max(_xf.x.length(), _xf.y.length()));
   std::vector<Vec2> pts(n), nrm(n);
@@ -267,9 +291,12 @@ void DrawList::add_circle(Vec2 center, double radius, const Color& c, bool fille
     nrm[i] = Vec2(std::cos(t), std::sin(t));
     pts[i] = center + nrm[i] * (aa && filled ? std::max(radius - 0.5, 0.0) : radius);
   }
-  if (filled) add_convex(pts, nrm, c, aa);
-  else _strip(pts, c, width, aa, true);
-  _commands.back().vertex_count = static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
+  if (filled)
+    add_convex(pts, nrm, c, aa);
+  else
+    _strip(pts, c, width, aa, true);
+  _commands.back().vertex_count =
+      static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
 }
 
 void DrawList::add_rect(const Rect2& r, const Color& c, bool filled, double width, bool aa) {
@@ -277,7 +304,8 @@ void DrawList::add_rect(const Rect2& r, const Color& c, bool filled, double widt
   Vec2 p[4] = {r.position, {r.end().x, r.position.y}, r.end(), {r.position.x, r.end().y}};
   if (filled) {
     if (aa) {
-      Vec2 in[4] = {p[0] + Vec2(0.5, 0.5), p[1] + Vec2(-0.5, 0.5), p[2] + Vec2(-0.5, -0.5), p[3] + Vec2(0.5, -0.5)};
+      Vec2 in[4] = {p[0] + Vec2(0.5, 0.5), p[1] + Vec2(-0.5, 0.5), p[2] + Vec2(-0.5, -0.5),
+                    p[3] + Vec2(0.5, -0.5)};
       Vec2 nrm[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
       add_convex(in, nrm, c, true);
     } else {
@@ -288,7 +316,8 @@ void DrawList::add_rect(const Rect2& r, const Color& c, bool filled, double widt
     // Outline inside-centred on the edge, as a closed strip.
     _strip(p, c, width, aa, true);
   }
-  _commands.back().vertex_count = static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
+  _commands.back().vertex_count =
+      static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
 }
 
 void DrawList::add_colored_polygon(std::span<const Vec2> pts, const Color& c, bool aa) {
@@ -296,8 +325,8 @@ void DrawList::add_colored_polygon(std::span<const Vec2> pts, const Color& c, bo
   add_polygon(pts, cc, {}, nullptr, aa);
 }
 
-void DrawList::add_polygon(std::span<const Vec2> pts, std::span<const Color> colors, std::span<const Vec2> uvs,
-                           std::shared_ptr<Texture> texture, bool aa) {
+void DrawList::add_polygon(std::span<const Vec2> pts, std::span<const Color> colors,
+                           std::span<const Vec2> uvs, std::shared_ptr<Texture> texture, bool aa) {
   if (pts.size() < 3 || colors.empty()) return;
   Rect2 r(pts[0], Vec2());
   for (const Vec2& p : pts) r = r.merge(Rect2(p, Vec2()));
@@ -316,7 +345,8 @@ void DrawList::add_polygon(std::span<const Vec2> pts, std::span<const Color> col
     Vec2 fuv = page ? uvr.position + uv * uvr.size : Vec2(2 + uv.x, 2 + uv.y);
     _vertex(pts[i], fuv, pack_premultiplied(colors.size() == pts.size() ? colors[i] : colors[0]));
   }
-  for (size_t i = 0; i + 2 < tris.size(); i += 3) _tri(base + tris[i], base + tris[i + 1], base + tris[i + 2]);
+  for (size_t i = 0; i + 2 < tris.size(); i += 3)
+    _tri(base + tris[i], base + tris[i + 1], base + tris[i + 2]);
   if (aa && !page) {
     // Outward fringe: edge normals point away from the interior for either winding.
     double area = 0;
@@ -325,7 +355,8 @@ void DrawList::add_polygon(std::span<const Vec2> pts, std::span<const Color> col
     double s = area > 0 ? -1.0 : 1.0;
     std::vector<Vec2> off(n);
     for (size_t i = 0; i < n; ++i) {
-      Vec2 d0 = (pts[i] - pts[(i + n - 1) % n]).normalized(), d1 = (pts[(i + 1) % n] - pts[i]).normalized();
+      Vec2 d0 = (pts[i] - pts[(i + n - 1) % n]).normalized(),
+           d1 = (pts[(i + 1) % n] - pts[i]).normalized();
       Vec2 m = (perp(d0) + perp(d1)) * s;
       double ml = m.length();
       off[i] = ml < 1e-6 ? perp(d1) * s : m / ml / std::max((m / ml).dot(perp(d1) * s), 0.25);
@@ -341,7 +372,8 @@ void DrawList::add_polygon(std::span<const Vec2> pts, std::span<const Color> col
       _tri(base + i, fb + j, base + j);
     }
   }
-  _commands.back().vertex_count = static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
+  _commands.back().vertex_count =
+      static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
 }
 
 void DrawList::add_texture(const std::shared_ptr<Texture>& tex, Vec2 pos, const Color& modulate) {
@@ -349,14 +381,15 @@ void DrawList::add_texture(const std::shared_ptr<Texture>& tex, Vec2 pos, const 
   add_texture_rect(tex, Rect2(pos, tex->size()), false, modulate);
 }
 
-void DrawList::add_texture_rect(const std::shared_ptr<Texture>& tex, const Rect2& r, bool tile, const Color& modulate,
-                                bool transpose) {
+void DrawList::add_texture_rect(const std::shared_ptr<Texture>& tex, const Rect2& r, bool tile,
+                                const Color& modulate, bool transpose) {
   if (!tex || tex->width() <= 0 || tex->height() <= 0) return;
   _begin(DrawOp::TextureRect, r, modulate, tex);
   std::shared_ptr<Texture> page = tex->page_ptr() ? tex->page_ptr() : tex;
   Rect2 uvr = tex->uv_rect();
   auto quad = [&](Rect2 dst, Rect2 frac) {
-    Vec2 p[4] = {dst.position, {dst.end().x, dst.position.y}, dst.end(), {dst.position.x, dst.end().y}};
+    Vec2 p[4] = {
+        dst.position, {dst.end().x, dst.position.y}, dst.end(), {dst.position.x, dst.end().y}};
     Vec2 u0 = uvr.position + frac.position * uvr.size, u1 = uvr.position + frac.end() * uvr.size;
     Vec2 uv[4] = {u0, {u1.x, u0.y}, u1, {u0.x, u1.y}};
     if (transpose) std::swap(uv[1], uv[3]);
@@ -375,11 +408,12 @@ void DrawList::add_texture_rect(const std::shared_ptr<Texture>& tex, const Rect2
       }
     }
   }
-  _commands.back().vertex_count = static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
+  _commands.back().vertex_count =
+      static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
 }
 
-void DrawList::add_texture_rect_region(const std::shared_ptr<Texture>& tex, const Rect2& r, const Rect2& src,
-                                       const Color& modulate) {
+void DrawList::add_texture_rect_region(const std::shared_ptr<Texture>& tex, const Rect2& r,
+                                       const Rect2& src, const Color& modulate) {
   if (!tex || tex->width() <= 0 || tex->height() <= 0) return;
   _begin(DrawOp::TextureRect, r, modulate, tex);
   std::shared_ptr<Texture> page = tex->page_ptr() ? tex->page_ptr() : tex;
@@ -390,13 +424,15 @@ void DrawList::add_texture_rect_region(const std::shared_ptr<Texture>& tex, cons
   Vec2 p[4] = {r.position, {r.end().x, r.position.y}, r.end(), {r.position.x, r.end().y}};
   Vec2 uv[4] = {u0, {u1.x, u0.y}, u1, {u0.x, u1.y}};
   add_quad(p, uv, modulate, page);
-  _commands.back().vertex_count = static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
+  _commands.back().vertex_count =
+      static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
 }
 
 void DrawList::add_style_box(const StyleBox& box, const Rect2& r) {
   _begin(DrawOp::StyleBox, r, Color());
   box.draw(*this, r);
-  _commands.back().vertex_count = static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
+  _commands.back().vertex_count =
+      static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
 }
 
 std::vector<uint32_t> triangulate_polygon(std::span<const Vec2> pts) {
@@ -411,7 +447,8 @@ std::vector<uint32_t> triangulate_polygon(std::span<const Vec2> pts) {
   for (size_t i = 0; i < n; ++i) idx[i] = static_cast<uint32_t>(i);
   out.reserve((n - 2) * 3);
   auto inside = [](Vec2 p, Vec2 a, Vec2 b, Vec2 c, double sg) {
-    return (b - a).cross(p - a) * sg >= 0 && (c - b).cross(p - b) * sg >= 0 && (a - c).cross(p - c) * sg >= 0;
+    return (b - a).cross(p - a) * sg >= 0 && (c - b).cross(p - b) * sg >= 0 &&
+           (a - c).cross(p - c) * sg >= 0;
   };
   size_t guard = 0;
   while (idx.size() > 3 && guard < n * n + 10) {

@@ -25,7 +25,8 @@ struct CanvasVertex {
   /// Left uninitialised: frames grow their buffers without clearing them first.
   CanvasVertex() {}  // NOLINT(modernize-use-equals-default)
   /// A vertex from its fields.
-  CanvasVertex(float x_, float y_, float u_, float v_, uint32_t c) : x(x_), y(y_), u(u_), v(v_), color(c) {}
+  CanvasVertex(float x_, float y_, float u_, float v_, uint32_t c)
+      : x(x_), y(y_), u(u_), v(v_), color(c) {}
 };
 
 /// Packs a straight-alpha colour into a premultiplied RGBA8 vertex colour.
@@ -34,17 +35,29 @@ uint32_t pack_premultiplied(const Color& c);
 uint32_t modulate_packed(uint32_t packed, const Color& m);
 
 /// What a recorded draw call was (kept for inspection by tests and tools).
-enum class DrawOp { Line, Polyline, Arc, Circle, Rect, Polygon, TextureRect, StyleBox, Text, Transform, Glyphs };
+enum class DrawOp {
+  Line,
+  Polyline,
+  Arc,
+  Circle,
+  Rect,
+  Polygon,
+  TextureRect,
+  StyleBox,
+  Text,
+  Transform,
+  Glyphs
+};
 
 /// A summary of one draw call recorded in a draw list.
 struct DrawCommand {
-  DrawOp op;                                ///< Kind of call.
-  Rect2 rect;                               ///< Bounds in the list's local space (px).
-  Color color;                              ///< Main colour (fill, line or text colour).
-  std::string text;                         ///< Text of a Text call.
-  std::shared_ptr<Texture> texture;         ///< Texture of a textured call.
-  uint32_t first_vertex = 0;                ///< First vertex this call produced.
-  uint32_t vertex_count = 0;                ///< Number of vertices this call produced.
+  DrawOp op;                         ///< Kind of call.
+  Rect2 rect;                        ///< Bounds in the list's local space (px).
+  Color color;                       ///< Main colour (fill, line or text colour).
+  std::string text;                  ///< Text of a Text call.
+  std::shared_ptr<Texture> texture;  ///< Texture of a textured call.
+  uint32_t first_vertex = 0;         ///< First vertex this call produced.
+  uint32_t vertex_count = 0;         ///< Number of vertices this call produced.
 };
 
 /// A run of triangles of a draw list that uses one texture page (null for untextured).
@@ -55,7 +68,8 @@ struct DrawPiece {
 };
 
 /// A cached list of canvas geometry in local space, tessellated as it is recorded. A canvas item
-/// fills one in `draw()` and keeps it until its next redraw; the batcher only transforms and copies it.
+/// fills one in `draw()` and keeps it until its next redraw; the batcher only transforms and copies
+/// it.
 class DrawList {
  public:
   /// Empties the list (geometry, pieces, commands, transform).
@@ -73,38 +87,45 @@ class DrawList {
   /// A line from a to b of `width` px (width ≤ 0 draws 1 px); optionally anti-aliased.
   void add_line(Vec2 a, Vec2 b, const Color& c, double width = 1.0, bool antialiased = false);
   /// An open (or closed) polyline with mitred joins.
-  void add_polyline(std::span<const Vec2> pts, const Color& c, double width = 1.0, bool antialiased = false,
-                    bool closed = false);
+  void add_polyline(std::span<const Vec2> pts, const Color& c, double width = 1.0,
+                    bool antialiased = false, bool closed = false);
   /// An arc around `center` from `start` to `end` radians through `point_count` points.
-  void add_arc(Vec2 center, double radius, double start, double end, int point_count, const Color& c,
-               double width = 1.0, bool antialiased = false);
+  void add_arc(Vec2 center, double radius, double start, double end, int point_count,
+               const Color& c, double width = 1.0, bool antialiased = false);
   /// A disc (filled) or ring of `width` px.
-  void add_circle(Vec2 center, double radius, const Color& c, bool filled = true, double width = 1.0,
-                  bool antialiased = false);
+  void add_circle(Vec2 center, double radius, const Color& c, bool filled = true,
+                  double width = 1.0, bool antialiased = false);
   /// A rectangle, filled or outlined with `width` px.
-  void add_rect(const Rect2& r, const Color& c, bool filled = true, double width = 1.0, bool antialiased = false);
-  /// A simple (possibly concave) polygon with one colour per point (or one colour for all), optional
-  /// UVs (0…1 of `texture`) and texture.
-  void add_polygon(std::span<const Vec2> pts, std::span<const Color> colors, std::span<const Vec2> uvs = {},
-                   std::shared_ptr<Texture> texture = nullptr, bool antialiased = false);
+  void add_rect(const Rect2& r, const Color& c, bool filled = true, double width = 1.0,
+                bool antialiased = false);
+  /// A simple (possibly concave) polygon with one colour per point (or one colour for all),
+  /// optional UVs (0…1 of `texture`) and texture.
+  void add_polygon(std::span<const Vec2> pts, std::span<const Color> colors,
+                   std::span<const Vec2> uvs = {}, std::shared_ptr<Texture> texture = nullptr,
+                   bool antialiased = false);
   /// A one-colour polygon.
   void add_colored_polygon(std::span<const Vec2> pts, const Color& c, bool antialiased = false);
   /// A texture stretched over `r`, or repeated at its own size when `tile` is true.
   void add_texture_rect(const std::shared_ptr<Texture>& tex, const Rect2& r, bool tile = false,
                         const Color& modulate = Color(1, 1, 1, 1), bool transpose = false);
   /// The `src` region (px of the texture) drawn over `r`.
-  void add_texture_rect_region(const std::shared_ptr<Texture>& tex, const Rect2& r, const Rect2& src,
-                               const Color& modulate = Color(1, 1, 1, 1));
+  void add_texture_rect_region(const std::shared_ptr<Texture>& tex, const Rect2& r,
+                               const Rect2& src, const Color& modulate = Color(1, 1, 1, 1));
   /// A texture drawn at its size with its top-left at `pos`.
-  void add_texture(const std::shared_ptr<Texture>& tex, Vec2 pos, const Color& modulate = Color(1, 1, 1, 1));
+  void add_texture(const std::shared_ptr<Texture>& tex, Vec2 pos,
+                   const Color& modulate = Color(1, 1, 1, 1));
   /// A style box over `r`.
   void add_style_box(const StyleBox& box, const Rect2& r);
 
-  /// Low level: a quad with explicit UVs on `page` (null: untextured); `p` are the four corners clockwise.
-  void add_quad(const Vec2 p[4], const Vec2 uv[4], const Color& c, const std::shared_ptr<Texture>& page);
+  /// Low level: a quad with explicit UVs on `page` (null: untextured); `p` are the four corners
+  /// clockwise.
+  void add_quad(const Vec2 p[4], const Vec2 uv[4], const Color& c,
+                const std::shared_ptr<Texture>& page);
   /// Low level: a triangle fan around a convex outline with an optional 1 px fading fringe.
-  void add_convex(std::span<const Vec2> pts, std::span<const Vec2> normals, const Color& fill, bool fringe);
-  /// Low level: a ring between two outlines of equal point counts (outer, inner), each with colours.
+  void add_convex(std::span<const Vec2> pts, std::span<const Vec2> normals, const Color& fill,
+                  bool fringe);
+  /// Low level: a ring between two outlines of equal point counts (outer, inner), each with
+  /// colours.
   void add_ring(std::span<const Vec2> outer, std::span<const Vec2> inner, const Color& outer_color,
                 const Color& inner_color, bool closed = true);
   /// Low level: untextured vertices at `pts` in one colour; answers the index of the first.
@@ -147,7 +168,8 @@ class DrawList {
   float _minx = 1e30f, _miny = 1e30f, _maxx = -1e30f, _maxy = -1e30f;
 };
 
-/// Splits a simple polygon (either winding) into triangles; answers index triples (empty when degenerate).
+/// Splits a simple polygon (either winding) into triangles; answers index triples (empty when
+/// degenerate).
 std::vector<uint32_t> triangulate_polygon(std::span<const Vec2> pts);
 
 }  // namespace engine

@@ -33,7 +33,8 @@ std::shared_ptr<FontLibrary> FontLibrary::shared() {
   return lib;
 }
 
-/// A loaded font file shared by its variations: the bytes, the FreeType face and HarfBuzz fonts per size.
+/// A loaded font file shared by its variations: the bytes, the FreeType face and HarfBuzz fonts per
+/// size.
 class FontFile {
  public:
   std::string bytes;
@@ -77,13 +78,14 @@ std::shared_ptr<Font> Font::from_memory(std::string bytes, std::shared_ptr<FontL
   auto file = std::make_shared<FontFile>();
   file->bytes = std::move(bytes);
   file->lib = lib;
-  if (FT_New_Memory_Face(static_cast<FT_Library>(lib->ft()), reinterpret_cast<const FT_Byte*>(file->bytes.data()),
+  if (FT_New_Memory_Face(static_cast<FT_Library>(lib->ft()),
+                         reinterpret_cast<const FT_Byte*>(file->bytes.data()),
                          static_cast<FT_Long>(file->bytes.size()), 0, &file->face) != 0) {
     file->face = nullptr;
     return nullptr;
   }
-  file->blob = hb_blob_create(file->bytes.data(), static_cast<unsigned>(file->bytes.size()), HB_MEMORY_MODE_READONLY,
-                              nullptr, nullptr);
+  file->blob = hb_blob_create(file->bytes.data(), static_cast<unsigned>(file->bytes.size()),
+                              HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   file->hb_face = hb_face_create(file->blob, 0);
   std::shared_ptr<Font> f(new Font());
   f->_file = std::move(file);
@@ -114,13 +116,16 @@ double Font::descent(int size) const {
   return -e.descender / 64.0;
 }
 
-bool Font::has_char(char32_t cp) const { return FT_Get_Char_Index(_file->face, cp) != 0; }
+bool Font::has_char(char32_t cp) const {
+  return FT_Get_Char_Index(_file->face, cp) != 0;
+}
 
 std::vector<ShapedGlyph> Font::shape(std::string_view text, int size) const {
   std::vector<ShapedGlyph> out;
   if (text.empty() || size <= 0) return out;
   hb_buffer_t* buf = hb_buffer_create();
-  hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+  hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), 0,
+                     static_cast<int>(text.size()));
   hb_buffer_guess_segment_properties(buf);
   hb_shape(_file->font_at(size), buf, nullptr, 0);
   unsigned n = 0;
@@ -191,7 +196,8 @@ const GlyphImage& Font::glyph(uint32_t index, int size, int outline) const {
   if (FT_Load_Glyph(f.face, index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0 &&
       f.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
     if (_embolden > 0)
-      FT_Outline_Embolden(&f.face->glyph->outline, static_cast<FT_Pos>(std::lround(_embolden * size * 64.0 / 24.0)));
+      FT_Outline_Embolden(&f.face->glyph->outline,
+                          static_cast<FT_Pos>(std::lround(_embolden * size * 64.0 / 24.0)));
     FT_Glyph g = nullptr;
     if (FT_Get_Glyph(f.face->glyph, &g) == 0) {
       if (outline > 0) {
@@ -231,8 +237,8 @@ const GlyphImage& Font::glyph(uint32_t index, int size, int outline) const {
   return _glyphs.emplace(key, gi).first->second;
 }
 
-void Font::draw_glyphs(DrawList& list, Vec2 pos, const std::vector<ShapedGlyph>& glyphs, int size, const Color& color,
-                       int outline_size) const {
+void Font::draw_glyphs(DrawList& list, Vec2 pos, const std::vector<ShapedGlyph>& glyphs, int size,
+                       const Color& color, int outline_size) const {
   double pen = std::round(pos.x);
   double base = std::round(pos.y);
   for (const ShapedGlyph& sg : glyphs) {
@@ -242,7 +248,10 @@ void Font::draw_glyphs(DrawList& list, Vec2 pos, const std::vector<ShapedGlyph>&
       const Texture* page = gi.page.get();
       double pw = page->width(), ph = page->height();
       double x0 = std::round(pen + sg.x_offset) + gi.left, y0 = base - sg.y_offset - gi.top;
-      Vec2 p[4] = {{x0, y0}, {x0 + gi.region.w, y0}, {x0 + gi.region.w, y0 + gi.region.h}, {x0, y0 + gi.region.h}};
+      Vec2 p[4] = {{x0, y0},
+                   {x0 + gi.region.w, y0},
+                   {x0 + gi.region.w, y0 + gi.region.h},
+                   {x0, y0 + gi.region.h}};
       double u0 = gi.region.x / pw, v0 = gi.region.y / ph, u1 = (gi.region.x + gi.region.w) / pw,
              v1 = (gi.region.y + gi.region.h) / ph;
       Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
@@ -252,13 +261,15 @@ void Font::draw_glyphs(DrawList& list, Vec2 pos, const std::vector<ShapedGlyph>&
   }
 }
 
-void Font::draw_string(DrawList& list, Vec2 pos, std::string_view text, int size, const Color& color, int outline_size,
-                       const Color& outline_color) const {
+void Font::draw_string(DrawList& list, Vec2 pos, std::string_view text, int size,
+                       const Color& color, int outline_size, const Color& outline_color) const {
   std::vector<ShapedGlyph> glyphs = shape(text, size);
   double w = 0;
   for (const ShapedGlyph& g : glyphs) w += g.advance;
-  list.log(DrawOp::Text, Rect2(pos.x, pos.y - ascent(size), w, height(size)), color, std::string(text));
-  if (outline_size > 0 && outline_color.a > 0) draw_glyphs(list, pos, glyphs, size, outline_color, outline_size);
+  list.log(DrawOp::Text, Rect2(pos.x, pos.y - ascent(size), w, height(size)), color,
+           std::string(text));
+  if (outline_size > 0 && outline_color.a > 0)
+    draw_glyphs(list, pos, glyphs, size, outline_color, outline_size);
   draw_glyphs(list, pos, glyphs, size, color, 0);
 }
 

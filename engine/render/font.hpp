@@ -16,8 +16,8 @@ namespace engine {
 class DrawList;
 class FontFile;
 
-/// Owns FreeType and the shared glyph atlas that every font rasterises into, so text of any font and
-/// size batches into few draw calls. One per process is enough (see shared()).
+/// Owns FreeType and the shared glyph atlas that every font rasterises into, so text of any font
+/// and size batches into few draw calls. One per process is enough (see shared()).
 class FontLibrary {
  public:
   FontLibrary();
@@ -62,12 +62,15 @@ struct GlyphImage {
 class Font {
  public:
   /// Loads a TTF/OTF file; null when it cannot be read.
-  static std::shared_ptr<Font> load(const std::string& path, std::shared_ptr<FontLibrary> lib = FontLibrary::shared());
+  static std::shared_ptr<Font> load(const std::string& path,
+                                    std::shared_ptr<FontLibrary> lib = FontLibrary::shared());
   /// A font from file bytes; null when they are no font.
-  static std::shared_ptr<Font> from_memory(std::string bytes, std::shared_ptr<FontLibrary> lib = FontLibrary::shared());
+  static std::shared_ptr<Font> from_memory(
+      std::string bytes, std::shared_ptr<FontLibrary> lib = FontLibrary::shared());
   ~Font();
 
-  /// A variation of this font (same file) with an artificial embolden strength (0: none; 1 ≈ 1/24 of the size).
+  /// A variation of this font (same file) with an artificial embolden strength (0: none; 1 ≈ 1/24
+  /// of the size).
   std::shared_ptr<Font> with_embolden(double strength) const;
   /// Embolden strength of this variation.
   double embolden() const { return _embolden; }
@@ -89,12 +92,14 @@ class Font {
   /// True when the font's file maps code point `cp` to a glyph.
   bool has_char(char32_t cp) const;
 
-  /// Draws one line with its baseline starting at `pos` (px); an outline and a shadow are drawn under it.
+  /// Draws one line with its baseline starting at `pos` (px); an outline and a shadow are drawn
+  /// under it.
   void draw_string(DrawList& list, Vec2 pos, std::string_view text, int size, const Color& color,
                    int outline_size = 0, const Color& outline_color = Color(0, 0, 0, 1)) const;
-  /// Draws shaped glyphs with the baseline starting at `pos`; outline_size > 0 draws only the outline.
-  void draw_glyphs(DrawList& list, Vec2 pos, const std::vector<ShapedGlyph>& glyphs, int size, const Color& color,
-                   int outline_size = 0) const;
+  /// Draws shaped glyphs with the baseline starting at `pos`; outline_size > 0 draws only the
+  /// outline.
+  void draw_glyphs(DrawList& list, Vec2 pos, const std::vector<ShapedGlyph>& glyphs, int size,
+                   const Color& color, int outline_size = 0) const;
 
  private:
   Font() = default;

@@ -75,7 +75,8 @@ Program link(const std::string& fragment_body, std::string& err) {
   Program p;
   GLuint vs = compile(GL_VERTEX_SHADER, VERTEX_SRC, err);
   if (!vs) return p;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, std::string(FRAGMENT_HEADER) + fragment_body + FRAGMENT_MAIN, err);
+  GLuint fs = compile(GL_FRAGMENT_SHADER,
+                      std::string(FRAGMENT_HEADER) + fragment_body + FRAGMENT_MAIN, err);
   if (!fs) {
     glDeleteShader(vs);
     return p;
@@ -139,7 +140,8 @@ struct GlRenderDevice::Impl {
     }
     if (target) {
       if (resized) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
         if (!g.fbo) glGenFramebuffers(1, &g.fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex, 0);
@@ -158,7 +160,8 @@ struct GlRenderDevice::Impl {
       d.x = std::max(d.x, 0);
       d.y = std::max(d.y, 0);
       if (resized) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
         g.w = img.width;
         g.h = img.height;
       }
@@ -173,7 +176,8 @@ struct GlRenderDevice::Impl {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (premultiplied) {
       glPixelStorei(GL_UNPACK_ROW_LENGTH, img.width);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, d.x, d.y, d.w, d.h, GL_RGBA, GL_UNSIGNED_BYTE, pixel_ptr(img, d.x, d.y));
+      glTexSubImage2D(GL_TEXTURE_2D, 0, d.x, d.y, d.w, d.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                      pixel_ptr(img, d.x, d.y));
       glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
       return;
     }
@@ -236,7 +240,9 @@ GlRenderDevice::~GlRenderDevice() {
   if (_own_window && _window) SDL_DestroyWindow(_window);
 }
 
-std::string GlRenderDevice::last_error() { return g_last_error; }
+std::string GlRenderDevice::last_error() {
+  return g_last_error;
+}
 
 void GlRenderDevice::set_window_attributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -260,12 +266,14 @@ std::unique_ptr<GlRenderDevice> GlRenderDevice::create_offscreen(int width, int 
     g_last_error = std::string("SDL video: ") + SDL_GetError();
     return nullptr;
   }
-  // Keep the GL driver loaded for the process: unloading Mesa after every device leaves leak reports
-  // whose frames can no longer be symbolised (and so not suppressed), and reloading it is slow.
+  // Keep the GL driver loaded for the process: unloading Mesa after every device leaves leak
+  // reports whose frames can no longer be symbolised (and so not suppressed), and reloading it is
+  // slow.
   static bool gl_pinned = SDL_GL_LoadLibrary(nullptr) == 0;
   (void)gl_pinned;
   set_window_attributes();
-  SDL_Window* w = SDL_CreateWindow("offscreen", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_Window* w =
+      SDL_CreateWindow("offscreen", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!w) {
     g_last_error = std::string("SDL window: ") + SDL_GetError();
     return nullptr;
@@ -307,7 +315,8 @@ bool GlRenderDevice::_init(SDL_Window* window, bool own_window, bool vsync) {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(CanvasVertex), reinterpret_cast<void*>(8));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(CanvasVertex), reinterpret_cast<void*>(16));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(CanvasVertex),
+                        reinterpret_cast<void*>(16));
   glBindVertexArray(0);
   // A 1×1 white texture stands in when a call has no texture page.
   glGenTextures(1, &_impl->white);
@@ -320,13 +329,20 @@ bool GlRenderDevice::_init(SDL_Window* window, bool own_window, bool vsync) {
   return true;
 }
 
-void GlRenderDevice::make_current() { SDL_GL_MakeCurrent(_window, _impl->context); }
+void GlRenderDevice::make_current() {
+  SDL_GL_MakeCurrent(_window, _impl->context);
+}
 
-Vec2 GlRenderDevice::screen_size() const { return _impl->screen->size(); }
+Vec2 GlRenderDevice::screen_size() const {
+  return _impl->screen->size();
+}
 
-void GlRenderDevice::set_screen_size(int width, int height) { _impl->screen->resize_target(width, height); }
+void GlRenderDevice::set_screen_size(int width, int height) {
+  _impl->screen->resize_target(width, height);
+}
 
-void GlRenderDevice::render_canvas(const CanvasFrame& frame, const std::shared_ptr<Texture>& target_in,
+void GlRenderDevice::render_canvas(const CanvasFrame& frame,
+                                   const std::shared_ptr<Texture>& target_in,
                                    std::optional<Color> clear) {
   make_current();
   const std::shared_ptr<Texture>& target = target_in ? target_in : _impl->screen;
@@ -339,8 +355,8 @@ void GlRenderDevice::render_canvas(const CanvasFrame& frame, const std::shared_p
   glDisable(GL_SCISSOR_TEST);
   if (clear) {
     double a = clear->a;
-    glClearColor(static_cast<float>(clear->r * a), static_cast<float>(clear->g * a), static_cast<float>(clear->b * a),
-                 static_cast<float>(a));
+    glClearColor(static_cast<float>(clear->r * a), static_cast<float>(clear->g * a),
+                 static_cast<float>(clear->b * a), static_cast<float>(a));
     glClear(GL_COLOR_BUFFER_BIT);
   }
   _frames++;
@@ -352,10 +368,12 @@ void GlRenderDevice::render_canvas(const CanvasFrame& frame, const std::shared_p
     glBindFramebuffer(GL_FRAMEBUFFER, rt.fbo);
     glBindVertexArray(_impl->vao);
     glBindBuffer(GL_ARRAY_BUFFER, _impl->vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(CanvasVertex)),
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(CanvasVertex)),
                  frame.vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _impl->ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.indices.size() * sizeof(uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(frame.indices.size() * sizeof(uint32_t)),
                  frame.indices.data(), GL_STREAM_DRAW);
     glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
@@ -373,12 +391,15 @@ void GlRenderDevice::render_canvas(const CanvasFrame& frame, const std::shared_p
         for (const auto& [name, value] : c.material->uniforms()) {
           GLint loc = glGetUniformLocation(p.id, name.c_str());
           if (loc < 0) continue;
-          if (auto* f = std::get_if<float>(&value)) glUniform1f(loc, *f);
-          else if (auto* v = std::get_if<Vec2>(&value)) glUniform2f(loc, static_cast<float>(v->x), static_cast<float>(v->y));
+          if (auto* f = std::get_if<float>(&value))
+            glUniform1f(loc, *f);
+          else if (auto* v = std::get_if<Vec2>(&value))
+            glUniform2f(loc, static_cast<float>(v->x), static_cast<float>(v->y));
           else if (auto* col = std::get_if<Color>(&value))
-            glUniform4f(loc, static_cast<float>(col->r), static_cast<float>(col->g), static_cast<float>(col->b),
-                        static_cast<float>(col->a));
-          else if (auto* i = std::get_if<int>(&value)) glUniform1i(loc, *i);
+            glUniform4f(loc, static_cast<float>(col->r), static_cast<float>(col->g),
+                        static_cast<float>(col->b), static_cast<float>(col->a));
+          else if (auto* i = std::get_if<int>(&value))
+            glUniform1i(loc, *i);
         }
         bound = nullptr;  // uniforms differ per material; rebind next time
       }
@@ -403,8 +424,9 @@ void GlRenderDevice::render_canvas(const CanvasFrame& frame, const std::shared_p
       } else {
         glDisable(GL_SCISSOR_TEST);
       }
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.index_count), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(static_cast<uintptr_t>(c.first_index) * sizeof(uint32_t)));
+      glDrawElements(
+          GL_TRIANGLES, static_cast<GLsizei>(c.index_count), GL_UNSIGNED_INT,
+          reinterpret_cast<void*>(static_cast<uintptr_t>(c.first_index) * sizeof(uint32_t)));
     }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
@@ -424,7 +446,9 @@ Image GlRenderDevice::read_pixels(const std::shared_ptr<Texture>& target_in) {
   for (size_t i = 0; i + 3 < img.pixels.size(); i += 4) {
     unsigned a = img.pixels[i + 3];
     if (a == 0 || a == 255) continue;
-    for (int k = 0; k < 3; ++k) img.pixels[i + k] = static_cast<uint8_t>(std::min(255u, (img.pixels[i + k] * 255u + a / 2) / a));
+    for (int k = 0; k < 3; ++k)
+      img.pixels[i + k] =
+          static_cast<uint8_t>(std::min(255u, (img.pixels[i + k] * 255u + a / 2) / a));
   }
   return img;
 }

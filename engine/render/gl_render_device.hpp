@@ -17,7 +17,8 @@ class GlRenderDevice : public RenderDevice {
  public:
   /// Sets the SDL GL attributes (3.3 core, double buffer); call before creating the window.
   static void set_window_attributes();
-  /// A device on an existing SDL window created with SDL_WINDOW_OPENGL (null on failure; see last_error).
+  /// A device on an existing SDL window created with SDL_WINDOW_OPENGL (null on failure; see
+  /// last_error).
   static std::unique_ptr<GlRenderDevice> create_for_window(SDL_Window* window, bool vsync = true);
   /// A device with its own hidden window, for rendering without a display (null on failure).
   static std::unique_ptr<GlRenderDevice> create_offscreen(int width, int height);

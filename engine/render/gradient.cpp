@@ -8,12 +8,14 @@ namespace engine {
 Gradient::Gradient(Color a, Color b) : _stops{{0.0, a}, {1.0, b}} {}
 
 Gradient::Gradient(std::vector<Stop> stops) : _stops(std::move(stops)) {
-  std::stable_sort(_stops.begin(), _stops.end(), [](const Stop& x, const Stop& y) { return x.offset < y.offset; });
+  std::stable_sort(_stops.begin(), _stops.end(),
+                   [](const Stop& x, const Stop& y) { return x.offset < y.offset; });
 }
 
 void Gradient::add_point(double offset, const Color& c) {
   _stops.push_back({offset, c});
-  std::stable_sort(_stops.begin(), _stops.end(), [](const Stop& x, const Stop& y) { return x.offset < y.offset; });
+  std::stable_sort(_stops.begin(), _stops.end(),
+                   [](const Stop& x, const Stop& y) { return x.offset < y.offset; });
 }
 
 Color Gradient::sample(double t) const {
@@ -31,7 +33,8 @@ Color Gradient::sample(double t) const {
   return _stops.back().color;
 }
 
-Image gradient_image(const Gradient& g, int width, int height, GradientFill fill, Vec2 from, Vec2 to) {
+Image gradient_image(const Gradient& g, int width, int height, GradientFill fill, Vec2 from,
+                     Vec2 to) {
   Image img(std::max(1, width), std::max(1, height));
   Vec2 d = to - from;
   double len2 = d.length_squared();
@@ -40,16 +43,18 @@ Image gradient_image(const Gradient& g, int width, int height, GradientFill fill
     for (int x = 0; x < img.width; ++x) {
       Vec2 p((x + 0.5) / img.width, (y + 0.5) / img.height);
       double t = 0;
-      if (fill == GradientFill::Linear) t = len2 > 0 ? (p - from).dot(d) / len2 : 0;
-      else t = radius > 0 ? (p - from).length() / radius : 0;
+      if (fill == GradientFill::Linear)
+        t = len2 > 0 ? (p - from).dot(d) / len2 : 0;
+      else
+        t = radius > 0 ? (p - from).length() / radius : 0;
       img.set_pixel(x, y, g.sample(t));
     }
   }
   return img;
 }
 
-std::shared_ptr<Texture> gradient_texture(const Gradient& g, int width, int height, GradientFill fill, Vec2 from,
-                                          Vec2 to) {
+std::shared_ptr<Texture> gradient_texture(const Gradient& g, int width, int height,
+                                          GradientFill fill, Vec2 from, Vec2 to) {
   return Texture::from_image(gradient_image(g, width, height, fill, from, to));
 }
 

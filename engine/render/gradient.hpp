@@ -39,12 +39,14 @@ enum class GradientFill {
   Radial,  ///< By distance from `from`, reaching 1 at the distance to `to`.
 };
 
-/// A picture of `width` × `height` px filled with a gradient; `from` and `to` are fractions of the size.
-Image gradient_image(const Gradient& g, int width, int height, GradientFill fill = GradientFill::Linear,
-                     Vec2 from = Vec2(0, 0), Vec2 to = Vec2(1, 0));
+/// A picture of `width` × `height` px filled with a gradient; `from` and `to` are fractions of the
+/// size.
+Image gradient_image(const Gradient& g, int width, int height,
+                     GradientFill fill = GradientFill::Linear, Vec2 from = Vec2(0, 0),
+                     Vec2 to = Vec2(1, 0));
 /// The same as a texture.
 std::shared_ptr<Texture> gradient_texture(const Gradient& g, int width, int height,
-                                          GradientFill fill = GradientFill::Linear, Vec2 from = Vec2(0, 0),
-                                          Vec2 to = Vec2(1, 0));
+                                          GradientFill fill = GradientFill::Linear,
+                                          Vec2 from = Vec2(0, 0), Vec2 to = Vec2(1, 0));
 
 }  // namespace engine

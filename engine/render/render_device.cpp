@@ -2,7 +2,8 @@
 
 namespace engine {
 
-void NullRenderDevice::render_canvas(const CanvasFrame& frame, const std::shared_ptr<Texture>&, std::optional<Color>) {
+void NullRenderDevice::render_canvas(const CanvasFrame& frame, const std::shared_ptr<Texture>&,
+                                     std::optional<Color>) {
   _frames++;
   _last_calls = frame.calls.size();
 }
@@ -12,7 +13,8 @@ Image NullRenderDevice::read_pixels(const std::shared_ptr<Texture>& target) {
   return Image(static_cast<int>(_size.x), static_cast<int>(_size.y));
 }
 
-bool save_screenshot(RenderDevice& device, const std::shared_ptr<Texture>& target, const std::string& path) {
+bool save_screenshot(RenderDevice& device, const std::shared_ptr<Texture>& target,
+                     const std::string& path) {
   Image img = device.read_pixels(target);
   return save_png(path, img);
 }

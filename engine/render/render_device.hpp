@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "engine/io/image.hpp"
 #include "engine/math/color.hpp"
 #include "engine/math/vec2.hpp"
 #include "engine/render/canvas_batcher.hpp"
-#include "engine/io/image.hpp"
 #include "engine/render/texture.hpp"
 
 namespace engine {
@@ -69,6 +69,7 @@ class NullRenderDevice : public RenderDevice {
 };
 
 /// Writes the pixels of `target` (null: the screen) to a PNG file; false on failure.
-bool save_screenshot(RenderDevice& device, const std::shared_ptr<Texture>& target, const std::string& path);
+bool save_screenshot(RenderDevice& device, const std::shared_ptr<Texture>& target,
+                     const std::string& path);
 
 }  // namespace engine

@@ -21,7 +21,8 @@ Vec2 StyleBox::minimum_size() const {
 
 Rect2 StyleBox::content_rect(const Rect2& r) const {
   double l = content_margin(Side::Left), t = content_margin(Side::Top);
-  return Rect2(r.position.x + l, r.position.y + t, std::max(0.0, r.size.x - l - content_margin(Side::Right)),
+  return Rect2(r.position.x + l, r.position.y + t,
+               std::max(0.0, r.size.x - l - content_margin(Side::Right)),
                std::max(0.0, r.size.y - t - content_margin(Side::Bottom)));
 }
 
@@ -79,10 +80,12 @@ Contour offset(const Contour& c, double d) {
 
 void StyleBoxFlat::draw(DrawList& list, const Rect2& in) const {
   Rect2 r(in.position.x - expand_margin[0], in.position.y - expand_margin[1],
-          in.size.x + expand_margin[0] + expand_margin[2], in.size.y + expand_margin[1] + expand_margin[3]);
+          in.size.x + expand_margin[0] + expand_margin[2],
+          in.size.y + expand_margin[1] + expand_margin[3]);
   if (r.size.x <= 0 || r.size.y <= 0) return;
   int detail = std::clamp(corner_detail, 1, 32);
-  bool has_radius = corner_radius[0] > 0 || corner_radius[1] > 0 || corner_radius[2] > 0 || corner_radius[3] > 0;
+  bool has_radius =
+      corner_radius[0] > 0 || corner_radius[1] > 0 || corner_radius[2] > 0 || corner_radius[3] > 0;
   if (!has_radius) detail = 1;
   double aa = anti_aliased ? std::max(anti_aliasing_size, 0.01) : 0.0;
   std::array<Vec2, 4> radii = uniform_radii(corner_radius, r);
@@ -108,7 +111,8 @@ void StyleBoxFlat::draw(DrawList& list, const Rect2& in) const {
   // The outer edge sits half the soft edge inside the rectangle so the visible edge stays on it.
   Rect2 ro = aa > 0 ? Rect2(r.position + Vec2(aa * 0.5, aa * 0.5), r.size - Vec2(aa, aa)) : r;
   std::array<Vec2, 4> ro_radii;
-  for (int i = 0; i < 4; ++i) ro_radii[i] = Vec2(std::max(0.0, radii[i].x - aa * 0.5), std::max(0.0, radii[i].y - aa * 0.5));
+  for (int i = 0; i < 4; ++i)
+    ro_radii[i] = Vec2(std::max(0.0, radii[i].x - aa * 0.5), std::max(0.0, radii[i].y - aa * 0.5));
   Contour outer = skewed(rounded(ro, ro_radii, detail));
 
   double bl = border_width[0], bt = border_width[1], br = border_width[2], bb = border_width[3];
@@ -118,15 +122,19 @@ void StyleBoxFlat::draw(DrawList& list, const Rect2& in) const {
   // Outlines are shared: the soft edge, the border ring and the fill use the same vertices.
   uint32_t n = static_cast<uint32_t>(outer.pts.size());
   if (has_border) {
-    Rect2 ri(ro.position.x + bl, ro.position.y + bt, std::max(0.0, ro.size.x - bl - br), std::max(0.0, ro.size.y - bt - bb));
+    Rect2 ri(ro.position.x + bl, ro.position.y + bt, std::max(0.0, ro.size.x - bl - br),
+             std::max(0.0, ro.size.y - bt - bb));
     // Inner corner radii shrink by the adjoining border widths (elliptical when those differ).
     const double side_x[4] = {bl, br, br, bl}, side_y[4] = {bt, bt, bb, bb};
     std::array<Vec2, 4> ri_radii;
     for (int i = 0; i < 4; ++i)
-      ri_radii[i] = Vec2(std::max(0.0, ro_radii[i].x - side_x[i]), std::max(0.0, ro_radii[i].y - side_y[i]));
+      ri_radii[i] =
+          Vec2(std::max(0.0, ro_radii[i].x - side_x[i]), std::max(0.0, ro_radii[i].y - side_y[i]));
     Contour inner = skewed(rounded(ri, ri_radii, detail));
     uint32_t o = list.add_vertices(outer.pts, border_color);
-    if (aa > 0) list.add_ring_indices(list.add_vertices(offset(outer, aa).pts, border_color.with_alpha(0)), o, n);
+    if (aa > 0)
+      list.add_ring_indices(list.add_vertices(offset(outer, aa).pts, border_color.with_alpha(0)), o,
+                            n);
     bool fill_inside = draw_center && fill.a > 0 && ri.size.x > 0 && ri.size.y > 0;
     if (border_blend || fill_inside) {
       uint32_t in_border = list.add_vertices(inner.pts, border_blend ? fill : border_color);
@@ -141,7 +149,8 @@ void StyleBoxFlat::draw(DrawList& list, const Rect2& in) const {
   } else if (draw_center && fill.a > 0) {
     uint32_t o = list.add_vertices(outer.pts, fill);
     list.add_fan_indices(o, n);
-    if (aa > 0) list.add_ring_indices(list.add_vertices(offset(outer, aa).pts, fill.with_alpha(0)), o, n);
+    if (aa > 0)
+      list.add_ring_indices(list.add_vertices(offset(outer, aa).pts, fill.with_alpha(0)), o, n);
   }
 }
 
@@ -152,9 +161,11 @@ struct Span {
   double d0, d1, s0, s1;
 };
 
-void slice_axis(double dpos, double dlen, double spos, double slen, double m0, double m1, Span out[3]) {
+void slice_axis(double dpos, double dlen, double spos, double slen, double m0, double m1,
+                Span out[3]) {
   double total = m0 + m1;
-  double k = total > dlen && total > 0 ? dlen / total : 1.0;  // margins shrink when the box is too small
+  double k =
+      total > dlen && total > 0 ? dlen / total : 1.0;  // margins shrink when the box is too small
   double a = m0 * k, b = m1 * k;
   out[0] = {dpos, dpos + a, spos, spos + m0};
   out[1] = {dpos + a, dpos + dlen - b, spos + m0, spos + slen - m1};
@@ -173,7 +184,8 @@ std::vector<std::pair<Span, double>> fill_axis(const Span& s, AxisStretch mode) 
   if (mode == AxisStretch::TileFit) {
     int n = std::max(1, static_cast<int>(std::lround(dl / sl)));
     double step = dl / n;
-    for (int i = 0; i < n; ++i) out.push_back({Span{s.d0 + i * step, s.d0 + (i + 1) * step, s.s0, s.s1}, 1.0});
+    for (int i = 0; i < n; ++i)
+      out.push_back({Span{s.d0 + i * step, s.d0 + (i + 1) * step, s.s0, s.s1}, 1.0});
     return out;
   }
   for (double x = 0; x < dl - 1e-6; x += sl) {
@@ -188,26 +200,34 @@ std::vector<std::pair<Span, double>> fill_axis(const Span& s, AxisStretch mode) 
 void StyleBoxTexture::draw(DrawList& list, const Rect2& in) const {
   if (!texture || texture->width() <= 0) return;
   Rect2 r(in.position.x - expand_margin[0], in.position.y - expand_margin[1],
-          in.size.x + expand_margin[0] + expand_margin[2], in.size.y + expand_margin[1] + expand_margin[3]);
+          in.size.x + expand_margin[0] + expand_margin[2],
+          in.size.y + expand_margin[1] + expand_margin[3]);
   if (r.size.x <= 0 || r.size.y <= 0) return;
   Rect2 src = region.size.x > 0 && region.size.y > 0 ? region : Rect2(Vec2(), texture->size());
   Span xs[3], ys[3];
-  slice_axis(r.position.x, r.size.x, src.position.x, src.size.x, texture_margin[0], texture_margin[2], xs);
-  slice_axis(r.position.y, r.size.y, src.position.y, src.size.y, texture_margin[1], texture_margin[3], ys);
+  slice_axis(r.position.x, r.size.x, src.position.x, src.size.x, texture_margin[0],
+             texture_margin[2], xs);
+  slice_axis(r.position.y, r.size.y, src.position.y, src.size.y, texture_margin[1],
+             texture_margin[3], ys);
   std::shared_ptr<Texture> page = texture->page_ptr() ? texture->page_ptr() : texture;
   Rect2 uvr = texture->uv_rect();
   Vec2 ts = texture->size();
   auto u = [&](double sx) { return uvr.position.x + sx / ts.x * uvr.size.x; };
   auto v = [&](double sy) { return uvr.position.y + sy / ts.y * uvr.size.y; };
   for (int j = 0; j < 3; ++j) {
-    auto yparts = j == 1 ? fill_axis(ys[j], axis_stretch_vertical) : fill_axis(ys[j], AxisStretch::Stretch);
+    auto yparts =
+        j == 1 ? fill_axis(ys[j], axis_stretch_vertical) : fill_axis(ys[j], AxisStretch::Stretch);
     for (int i = 0; i < 3; ++i) {
       if (i == 1 && j == 1 && !draw_center) continue;
-      auto xparts = i == 1 ? fill_axis(xs[i], axis_stretch_horizontal) : fill_axis(xs[i], AxisStretch::Stretch);
+      auto xparts = i == 1 ? fill_axis(xs[i], axis_stretch_horizontal)
+                           : fill_axis(xs[i], AxisStretch::Stretch);
       for (auto& [yp, yf] : yparts) {
         for (auto& [xp, xf] : xparts) {
           Vec2 p[4] = {{xp.d0, yp.d0}, {xp.d1, yp.d0}, {xp.d1, yp.d1}, {xp.d0, yp.d1}};
-          Vec2 uv[4] = {{u(xp.s0), v(yp.s0)}, {u(xp.s1), v(yp.s0)}, {u(xp.s1), v(yp.s1)}, {u(xp.s0), v(yp.s1)}};
+          Vec2 uv[4] = {{u(xp.s0), v(yp.s0)},
+                        {u(xp.s1), v(yp.s0)},
+                        {u(xp.s1), v(yp.s1)},
+                        {u(xp.s0), v(yp.s1)}};
           list.add_quad(p, uv, modulate, page);
         }
       }
@@ -216,4 +236,3 @@ void StyleBoxTexture::draw(DrawList& list, const Rect2& in) const {
 }
 
 }  // namespace engine
-

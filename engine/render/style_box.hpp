@@ -46,26 +46,30 @@ class StyleBox {
 class StyleBoxEmpty : public StyleBox {
  public:
   void draw(DrawList&, const Rect2&) const override {}
-  std::shared_ptr<StyleBox> clone() const override { return std::make_shared<StyleBoxEmpty>(*this); }
+  std::shared_ptr<StyleBox> clone() const override {
+    return std::make_shared<StyleBoxEmpty>(*this);
+  }
 };
 
 /// A drawn frame: rounded corners, borders per side, drop shadow, anti-aliased edges.
 class StyleBoxFlat : public StyleBox {
  public:
-  Color bg_color{0.6, 0.6, 0.6, 1};              ///< Fill colour.
-  bool draw_center = true;                       ///< Paint the fill (false: border only).
-  Color border_color{0.8, 0.8, 0.8, 1};          ///< Border colour.
-  std::array<double, 4> border_width{0, 0, 0, 0};  ///< Border widths, left, top, right, bottom (px).
-  bool border_blend = false;                     ///< Fade the border into the fill.
-  std::array<double, 4> corner_radius{0, 0, 0, 0};  ///< Radii top-left, top-right, bottom-right, bottom-left (px).
-  int corner_detail = 8;                         ///< Segments per rounded corner.
+  Color bg_color{0.6, 0.6, 0.6, 1};      ///< Fill colour.
+  bool draw_center = true;               ///< Paint the fill (false: border only).
+  Color border_color{0.8, 0.8, 0.8, 1};  ///< Border colour.
+  std::array<double, 4> border_width{0, 0, 0,
+                                     0};  ///< Border widths, left, top, right, bottom (px).
+  bool border_blend = false;              ///< Fade the border into the fill.
+  std::array<double, 4> corner_radius{
+      0, 0, 0, 0};        ///< Radii top-left, top-right, bottom-right, bottom-left (px).
+  int corner_detail = 8;  ///< Segments per rounded corner.
   std::array<double, 4> expand_margin{0, 0, 0, 0};  ///< Growth beyond the rectangle, per side (px).
-  Color shadow_color{0, 0, 0, 0.6};              ///< Shadow colour.
-  double shadow_size = 0;                        ///< Shadow fade distance (px; 0: no shadow).
-  Vec2 shadow_offset;                            ///< Shadow offset (px).
-  bool anti_aliased = true;                      ///< 1 px soft edges.
-  double anti_aliasing_size = 1.0;               ///< Width of the soft edge (px).
-  Vec2 skew;                                     ///< Horizontal/vertical slant of the box (fraction of size).
+  Color shadow_color{0, 0, 0, 0.6};                 ///< Shadow colour.
+  double shadow_size = 0;                           ///< Shadow fade distance (px; 0: no shadow).
+  Vec2 shadow_offset;                               ///< Shadow offset (px).
+  bool anti_aliased = true;                         ///< 1 px soft edges.
+  double anti_aliasing_size = 1.0;                  ///< Width of the soft edge (px).
+  Vec2 skew;  ///< Horizontal/vertical slant of the box (fraction of size).
 
   /// Same radius on every corner (px).
   void set_corner_radius_all(double r) { corner_radius = {r, r, r, r}; }
@@ -90,19 +94,25 @@ enum class AxisStretch {
 /// A nine-slice frame cut from a texture: margins stay unscaled, edges and centre stretch or tile.
 class StyleBoxTexture : public StyleBox {
  public:
-  std::shared_ptr<Texture> texture;                ///< Picture to slice.
-  std::array<double, 4> texture_margin{0, 0, 0, 0};  ///< Unscaled border of the picture, per side (px).
-  std::array<double, 4> expand_margin{0, 0, 0, 0};   ///< Growth beyond the rectangle, per side (px).
-  Rect2 region;                                    ///< Source area of the texture (px; zero size: whole).
-  AxisStretch axis_stretch_horizontal = AxisStretch::Stretch;  ///< Horizontal fill of edges and centre.
-  AxisStretch axis_stretch_vertical = AxisStretch::Stretch;    ///< Vertical fill of edges and centre.
-  bool draw_center = true;                         ///< Paint the centre slice.
-  Color modulate{1, 1, 1, 1};                      ///< Tint multiplied into the picture.
+  std::shared_ptr<Texture> texture;  ///< Picture to slice.
+  std::array<double, 4> texture_margin{0, 0, 0,
+                                       0};  ///< Unscaled border of the picture, per side (px).
+  std::array<double, 4> expand_margin{0, 0, 0, 0};  ///< Growth beyond the rectangle, per side (px).
+  Rect2 region;  ///< Source area of the texture (px; zero size: whole).
+  AxisStretch axis_stretch_horizontal =
+      AxisStretch::Stretch;  ///< Horizontal fill of edges and centre.
+  AxisStretch axis_stretch_vertical = AxisStretch::Stretch;  ///< Vertical fill of edges and centre.
+  bool draw_center = true;                                   ///< Paint the centre slice.
+  Color modulate{1, 1, 1, 1};                                ///< Tint multiplied into the picture.
 
   /// Sets the four texture margins (px).
-  void set_texture_margins(double l, double t, double r, double b) { texture_margin = {l, t, r, b}; }
+  void set_texture_margins(double l, double t, double r, double b) {
+    texture_margin = {l, t, r, b};
+  }
   void draw(DrawList& list, const Rect2& r) const override;
-  std::shared_ptr<StyleBox> clone() const override { return std::make_shared<StyleBoxTexture>(*this); }
+  std::shared_ptr<StyleBox> clone() const override {
+    return std::make_shared<StyleBoxTexture>(*this);
+  }
 
  protected:
   double default_margin(Side s) const override { return texture_margin[static_cast<int>(s)]; }

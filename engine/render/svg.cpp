@@ -13,7 +13,8 @@ namespace {
 RsvgHandle* open_handle(std::string_view svg) {
   if (svg.empty()) return nullptr;
   GError* err = nullptr;
-  RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &err);
+  RsvgHandle* h =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &err);
   if (err) g_error_free(err);
   return h;
 }
@@ -22,7 +23,8 @@ Vec2 intrinsic(RsvgHandle* h) {
   gdouble w = 0, hh = 0;
   if (rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hh) && w > 0 && hh > 0) return Vec2(w, hh);
   RsvgRectangle ink{}, logical{};
-  if (rsvg_handle_get_geometry_for_element(h, nullptr, &ink, &logical, nullptr)) return Vec2(logical.width, logical.height);
+  if (rsvg_handle_get_geometry_for_element(h, nullptr, &ink, &logical, nullptr))
+    return Vec2(logical.width, logical.height);
   return Vec2(0, 0);
 }
 
@@ -64,8 +66,9 @@ std::optional<Image> rasterize_svg(std::string_view svg, int width, int height) 
           g = std::min(255u, (g * 255 + a / 2) / a);
           b = std::min(255u, (b * 255 + a / 2) / a);
         }
-        img.set_rgba8(x, y, {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
-                             static_cast<uint8_t>(a)});
+        img.set_rgba8(x, y,
+                      {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
+                       static_cast<uint8_t>(a)});
       }
     }
     out = std::move(img);

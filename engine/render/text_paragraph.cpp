@@ -72,7 +72,9 @@ double TextParagraph::natural_width() const {
   return _natural;
 }
 
-double TextParagraph::line_height() const { return _font ? _font->height(_size) : 0.0; }
+double TextParagraph::line_height() const {
+  return _font ? _font->height(_size) : 0.0;
+}
 
 Vec2 TextParagraph::size() const {
   const auto& ls = lines();
@@ -111,7 +113,8 @@ void TextParagraph::_layout() const {
   while (start <= _text.size()) {
     size_t nl = _text.find('\n', start);
     size_t end = nl == std::string::npos ? _text.size() : nl;
-    std::vector<ShapedGlyph> glyphs = _font->shape(std::string_view(_text).substr(start, end - start), _size);
+    std::vector<ShapedGlyph> glyphs =
+        _font->shape(std::string_view(_text).substr(start, end - start), _size);
     for (ShapedGlyph& g : glyphs) g.cluster += static_cast<uint32_t>(start);
     _natural = std::max(_natural, width_of(glyphs, 0, glyphs.size()));
     bool wrap = _wrap != AutowrapMode::Off && _width > 0;
@@ -163,7 +166,8 @@ void TextParagraph::_layout() const {
       std::vector<ShapedGlyph> dots = _font->shape("…", _size);
       double dw = width_of(dots, 0, dots.size());
       double limit = _width > 0 ? _width : line.width + dw;
-      while (!line.glyphs.empty() && trimmed_width(line.glyphs) + dw > limit + 1e-6) line.glyphs.pop_back();
+      while (!line.glyphs.empty() && trimmed_width(line.glyphs) + dw > limit + 1e-6)
+        line.glyphs.pop_back();
       while (!line.glyphs.empty() && line.glyphs.back().is_space) line.glyphs.pop_back();
       uint32_t at = line.glyphs.empty() ? 0 : line.glyphs.back().cluster;
       for (ShapedGlyph g : dots) {
@@ -176,9 +180,15 @@ void TextParagraph::_layout() const {
     double avail = _width > 0 ? _width : 0;
     switch (_align) {
       case HAlign::Left:
-      case HAlign::Fill: line.x = 0; break;
-      case HAlign::Center: line.x = avail > 0 ? std::floor((avail - line.width) / 2) : 0; break;
-      case HAlign::Right: line.x = avail > 0 ? avail - line.width : 0; break;
+      case HAlign::Fill:
+        line.x = 0;
+        break;
+      case HAlign::Center:
+        line.x = avail > 0 ? std::floor((avail - line.width) / 2) : 0;
+        break;
+      case HAlign::Right:
+        line.x = avail > 0 ? avail - line.width : 0;
+        break;
     }
     if (_align == HAlign::Fill && avail > 0 && !last && !line.ellipsized) {
       // Spread the remaining width over the spaces of every line but the last.
@@ -205,15 +215,16 @@ void TextParagraph::draw(DrawList& list, Vec2 pos, const TextStyle& style) const
   if (style.shadow_color.a > 0) {
     int so = std::max(style.shadow_outline_size, style.outline_size);
     for (const Line& l : ls)
-      _font->draw_glyphs(list, Vec2(x0 + l.x, pos.y + l.baseline) + style.shadow_offset, l.glyphs, _size,
-                         style.shadow_color, so);
+      _font->draw_glyphs(list, Vec2(x0 + l.x, pos.y + l.baseline) + style.shadow_offset, l.glyphs,
+                         _size, style.shadow_color, so);
   }
   if (style.outline_size > 0 && style.outline_color.a > 0) {
     for (const Line& l : ls)
-      _font->draw_glyphs(list, Vec2(x0 + l.x, pos.y + l.baseline), l.glyphs, _size, style.outline_color,
-                         style.outline_size);
+      _font->draw_glyphs(list, Vec2(x0 + l.x, pos.y + l.baseline), l.glyphs, _size,
+                         style.outline_color, style.outline_size);
   }
-  for (const Line& l : ls) _font->draw_glyphs(list, Vec2(x0 + l.x, pos.y + l.baseline), l.glyphs, _size, style.color, 0);
+  for (const Line& l : ls)
+    _font->draw_glyphs(list, Vec2(x0 + l.x, pos.y + l.baseline), l.glyphs, _size, style.color, 0);
 }
 
 }  // namespace engine

@@ -21,16 +21,17 @@ enum class AutowrapMode { Off, Word, Arbitrary };
 
 /// How text is painted: fill, outline and shadow.
 struct TextStyle {
-  Color color{1, 1, 1, 1};             ///< Fill colour.
-  int outline_size = 0;                ///< Outline width (px; 0: none).
-  Color outline_color{0, 0, 0, 1};     ///< Outline colour.
-  Color shadow_color{0, 0, 0, 0};      ///< Shadow colour (alpha 0: no shadow).
-  Vec2 shadow_offset{1, 1};            ///< Shadow offset (px).
-  int shadow_outline_size = 0;         ///< Grows the shadow like an outline (px).
+  Color color{1, 1, 1, 1};          ///< Fill colour.
+  int outline_size = 0;             ///< Outline width (px; 0: none).
+  Color outline_color{0, 0, 0, 1};  ///< Outline colour.
+  Color shadow_color{0, 0, 0, 0};   ///< Shadow colour (alpha 0: no shadow).
+  Vec2 shadow_offset{1, 1};         ///< Shadow offset (px).
+  int shadow_outline_size = 0;      ///< Grows the shadow like an outline (px).
 };
 
-/// A block of UTF-8 text shaped and broken into lines: word wrap, hard line breaks, ellipsis, a maximum
-/// line count, alignment and line spacing. Lays out lazily and keeps the result until a setting changes.
+/// A block of UTF-8 text shaped and broken into lines: word wrap, hard line breaks, ellipsis, a
+/// maximum line count, alignment and line spacing. Lays out lazily and keeps the result until a
+/// setting changes.
 class TextParagraph {
  public:
   /// One laid-out line.

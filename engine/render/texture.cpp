@@ -108,7 +108,8 @@ std::shared_ptr<Texture> TextureAtlas::add(const Image& image) {
   RectI area;
   if (!reserve(image.width, image.height, page, area)) return nullptr;
   Image& dst = page->edit_image();
-  // Pages store premultiplied pixels; edges are extruded into the padding so filtering never bleeds.
+  // Pages store premultiplied pixels; edges are extruded into the padding so filtering never
+  // bleeds.
   auto put = [&](int dx, int dy, const uint8_t* s) {
     if (dx < 0 || dy < 0 || dx >= dst.width || dy >= dst.height) return;
     uint8_t* d = pixel_ptr(dst, dx, dy);
@@ -125,7 +126,8 @@ std::shared_ptr<Texture> TextureAtlas::add(const Image& image) {
       put(area.x + x, area.y + y, pixel_ptr(image, sx, sy));
     }
   }
-  page->mark_dirty(RectI{area.x - _padding, area.y - _padding, area.w + 2 * _padding, area.h + 2 * _padding});
+  page->mark_dirty(
+      RectI{area.x - _padding, area.y - _padding, area.w + 2 * _padding, area.h + 2 * _padding});
   return Texture::region_of(page, area);
 }
 

@@ -4,20 +4,24 @@
 #include <memory>
 #include <vector>
 
+#include "engine/io/image.hpp"
 #include "engine/math/rect2.hpp"
 #include "engine/math/vec2.hpp"
-#include "engine/io/image.hpp"
 
 namespace engine {
 
 /// Pointer to the four bytes of pixel (x, y) (no bounds check).
-inline uint8_t* pixel_ptr(Image& img, int x, int y) { return &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4]; }
+inline uint8_t* pixel_ptr(Image& img, int x, int y) {
+  return &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4];
+}
 /// Pointer to the four bytes of pixel (x, y) (no bounds check).
 inline const uint8_t* pixel_ptr(const Image& img, int x, int y) {
   return &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4];
 }
 /// True when the picture holds no pixel.
-inline bool image_empty(const Image& img) { return img.width <= 0 || img.height <= 0 || img.pixels.empty(); }
+inline bool image_empty(const Image& img) {
+  return img.width <= 0 || img.height <= 0 || img.pixels.empty();
+}
 
 /// An integer pixel rectangle.
 struct RectI {
@@ -36,7 +40,8 @@ struct RectI {
 /// again when its version changes. An atlas texture is a region of a shared page texture.
 class Texture {
  public:
-  /// A texture holding a copy of `image`; `premultiplied` says the pixels already carry premultiplied alpha.
+  /// A texture holding a copy of `image`; `premultiplied` says the pixels already carry
+  /// premultiplied alpha.
   static std::shared_ptr<Texture> from_image(Image image, bool premultiplied = false);
   /// A texture whose pixels are rendered by the GPU (a render target of `width` × `height` px).
   static std::shared_ptr<Texture> render_target(int width, int height);
@@ -103,7 +108,8 @@ class Texture {
   RectI _dirty;
 };
 
-/// Packs small pictures onto shared page textures (shelf packing) so draws with them batch together.
+/// Packs small pictures onto shared page textures (shelf packing) so draws with them batch
+/// together.
 class TextureAtlas {
  public:
   /// An atlas with square pages of `page_size` px and `padding` px between entries.

@@ -9,9 +9,9 @@ namespace engine {
 
 /// A 2D affine transform: columns x and y (the basis) and the origin; p' = x·p.x + y·p.y + origin.
 struct Transform2D {
-  Vec2 x{1, 0};    ///< Image of the unit x axis.
-  Vec2 y{0, 1};    ///< Image of the unit y axis.
-  Vec2 origin;     ///< Translation (px).
+  Vec2 x{1, 0};  ///< Image of the unit x axis.
+  Vec2 y{0, 1};  ///< Image of the unit y axis.
+  Vec2 origin;   ///< Translation (px).
 
   constexpr Transform2D() = default;
   /// A transform from its basis columns and origin.
@@ -20,7 +20,8 @@ struct Transform2D {
 
   /// Pure translation.
   static constexpr Transform2D translation(Vec2 t) { return Transform2D({1, 0}, {0, 1}, t); }
-  /// Position, rotation (radians), scale and skew (radians, shears the y axis), applied scale → skew → rotate → translate.
+  /// Position, rotation (radians), scale and skew (radians, shears the y axis), applied scale →
+  /// skew → rotate → translate.
   static Transform2D from_parts(Vec2 pos, double rot, Vec2 scale = {1, 1}, double skew = 0) {
     double c = std::cos(rot), s = std::sin(rot);
     double cs = std::cos(rot + skew), ss = std::sin(rot + skew);
@@ -31,9 +32,13 @@ struct Transform2D {
   }
 
   /// Maps a point.
-  constexpr Vec2 xform(Vec2 p) const { return {x.x * p.x + y.x * p.y + origin.x, x.y * p.x + y.y * p.y + origin.y}; }
+  constexpr Vec2 xform(Vec2 p) const {
+    return {x.x * p.x + y.x * p.y + origin.x, x.y * p.x + y.y * p.y + origin.y};
+  }
   /// Maps a direction (no translation).
-  constexpr Vec2 basis_xform(Vec2 v) const { return {x.x * v.x + y.x * v.y, x.y * v.x + y.y * v.y}; }
+  constexpr Vec2 basis_xform(Vec2 v) const {
+    return {x.x * v.x + y.x * v.y, x.y * v.x + y.y * v.y};
+  }
   /// Composition: (a * b).xform(p) == a.xform(b.xform(p)).
   constexpr Transform2D operator*(const Transform2D& b) const {
     return Transform2D(basis_xform(b.x), basis_xform(b.y), xform(b.origin));

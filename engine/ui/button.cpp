@@ -16,7 +16,9 @@ BaseButton::BaseButton(std::string name) : Control(std::move(name)) {
   mouse_filter = MouseFilter::Stop;
 }
 
-BaseButton::~BaseButton() { set_button_group(nullptr); }
+BaseButton::~BaseButton() {
+  set_button_group(nullptr);
+}
 
 void BaseButton::set_disabled(bool d) {
   if (d == _disabled) return;
@@ -110,7 +112,8 @@ void BaseButton::gui_input(const InputEvent& e) {
     return;
   }
   if (const auto* k = e.as<KeyEvent>()) {
-    bool activate_key = k->keycode == Keycode::Space || k->keycode == Keycode::Return || k->keycode == Keycode::KpEnter;
+    bool activate_key = k->keycode == Keycode::Space || k->keycode == Keycode::Return ||
+                        k->keycode == Keycode::KpEnter;
     if (!activate_key || !has_focus()) return;
     accept_event();
     if (k->pressed && !k->echo) _activate();
@@ -119,7 +122,8 @@ void BaseButton::gui_input(const InputEvent& e) {
 
 // --- Button ---
 
-Button::Button(std::string text, std::string name) : BaseButton(std::move(name)), _text(std::move(text)) {}
+Button::Button(std::string text, std::string name)
+    : BaseButton(std::move(name)), _text(std::move(text)) {}
 
 void Button::set_text(std::string t) {
   if (t == _text) return;
@@ -136,11 +140,16 @@ void Button::set_icon(std::shared_ptr<Texture> t) {
 
 std::shared_ptr<StyleBox> Button::current_style() const {
   switch (draw_mode()) {
-    case ButtonDrawMode::Normal: return get_theme_stylebox("normal");
-    case ButtonDrawMode::Hover: return get_theme_stylebox("hover");
-    case ButtonDrawMode::Pressed: return get_theme_stylebox("pressed");
-    case ButtonDrawMode::HoverPressed: return get_theme_stylebox("hover_pressed");
-    case ButtonDrawMode::Disabled: return get_theme_stylebox("disabled");
+    case ButtonDrawMode::Normal:
+      return get_theme_stylebox("normal");
+    case ButtonDrawMode::Hover:
+      return get_theme_stylebox("hover");
+    case ButtonDrawMode::Pressed:
+      return get_theme_stylebox("pressed");
+    case ButtonDrawMode::HoverPressed:
+      return get_theme_stylebox("hover_pressed");
+    case ButtonDrawMode::Disabled:
+      return get_theme_stylebox("disabled");
   }
   return nullptr;
 }
@@ -148,12 +157,17 @@ std::shared_ptr<StyleBox> Button::current_style() const {
 Color Button::current_font_color() const {
   switch (draw_mode()) {
     case ButtonDrawMode::Normal:
-      return has_focus() && has_theme_color("font_focus_color") ? get_theme_color("font_focus_color")
-                                                               : get_theme_color("font_color");
-    case ButtonDrawMode::Hover: return get_theme_color("font_hover_color");
-    case ButtonDrawMode::Pressed: return get_theme_color("font_pressed_color");
-    case ButtonDrawMode::HoverPressed: return get_theme_color("font_hover_pressed_color");
-    case ButtonDrawMode::Disabled: return get_theme_color("font_disabled_color");
+      return has_focus() && has_theme_color("font_focus_color")
+                 ? get_theme_color("font_focus_color")
+                 : get_theme_color("font_color");
+    case ButtonDrawMode::Hover:
+      return get_theme_color("font_hover_color");
+    case ButtonDrawMode::Pressed:
+      return get_theme_color("font_pressed_color");
+    case ButtonDrawMode::HoverPressed:
+      return get_theme_color("font_hover_pressed_color");
+    case ButtonDrawMode::Disabled:
+      return get_theme_color("font_disabled_color");
   }
   return Color();
 }
@@ -187,7 +201,8 @@ Vec2 Button::get_minimum_size() const {
   if (!flat) {
     Vec2 sm;
     for (const char* st : {"normal", "hover", "pressed", "disabled"})
-      if (auto sb = get_theme_stylebox(st)) sm = Vec2(std::max(sm.x, sb->minimum_size().x), std::max(sm.y, sb->minimum_size().y));
+      if (auto sb = get_theme_stylebox(st))
+        sm = Vec2(std::max(sm.x, sb->minimum_size().x), std::max(sm.y, sb->minimum_size().y));
     m += sm;
   }
   return Vec2(std::ceil(m.x), std::ceil(m.y));
@@ -210,8 +225,10 @@ void Button::draw() {
   if (!_text.empty() && _para.font()) tw = _para.natural_width();
   double total = is.x + sep + tw;
   double x = text_area.position.x;
-  if (alignment == HAlign::Center) x += std::floor((text_area.size.x - total) / 2);
-  else if (alignment == HAlign::Right) x += text_area.size.x - total;
+  if (alignment == HAlign::Center)
+    x += std::floor((text_area.size.x - total) / 2);
+  else if (alignment == HAlign::Right)
+    x += text_area.size.x - total;
   if (_icon) {
     Rect2 ir(x, content.position.y + std::floor((content.size.y - is.y) / 2), is.x, is.y);
     Color m = icon_modulate;
@@ -228,7 +245,8 @@ void Button::draw() {
     st.outline_size = get_theme_constant("outline_size");
     st.outline_color = get_theme_color("font_outline_color");
     st.shadow_color = get_theme_color("font_shadow_color");
-    st.shadow_offset = Vec2(get_theme_constant("shadow_offset_x"), get_theme_constant("shadow_offset_y"));
+    st.shadow_offset =
+        Vec2(get_theme_constant("shadow_offset_x"), get_theme_constant("shadow_offset_y"));
     draw_paragraph(_para, pos, st);
   }
   draw_indicator(content);
@@ -236,7 +254,8 @@ void Button::draw() {
 
 // --- CheckButton ---
 
-CheckButton::CheckButton(std::string text, std::string name) : Button(std::move(text), std::move(name)) {
+CheckButton::CheckButton(std::string text, std::string name)
+    : Button(std::move(text), std::move(name)) {
   toggle_mode = true;
   alignment = HAlign::Left;
 }
@@ -269,7 +288,8 @@ Vec2 CheckButton::get_minimum_size() const {
 void CheckButton::draw_indicator(const Rect2& content) {
   auto t = _current_icon();
   if (!t) return;
-  Vec2 p(content.end().x - t->width(), content.position.y + std::floor((content.size.y - t->height()) / 2));
+  Vec2 p(content.end().x - t->width(),
+         content.position.y + std::floor((content.size.y - t->height()) / 2));
   draw_texture(t, p);
 }
 

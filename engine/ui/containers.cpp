@@ -55,7 +55,8 @@ void BoxContainer::sort_children() {
   for (size_t i = 0; i < kids.size(); ++i) {
     Vec2 m = kids[i]->combined_minimum_size();
     unsigned flags = _vertical ? kids[i]->size_flags_vertical : kids[i]->size_flags_horizontal;
-    slots[i] = Slot{_vertical ? m.y : m.x, 0, (flags & SizeFlags::EXPAND) != 0, kids[i]->size_flags_stretch_ratio};
+    slots[i] = Slot{_vertical ? m.y : m.x, 0, (flags & SizeFlags::EXPAND) != 0,
+                    kids[i]->size_flags_stretch_ratio};
     min_sum += slots[i].min;
     if (slots[i].expand) {
       expanders++;
@@ -100,11 +101,14 @@ void BoxContainer::sort_children() {
   }
   double pos = 0;
   if (expanders == 0 && free > 0) {
-    if (alignment == BoxAlignment::Center) pos = std::floor(free / 2);
-    else if (alignment == BoxAlignment::End) pos = free;
+    if (alignment == BoxAlignment::Center)
+      pos = std::floor(free / 2);
+    else if (alignment == BoxAlignment::End)
+      pos = free;
   }
   for (size_t i = 0; i < kids.size(); ++i) {
-    Rect2 r = _vertical ? Rect2(0, pos, across, slots[i].final) : Rect2(pos, 0, slots[i].final, across);
+    Rect2 r =
+        _vertical ? Rect2(0, pos, across, slots[i].final) : Rect2(pos, 0, slots[i].final, across);
     fit_child_in_rect(kids[i], r);
     pos += slots[i].final + sep;
   }
@@ -153,7 +157,9 @@ Vec2 CenterContainer::get_minimum_size() const {
 void CenterContainer::sort_children() {
   for (Control* c : layout_children()) {
     Vec2 m = c->combined_minimum_size();
-    Vec2 p = use_top_left ? size() * 0.5 : Vec2(std::floor((size().x - m.x) / 2), std::floor((size().y - m.y) / 2));
+    Vec2 p = use_top_left
+                 ? size() * 0.5
+                 : Vec2(std::floor((size().x - m.x) / 2), std::floor((size().y - m.y) / 2));
     fit_child_in_rect(c, Rect2(p, m));
   }
   sort_done.emit();
@@ -216,8 +222,10 @@ void expand_tracks(std::vector<double>& sizes, const std::vector<bool>& expand, 
     double fixed = 0;
     int n = 0;
     for (size_t i = 0; i < sizes.size(); ++i) {
-      if (active[i]) n++;
-      else fixed += sizes[i];
+      if (active[i])
+        n++;
+      else
+        fixed += sizes[i];
     }
     if (n == 0) return;
     double share = std::floor((total - fixed) / n);
@@ -310,8 +318,10 @@ void FlowContainer::sort_children() {
       ++j;
     }
     double x = 0;
-    if (alignment == BoxAlignment::Center) x = std::floor((size().x - w) / 2);
-    else if (alignment == BoxAlignment::End) x = size().x - w;
+    if (alignment == BoxAlignment::Center)
+      x = std::floor((size().x - w) / 2);
+    else if (alignment == BoxAlignment::End)
+      x = size().x - w;
     for (size_t k = i; k < j; ++k) {
       Vec2 m = kids[k]->combined_minimum_size();
       fit_child_in_rect(kids[k], Rect2(x, y, m.x, row_h));
@@ -359,7 +369,8 @@ void ScrollContainer::sort_children() {
   _content = Vec2();
   for (Control* c : layout_children()) {
     Vec2 m = c->combined_minimum_size();
-    Vec2 sz(horizontal_enabled ? std::max(m.x, size().x) : size().x, vertical_enabled ? std::max(m.y, size().y) : size().y);
+    Vec2 sz(horizontal_enabled ? std::max(m.x, size().x) : size().x,
+            vertical_enabled ? std::max(m.y, size().y) : size().y);
     _content = Vec2(std::max(_content.x, sz.x), std::max(_content.y, sz.y));
     Vec2 mx(std::max(0.0, _content.x - size().x), std::max(0.0, _content.y - size().y));
     _scroll = Vec2(std::clamp(_scroll.x, 0.0, mx.x), std::clamp(_scroll.y, 0.0, mx.y));
@@ -372,18 +383,25 @@ void ScrollContainer::gui_input(const InputEvent& e) {
   if (const auto* mb = e.as<MouseButtonEvent>()) {
     if (mb->pressed) {
       double d = wheel_step * mb->factor;
-      if (mb->button == MouseButton::WheelDown) set_scroll(_scroll + Vec2(0, d));
-      else if (mb->button == MouseButton::WheelUp) set_scroll(_scroll - Vec2(0, d));
-      else if (mb->button == MouseButton::WheelRight) set_scroll(_scroll + Vec2(d, 0));
-      else if (mb->button == MouseButton::WheelLeft) set_scroll(_scroll - Vec2(d, 0));
-      else if (mb->button == MouseButton::Left) _dragging = true;
-      if (mb->button >= MouseButton::WheelUp && mb->button <= MouseButton::WheelRight) accept_event();
+      if (mb->button == MouseButton::WheelDown)
+        set_scroll(_scroll + Vec2(0, d));
+      else if (mb->button == MouseButton::WheelUp)
+        set_scroll(_scroll - Vec2(0, d));
+      else if (mb->button == MouseButton::WheelRight)
+        set_scroll(_scroll + Vec2(d, 0));
+      else if (mb->button == MouseButton::WheelLeft)
+        set_scroll(_scroll - Vec2(d, 0));
+      else if (mb->button == MouseButton::Left)
+        _dragging = true;
+      if (mb->button >= MouseButton::WheelUp && mb->button <= MouseButton::WheelRight)
+        accept_event();
     } else if (mb->button == MouseButton::Left) {
       _dragging = false;
     }
   } else if (const auto* mm = e.as<MouseMotionEvent>()) {
     if (_dragging && (mm->button_mask & mouse_button_bit(MouseButton::Left))) {
-      set_scroll(_scroll - Vec2(horizontal_enabled ? mm->relative.x : 0, vertical_enabled ? mm->relative.y : 0));
+      set_scroll(_scroll - Vec2(horizontal_enabled ? mm->relative.x : 0,
+                                vertical_enabled ? mm->relative.y : 0));
     }
   }
 }

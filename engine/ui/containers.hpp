@@ -28,7 +28,8 @@ enum class BoxAlignment { Begin, Center, End };
 class BoxContainer : public Container {
  public:
   /// A box; `vertical` stacks children top to bottom.
-  explicit BoxContainer(bool vertical, std::string name = "BoxContainer") : Container(std::move(name)), _vertical(vertical) {}
+  explicit BoxContainer(bool vertical, std::string name = "BoxContainer")
+      : Container(std::move(name)), _vertical(vertical) {}
   /// Where children sit when none expands.
   BoxAlignment alignment = BoxAlignment::Begin;
   /// True for a column.
@@ -47,17 +48,20 @@ class BoxContainer : public Container {
 class HBoxContainer : public BoxContainer {
  public:
   /// An empty row.
-  explicit HBoxContainer(std::string name = "HBoxContainer") : BoxContainer(false, std::move(name)) {}
+  explicit HBoxContainer(std::string name = "HBoxContainer")
+      : BoxContainer(false, std::move(name)) {}
 };
 
 /// A column of children.
 class VBoxContainer : public BoxContainer {
  public:
   /// An empty column.
-  explicit VBoxContainer(std::string name = "VBoxContainer") : BoxContainer(true, std::move(name)) {}
+  explicit VBoxContainer(std::string name = "VBoxContainer")
+      : BoxContainer(true, std::move(name)) {}
 };
 
-/// Children inset by the theme constants "margin_left", "margin_top", "margin_right", "margin_bottom".
+/// Children inset by the theme constants "margin_left", "margin_top", "margin_right",
+/// "margin_bottom".
 class MarginContainer : public Container {
  public:
   using Container::Container;
@@ -96,7 +100,8 @@ class PanelContainer : public Container {
 };
 
 /// Children in a grid of `columns`; column widths and row heights are the largest minimums, and
-/// columns or rows with an expanding child share the free space. Separations "h_separation", "v_separation".
+/// columns or rows with an expanding child share the free space. Separations "h_separation",
+/// "v_separation".
 class GridContainer : public Container {
  public:
   using Container::Container;
@@ -109,7 +114,8 @@ class GridContainer : public Container {
   void sort_children() override;
 };
 
-/// Children in rows that wrap at the container's width (separations "h_separation", "v_separation").
+/// Children in rows that wrap at the container's width (separations "h_separation",
+/// "v_separation").
 class FlowContainer : public Container {
  public:
   using Container::Container;

@@ -8,9 +8,13 @@
 
 namespace engine {
 
-Control::~Control() { _viewport_conn.disconnect(); }
+Control::~Control() {
+  _viewport_conn.disconnect();
+}
 
-Control* Control::_parent_control() const { return dynamic_cast<Control*>(parent()); }
+Control* Control::_parent_control() const {
+  return dynamic_cast<Control*>(parent());
+}
 
 Rect2 Control::_parent_rect() const {
   if (!top_level) {
@@ -27,7 +31,8 @@ Rect2 Control::global_rect() const {
 
 Transform2D Control::local_transform() const {
   if (rotation == 0 && scale == Vec2(1, 1)) return Transform2D::translation(_pos);
-  Transform2D about = Transform2D::translation(_pos + pivot_offset) * Transform2D::from_parts(Vec2(), rotation, scale) *
+  Transform2D about = Transform2D::translation(_pos + pivot_offset) *
+                      Transform2D::from_parts(Vec2(), rotation, scale) *
                       Transform2D::translation(-pivot_offset);
   return about;
 }
@@ -105,22 +110,38 @@ struct PresetAnchors {
 };
 PresetAnchors preset_anchors(LayoutPreset p) {
   switch (p) {
-    case LayoutPreset::TopLeft: return {0, 0, 0, 0};
-    case LayoutPreset::TopRight: return {1, 0, 1, 0};
-    case LayoutPreset::BottomLeft: return {0, 1, 0, 1};
-    case LayoutPreset::BottomRight: return {1, 1, 1, 1};
-    case LayoutPreset::CenterLeft: return {0, 0.5, 0, 0.5};
-    case LayoutPreset::CenterTop: return {0.5, 0, 0.5, 0};
-    case LayoutPreset::CenterRight: return {1, 0.5, 1, 0.5};
-    case LayoutPreset::CenterBottom: return {0.5, 1, 0.5, 1};
-    case LayoutPreset::Center: return {0.5, 0.5, 0.5, 0.5};
-    case LayoutPreset::LeftWide: return {0, 0, 0, 1};
-    case LayoutPreset::TopWide: return {0, 0, 1, 0};
-    case LayoutPreset::RightWide: return {1, 0, 1, 1};
-    case LayoutPreset::BottomWide: return {0, 1, 1, 1};
-    case LayoutPreset::VCenterWide: return {0, 0.5, 1, 0.5};
-    case LayoutPreset::HCenterWide: return {0.5, 0, 0.5, 1};
-    case LayoutPreset::FullRect: return {0, 0, 1, 1};
+    case LayoutPreset::TopLeft:
+      return {0, 0, 0, 0};
+    case LayoutPreset::TopRight:
+      return {1, 0, 1, 0};
+    case LayoutPreset::BottomLeft:
+      return {0, 1, 0, 1};
+    case LayoutPreset::BottomRight:
+      return {1, 1, 1, 1};
+    case LayoutPreset::CenterLeft:
+      return {0, 0.5, 0, 0.5};
+    case LayoutPreset::CenterTop:
+      return {0.5, 0, 0.5, 0};
+    case LayoutPreset::CenterRight:
+      return {1, 0.5, 1, 0.5};
+    case LayoutPreset::CenterBottom:
+      return {0.5, 1, 0.5, 1};
+    case LayoutPreset::Center:
+      return {0.5, 0.5, 0.5, 0.5};
+    case LayoutPreset::LeftWide:
+      return {0, 0, 0, 1};
+    case LayoutPreset::TopWide:
+      return {0, 0, 1, 0};
+    case LayoutPreset::RightWide:
+      return {1, 0, 1, 1};
+    case LayoutPreset::BottomWide:
+      return {0, 1, 1, 1};
+    case LayoutPreset::VCenterWide:
+      return {0, 0.5, 1, 0.5};
+    case LayoutPreset::HCenterWide:
+      return {0.5, 0, 0.5, 1};
+    case LayoutPreset::FullRect:
+      return {0, 0, 1, 1};
   }
   return {0, 0, 0, 0};
 }
@@ -139,9 +160,16 @@ void Control::set_anchors_and_offsets_preset(LayoutPreset p, double m) {
   Vec2 sz(std::max(min.x, _size.x), std::max(min.y, _size.y));
   auto axis = [&](double a0, double a1, double len, double& o0, double& o1) {
     if (a0 == a1) {
-      if (a0 == 0) { o0 = m; o1 = m + len; }
-      else if (a0 == 1) { o0 = -m - len; o1 = -m; }
-      else { o0 = -std::floor(len / 2); o1 = o0 + len; }
+      if (a0 == 0) {
+        o0 = m;
+        o1 = m + len;
+      } else if (a0 == 1) {
+        o0 = -m - len;
+        o1 = -m;
+      } else {
+        o0 = -std::floor(len / 2);
+        o1 = o0 + len;
+      }
     } else {
       o0 = m;
       o1 = -m;
@@ -186,7 +214,9 @@ void Control::update_minimum_size() {
   _anchors_pending = true;
 }
 
-void Control::queue_sort() { _sort_pending = true; }
+void Control::queue_sort() {
+  _sort_pending = true;
+}
 
 void Control::visibility_hook() {
   Control* p = _parent_control();
@@ -200,15 +230,19 @@ void Control::visibility_hook() {
 void Control::fit_child_in_rect(Control* child, const Rect2& r) {
   Vec2 min = child->combined_minimum_size();
   Vec2 pos = r.position, size = r.size;
-  auto axis = [](unsigned flags, double start, double len, double m, double& out_pos, double& out_len) {
+  auto axis = [](unsigned flags, double start, double len, double m, double& out_pos,
+                 double& out_len) {
     if (flags & SizeFlags::FILL) {
       out_pos = start;
       out_len = len;
     } else {
       out_len = m;
-      if (flags & SizeFlags::SHRINK_CENTER) out_pos = start + std::floor((len - out_len) / 2);
-      else if (flags & SizeFlags::SHRINK_END) out_pos = start + len - out_len;
-      else out_pos = start;
+      if (flags & SizeFlags::SHRINK_CENTER)
+        out_pos = start + std::floor((len - out_len) / 2);
+      else if (flags & SizeFlags::SHRINK_END)
+        out_pos = start + len - out_len;
+      else
+        out_pos = start;
     }
   };
   axis(child->size_flags_horizontal, r.position.x, r.size.x, min.x, pos.x, size.x);
@@ -243,7 +277,8 @@ void Control::flush_layout() {
       bool container = c->is_container();
       const auto& kids = c->children();
       for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        if (auto* cc = dynamic_cast<Control*>(it->get())) stack.push_back({cc, container && !cc->top_level});
+        if (auto* cc = dynamic_cast<Control*>(it->get()))
+          stack.push_back({cc, container && !cc->top_level});
       }
     }
     if (!work) break;
@@ -254,7 +289,9 @@ void Control::accept_event() {
   if (GuiViewport* vp = gui_viewport()) vp->accept_event();
 }
 
-GuiViewport* Control::gui_viewport() const { return dynamic_cast<GuiViewport*>(viewport()); }
+GuiViewport* Control::gui_viewport() const {
+  return dynamic_cast<GuiViewport*>(viewport());
+}
 
 void Control::grab_focus() {
   if (focus_mode == FocusMode::None) return;
@@ -273,14 +310,18 @@ bool Control::has_focus() const {
 
 void Control::mouse_hover_changed(bool inside) {
   _hovered = inside;
-  if (inside) mouse_entered.emit();
-  else mouse_exited.emit();
+  if (inside)
+    mouse_entered.emit();
+  else
+    mouse_exited.emit();
 }
 
 void Control::focus_changed(bool focused) {
   queue_redraw();
-  if (focused) focus_entered.emit();
-  else focus_exited.emit();
+  if (focused)
+    focus_entered.emit();
+  else
+    focus_exited.emit();
 }
 
 void Control::enter_tree() {
@@ -348,7 +389,8 @@ std::vector<std::string> Control::lookup_types(std::string_view type) const {
       out.push_back(t);
       std::string base;
       for (const Node* n = this; n && base.empty(); n = n->parent()) {
-        if (auto* c = dynamic_cast<const Control*>(n); c && c->theme) base = c->theme->type_variation_base(t);
+        if (auto* c = dynamic_cast<const Control*>(n); c && c->theme)
+          base = c->theme->type_variation_base(t);
         if (auto* g = dynamic_cast<const GuiViewport*>(n); g && g->theme && base.empty())
           base = g->theme->type_variation_base(t);
       }
@@ -374,8 +416,10 @@ bool Control::_lookup(std::string_view type, F&& get, T& out) const {
     return false;
   };
   for (const Node* n = this; n; n = n->parent()) {
-    if (auto* c = dynamic_cast<const Control*>(n); c && c->theme && try_theme(*c->theme)) return true;
-    if (auto* g = dynamic_cast<const GuiViewport*>(n); g && g->theme && try_theme(*g->theme)) return true;
+    if (auto* c = dynamic_cast<const Control*>(n); c && c->theme && try_theme(*c->theme))
+      return true;
+    if (auto* g = dynamic_cast<const GuiViewport*>(n); g && g->theme && try_theme(*g->theme))
+      return true;
   }
   return try_theme(*Theme::default_theme());
 }
@@ -386,21 +430,27 @@ Color Control::get_theme_color(std::string_view name, std::string_view type) con
     if (it != _color_over.end()) return it->second;
   }
   Color out(0, 0, 0, 0);
-  _lookup(type, [&](const Theme& th, const std::string& t, Color& o) {
-    const Color* c = th.color(name, t);
-    if (c) o = *c;
-    return c != nullptr;
-  }, out);
+  _lookup(
+      type,
+      [&](const Theme& th, const std::string& t, Color& o) {
+        const Color* c = th.color(name, t);
+        if (c) o = *c;
+        return c != nullptr;
+      },
+      out);
   return out;
 }
 
 bool Control::has_theme_color(std::string_view name, std::string_view type) const {
   if (type.empty() && _color_over.count(std::string(name))) return true;
   bool found = false;
-  _lookup(type, [&](const Theme& th, const std::string& t, bool& o) {
-    o = th.color(name, t) != nullptr;
-    return o;
-  }, found);
+  _lookup(
+      type,
+      [&](const Theme& th, const std::string& t, bool& o) {
+        o = th.color(name, t) != nullptr;
+        return o;
+      },
+      found);
   return found;
 }
 
@@ -410,11 +460,14 @@ int Control::get_theme_constant(std::string_view name, std::string_view type) co
     if (it != _const_over.end()) return it->second;
   }
   int out = 0;
-  _lookup(type, [&](const Theme& th, const std::string& t, int& o) {
-    const int* c = th.constant(name, t);
-    if (c) o = *c;
-    return c != nullptr;
-  }, out);
+  _lookup(
+      type,
+      [&](const Theme& th, const std::string& t, int& o) {
+        const int* c = th.constant(name, t);
+        if (c) o = *c;
+        return c != nullptr;
+      },
+      out);
   return out;
 }
 
@@ -424,14 +477,19 @@ std::shared_ptr<Font> Control::get_theme_font(std::string_view name, std::string
     if (it != _font_over.end()) return it->second;
   }
   std::shared_ptr<Font> out;
-  if (_lookup(type, [&](const Theme& th, const std::string& t, std::shared_ptr<Font>& o) {
-        o = th.font(name, t);
-        return o != nullptr;
-      }, out))
+  if (_lookup(
+          type,
+          [&](const Theme& th, const std::string& t, std::shared_ptr<Font>& o) {
+            o = th.font(name, t);
+            return o != nullptr;
+          },
+          out))
     return out;
   for (const Node* n = this; n; n = n->parent()) {
-    if (auto* c = dynamic_cast<const Control*>(n); c && c->theme && c->theme->default_font) return c->theme->default_font;
-    if (auto* g = dynamic_cast<const GuiViewport*>(n); g && g->theme && g->theme->default_font) return g->theme->default_font;
+    if (auto* c = dynamic_cast<const Control*>(n); c && c->theme && c->theme->default_font)
+      return c->theme->default_font;
+    if (auto* g = dynamic_cast<const GuiViewport*>(n); g && g->theme && g->theme->default_font)
+      return g->theme->default_font;
   }
   return Theme::default_theme()->default_font;
 }
@@ -442,45 +500,57 @@ int Control::get_theme_font_size(std::string_view name, std::string_view type) c
     if (it != _font_size_over.end()) return it->second;
   }
   int out = 0;
-  if (_lookup(type, [&](const Theme& th, const std::string& t, int& o) {
-        const int* s = th.font_size(name, t);
-        if (s) o = *s;
-        return s != nullptr;
-      }, out))
+  if (_lookup(
+          type,
+          [&](const Theme& th, const std::string& t, int& o) {
+            const int* s = th.font_size(name, t);
+            if (s) o = *s;
+            return s != nullptr;
+          },
+          out))
     return out;
   for (const Node* n = this; n; n = n->parent()) {
     if (auto* c = dynamic_cast<const Control*>(n); c && c->theme && c->theme->default_font_size > 0)
       return c->theme->default_font_size;
-    if (auto* g = dynamic_cast<const GuiViewport*>(n); g && g->theme && g->theme->default_font_size > 0)
+    if (auto* g = dynamic_cast<const GuiViewport*>(n);
+        g && g->theme && g->theme->default_font_size > 0)
       return g->theme->default_font_size;
   }
   return Theme::default_theme()->default_font_size;
 }
 
-std::shared_ptr<StyleBox> Control::get_theme_stylebox(std::string_view name, std::string_view type) const {
+std::shared_ptr<StyleBox> Control::get_theme_stylebox(std::string_view name,
+                                                      std::string_view type) const {
   if (type.empty()) {
     auto it = _style_over.find(std::string(name));
     if (it != _style_over.end()) return it->second;
   }
   std::shared_ptr<StyleBox> out;
-  _lookup(type, [&](const Theme& th, const std::string& t, std::shared_ptr<StyleBox>& o) {
-    if (!th.has_stylebox(name, t)) return false;
-    o = th.stylebox(name, t);
-    return true;
-  }, out);
+  _lookup(
+      type,
+      [&](const Theme& th, const std::string& t, std::shared_ptr<StyleBox>& o) {
+        if (!th.has_stylebox(name, t)) return false;
+        o = th.stylebox(name, t);
+        return true;
+      },
+      out);
   return out;
 }
 
-std::shared_ptr<Texture> Control::get_theme_icon(std::string_view name, std::string_view type) const {
+std::shared_ptr<Texture> Control::get_theme_icon(std::string_view name,
+                                                 std::string_view type) const {
   if (type.empty()) {
     auto it = _icon_over.find(std::string(name));
     if (it != _icon_over.end()) return it->second;
   }
   std::shared_ptr<Texture> out;
-  _lookup(type, [&](const Theme& th, const std::string& t, std::shared_ptr<Texture>& o) {
-    o = th.icon(name, t);
-    return o != nullptr;
-  }, out);
+  _lookup(
+      type,
+      [&](const Theme& th, const std::string& t, std::shared_ptr<Texture>& o) {
+        o = th.icon(name, t);
+        return o != nullptr;
+      },
+      out);
   return out;
 }
 

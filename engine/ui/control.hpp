@@ -39,14 +39,29 @@ enum class FocusMode { None, Click, All };
 
 /// Anchor and offset presets.
 enum class LayoutPreset {
-  TopLeft, TopRight, BottomLeft, BottomRight, CenterLeft, CenterTop, CenterRight, CenterBottom, Center,
-  LeftWide, TopWide, RightWide, BottomWide, VCenterWide, HCenterWide, FullRect,
+  TopLeft,
+  TopRight,
+  BottomLeft,
+  BottomRight,
+  CenterLeft,
+  CenterTop,
+  CenterRight,
+  CenterBottom,
+  Center,
+  LeftWide,
+  TopWide,
+  RightWide,
+  BottomWide,
+  VCenterWide,
+  HCenterWide,
+  FullRect,
 };
 
-/// The base of the UI: a rectangle placed by anchors (fractions of the parent rectangle) and offsets
-/// (px), or by its container. Its combined minimum size is the larger of custom_minimum_size and what
-/// its content needs; pivot, scale and rotation change only how it is drawn, never layout. Pointer
-/// and key input arrive in gui_input() and are kept from others with accept_event().
+/// The base of the UI: a rectangle placed by anchors (fractions of the parent rectangle) and
+/// offsets (px), or by its container. Its combined minimum size is the larger of
+/// custom_minimum_size and what its content needs; pivot, scale and rotation change only how it is
+/// drawn, never layout. Pointer and key input arrive in gui_input() and are kept from others with
+/// accept_event().
 class Control : public CanvasItem {
  public:
   /// A control named "Control".
@@ -69,7 +84,7 @@ class Control : public CanvasItem {
   /// Position and size at once.
   void set_rect(const Rect2& r);
   /// Position in the viewport (px, before the canvas scale).
-  Vec2 global_position() const { return global_transform().xform(Vec2()) ; }
+  Vec2 global_position() const { return global_transform().xform(Vec2()); }
   /// Rectangle in the viewport, ignoring rotation and scale of pivots.
   Rect2 global_rect() const;
 
@@ -83,7 +98,8 @@ class Control : public CanvasItem {
   double offset(Side side) const { return _offset[static_cast<int>(side)]; }
   /// Sets the anchors of a preset (offsets kept).
   void set_anchors_preset(LayoutPreset p);
-  /// Sets anchors and offsets of a preset so the control sits there at its minimum size, `margin` px in.
+  /// Sets anchors and offsets of a preset so the control sits there at its minimum size, `margin`
+  /// px in.
   void set_anchors_and_offsets_preset(LayoutPreset p, double margin = 0);
   /// Horizontal size flags (SizeFlags bits).
   unsigned size_flags_horizontal = SizeFlags::FILL;
@@ -183,7 +199,8 @@ class Control : public CanvasItem {
   /// A font size (the themes' default size when none).
   int get_theme_font_size(std::string_view name, std::string_view type = {}) const;
   /// A style box (null when none).
-  std::shared_ptr<StyleBox> get_theme_stylebox(std::string_view name, std::string_view type = {}) const;
+  std::shared_ptr<StyleBox> get_theme_stylebox(std::string_view name,
+                                               std::string_view type = {}) const;
   /// An icon (null when none).
   std::shared_ptr<Texture> get_theme_icon(std::string_view name, std::string_view type = {}) const;
   /// True when a colour is found anywhere.

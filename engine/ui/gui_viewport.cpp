@@ -117,7 +117,9 @@ void GuiViewport::push_modal(Control* c) {
   if (_mouse_focus && !c->is_ancestor_of(_mouse_focus) && _mouse_focus != c) _mouse_focus = nullptr;
 }
 
-void GuiViewport::pop_modal(Control* c) { _modals.erase(std::remove(_modals.begin(), _modals.end(), c), _modals.end()); }
+void GuiViewport::pop_modal(Control* c) {
+  _modals.erase(std::remove(_modals.begin(), _modals.end(), c), _modals.end());
+}
 
 void GuiViewport::control_removed(Control* c) {
   // Cached entries may point into the leaving subtree.
@@ -146,9 +148,12 @@ bool GuiViewport::gui_input_event(const InputEvent& e) {
       if (_buttons == 0) _mouse_focus = target;
       _buttons |= mouse_button_bit(mb->button);
       Control* focusable = target;
-      while (focusable && focusable->focus_mode == FocusMode::None) focusable = dynamic_cast<Control*>(focusable->parent());
-      if (focusable && focusable->focus_mode != FocusMode::None) focusable->grab_focus();
-      else if (target) set_focus_owner(nullptr);
+      while (focusable && focusable->focus_mode == FocusMode::None)
+        focusable = dynamic_cast<Control*>(focusable->parent());
+      if (focusable && focusable->focus_mode != FocusMode::None)
+        focusable->grab_focus();
+      else if (target)
+        set_focus_owner(nullptr);
       if (!target) return false;
       return _deliver(_mouse_focus ? _mouse_focus : target, e, true);
     }

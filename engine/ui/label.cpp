@@ -11,14 +11,17 @@ namespace {
 std::string to_upper_utf8(const std::string& s) {
   std::u32string cps = utf8_to_u32(s);
   for (char32_t& c : cps) {
-    if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
-    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) c -= 0x20;
+    if (c >= U'a' && c <= U'z')
+      c = c - U'a' + U'A';
+    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+      c -= 0x20;
   }
   return u32_to_utf8(cps);
 }
 }  // namespace
 
-Label::Label(std::string text, std::string name) : Control(std::move(name)), _text(std::move(text)) {
+Label::Label(std::string text, std::string name)
+    : Control(std::move(name)), _text(std::move(text)) {
   mouse_filter = MouseFilter::Ignore;
 }
 
@@ -85,14 +88,16 @@ const Label::Style& Label::_style() const {
   st.outline_size = _cached.outline_size;
   st.outline_color = get_theme_color("font_outline_color");
   st.shadow_color = get_theme_color("font_shadow_color");
-  st.shadow_offset = Vec2(get_theme_constant("shadow_offset_x"), get_theme_constant("shadow_offset_y"));
+  st.shadow_offset =
+      Vec2(get_theme_constant("shadow_offset_x"), get_theme_constant("shadow_offset_y"));
   st.shadow_outline_size = get_theme_constant("shadow_outline_size");
   return _cached;
 }
 
 void Label::_sync() const {
   const Style& s = _style();
-  if (_upper) _para.set(s.font, s.font_size, to_upper_utf8(_text));
+  if (_upper)
+    _para.set(s.font, s.font_size, to_upper_utf8(_text));
   else if (_para.text() != _text || _para.font() != s.font || _para.font_size() != s.font_size)
     _para.set(s.font, s.font_size, _text);
   const auto& sb = s.normal;
@@ -111,7 +116,9 @@ const TextParagraph& Label::paragraph() const {
   return _para;
 }
 
-int Label::line_count() const { return static_cast<int>(paragraph().lines().size()); }
+int Label::line_count() const {
+  return static_cast<int>(paragraph().lines().size());
+}
 
 Vec2 Label::get_minimum_size() const {
   _sync();
@@ -142,8 +149,10 @@ void Label::draw() {
   const TextStyle& st = _cached.text;
   Vec2 ts = _para.size();
   double y = r.position.y;
-  if (_valign == VAlign::Center) y += std::floor((r.size.y - ts.y) / 2);
-  else if (_valign == VAlign::Bottom) y += r.size.y - ts.y;
+  if (_valign == VAlign::Center)
+    y += std::floor((r.size.y - ts.y) / 2);
+  else if (_valign == VAlign::Bottom)
+    y += r.size.y - ts.y;
   draw_paragraph(_para, Vec2(r.position.x, y), st);
 }
 

@@ -9,8 +9,8 @@ namespace engine {
 
 /// Text in the theme's font: alignment, word wrap, ellipsis, a maximum line count, outline and
 /// shadow. Theme items (type "Label"): font, font_size, font_color, font_outline_color,
-/// font_shadow_color, constants outline_size, shadow_offset_x, shadow_offset_y, shadow_outline_size,
-/// line_spacing, style box "normal".
+/// font_shadow_color, constants outline_size, shadow_offset_x, shadow_offset_y,
+/// shadow_outline_size, line_spacing, style box "normal".
 class Label : public Control {
  public:
   /// A label showing `text`.

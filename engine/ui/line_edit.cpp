@@ -218,7 +218,8 @@ Vec2 LineEdit::get_minimum_size() const {
 
 void LineEdit::draw() {
   Rect2 r(Vec2(), size());
-  auto sb = get_theme_stylebox(!editable && get_theme_stylebox("read_only") ? "read_only" : "normal");
+  auto sb =
+      get_theme_stylebox(!editable && get_theme_stylebox("read_only") ? "read_only" : "normal");
   if (sb) draw_style_box(*sb, r);
   bool focused = has_focus();
   if (focused) {

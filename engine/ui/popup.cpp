@@ -59,7 +59,8 @@ OptionButton::OptionButton(std::string name) : Button({}, std::move(name)) {
 }
 
 void OptionButton::add_item(std::string text, int id) {
-  _items.push_back(Item{std::move(text), id < 0 ? static_cast<int>(_items.size()) : id, Json(), false});
+  _items.push_back(
+      Item{std::move(text), id < 0 ? static_cast<int>(_items.size()) : id, Json(), false});
   if (_selected < 0) select(0);
 }
 
@@ -67,7 +68,9 @@ void OptionButton::set_item_metadata(int i, Json meta) {
   if (i >= 0 && i < item_count()) _items[i].meta = std::move(meta);
 }
 
-Json OptionButton::item_metadata(int i) const { return i >= 0 && i < item_count() ? _items[i].meta : Json(); }
+Json OptionButton::item_metadata(int i) const {
+  return i >= 0 && i < item_count() ? _items[i].meta : Json();
+}
 
 void OptionButton::set_item_disabled(int i, bool d) {
   if (i >= 0 && i < item_count()) _items[i].disabled = d;

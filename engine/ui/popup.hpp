@@ -28,7 +28,9 @@ class Popup : public PanelContainer {
   /// Emitted when it closes.
   Signal<> popup_hide;
   void gui_input(const InputEvent& e) override;
-  std::vector<std::string_view> theme_types() const override { return {"PopupPanel", "PanelContainer"}; }
+  std::vector<std::string_view> theme_types() const override {
+    return {"PopupPanel", "PanelContainer"};
+  }
   void exit_tree() override;
 
  private:

@@ -42,9 +42,11 @@ void Range::set_value_no_signal(double v) {
 Vec2 ProgressBar::get_minimum_size() const {
   Vec2 m;
   for (const char* n : {"background", "fill"})
-    if (auto sb = get_theme_stylebox(n)) m = Vec2(std::max(m.x, sb->minimum_size().x), std::max(m.y, sb->minimum_size().y));
+    if (auto sb = get_theme_stylebox(n))
+      m = Vec2(std::max(m.x, sb->minimum_size().x), std::max(m.y, sb->minimum_size().y));
   if (show_percentage) {
-    if (auto f = get_theme_font("font")) m.y = std::max(m.y, f->height(get_theme_font_size("font_size")));
+    if (auto f = get_theme_font("font"))
+      m.y = std::max(m.y, f->height(get_theme_font_size("font_size")));
   }
   return m;
 }
@@ -69,7 +71,8 @@ void ProgressBar::draw() {
     Vec2 ts = _para.size();
     TextStyle st;
     st.color = get_theme_color("font_color");
-    draw_paragraph(_para, Vec2(std::floor((r.size.x - ts.x) / 2), std::floor((r.size.y - ts.y) / 2)), st);
+    draw_paragraph(_para,
+                   Vec2(std::floor((r.size.x - ts.x) / 2), std::floor((r.size.y - ts.y) / 2)), st);
   }
 }
 
@@ -88,7 +91,8 @@ double HSlider::_grabber_width() const {
 Vec2 HSlider::get_minimum_size() const {
   Vec2 m;
   if (auto sb = get_theme_stylebox("slider")) m = sb->minimum_size();
-  if (auto g = get_theme_icon("grabber")) m = Vec2(std::max(m.x, g->size().x), std::max(m.y, g->size().y));
+  if (auto g = get_theme_icon("grabber"))
+    m = Vec2(std::max(m.x, g->size().x), std::max(m.y, g->size().y));
   return m;
 }
 
@@ -110,9 +114,12 @@ void HSlider::draw() {
   bool hot = (is_hovered() || _dragging) && editable;
   auto area = get_theme_stylebox(hot ? "grabber_area_highlight" : "grabber_area");
   if (area && gx > 0) draw_style_box(*area, Rect2(tr.position, Vec2(gx, tr.size.y)));
-  std::shared_ptr<Texture> g = !editable ? get_theme_icon("grabber_disabled") : (hot ? get_theme_icon("grabber_highlight") : nullptr);
+  std::shared_ptr<Texture> g = !editable ? get_theme_icon("grabber_disabled")
+                                         : (hot ? get_theme_icon("grabber_highlight") : nullptr);
   if (!g) g = get_theme_icon("grabber");
-  if (g) draw_texture(g, Vec2(std::round(gx - g->width() / 2.0), std::floor((r.size.y - g->height()) / 2)));
+  if (g)
+    draw_texture(g,
+                 Vec2(std::round(gx - g->width() / 2.0), std::floor((r.size.y - g->height()) / 2)));
 }
 
 void HSlider::mouse_hover_changed(bool inside) {
@@ -122,7 +129,8 @@ void HSlider::mouse_hover_changed(bool inside) {
 
 void HSlider::gui_input(const InputEvent& e) {
   if (!editable) return;
-  double notch = scroll_step > 0 ? scroll_step * std::max(step(), 1e-9) : (max_value() - min_value()) / 100.0;
+  double notch =
+      scroll_step > 0 ? scroll_step * std::max(step(), 1e-9) : (max_value() - min_value()) / 100.0;
   if (const auto* mb = e.as<MouseButtonEvent>()) {
     if (mb->button == MouseButton::Left) {
       accept_event();

@@ -37,11 +37,14 @@ class Range : public Control {
   double _min = 0, _max = 100, _step = 1, _value = 0;
 };
 
-/// A bar filled to the value's ratio: style boxes "background" and "fill"; optional percentage text.
+/// A bar filled to the value's ratio: style boxes "background" and "fill"; optional percentage
+/// text.
 class ProgressBar : public Range {
  public:
   /// An empty bar.
-  explicit ProgressBar(std::string name = "ProgressBar") : Range(std::move(name)) { mouse_filter = MouseFilter::Ignore; }
+  explicit ProgressBar(std::string name = "ProgressBar") : Range(std::move(name)) {
+    mouse_filter = MouseFilter::Ignore;
+  }
   /// Shows "NN%" centred.
   bool show_percentage = false;
   Vec2 get_minimum_size() const override;

@@ -9,7 +9,8 @@ void Panel::draw() {
   if (auto sb = get_theme_stylebox("panel")) draw_style_box(*sb, Rect2(Vec2(), size()));
 }
 
-TextureRect::TextureRect(std::shared_ptr<Texture> t, std::string name) : Control(std::move(name)), _texture(std::move(t)) {
+TextureRect::TextureRect(std::shared_ptr<Texture> t, std::string name)
+    : Control(std::move(name)), _texture(std::move(t)) {
   mouse_filter = MouseFilter::Pass;
 }
 
@@ -31,10 +32,17 @@ void TextureRect::draw() {
   Rect2 src(Vec2(), ts);
   bool tile = false;
   switch (stretch_mode) {
-    case StretchMode::Scale: break;
-    case StretchMode::Tile: tile = true; break;
-    case StretchMode::Keep: dst = Rect2(Vec2(), ts); break;
-    case StretchMode::KeepCentered: dst = Rect2((s - ts) * 0.5, ts); break;
+    case StretchMode::Scale:
+      break;
+    case StretchMode::Tile:
+      tile = true;
+      break;
+    case StretchMode::Keep:
+      dst = Rect2(Vec2(), ts);
+      break;
+    case StretchMode::KeepCentered:
+      dst = Rect2((s - ts) * 0.5, ts);
+      break;
     case StretchMode::KeepAspect:
     case StretchMode::KeepAspectCentered: {
       double k = std::min(s.x / ts.x, s.y / ts.y);
@@ -60,8 +68,10 @@ void TextureRect::draw() {
       src.size.y = -src.size.y;
     }
   }
-  if (tile) draw_texture_rect(_texture, dst, true);
-  else draw_texture_rect_region(_texture, dst, src);
+  if (tile)
+    draw_texture_rect(_texture, dst, true);
+  else
+    draw_texture_rect_region(_texture, dst, src);
 }
 
 }  // namespace engine

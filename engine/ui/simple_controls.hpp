@@ -18,7 +18,8 @@ class Panel : public Control {
 class ColorRect : public Control {
  public:
   /// A rectangle of `c`.
-  explicit ColorRect(Color c = Color(1, 1, 1, 1), std::string name = "ColorRect") : Control(std::move(name)), _color(c) {}
+  explicit ColorRect(Color c = Color(1, 1, 1, 1), std::string name = "ColorRect")
+      : Control(std::move(name)), _color(c) {}
   /// Sets the colour.
   void set_color(const Color& c) {
     _color = c;
@@ -36,7 +37,15 @@ class ColorRect : public Control {
 class TextureRect : public Control {
  public:
   /// How the picture fills the rectangle.
-  enum class StretchMode { Scale, Tile, Keep, KeepCentered, KeepAspect, KeepAspectCentered, KeepAspectCovered };
+  enum class StretchMode {
+    Scale,
+    Tile,
+    Keep,
+    KeepCentered,
+    KeepAspect,
+    KeepAspectCentered,
+    KeepAspectCovered
+  };
   /// A picture control.
   explicit TextureRect(std::shared_ptr<Texture> t = nullptr, std::string name = "TextureRect");
   /// Sets the picture.

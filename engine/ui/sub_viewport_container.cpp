@@ -42,7 +42,9 @@ void SubViewportContainer::_sync_size() {
   if (s.cv) s.cv->set_size(px);
 }
 
-void SubViewportContainer::size_changed() { _sync_size(); }
+void SubViewportContainer::size_changed() {
+  _sync_size();
+}
 
 void SubViewportContainer::child_viewport_changed() {
   queue_redraw();

@@ -8,9 +8,13 @@ namespace {
 std::atomic<uint64_t> g_generation{1};
 }  // namespace
 
-uint64_t Theme::generation() { return g_generation.load(std::memory_order_relaxed); }
+uint64_t Theme::generation() {
+  return g_generation.load(std::memory_order_relaxed);
+}
 
-void Theme::bump_generation() { g_generation.fetch_add(1, std::memory_order_relaxed); }
+void Theme::bump_generation() {
+  g_generation.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::string Theme::key(std::string_view name, std::string_view type) {
   std::string k;
@@ -80,7 +84,9 @@ std::shared_ptr<StyleBox> Theme::stylebox(std::string_view n, std::string_view t
   return it == _styles.end() ? nullptr : it->second;
 }
 
-bool Theme::has_stylebox(std::string_view n, std::string_view t) const { return _styles.count(key(n, t)) > 0; }
+bool Theme::has_stylebox(std::string_view n, std::string_view t) const {
+  return _styles.count(key(n, t)) > 0;
+}
 
 std::shared_ptr<Texture> Theme::icon(std::string_view n, std::string_view t) const {
   auto it = _icons.find(key(n, t));
@@ -89,7 +95,8 @@ std::shared_ptr<Texture> Theme::icon(std::string_view n, std::string_view t) con
 
 namespace {
 
-std::shared_ptr<StyleBoxFlat> flat(Color bg, double radius = 4, Color border = Color(0, 0, 0, 0), double bw = 0) {
+std::shared_ptr<StyleBoxFlat> flat(Color bg, double radius = 4, Color border = Color(0, 0, 0, 0),
+                                   double bw = 0) {
   auto s = std::make_shared<StyleBoxFlat>();
   s->bg_color = bg;
   s->set_corner_radius_all(radius);
@@ -116,8 +123,8 @@ std::shared_ptr<Theme> make_default() {
     auto focus = flat(Color(0, 0, 0, 0), 4, Color(1, 1, 1, 0.75), 2);
     focus->draw_center = false;
     t->set_stylebox("focus", type, focus);
-    for (const char* c : {"font_color", "font_hover_color", "font_pressed_color", "font_hover_pressed_color",
-                          "font_focus_color"})
+    for (const char* c : {"font_color", "font_hover_color", "font_pressed_color",
+                          "font_hover_pressed_color", "font_focus_color"})
       t->set_color(c, type, text);
     t->set_color("font_disabled_color", type, dim);
     t->set_color("font_outline_color", type, Color(0, 0, 0, 1));

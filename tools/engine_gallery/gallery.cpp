@@ -34,8 +34,8 @@ const Color INK = Color::hex("4a3426");
 const Color INK_SOFT = Color::hex("7a6450");
 const Color SHADOW(0.29, 0.18, 0.08, 0.28);
 
-std::shared_ptr<StyleBoxFlat> box(Color bg, double radius = 18, Color border = Color(0, 0, 0, 0), double bw = 0,
-                                  double bottom = -1, double shadow = 0) {
+std::shared_ptr<StyleBoxFlat> box(Color bg, double radius = 18, Color border = Color(0, 0, 0, 0),
+                                  double bw = 0, double bottom = -1, double shadow = 0) {
   auto s = std::make_shared<StyleBoxFlat>();
   s->bg_color = bg;
   s->set_corner_radius_all(radius);
@@ -55,14 +55,15 @@ std::shared_ptr<StyleBoxFlat> box(Color bg, double radius = 18, Color border = C
   return s;
 }
 
-void button_look(Theme& t, const std::string& type, Color fill, Color border, Color text, Color outline, int size,
-                 double radius = 20, double bottom = 7) {
+void button_look(Theme& t, const std::string& type, Color fill, Color border, Color text,
+                 Color outline, int size, double radius = 20, double bottom = 7) {
   if (type != "Button") t.set_type_variation(type, "Button");
   auto normal = box(fill, radius, border, 3, bottom, 4);
   auto hover = box(fill.lightened(0.08), radius, border, 3, bottom, 5);
   auto pressed = box(fill.darkened(0.08), radius, border, 3, 3, 1);
   pressed->set_content_margin(Side::Top, 14);
-  auto disabled = box(fill.lerp(Color::hex("b9b2a6"), 0.65), radius, border.lerp(Color::hex("8f877a"), 0.6), 3, bottom);
+  auto disabled = box(fill.lerp(Color::hex("b9b2a6"), 0.65), radius,
+                      border.lerp(Color::hex("8f877a"), 0.6), 3, bottom);
   auto focus = box(Color(0, 0, 0, 0), radius + 4, Color(1, 1, 1, 0.9), 3);
   focus->draw_center = false;
   focus->set_expand_margin_all(3);
@@ -76,7 +77,8 @@ void button_look(Theme& t, const std::string& type, Color fill, Color border, Co
   t.set_stylebox("hover_pressed", type, pressed);
   t.set_stylebox("disabled", type, disabled);
   t.set_stylebox("focus", type, focus);
-  for (const char* c : {"font_color", "font_hover_color", "font_pressed_color", "font_hover_pressed_color", "font_focus_color"})
+  for (const char* c : {"font_color", "font_hover_color", "font_pressed_color",
+                        "font_hover_pressed_color", "font_focus_color"})
     t.set_color(c, type, text);
   t.set_color("font_disabled_color", type, text.lerp(Color::hex("9a9188"), 0.6));
   t.set_color("font_outline_color", type, outline);
@@ -86,8 +88,8 @@ void button_look(Theme& t, const std::string& type, Color fill, Color border, Co
   t.set_font_size("font_size", type, size);
 }
 
-void label_look(Theme& t, const std::string& type, const std::shared_ptr<Font>& font, int size, Color color,
-                Color outline = Color(0, 0, 0, 0), int outline_size = 0) {
+void label_look(Theme& t, const std::string& type, const std::shared_ptr<Font>& font, int size,
+                Color color, Color outline = Color(0, 0, 0, 0), int outline_size = 0) {
   if (type != "Label") t.set_type_variation(type, "Label");
   t.set_font("font", type, font);
   t.set_font_size("font_size", type, size);
@@ -140,8 +142,10 @@ std::shared_ptr<Texture> frame_image() {
       double outer = std::clamp(14 - d, 0.0, 1.0);
       if (outer <= 0) continue;
       Color c = WOOD;
-      if (d > 11) c = WOOD_DARK;
-      else if (d < 6 && p.x > 8 && p.x < s - 8 && p.y > 8 && p.y < s - 8) c = CREAM;
+      if (d > 11)
+        c = WOOD_DARK;
+      else if (d < 6 && p.x > 8 && p.x < s - 8 && p.y > 8 && p.y < s - 8)
+        c = CREAM;
       bool stud = (std::abs(p.x - 8) < 2.2 || std::abs(p.x - (s - 8)) < 2.2) &&
                   (std::abs(p.y - 8) < 2.2 || std::abs(p.y - (s - 8)) < 2.2);
       if (stud) c = GOLD;
@@ -150,7 +154,8 @@ std::shared_ptr<Texture> frame_image() {
   return Texture::from_image(std::move(img));
 }
 
-const char* STAR_SVG = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">
+const char* STAR_SVG =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">
 <polygon points="32,4 40,24 62,24 44,38 51,60 32,46 13,60 20,38 2,24 24,24" fill="#ffc93c" stroke="#a8650c" stroke-width="4" stroke-linejoin="round"/>
 <circle cx="26" cy="28" r="3" fill="#5e3a1c"/><circle cx="38" cy="28" r="3" fill="#5e3a1c"/>
 </svg>)";
@@ -158,7 +163,8 @@ const char* STAR_SVG = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" hei
 // Every drawing primitive in one control.
 class PrimitivesView : public Control {
  public:
-  explicit PrimitivesView(std::shared_ptr<Texture> tex) : Control("Primitives"), _tex(std::move(tex)) {
+  explicit PrimitivesView(std::shared_ptr<Texture> tex)
+      : Control("Primitives"), _tex(std::move(tex)) {
     set_custom_minimum_size(Vec2(420, 250));
     mouse_filter = MouseFilter::Ignore;
   }
@@ -254,9 +260,11 @@ std::shared_ptr<Theme> make_theme(const GalleryFonts& fonts) {
   label_look(*t, "CaptionLabel", body, 16, INK_SOFT);
   label_look(*t, "ValueLabel", fonts.display, 22, Color(1, 1, 1), Color(0.2, 0.12, 0.05, 0.85), 6);
   button_look(*t, "Button", CREAM, WOOD, INK, Color(0, 0, 0, 0), 22);
-  button_look(*t, "PrimaryButton", LEAF, LEAF_DARK, Color(1, 1, 1), Color::hex("2f6e22"), 26, 26, 9);
+  button_look(*t, "PrimaryButton", LEAF, LEAF_DARK, Color(1, 1, 1), Color::hex("2f6e22"), 26, 26,
+              9);
   button_look(*t, "AccentButton", GOLD, GOLD_DARK, Color(1, 1, 1), Color::hex("a8650c"), 22, 22, 8);
-  button_look(*t, "DangerButton", Color::hex("ff7b6b"), Color::hex("c8463b"), Color(1, 1, 1), Color::hex("8e2d24"), 22);
+  button_look(*t, "DangerButton", Color::hex("ff7b6b"), Color::hex("c8463b"), Color(1, 1, 1),
+              Color::hex("8e2d24"), 22);
   t->set_font("font", "Button", fonts.display);
   t->set_type_variation("OptionButton", "Button");
   auto panel = box(CREAM, 26, WOOD, 4, 8, 10);
@@ -291,7 +299,8 @@ std::shared_ptr<Theme> make_theme(const GalleryFonts& fonts) {
   auto empty = std::make_shared<StyleBoxEmpty>();
   for (const char* s : {"normal", "hover", "pressed", "hover_pressed", "disabled", "focus"})
     t->set_stylebox(s, "CheckButton", empty);
-  for (const char* c : {"font_color", "font_hover_color", "font_pressed_color", "font_hover_pressed_color", "font_focus_color"})
+  for (const char* c : {"font_color", "font_hover_color", "font_pressed_color",
+                        "font_hover_pressed_color", "font_focus_color"})
     t->set_color(c, "CheckButton", INK);
   t->set_font("font", "CheckButton", body);
   t->set_font_size("font_size", "CheckButton", 20);
@@ -305,7 +314,8 @@ std::shared_ptr<Theme> make_theme(const GalleryFonts& fonts) {
   t->set_color("font_color", "ProgressBar", INK);
   t->set_font("font", "ProgressBar", fonts.display);
   t->set_font_size("font_size", "ProgressBar", 16);
-  for (const char* type : {"VBoxContainer", "HBoxContainer"}) t->set_constant("separation", type, 10);
+  for (const char* type : {"VBoxContainer", "HBoxContainer"})
+    t->set_constant("separation", type, 10);
   return t;
 }
 
@@ -318,7 +328,8 @@ GalleryPage build_page(GuiViewport& vp, const GalleryFonts& fonts) {
   root->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
   root->mouse_filter = MouseFilter::Ignore;
   Gradient sky(Color::hex("bfe9ff"), Color::hex("fde3b0"));
-  auto* bg = root->make_child<TextureRect>(gradient_texture(sky, 4, 128, GradientFill::Linear, Vec2(0, 0), Vec2(0, 1)));
+  auto* bg = root->make_child<TextureRect>(
+      gradient_texture(sky, 4, 128, GradientFill::Linear, Vec2(0, 0), Vec2(0, 1)));
   bg->expand = true;
   bg->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
   bg->mouse_filter = MouseFilter::Ignore;
@@ -338,7 +349,8 @@ GalleryPage build_page(GuiViewport& vp, const GalleryFonts& fonts) {
   add_label(hud, "1.250 koin • Level 7", "ValueLabel");
   auto* spacer = header->make_child<Control>("Spacer");
   spacer->size_flags_horizontal = SizeFlags::EXPAND_FILL;
-  auto* cap = add_label(header, "Semua widget, teks dan primitif – digambar tanpa layar…", "CaptionLabel");
+  auto* cap =
+      add_label(header, "Semua widget, teks dan primitif – digambar tanpa layar…", "CaptionLabel");
   cap->size_flags_vertical = SizeFlags::SHRINK_CENTER;
 
   auto* columns = main->make_child<HBoxContainer>("Columns");
@@ -437,18 +449,21 @@ GalleryPage build_page(GuiViewport& vp, const GalleryFonts& fonts) {
   shadow->add_theme_color_override("font_shadow_color", Color(0, 0, 0, 0.35));
   shadow->add_theme_constant_override("shadow_offset_x", 0);
   shadow->add_theme_constant_override("shadow_offset_y", 3);
-  auto* wrap = add_label(tcol,
-                         "Teks panjang dibungkus per kata dan diratakan ke tengah, lalu dipotong dengan elipsis "
-                         "ketika melebihi dua baris yang diizinkan untuk kotak ini.");
+  auto* wrap = add_label(
+      tcol,
+      "Teks panjang dibungkus per kata dan diratakan ke tengah, lalu dipotong dengan elipsis "
+      "ketika melebihi dua baris yang diizinkan untuk kotak ini.");
   wrap->set_autowrap_mode(AutowrapMode::Word);
   wrap->set_horizontal_alignment(HAlign::Center);
   wrap->set_max_lines_visible(2);
   wrap->set_ellipsis(true);
   wrap->add_theme_font_size_override("font_size", 18);
-  auto* right_aligned = add_label(tcol, "Rata kanan, spasi baris rapat\nbaris kedua – selesai", "CaptionLabel");
+  auto* right_aligned =
+      add_label(tcol, "Rata kanan, spasi baris rapat\nbaris kedua – selesai", "CaptionLabel");
   right_aligned->set_horizontal_alignment(HAlign::Right);
   right_aligned->add_theme_constant_override("line_spacing", -4);
-  auto* cut = add_label(tcol, "Satu baris yang terlalu panjang untuk lebarnya akan dipotong…", "CaptionLabel");
+  auto* cut = add_label(tcol, "Satu baris yang terlalu panjang untuk lebarnya akan dipotong…",
+                        "CaptionLabel");
   cut->set_ellipsis(true);
   cut->set_custom_minimum_size(Vec2(0, 0));
 
@@ -475,7 +490,8 @@ GalleryPage build_page(GuiViewport& vp, const GalleryFonts& fonts) {
   auto* nrow = ncol->make_child<HBoxContainer>("NineRow");
   nrow->size_flags_vertical = SizeFlags::EXPAND_FILL;
   auto* svg = nrow->make_child<TextureRect>(nullptr, "Star");
-  if (auto img = rasterize_svg(STAR_SVG, 56, 56)) svg->set_texture(Texture::from_image(std::move(*img)));
+  if (auto img = rasterize_svg(STAR_SVG, 56, 56))
+    svg->set_texture(Texture::from_image(std::move(*img)));
   svg->size_flags_vertical = SizeFlags::SHRINK_CENTER;
   svg->size_flags_horizontal = SizeFlags::EXPAND | SizeFlags::SHRINK_CENTER;
   auto* svc = nrow->make_child<SubViewportContainer>("Sub");
@@ -502,7 +518,8 @@ GalleryPage build_page(GuiViewport& vp, const GalleryFonts& fonts) {
   burst->scale_amount_min = 0.6;
   burst->scale_amount_max = 1.4;
   burst->particle_size = 9;
-  burst->color_ramp = Gradient({{0.0, GOLD}, {0.6, Color::hex("ff7b6b")}, {1.0, Color::hex("ff7b6b").with_alpha(0)}});
+  burst->color_ramp = Gradient(
+      {{0.0, GOLD}, {0.6, Color::hex("ff7b6b")}, {1.0, Color::hex("ff7b6b").with_alpha(0)}});
   burst->set_seed(2026);
   for (int i = 0; i < 18; ++i) burst->step(1.0 / 60.0);
 

@@ -19,16 +19,21 @@ int main(int argc, char** argv) {
   long frames = -1;  // window mode: run until closed
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--out" && i + 1 < argc) out = argv[++i];
-    else if (a == "--size" && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);
-    else if (a == "--scale" && i + 1 < argc) scale = std::atof(argv[++i]);
-    else if (a == "--frames" && i + 1 < argc) frames = std::atol(argv[++i]);
+    if (a == "--out" && i + 1 < argc)
+      out = argv[++i];
+    else if (a == "--size" && i + 1 < argc)
+      std::sscanf(argv[++i], "%dx%d", &width, &height);
+    else if (a == "--scale" && i + 1 < argc)
+      scale = std::atof(argv[++i]);
+    else if (a == "--frames" && i + 1 < argc)
+      frames = std::atol(argv[++i]);
   }
   const char* data = std::getenv("TUMBLO_DATA_DIR");
   std::string data_dir = data ? data : ".";
   auto fonts = engine::gallery::load_fonts(data_dir);
   if (!fonts.body || !fonts.display) {
-    std::fprintf(stderr, "engine-gallery: fonts not found under %s/assets/fonts\n", data_dir.c_str());
+    std::fprintf(stderr, "engine-gallery: fonts not found under %s/assets/fonts\n",
+                 data_dir.c_str());
     return 1;
   }
   engine::SceneTree tree;
@@ -48,7 +53,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "engine-gallery: cannot write %s\n", out.c_str());
       return 1;
     }
-    std::printf("engine-gallery: wrote %s (%d draw calls)\n", out.c_str(), static_cast<int>(device->last_draw_calls()));
+    std::printf("engine-gallery: wrote %s (%d draw calls)\n", out.c_str(),
+                static_cast<int>(device->last_draw_calls()));
     return 0;
   }
 
@@ -57,8 +63,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::GlRenderDevice::set_window_attributes();
-  SDL_Window* window = SDL_CreateWindow("Tumblo engine gallery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                        height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* window = SDL_CreateWindow(
+      "Tumblo engine gallery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     std::fprintf(stderr, "engine-gallery: %s\n", SDL_GetError());
     return 1;
@@ -113,7 +120,8 @@ int main(int argc, char** argv) {
       device->present();
       if (frames > 0 && --frames == 0) running = false;
     }
-    std::printf("engine-gallery: %s, %s\n", device->adapter_vendor().c_str(), device->adapter_name().c_str());
+    std::printf("engine-gallery: %s, %s\n", device->adapter_vendor().c_str(),
+                device->adapter_name().c_str());
   }
   SDL_DestroyWindow(window);
   SDL_Quit();

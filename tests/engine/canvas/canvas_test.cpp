@@ -16,7 +16,8 @@ namespace {
 // A square of one colour that counts its draw() calls.
 class Box : public Node2D {
  public:
-  Box(std::string name, Color c, double side = 10) : Node2D(std::move(name)), color(c), side(side) {}
+  Box(std::string name, Color c, double side = 10)
+      : Node2D(std::move(name)), color(c), side(side) {}
   void draw() override {
     ++draws;
     draw_rect(Rect2(0, 0, side, side), color);
@@ -44,7 +45,9 @@ struct Fixture {
   }
 };
 
-uint32_t packed(Color c) { return pack_premultiplied(c); }
+uint32_t packed(Color c) {
+  return pack_premultiplied(c);
+}
 
 TEST(CanvasOrder, ZIndexThenTreeOrderThenLayers) {
   Fixture fx;
@@ -57,9 +60,11 @@ TEST(CanvasOrder, ZIndexThenTreeOrderThenLayers) {
   auto* back = fx.vp->make_child<CanvasLayer>("back");
   back->layer = -1;
   back->make_child<Box>("k", blue);
-  EXPECT_EQ(fx.colours(), (std::vector<uint32_t>{packed(blue), packed(red), packed(green), packed(white)}));
+  EXPECT_EQ(fx.colours(),
+            (std::vector<uint32_t>{packed(blue), packed(red), packed(green), packed(white)}));
   a->z_index = 1;  // above b now, still below the HUD layer
-  EXPECT_EQ(fx.colours(), (std::vector<uint32_t>{packed(blue), packed(green), packed(red), packed(white)}));
+  EXPECT_EQ(fx.colours(),
+            (std::vector<uint32_t>{packed(blue), packed(green), packed(red), packed(white)}));
   a->z_index = 0;
   b->make_child<Box>("child", blue)->show_behind_parent = true;
   EXPECT_EQ(fx.colours()[1], packed(red));

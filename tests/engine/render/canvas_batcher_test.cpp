@@ -50,8 +50,8 @@ TEST(CanvasBatcher, StateChangesSplitCalls) {
   CanvasBatcher batcher;
   batcher.begin(frame, Vec2(100, 100));
   batcher.add(l1, {});
-  batcher.add(list, {});   // joins t1
-  batcher.add(l2, {});     // new texture
+  batcher.add(list, {});  // joins t1
+  batcher.add(l2, {});    // new texture
   batcher.add(list, clipped);
   batcher.add(list, added);
   batcher.begin_pass(1);
@@ -98,7 +98,7 @@ TEST(CanvasBatcher, TransformAndModulateReachVertices) {
   EXPECT_FLOAT_EQ(frame.vertices[2].x, 25);
   EXPECT_FLOAT_EQ(frame.vertices[2].y, 27);
   uint32_t c = frame.vertices[0].color;
-  EXPECT_NEAR(c & 0xff, 128, 1);          // premultiplied red
+  EXPECT_NEAR(c & 0xff, 128, 1);  // premultiplied red
   EXPECT_EQ((c >> 8) & 0xff, 0u);
   EXPECT_NEAR(c >> 24, 128, 1);
 }

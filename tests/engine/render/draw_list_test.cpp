@@ -12,7 +12,8 @@ double tri_area(const DrawList& l) {
   const auto& v = l.vertices();
   const auto& ix = l.indices();
   for (size_t i = 0; i + 2 < ix.size(); i += 3) {
-    Vec2 p(v[ix[i]].x, v[ix[i]].y), q(v[ix[i + 1]].x, v[ix[i + 1]].y), r(v[ix[i + 2]].x, v[ix[i + 2]].y);
+    Vec2 p(v[ix[i]].x, v[ix[i]].y), q(v[ix[i + 1]].x, v[ix[i + 1]].y),
+        r(v[ix[i + 2]].x, v[ix[i + 2]].y);
     a += std::abs((q - p).cross(r - p)) * 0.5;
   }
   return a;

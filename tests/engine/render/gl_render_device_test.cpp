@@ -22,8 +22,8 @@ class GlDeviceTest : public ::testing::Test {
     device = GlRenderDevice::create_offscreen(200, 120);
     ASSERT_NE(device, nullptr) << GlRenderDevice::last_error();
   }
-  Image render(const DrawList& list, const CanvasItemState& st = {}, Color clear = Color(0, 0, 0, 1),
-               std::shared_ptr<Texture> target = nullptr) {
+  Image render(const DrawList& list, const CanvasItemState& st = {},
+               Color clear = Color(0, 0, 0, 1), std::shared_ptr<Texture> target = nullptr) {
     CanvasFrame frame;
     CanvasBatcher b;
     b.begin(frame, target ? target->size() : device->screen_size());
@@ -122,10 +122,10 @@ TEST_F(GlDeviceTest, StyleBoxFlatRoundsCornersDrawsBordersAndShadow) {
   save_png(out_path("style_box_flat.png"), img);
   EXPECT_TRUE(near(img.get_pixel(100, 50), Color(1, 1, 1)));
   EXPECT_TRUE(near(img.get_pixel(21, 60), Color(1, 0, 0), 0.1));
-  EXPECT_TRUE(near(img.get_pixel(100, 96), Color(1, 0, 0)));   // thick bottom lip
+  EXPECT_TRUE(near(img.get_pixel(100, 96), Color(1, 0, 0)));  // thick bottom lip
   EXPECT_TRUE(near(img.get_pixel(100, 89), Color(1, 1, 1)));
-  EXPECT_TRUE(near(img.get_pixel(21, 21), Color(0, 0, 1)));    // rounded corner left clear
-  Color below = img.get_pixel(100, 103);                       // shadow under the box
+  EXPECT_TRUE(near(img.get_pixel(21, 21), Color(0, 0, 1)));  // rounded corner left clear
+  Color below = img.get_pixel(100, 103);                     // shadow under the box
   EXPECT_LT(below.b, 0.95);
 }
 
@@ -145,7 +145,7 @@ TEST_F(GlDeviceTest, NineSliceKeepsCornersAndStretchesCentre) {
   EXPECT_TRUE(near(img.get_pixel(11, 11), Color(1, 0, 0)));
   EXPECT_TRUE(near(img.get_pixel(60, 11), Color(1, 0, 0)));
   EXPECT_TRUE(near(img.get_pixel(60, 40), Color(0, 1, 0)));
-  EXPECT_TRUE(near(img.get_pixel(14, 40), Color(0, 1, 0)));   // edge slice stays 3 px wide
+  EXPECT_TRUE(near(img.get_pixel(14, 40), Color(0, 1, 0)));  // edge slice stays 3 px wide
 }
 
 TEST_F(GlDeviceTest, TextLeavesInkInBothFontsWithOutline) {
@@ -153,8 +153,10 @@ TEST_F(GlDeviceTest, TextLeavesInkInBothFontsWithOutline) {
   auto display = Font::load(test::font_path("LilitaOne-Regular.ttf"));
   ASSERT_TRUE(body && display);
   DrawList list;
-  body->with_embolden(0.55)->draw_string(list, Vec2(10, 40), "Halo dunia • 123", 20, Color(1, 1, 1));
-  display->draw_string(list, Vec2(10, 90), "Menang!", 32, Color(1, 0.8, 0.2), 6, Color(0.3, 0.1, 0));
+  body->with_embolden(0.55)->draw_string(list, Vec2(10, 40), "Halo dunia • 123", 20,
+                                         Color(1, 1, 1));
+  display->draw_string(list, Vec2(10, 90), "Menang!", 32, Color(1, 0.8, 0.2), 6,
+                       Color(0.3, 0.1, 0));
   Image img = render(list, {}, Color(0, 0, 0, 1));
   save_png(out_path("text.png"), img);
   EXPECT_GT(ink(img, 10, 20, 190, 45, Color(0, 0, 0)), 100);

@@ -27,7 +27,8 @@ inline bool near(const Color& a, const Color& b, double tol = 0.03) {
 }
 
 // Pixels in [x0, x1) × [y0, y1) that differ from `bg`.
-inline int ink(const Image& img, int x0, int y0, int x1, int y1, const Color& bg, double tol = 0.1) {
+inline int ink(const Image& img, int x0, int y0, int x1, int y1, const Color& bg,
+               double tol = 0.1) {
   int n = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x)

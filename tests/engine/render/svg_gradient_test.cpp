@@ -6,7 +6,8 @@
 namespace engine {
 namespace {
 
-const char* SQUARE = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10" viewBox="0 0 20 10">
+const char* SQUARE =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10" viewBox="0 0 20 10">
 <rect x="0" y="0" width="10" height="10" fill="#ff0000"/><rect x="10" y="0" width="10" height="10" fill="#0000ff" fill-opacity="0.5"/>
 </svg>)";
 
@@ -35,8 +36,8 @@ TEST(Gradient, SamplesStopsAndFillsLinearAndRadial) {
   EXPECT_EQ(g.sample(0.5), Color(0, 1, 0));
   EXPECT_EQ(g.sample(0.75), Color(0, 0.5, 0.5));
   EXPECT_EQ(g.sample(2), Color(0, 0, 1));
-  Image radial = gradient_image(Gradient(Color(1, 1, 1), Color(0, 0, 0)), 21, 21, GradientFill::Radial,
-                                Vec2(0.5, 0.5), Vec2(1, 0.5));
+  Image radial = gradient_image(Gradient(Color(1, 1, 1), Color(0, 0, 0)), 21, 21,
+                                GradientFill::Radial, Vec2(0.5, 0.5), Vec2(1, 0.5));
   EXPECT_GT(radial.get_pixel(10, 10).r, 0.95);
   EXPECT_LT(radial.get_pixel(0, 10).r, 0.1);
   EXPECT_LT(radial.get_pixel(0, 0).r, 0.01);

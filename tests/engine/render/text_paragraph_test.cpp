@@ -73,7 +73,8 @@ TEST_F(TextTest, AlignmentPlacesLines) {
   struct Case {
     HAlign a;
     double expect;
-  } cases[] = {{HAlign::Left, 0}, {HAlign::Right, 200 - p.lines()[0].width},
+  } cases[] = {{HAlign::Left, 0},
+               {HAlign::Right, 200 - p.lines()[0].width},
                {HAlign::Center, std::floor((200 - p.lines()[0].width) / 2)}};
   for (const Case& c : cases) {
     p.set_align(c.a);

@@ -56,8 +56,9 @@ TEST(EngineGallery, RendersEveryPartAndShowsAPressedToggle) {
     int min_variety;
   };
   const Region regions[] = {
-      {"widgets", page.widgets, 20},      {"text", page.text_samples, 12}, {"primitives", page.primitives, 20},
-      {"nine-slice", page.nine_slice, 6}, {"particles", page.particles, 6},
+      {"widgets", page.widgets, 20},       {"text", page.text_samples, 12},
+      {"primitives", page.primitives, 20}, {"nine-slice", page.nine_slice, 6},
+      {"particles", page.particles, 6},
   };
   for (const Region& r : regions) {
     ASSERT_NE(r.control, nullptr) << r.name;

@@ -3,6 +3,7 @@
 #include "engine/ui/containers.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/simple_controls.hpp"
+#include "engine/ui/sub_viewport_container.hpp"
 #include "ui_fixture.hpp"
 
 namespace engine {
@@ -33,17 +34,47 @@ TEST(BoxLayout, ExpandFillShrinkAndSeparationTable) {
     std::vector<std::pair<double, double>> expect;  // x, width per child
   };
   const Case cases[] = {
-      {"fill only packs at start", 0, BoxAlignment::Begin, {{50, FILL, 1}, {30, FILL, 1}}, {{0, 50}, {50, 30}}},
-      {"one expander takes the rest", 10, BoxAlignment::Begin, {{50, FILL, 1}, {30, EXPAND_FILL, 1}}, {{0, 50}, {60, 240}}},
-      {"ratios share free space", 0, BoxAlignment::Begin, {{0, EXPAND_FILL, 1}, {0, EXPAND_FILL, 3}}, {{0, 75}, {75, 225}}},
-      {"expander below its minimum keeps it", 0, BoxAlignment::Begin,
-       {{250, EXPAND_FILL, 1}, {0, EXPAND_FILL, 1}}, {{0, 250}, {250, 50}}},
-      {"shrink center inside an expanded slot", 0, BoxAlignment::Begin,
-       {{20, EXPAND | SHRINK_CENTER, 1}, {0, EXPAND_FILL, 1}}, {{65, 20}, {150, 150}}},
+      {"fill only packs at start",
+       0,
+       BoxAlignment::Begin,
+       {{50, FILL, 1}, {30, FILL, 1}},
+       {{0, 50}, {50, 30}}},
+      {"one expander takes the rest",
+       10,
+       BoxAlignment::Begin,
+       {{50, FILL, 1}, {30, EXPAND_FILL, 1}},
+       {{0, 50}, {60, 240}}},
+      {"ratios share free space",
+       0,
+       BoxAlignment::Begin,
+       {{0, EXPAND_FILL, 1}, {0, EXPAND_FILL, 3}},
+       {{0, 75}, {75, 225}}},
+      {"expander below its minimum keeps it",
+       0,
+       BoxAlignment::Begin,
+       {{250, EXPAND_FILL, 1}, {0, EXPAND_FILL, 1}},
+       {{0, 250}, {250, 50}}},
+      {"shrink center inside an expanded slot",
+       0,
+       BoxAlignment::Begin,
+       {{20, EXPAND | SHRINK_CENTER, 1}, {0, EXPAND_FILL, 1}},
+       {{65, 20}, {150, 150}}},
       {"shrink end", 0, BoxAlignment::Begin, {{20, EXPAND | SHRINK_END, 1}}, {{280, 20}}},
-      {"centre alignment without expanders", 0, BoxAlignment::Center, {{100, FILL, 1}}, {{100, 100}}},
-      {"end alignment", 0, BoxAlignment::End, {{100, FILL, 1}, {50, FILL, 1}}, {{150, 100}, {250, 50}}},
-      {"negative separation overlaps", -10, BoxAlignment::Begin, {{50, FILL, 1}, {50, FILL, 1}}, {{0, 50}, {40, 50}}},
+      {"centre alignment without expanders",
+       0,
+       BoxAlignment::Center,
+       {{100, FILL, 1}},
+       {{100, 100}}},
+      {"end alignment",
+       0,
+       BoxAlignment::End,
+       {{100, FILL, 1}, {50, FILL, 1}},
+       {{150, 100}, {250, 50}}},
+      {"negative separation overlaps",
+       -10,
+       BoxAlignment::Begin,
+       {{50, FILL, 1}, {50, FILL, 1}},
+       {{0, 50}, {40, 50}}},
   };
   for (const Case& c : cases) {
     UiFixture fx;
@@ -198,6 +229,33 @@ TEST(ScrollLayout, ChildKeepsItsMinimumAndScrollClamps) {
   EXPECT_EQ(scroll->scroll().y, 400);
   EXPECT_EQ(content->position().y, -400);
   ASSERT_TRUE(scroll->clip_rect().has_value());
+}
+
+TEST(SubViewportContainer, StretchShrinkSizesTheViewportAndPlainKeepsItsSize) {
+  UiFixture fx;
+  auto* svc = fx.vp->make_child<SubViewportContainer>();
+  auto* sub = svc->make_child<CanvasViewport>("sub");
+  sub->set_size(Vec2(120, 80));
+  EXPECT_EQ(svc->combined_minimum_size(), Vec2(120, 80));
+  svc->stretch = true;
+  svc->stretch_shrink = 2;
+  svc->update_minimum_size();
+  EXPECT_EQ(svc->combined_minimum_size(), Vec2(0, 0));
+  int resized = 0;
+  svc->resized.connect([&] { ++resized; });
+  svc->set_rect(Rect2(0, 0, 300, 200));
+  EXPECT_EQ(resized, 1);
+  EXPECT_EQ(sub->size(), Vec2(150, 100));
+}
+
+TEST(CanvasViewport, FakeSafeAreaInsetsReplaceThePlatformOnes) {
+  UiFixture fx;
+  fx.vp->set_safe_area_insets(Insets{0, 30, 0, 20});
+  EXPECT_EQ(fx.vp->safe_area_insets(), (Insets{0, 30, 0, 20}));
+  fx.vp->set_fake_safe_area_insets(Insets{40, 0, 20, 10});
+  EXPECT_EQ(fx.vp->safe_area_insets(), (Insets{40, 0, 20, 10}));
+  fx.vp->set_fake_safe_area_insets(std::nullopt);
+  EXPECT_EQ(fx.vp->safe_area_insets().top, 30);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ TEST(GuiInput, ClickReachesTopmostControlAndFiltersDecidePropagation) {
       {MouseFilter::Stop, MouseFilter::Stop, false, false},
       {MouseFilter::Ignore, MouseFilter::Stop, false, true},
       {MouseFilter::Ignore, MouseFilter::Ignore, true, false},
-      {MouseFilter::Pass, MouseFilter::Ignore, false, false},  // pass goes to the parent, not the sibling below
+      {MouseFilter::Pass, MouseFilter::Ignore, false,
+       false},  // pass goes to the parent, not the sibling below
   };
   for (const Case& c : cases) {
     UiFixture fx;
@@ -45,8 +46,10 @@ TEST(GuiInput, ClickReachesTopmostControlAndFiltersDecidePropagation) {
     top->set_rect(Rect2(0, 0, 100, 100));
     top->mouse_filter = c.top;
     fx.click(Vec2(60, 50));
-    EXPECT_EQ(bottom_presses > 0, c.bottom_gets) << static_cast<int>(c.top) << static_cast<int>(c.middle);
-    EXPECT_EQ(middle_events > 0, c.middle_gets) << static_cast<int>(c.top) << static_cast<int>(c.middle);
+    EXPECT_EQ(bottom_presses > 0, c.bottom_gets)
+        << static_cast<int>(c.top) << static_cast<int>(c.middle);
+    EXPECT_EQ(middle_events > 0, c.middle_gets)
+        << static_cast<int>(c.top) << static_cast<int>(c.middle);
   }
 }
 
@@ -62,7 +65,8 @@ TEST(Button, StatesReleaseOutsideAndDisabled) {
   fx.vp->gui_input_event(UiFixture::press(Vec2(20, 20)));
   EXPECT_EQ(b->draw_mode(), ButtonDrawMode::HoverPressed);
   EXPECT_EQ(fx.vp->mouse_focus(), b);
-  fx.vp->gui_input_event(UiFixture::motion(Vec2(300, 200), {}, mouse_button_bit(MouseButton::Left)));
+  fx.vp->gui_input_event(
+      UiFixture::motion(Vec2(300, 200), {}, mouse_button_bit(MouseButton::Left)));
   EXPECT_EQ(b->draw_mode(), ButtonDrawMode::Pressed);
   fx.vp->gui_input_event(UiFixture::press(Vec2(300, 200), false));  // released outside: no press
   EXPECT_EQ(presses, 0);
@@ -76,7 +80,8 @@ TEST(Button, StatesReleaseOutsideAndDisabled) {
   b->grab_focus();
   fx.vp->gui_input_event(UiFixture::key(Keycode::Return));
   EXPECT_EQ(presses, 2);
-  fx.vp->gui_input_event(UiFixture::key(Keycode::Return, false, true));  // a repeat does not press again
+  fx.vp->gui_input_event(
+      UiFixture::key(Keycode::Return, false, true));  // a repeat does not press again
   EXPECT_EQ(presses, 2);
 }
 
