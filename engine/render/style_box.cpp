@@ -197,8 +197,53 @@ std::vector<std::pair<Span, double>> fill_axis(const Span& s, AxisStretch mode) 
 
 }  // namespace
 
+std::shared_ptr<Texture> StyleBoxTexture::_tinted_texture() const {
+  bool brighter = modulate.r > 1 || modulate.g > 1 || modulate.b > 1;
+  const Image& src = texture->image();
+  if (!brighter || image_empty(src) || texture->is_render_target()) return nullptr;
+  if (_tinted && _tinted_source == texture->id() && _tinted_version == texture->version() &&
+      _tinted_by == modulate)
+    return _tinted;
+  RectI reg = texture->region();
+  Image out(reg.w, reg.h);
+  bool pre = texture->premultiplied();
+  for (int y = 0; y < reg.h; ++y) {
+    for (int x = 0; x < reg.w; ++x) {
+      const uint8_t* p = pixel_ptr(src, reg.x + x, reg.y + y);
+      auto ch = [](uint8_t v, double k) {
+        return static_cast<uint8_t>(std::min(255.0, v * k + 0.5));
+      };
+      // The copy is straight alpha; the tint's alpha stays in the vertex colour.
+      uint8_t a = p[3];
+      uint8_t r = p[0], g = p[1], b = p[2];
+      if (pre && a > 0 && a < 255) {
+        r = static_cast<uint8_t>(std::min(255, r * 255 / a));
+        g = static_cast<uint8_t>(std::min(255, g * 255 / a));
+        b = static_cast<uint8_t>(std::min(255, b * 255 / a));
+      }
+      out.set_rgba8(x, y, {ch(r, modulate.r), ch(g, modulate.g), ch(b, modulate.b), a});
+    }
+  }
+  _tinted = Texture::from_image(std::move(out));
+  _tinted->filter = texture->filter;
+  _tinted_source = texture->id();
+  _tinted_version = texture->version();
+  _tinted_by = modulate;
+  return _tinted;
+}
+
 void StyleBoxTexture::draw(DrawList& list, const Rect2& in) const {
   if (!texture || texture->width() <= 0) return;
+  if (std::shared_ptr<Texture> tinted = _tinted_texture()) {
+    StyleBoxTexture plain(*this);
+    plain.texture = tinted;
+    plain.region = region;
+    plain.modulate = Color(std::min(1.0, modulate.r), std::min(1.0, modulate.g),
+                           std::min(1.0, modulate.b), modulate.a);
+    plain._tinted.reset();
+    plain.draw(list, in);
+    return;
+  }
   Rect2 r(in.position.x - expand_margin[0], in.position.y - expand_margin[1],
           in.size.x + expand_margin[0] + expand_margin[2],
           in.size.y + expand_margin[1] + expand_margin[3]);

@@ -116,6 +116,13 @@ class StyleBoxTexture : public StyleBox {
 
  protected:
   double default_margin(Side s) const override { return texture_margin[static_cast<int>(s)]; }
+
+ private:
+  // Vertex colours cannot exceed 1, so a brightening tint is baked into a copy of the picture.
+  std::shared_ptr<Texture> _tinted_texture() const;
+  mutable std::shared_ptr<Texture> _tinted;
+  mutable uint64_t _tinted_source = 0, _tinted_version = 0;
+  mutable Color _tinted_by;
 };
 
 }  // namespace engine

@@ -148,6 +148,22 @@ TEST_F(GlDeviceTest, NineSliceKeepsCornersAndStretchesCentre) {
   EXPECT_TRUE(near(img.get_pixel(14, 40), Color(0, 1, 0)));  // edge slice stays 3 px wide
 }
 
+TEST_F(GlDeviceTest, NineSliceTintAboveOneBrightens) {
+  auto tex = Texture::from_image(Image(8, 8, Color(0.5, 0.5, 0.5)));
+  StyleBoxTexture box;
+  box.texture = tex;
+  box.set_texture_margins(2, 2, 2, 2);
+  box.modulate = Color(1.04, 1.04, 1.04, 1);
+  DrawList list;
+  list.add_style_box(box, Rect2(0, 0, 100, 100));
+  Image img = render(list);
+  EXPECT_NEAR(img.get_pixel(50, 50).r, 0.52, 0.01);
+  box.modulate = Color(0.5, 0.5, 0.5, 1);
+  DrawList darker;
+  darker.add_style_box(box, Rect2(0, 0, 100, 100));
+  EXPECT_NEAR(render(darker).get_pixel(50, 50).r, 0.25, 0.01);
+}
+
 TEST_F(GlDeviceTest, TextLeavesInkInBothFontsWithOutline) {
   auto body = Font::load(test::font_path("Nunito-Regular.ttf"));
   auto display = Font::load(test::font_path("LilitaOne-Regular.ttf"));
