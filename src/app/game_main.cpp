@@ -4,7 +4,20 @@
 #include <memory>
 #include <thread>
 
+#include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
+#include "engine/input/action_map.hpp"
+#include "engine/render/render_device.hpp"
+#include "engine/render3d/gl_viewport_backend.hpp"
+#include "engine/ui/gui_viewport.hpp"
+#include "engine/ui/line_edit.hpp"
+#include "engine/ui/range.hpp"
+#include "src/app/app_host.hpp"
+#include "src/app/app_screens.hpp"
+#include "src/app/router.hpp"
+#include "src/app/window_display.hpp"
+#include "src/input/gesture_router.hpp"
+#include "src/ui/ui_kit.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/data/data_db.hpp"
 #include "src/services/game_state.hpp"
@@ -12,15 +25,92 @@
 
 namespace tumblo {
 
-void create_services(engine::SceneTree& tree, const engine::Args& args) {
+void create_services(engine::SceneTree& tree, const engine::Args& args,
+                     std::unique_ptr<DisplayHost> display) {
   tree.root()->add_child(std::make_unique<GameState>(args, tree.clock()));
   // The packaged catalogues and the classic level index.
   tree.root()->add_child(std::make_unique<DataDB>());
   // Settings reads the progress record GameState has just loaded; AudioHub applies the volumes
   // from it when it starts.
-  tree.root()->add_child(std::make_unique<Settings>());
+  tree.root()->add_child(std::make_unique<Settings>(std::move(display)));
   tree.root()->add_child(std::make_unique<AudioHub>());
+  // Idle until the application host registers; knows the screens that exist so far.
+  Router* router = tree.root()->add_child(std::make_unique<Router>());
+  register_app_screens(*router);
+  tree.root()->add_child(std::make_unique<GestureRouter>());
 }
+
+AppHost* install_main_scene(engine::SceneTree& tree, const engine::Args& args, bool headless,
+                            engine::Vec2 size) {
+  auto* gui = tree.root()->make_child<engine::GuiViewport>("Main");
+  gui->set_size(size);
+  gui->clear_color = engine::Color::hex("080d17");
+  if (auto notch = UIKit::fake_notch(args))
+    gui->set_fake_safe_area_insets(engine::Insets{notch->left, notch->top, notch->right, notch->bottom});
+  if (GestureRouter* g = GestureRouter::get(tree)) {
+    g->control_at = [gui](engine::Vec2 p) -> engine::Node* { return gui->control_at(p); };
+    g->blocks_gestures = [](engine::Node* n) {
+      return dynamic_cast<engine::Range*>(n) != nullptr ||
+             dynamic_cast<engine::LineEdit*>(n) != nullptr;
+    };
+  }
+  return gui->make_child<AppHost>(headless);
+}
+
+namespace {
+
+// The windowed program: the SDL window with its GL renderer, the main scene and the loop.
+// Answers -1 when no window or renderer could be had (the caller then runs headless).
+int run_windowed(const engine::Args& args, const std::atomic<bool>* stop) {
+  engine::App app;
+  engine::AppConfig config;
+  if (!app.init(config) || app.headless()) return -1;
+  std::unique_ptr<engine::RenderDevice> device = app.create_render_device();
+  if (!device || device->headless()) return -1;
+  engine::GlViewport3DBackend backend3d;
+  engine::SceneTree tree;
+  auto display = std::make_unique<WindowDisplay>(app, nullptr);
+  WindowDisplay* win = display.get();
+  create_services(tree, args, std::move(display));
+  AppHost* host = install_main_scene(tree, args, false, device->screen_size());
+  auto* gui = dynamic_cast<engine::GuiViewport*>(host->parent());
+  win->set_viewport(gui);
+  if (GestureRouter* g = GestureRouter::get(tree)) {
+    g->attach(app.dispatcher());
+    g->set_display(app.screen_dpi(), app.window_size().y, gui->visible_size().y);
+  }
+  app.dispatcher().set_gui(gui);
+  app.dispatcher().add_unhandled([&app, host](const engine::InputEvent& e) {
+    if (!app.input().event_is_action_pressed(e, engine::ActionMap::CANCEL_ACTION)) return false;
+    return host->on_unhandled_input(e);
+  });
+  app.back_requested.connect(host, [host] { host->on_back_requested(); });
+  app.app_paused.connect(host, [host] { host->on_app_paused(); });
+  app.focus_lost.connect(host, [host, win] {
+    win->set_focused(false);
+    host->on_app_paused();
+  });
+  app.focus_gained.connect(host, [win] { win->set_focused(true); });
+  app.close_requested.connect(host, [host] { host->on_close_requested(); });
+  app.resized.connect(host, [&tree, &device, gui](int w, int h) {
+    device->set_screen_size(w, h);
+    gui->set_size(engine::Vec2(w, h));
+    if (GestureRouter* g = GestureRouter::get(tree)) g->set_display(0, h, gui->visible_size().y);
+  });
+  tree.set_draw_hook([&tree, &backend3d, &device, gui] {
+    if (backend3d.ok()) engine::render_sub_viewports(tree, backend3d);
+    gui->render(*device);
+  });
+  app.add_frame_hook([&app, &tree, win, stop](double) {
+    win->count_frame(static_cast<double>(tree.clock().ticks_usec()) / 1e6);
+    if (stop && stop->load()) app.quit(0);
+  });
+  const int code = app.run(tree);
+  if (GameState* gs = GameState::get(tree)) gs->save();
+  return code;
+}
+
+}  // namespace
 
 int run_headless(engine::SceneTree& tree, const HeadlessLoopOptions& options) {
   using clock = std::chrono::steady_clock;
@@ -49,11 +139,14 @@ int run_headless(engine::SceneTree& tree, const HeadlessLoopOptions& options) {
 }
 
 int game_main(const engine::Args& args, const std::atomic<bool>* stop) {
+  if (!args.has_switch("--headless")) {
+    const int code = run_windowed(args, stop);
+    if (code >= 0) return code;
+    engine::print_error("tumblo: no window could be opened; running headless");
+  }
   engine::SceneTree tree;
   create_services(tree, args);
-  if (!args.has_switch("--headless")) {
-    engine::print_error("tumblo: no window layer in this build yet; running headless");
-  }
+  install_main_scene(tree, args, true);
   HeadlessLoopOptions options;
   options.stop = stop;
   return run_headless(tree, options);

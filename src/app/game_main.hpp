@@ -2,15 +2,27 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/args.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/math/vec2.hpp"
+#include "src/services/display_host.hpp"
 
 namespace tumblo {
 
 /// Creates the global services that exist so far, in their start order, as children of the
 /// tree's root (GameState first: every later service reads the progress record it loads).
-void create_services(engine::SceneTree& tree, const engine::Args& args);
+/// `display` is the platform Settings reads (the headless stand-in when null).
+void create_services(engine::SceneTree& tree, const engine::Args& args,
+                     std::unique_ptr<DisplayHost> display = nullptr);
+
+class AppHost;
+
+/// Adds the main scene under the tree's root: a GUI viewport of `size` px named "Main" holding
+/// the application host (headless: no intro, "boot" at once). Answers the host.
+AppHost* install_main_scene(engine::SceneTree& tree, const engine::Args& args, bool headless,
+                            engine::Vec2 size = {1280, 720});
 
 /// Options of the headless main loop.
 struct HeadlessLoopOptions {

@@ -1,0 +1,131 @@
+// Off-screen renders of the shell: the intro, the boot screen mid-load and a confirm dialog,
+// written under test-output/app for a person to look at and checked for what must be visible.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/render/gl_render_device.hpp"
+#include "engine/render3d/gl_viewport_backend.hpp"
+#include "engine/scene3d/sub_viewport.hpp"
+#include "src/app/boot_screen.hpp"
+#include "src/app/qev_intro.hpp"
+#include "tests/src/app/app_shell_fixture.hpp"
+
+namespace {
+
+using engine::Color;
+
+struct ShellRender : tumblo::test::AppShell {
+  std::unique_ptr<engine::GlRenderDevice> device;
+  std::unique_ptr<engine::GlViewport3DBackend> backend;
+  engine::Image last;
+
+  explicit ShellRender(bool headless, engine::Vec2 size = {960, 540})
+      : AppShell(headless, size) {
+    device = engine::GlRenderDevice::create_offscreen(static_cast<int>(size.x),
+                                                      static_cast<int>(size.y));
+    if (device) {
+      device->make_current();
+      backend = std::make_unique<engine::GlViewport3DBackend>();
+    }
+  }
+  // GPU objects of the scene go while the context still exists.
+  ~ShellRender() {
+    if (device) device->make_current();
+    gui->free_now();
+  }
+  void frames(double seconds) {
+    for (double t = 0; t < seconds; t += 1.0 / 60) {
+      tree.advance(1.0 / 60);
+      if (backend && backend->ok()) engine::render_sub_viewports(tree, *backend);
+    }
+  }
+  bool shot(const std::string& name) {
+    gui->render(*device);
+    last = gui->read_back(*device);
+    const auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "app";
+    std::filesystem::create_directories(dir);
+    return engine::save_png((dir / (name + ".png")).string(), last);
+  }
+  Color at(int x, int y) const { return last.get_pixel(x, y); }
+  double coverage(int x0, int y0, int w, int h, const Color& bg, double tol = 0.1) const {
+    int hit = 0, all = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) {
+        const Color c = at(x, y);
+        ++all;
+        if (std::abs(c.r - bg.r) > tol || std::abs(c.g - bg.g) > tol || std::abs(c.b - bg.b) > tol)
+          ++hit;
+      }
+    return all ? static_cast<double>(hit) / all : 0;
+  }
+};
+
+TEST(ShellRender, BootMidLoadShowsFamilyBarAndNote) {
+  ShellRender r(true);
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  tumblo::BootScreen* boot = nullptr;
+  for (int i = 0; i < 120 && !(boot && boot->steps_done() >= 2); ++i) {
+    r.frames(1.0 / 60);
+    boot = dynamic_cast<tumblo::BootScreen*>(r.router().current());
+  }
+  ASSERT_NE(boot, nullptr);
+  r.host->set_wipe(0);  // the picture shows the screen, not the opening wipe
+  ASSERT_TRUE(r.shot("boot_mid_load"));
+  EXPECT_LT(boot->steps_done(), 5);
+  // The sky at the top, the family picture with its colours, the gold bar partly filled.
+  EXPECT_NEAR(r.at(480, 4).b, Color::hex("8fd3f4").b, 0.08);
+  const engine::Rect2 fam = boot->family()->global_rect();
+  EXPECT_GT(r.coverage(static_cast<int>(fam.position.x), static_cast<int>(fam.position.y),
+                       static_cast<int>(fam.size.x), static_cast<int>(fam.size.y), r.at(480, 4)),
+            0.2);
+  const engine::Rect2 bar = boot->bar()->global_rect();
+  const Color left = r.at(static_cast<int>(bar.position.x + 6), static_cast<int>(bar.center().y));
+  EXPECT_NEAR(left.r, Color::hex("ffc93c").r, 0.08);
+  EXPECT_NEAR(left.g, Color::hex("ffc93c").g, 0.1);
+  EXPECT_FALSE(boot->note()->text().empty());
+}
+
+TEST(ShellRender, ConfirmDialogOverTheScreen) {
+  ShellRender r(true);
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  r.frames(2.0);
+  r.host->confirm("Keluar dari game?", "Progres kamu sudah tersimpan otomatis.", "Keluar", nullptr,
+                  "Main lagi", "DangerButton");
+  r.frames(0.5);
+  ASSERT_TRUE(r.shot("confirm_dialog"));
+  engine::Node* d = r.host->dialogs()->get_child(-1);
+  auto* panel = d->find_as<engine::Control>("Panel");
+  const engine::Rect2 p = panel->global_rect();
+  EXPECT_NEAR(p.size.x, 560, 1);
+  // The cream panel in its middle, the dimmed screen outside it.
+  const Color mid = r.at(static_cast<int>(p.center().x), static_cast<int>(p.position.y + 50));
+  EXPECT_GT(mid.r, 0.9);
+  EXPECT_GT(mid.g, 0.85);
+  const Color dimmed = r.at(10, 10);
+  EXPECT_LT(dimmed.b, Color::hex("8fd3f4").b - 0.2);
+  // The red Keluar button.
+  auto* ok = d->find_as<engine::Control>("Ok");
+  const engine::Rect2 o = ok->global_rect();
+  const Color red = r.at(static_cast<int>(o.position.x + 16), static_cast<int>(o.center().y));
+  EXPECT_GT(red.r, 0.8);
+  EXPECT_LT(red.g, 0.6);
+}
+
+TEST(ShellRender, IntroShowsTheLogoOverTheDarkBackdrop) {
+  ShellRender r(false);
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  auto* intro = r.host->intro_layer()->find_as<tumblo::QevIntro>("QevIntro");
+  ASSERT_NE(intro, nullptr);
+  r.frames(1.9);
+  ASSERT_TRUE(r.shot("intro"));
+  const Color corner = r.at(4, 4);
+  EXPECT_LT(corner.r + corner.g + corner.b, 0.3);  // the dark backdrop
+  ASSERT_NE(intro->film_viewport(), nullptr);
+  EXPECT_GT(intro->film_viewport()->render_count(), 0u);
+  EXPECT_GT(r.coverage(280, 120, 400, 300, corner, 0.15), 0.05);  // the logo in the middle
+  EXPECT_GT(intro->layer_opacity("Mark"), 0.9);
+}
+
+}  // namespace
