@@ -19,7 +19,7 @@ struct ScrollRig {
   GestureRouter* gestures;
   engine::GuiViewport* vp;
   SwipeScroll* scroll;
-  engine::VBoxContainer* column;
+  engine::BoxContainer* column;
 
   explicit ScrollRig(int rows = 20, double row_h = 100, bool horizontal = false) {
     tree.use_fake_clock();
@@ -36,7 +36,7 @@ struct ScrollRig {
         horizontal ? static_cast<engine::BoxContainer*>(scroll->make_child<engine::HBoxContainer>("Row"))
                    : static_cast<engine::BoxContainer*>(scroll->make_child<engine::VBoxContainer>("Col"));
     box->add_theme_constant_override("separation", 0);
-    column = static_cast<engine::VBoxContainer*>(box);
+    column = box;
     for (int i = 0; i < rows; ++i) {
       auto* r = box->make_child<engine::Control>("Row" + std::to_string(i));
       r->set_custom_minimum_size(horizontal ? Vec2(row_h, 50) : Vec2(50, row_h));
