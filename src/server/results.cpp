@@ -200,7 +200,10 @@ bool ArenaServer::_commit_match_result(const std::string& match_id, Json& result
 bool ArenaServer::_ranked_eligible_opponents(const std::string& a, const std::string& b,
                                              double now) {
   if (!_ranked) return true;
-  const Json& season = _db->table("ranked")[_ranked->season];
+  static const Json none = Json::object();
+  const Json& seasons = _db->table("ranked");
+  auto sit = seasons.find(_ranked->season);
+  const Json& season = sit != seasons.end() && sit->is_object() ? *sit : none;
   auto rating = [&](const std::string& id) {
     auto it = season.find(id);
     return it != season.end() && it->is_object() ? engine::int_of(*it, "rating", _ranked->initial)
@@ -321,7 +324,10 @@ void ArenaServer::_ranked_board(uint64_t peer, const std::string& acc) {
     int64_t played, rating;
   };
   std::vector<Row> rows;
-  const Json& season = _db->table("ranked")[_ranked->season];
+  static const Json none = Json::object();
+  const Json& seasons = _db->table("ranked");
+  auto sit = seasons.find(_ranked->season);
+  const Json& season = sit != seasons.end() && sit->is_object() ? *sit : none;
   Json history = Json::array();
   if (season.is_object()) {
     for (auto it = season.begin(); it != season.end(); ++it) {

@@ -35,7 +35,7 @@ bool ten_digits(const std::string& s) {
   return s.size() == 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Failures in a row from one address before the address itself is held back (players behind
+// Failures in a row from one address after which the address itself is held back (players behind
 // one carrier address must not lock each other out for one mistyped session).
 constexpr int ADDRESS_FAILURES_FREE = 3;
 
@@ -107,7 +107,7 @@ void ArenaServer::_hello_failed(uint64_t peer) {
   const auto* ep = _host->peer(peer);
   if (!ep) return;
   Backoff& a = _hello_backoff_addr[ep->address()];
-  if (++a.failures > ADDRESS_FAILURES_FREE) bump(a);
+  if (++a.failures >= ADDRESS_FAILURES_FREE) bump(a);
 }
 
 void ArenaServer::_secure_hello(uint64_t peer, const Json& msg, const std::string& token_acc) {

@@ -102,6 +102,8 @@ class Harness {
   }
 
   std::string dir;
+  /// Trusted roots of DTLS clients; "" for plain clients.
+  std::string secure_ca;
   FakeServerClock clock;
   std::unique_ptr<ArenaServer> server;
   std::vector<std::unique_ptr<Client>> clients;
@@ -114,7 +116,8 @@ class Harness {
 class Client {
  public:
   Client(Harness& h, const std::string& address) : _h(h) {
-    host = engine::EnetHost::client(1, {}, address);
+    host = h.secure_ca.empty() ? engine::EnetHost::client(1, {}, address)
+                               : engine::EnetHost::client_secure({h.secure_ca, ""});
     conn = host->connect("127.0.0.1", h.server->port());
   }
   void poll(uint32_t timeout_ms) {

@@ -1,0 +1,224 @@
+// Arena server match figures: eight full rooms of 64 loopback clients (server CPU share, frame
+// time, bytes per client), and the settlement of one match with its single database write.
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/net/enet_host.hpp"
+#include "src/arena/protocol/arena_protocol.hpp"
+#include "src/server/arena_server.hpp"
+
+namespace {
+
+using engine::Json;
+using namespace tumblo::server;
+namespace proto = tumblo::protocol;
+
+std::string bench_dir(const std::string& name) {
+  std::string dir = (std::filesystem::temp_directory_path() / ("tumblo-bench-" + name)).string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string account_id(int i) {
+  std::string id = "AR-";
+  int n = i;
+  for (int k = 0; k < 6; ++k) {
+    id.push_back(ID_ALPHABET[n % 32]);
+    n /= 32;
+  }
+  return id;
+}
+
+void fill(ArenaServerDb& db, int n) {
+  for (int i = 0; i < n; ++i) {
+    std::string id = account_id(i);
+    db.table("accounts")[id] = {{"id", id},
+                                {"name", "Pemain " + std::to_string(i)},
+                                {"created", 1.75e9 + i},
+                                {"status", "active"},
+                                {"skin", 24 + i % 30},
+                                {"level", 1 + i % 99},
+                                {"outfit", {{"hat", "cap"}}},
+                                {"match_stats", {{"played", i % 50}, {"wins", i % 7}}}};
+    db.table("token_index")[std::string(58, 'a' + i % 6) + std::to_string(100000 + i)] = id;
+    Json fl = Json::array();
+    for (int f = 1; f <= 20; ++f) fl.push_back(account_id((i + f * 37) % n));
+    db.table("friends")[id] = std::move(fl);
+    db.table("requests")[id] = Json::array();
+    db.table("blocks")[id] = Json::array();
+    Json rp = Json::array();
+    for (int r = 1; r <= 12; ++r) rp.push_back(account_id((i + r * 11) % n));
+    db.table("recent_players")[id] = std::move(rp);
+  }
+}
+
+double thread_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// Settling one match of eight humans: the result rows, statistics, receipt and the one write,
+// on a database of `n` accounts.
+void BM_SettleMatch(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::string dir = bench_dir("settle-" + std::to_string(n));
+  SystemServerClock clock;
+  ServerOptions opt;
+  opt.db_path = dir + "/server_db.json";
+  ArenaServer server(opt, clock, CosmeticsCatalog{}, [](const std::string&) {});
+  fill(server.db(), n);
+  server.db().save();
+  int match = 0;
+  for (auto _ : state) {
+    std::string mid = "M" + std::to_string(1000000 + match);
+    std::vector<std::string> humans;
+    Json rows = Json::array(), names = Json::array();
+    for (int k = 0; k < 8; ++k) {
+      std::string id = account_id((match * 8 + k) % n);
+      humans.push_back(id);
+      rows.push_back({{"id", id}, {"key", 8 - k}, {"place", k + 1}});
+      names.push_back({{"id", id}, {"name", "Pemain"}, {"bot", false}});
+    }
+    Json result = {{"t", "match_result"}, {"mid", mid},          {"map_id", "block_panic"},
+                   {"mode", "survival"},  {"results", rows},     {"score", {0, 0}},
+                   {"duration", 61.2},    {"names", names}};
+    server.db().table("active_matches")[mid] = humans;
+    if (!server._commit_match_result(mid, result, humans)) state.SkipWithError("write failed");
+    ++match;
+  }
+  state.counters["settled_rows"] = static_cast<double>(server.db().table("settled_matches").size());
+  state.counters["file_kb"] =
+      static_cast<double>(std::filesystem::file_size(dir + "/server_db.json")) / 1024.0;
+}
+BENCHMARK(BM_SettleMatch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// 64 clients in eight rooms on the packaged "block_panic" map (90 s cap), each sending an input
+// every simulation step as the game does; the loop runs frames of 4 ms like the server program.
+// Measures from the first step until every match has ended (or the argument's seconds):
+// the server's CPU share, its frame time p99 and the bytes each client receives per second.
+void BM_EightMatchesOnLoopback(benchmark::State& state) {
+  const double play_s = static_cast<double>(state.range(0));
+  for (auto _ : state) {
+    std::string dir = bench_dir("matches");
+    SystemServerClock clock;
+    ServerOptions opt;
+    opt.bind_address = "127.0.0.1";
+    opt.port = 0;
+    opt.db_path = dir + "/server_db.json";
+    opt.max_unsigned_per_address = 64;
+    opt.accounts_per_minute = 1000;
+    opt.force_map = "block_panic";
+    CosmeticsCatalog catalog;
+    catalog.add_skin(24);
+    ArenaServer server(opt, clock, catalog, [](const std::string&) {});
+    if (server.start([](const char*) -> const char* { return nullptr; }) != 0) {
+      state.SkipWithError("server did not start");
+      return;
+    }
+    struct Player {
+      std::unique_ptr<engine::EnetHost> host;
+      uint64_t conn = 0;
+      std::string id, mid;
+      bool queued = false;
+      int64_t seq = 0;
+      size_t bytes = 0;
+    };
+    std::vector<Player> ps(64);
+    for (auto& p : ps) {
+      p.host = engine::EnetHost::client();
+      p.conn = p.host->connect("127.0.0.1", server.port());
+    }
+    std::vector<engine::NetEvent> evs;
+    bool measuring = false;
+    auto pump = [&](bool send_input) {
+      for (auto& p : ps) {
+        evs.clear();
+        p.host->poll(evs, 0);
+        for (auto& e : evs) {
+          if (e.kind == engine::NetEventKind::Connect) {
+            p.host->send(p.conn, 0, R"({"t":"hello","v":1,"token":"","name":"Bot","skin":24})");
+          } else if (e.kind == engine::NetEventKind::Receive) {
+            if (measuring) p.bytes += e.data.size();
+            if (e.channel != 0) continue;
+            auto j = Json::parse(e.data, nullptr, false);
+            std::string t = engine::str_of(j, "t");
+            if (t == "welcome") p.id = engine::str_of(j, "id");
+            if (t == "party" && !p.queued && !p.id.empty()) {
+              p.queued = true;
+              p.host->send(p.conn, 0, R"({"t":"queue_start"})");
+            }
+            if (t == "match_found") p.mid = engine::str_of(j, "match_id");
+          }
+        }
+        if (send_input && !p.mid.empty())
+          p.host->send(p.conn, 1,
+                       proto::encode({{"t", "in"}, {"mid", p.mid}, {"seq", p.seq++},
+                                      {"ax", (p.seq / 15) % 2 ? 0.1 : -0.1}, {"jump", p.seq % 40 == 0}}));
+        p.host->flush();
+      }
+    };
+    std::vector<double> frames;
+    double cpu = 0;
+    auto frame = [&](bool input) {
+      double c0 = thread_cpu_seconds();
+      auto t0 = std::chrono::steady_clock::now();
+      server.poll(0);
+      double ft = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      double dc = thread_cpu_seconds() - c0;
+      if (measuring) {
+        frames.push_back(ft);
+        cpu += dc;
+      }
+      pump(input);
+    };
+    const auto period = std::chrono::microseconds(4000);
+    auto next = std::chrono::steady_clock::now();
+    auto run_for = [&](double s, bool measure) {
+      measuring = measure;
+      auto start = std::chrono::steady_clock::now();
+      double last_input = 0;
+      while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < s &&
+             (!measure || server.room_count() > 0)) {
+        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bool input = t - last_input >= 1.0 / 30.0;
+        if (input) last_input = t;
+        frame(input);
+        next += period;
+        std::this_thread::sleep_until(next);
+      }
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    run_for(7.0, false);  // sign-in, queue, eight rooms and their 6 s start delay
+    if (server.room_count() != 8) {
+      state.SkipWithError("eight rooms did not open");
+      return;
+    }
+    double wall = run_for(play_s, true);
+    std::sort(frames.begin(), frames.end());
+    double p99 = frames.empty() ? 0 : frames[static_cast<size_t>(frames.size() * 0.99)];
+    size_t bytes = 0;
+    for (auto& p : ps) bytes += p.bytes;
+    state.counters["server_cpu_pct"] = 100.0 * cpu / wall;
+    state.counters["frame_p99_ms"] = p99 * 1000.0;
+    state.counters["bytes_per_client_s"] = static_cast<double>(bytes) / 64.0 / wall;
+    state.counters["rooms_left"] = static_cast<double>(server.room_count());
+    state.counters["measured_s"] = wall;
+    state.counters["receipts"] = static_cast<double>(server.db().table("match_receipts").size());
+  }
+}
+BENCHMARK(BM_EightMatchesOnLoopback)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,355 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/io/files.hpp"
+#include "tests/src/server/account_service_double.hpp"
+#include "tests/src/server/match_harness.hpp"
+
+namespace tumblo::server::testing {
+namespace {
+
+using tumblo::testing::test_certs;
+
+std::string code_of(const Json& e) {
+  return engine::str_of(e, "code");
+}
+
+const AccountServiceDouble::User USER1{"0b0c2f6e-1d2a-4c3b-9e8f-aabbccddeeff", "1000000001", nullptr};
+const AccountServiceDouble::User USER2{"1b0c2f6e-1d2a-4c3b-9e8f-aabbccddeeff", "1000000002",
+                                       Json{{"skin", 61}, {"outfit", {{"trail", "polaris"}}}}};
+
+struct Secure : ::testing::Test {
+  AccountServiceDouble svc;
+  MatchHarness h;
+  void SetUp() override {
+    ASSERT_TRUE(test_certs().ok);
+    ASSERT_TRUE(svc.start());
+    svc.add_user(access_token('a'), USER1);
+    svc.add_user(access_token('b'), USER2);
+  }
+  std::vector<std::string> env(bool secret = true) {
+    std::vector<std::string> e = {"QEV_ARENA_VERIFY_URL=" + svc.verify_url(),
+                                  "QEV_ARENA_DTLS_KEY=" + test_certs().server_key,
+                                  "QEV_ARENA_DTLS_CERT=" + test_certs().server_cert};
+    if (secret) e.push_back("QEV_ARENA_ACTIVITY_SECRET=s3cret");
+    return e;
+  }
+  bool start_secure(ServerOptions opt = {}, std::vector<std::string> extra = {}, bool secret = true) {
+    opt.service_ca_file = test_certs().ca;
+    h.secure_ca = test_certs().ca;
+    auto e = env(secret);
+    e.insert(e.end(), extra.begin(), extra.end());
+    return h.start_matches(opt, e);
+  }
+  /// The welcome, or the error answering the hello (the check runs over real HTTPS).
+  Json hello(Client& c, const std::string& name, const std::string& access,
+             const std::string& token = "") {
+    Json m = {{"t", "hello"}, {"v", 1}, {"token", token}, {"name", name}};
+    if (!access.empty()) m["qev_access"] = access;
+    size_t from = c.inbox.size();
+    c.send(m);
+    Json got;
+    h.until([&] {
+      for (size_t i = from; i < c.inbox.size(); ++i) {
+        std::string t = engine::str_of(c.inbox[i], "t");
+        if (t == "error" || t == "welcome") {
+          got = c.inbox[i];
+          return true;
+        }
+      }
+      return false;
+    });
+    if (engine::str_of(got, "t") == "welcome") {
+      c.id = engine::str_of(got, "id");
+      h.settle(3);
+    }
+    return got;
+  }
+};
+
+TEST_F(Secure, StartRefusesBadConfigurations) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+    const char* line;
+  } cases[] = {
+      {"address with a slash after /v1/me",
+       {"QEV_ARENA_VERIFY_URL=" + svc.verify_url() + "/", "QEV_ARENA_DTLS_KEY=" + test_certs().server_key,
+        "QEV_ARENA_DTLS_CERT=" + test_certs().server_cert},
+       "Konfigurasi DTLS Arena belum valid."},
+      {"plain http address",
+       {"QEV_ARENA_VERIFY_URL=http://127.0.0.1:1/v1/me",
+        "QEV_ARENA_DTLS_KEY=" + test_certs().server_key,
+        "QEV_ARENA_DTLS_CERT=" + test_certs().server_cert},
+       "Konfigurasi DTLS Arena belum valid."},
+      {"key of another certificate",
+       {"QEV_ARENA_VERIFY_URL=" + svc.verify_url(), "QEV_ARENA_DTLS_KEY=" + test_certs().dir + "/ca.key",
+        "QEV_ARENA_DTLS_CERT=" + test_certs().server_cert},
+       "Konfigurasi DTLS Arena belum valid."},
+      {"ranked rule without secure mode",
+       {"QEV_RANKED_RULE_FILE=" + std::string(TUMBLO_FIXTURE_DIR) + "/server/ranked_rule.json"},
+       "Konfigurasi Ranked membutuhkan QEV/DTLS dan aturan valid."},
+  };
+  for (const auto& c : cases) {
+    MatchHarness m;
+    EXPECT_FALSE(m.start_matches({}, c.env)) << c.what;
+    EXPECT_EQ(m.exit_code, 1) << c.what;
+    EXPECT_TRUE(m.logged(c.line)) << c.what;
+  }
+}
+
+TEST_F(Secure, AccountCheckBindingAndConflicts) {
+  // A device that played in plain mode keeps its "AR-" account when it binds.
+  {
+    MatchHarness plain(h.dir);
+    ASSERT_TRUE(plain.start_matches());
+    Client& c = plain.connect();
+    ASSERT_FALSE(c.hello("Lama").is_null());
+    plain.server->save_now();
+    h.dir = plain.dir;
+    h.clients.clear();
+    h.log.clear();
+    std::string token = c.token, id = c.id;
+    plain.stop();
+    ASSERT_TRUE(start_secure());
+    Client& d = h.connect();
+    ASSERT_TRUE(d.connected);
+    Json w = hello(d, "Lama", access_token('a'), token);
+    ASSERT_EQ(engine::str_of(w, "t"), "welcome");
+    EXPECT_EQ(engine::str_of(w, "id"), id);
+    EXPECT_EQ(engine::str_of(w, "token"), "");
+    EXPECT_EQ(svc.loadout_header, "1");
+    const Json* rec = h.server->db().account(id);
+    EXPECT_EQ(engine::str_of(*rec, "qev_uid"), USER1.uid);
+    EXPECT_EQ(engine::str_of(*rec, "qev_id"), USER1.id);
+    EXPECT_EQ(h.file_json()["qev_index"][USER1.uid], id);
+    // The same device with another studio account: a conflict.
+    Client& e = h.connect();
+    EXPECT_EQ(code_of(hello(e, "Lama", access_token('b'), token)), "qev_binding_conflict");
+    // A new device with the bound studio account gets that account, without a token.
+    Client& f = h.connect();
+    Json wf = hello(f, "Baru", access_token('a'));
+    EXPECT_EQ(engine::str_of(wf, "id"), id);
+    EXPECT_EQ(engine::str_of(wf, "token"), "");
+    EXPECT_EQ(engine::str_of(d.last("kicked"), "reason"), "login_elsewhere");
+  }
+  // A studio account seen first here: "QEV-" and its uid, with a fresh token and its verified
+  // appearance (skin 61 and the pass trail are only accepted verified).
+  Client& g = h.connect();
+  Json wg = hello(g, "Dua", access_token('b'));
+  EXPECT_EQ(engine::str_of(wg, "id"), "QEV-" + USER2.uid);
+  EXPECT_EQ(engine::str_of(wg, "token").size(), 64u);
+  const Json* rec = h.server->db().account(g.id);
+  EXPECT_EQ(engine::int_of(*rec, "skin"), 61);
+  EXPECT_EQ((*rec)["outfit"], Json({{"trail", "polaris"}}));
+  // A binding that cannot be written leaves the database as it was.
+  svc.add_user(access_token('c'), {"2b0c2f6e-1d2a-4c3b-9e8f-aabbccddeeff", "1000000003", nullptr});
+  Client& k = h.connect();
+  ASSERT_TRUE(h.server->save_now());
+  {
+    engine::ScopedIoFaults faults;
+    engine::IoFaults::fail_next(engine::IoOp::Write);
+    EXPECT_EQ(code_of(hello(k, "Tiga", access_token('c'))), "qev_binding_unavailable");
+  }
+  EXPECT_FALSE(h.server->db().table("qev_index").contains("1000000003"));
+  EXPECT_FALSE(h.server->db().has_account("QEV-1000000003"));
+  EXPECT_EQ(engine::str_of(hello(k, "Tiga", access_token('c')), "t"), "welcome");
+  // Plain-mode refusal of secure accounts is the other side: covered by the dispatch tests.
+}
+
+TEST_F(Secure, FailedChecksBackOffPerConnectionAndPerAddress) {
+  ASSERT_TRUE(start_secure());
+  Client& c = h.connect();
+  ASSERT_TRUE(c.connected);
+  struct Step {
+    const char* what;
+    double advance;
+    std::string access;
+    const char* code;
+    int calls;  // identity calls so far
+  } steps[] = {
+      {"malformed token: no call", 0, "short", "qev_required", 0},
+      {"at once again: held back", 0, access_token('z'), "rate_limited", 0},
+      {"after a second: checked, refused", 1.05, access_token('z'), "qev_required", 1},
+      {"one second later: held for two", 1.05, access_token('z'), "rate_limited", 1},
+      {"two seconds after: checked", 1.0, access_token('z'), "qev_required", 2},
+  };
+  for (const auto& s : steps) {
+    h.clock.advance(s.advance);
+    EXPECT_EQ(code_of(hello(c, "X", s.access)), s.code) << s.what;
+    EXPECT_EQ(svc.me(), s.calls) << s.what;
+  }
+  // Three failures from one address: a fresh connection from it is held back too.
+  Client& d = h.connect();
+  EXPECT_EQ(code_of(hello(d, "Y", access_token('a'))), "rate_limited");
+  EXPECT_EQ(svc.me(), 2);
+  // The hello deadline never closes a connection while its check runs, and restarts after it.
+  h.clock.advance(61);
+  EXPECT_EQ(engine::str_of(hello(d, "Y", access_token('a')), "t"), "welcome");
+}
+
+TEST_F(Secure, OutboxDeliversInOrderBacksOffAndSetsAsideRefusedRows) {
+  ASSERT_TRUE(start_secure());
+  Json& ob = h.server->db().table("activity_outbox");
+  ob["k-bad"] = {{"owner", USER1.id}, {"kind", "arena_finish"}, {"source", "bad"}, {"occurred_at", "x"}};
+  ob["k-good"] = {{"owner", USER1.id}, {"kind", "arena_win"}, {"source", "good"}, {"occurred_at", "x"}};
+  ob["k-rec"] = {{"kind", "match"}, {"id", "M1"}, {"uid", USER1.uid}, {"source", "rec"}};
+  svc.status_for_source["bad"] = 400;
+  auto delivered = [&] {
+    return svc.calls_to("/v1/internal/arena-activity").size() +
+           svc.calls_to("/v1/internal/arena-record").size();
+  };
+  // The first try of the bad row is refused; the next waits 1 s, then 2 s (back-off).
+  ASSERT_TRUE(h.until([&] { return h.server->outbox_delay() == 1.0; }));
+  EXPECT_EQ(delivered(), 1u);
+  h.clock.advance(0.9);
+  h.settle(3);
+  EXPECT_EQ(delivered(), 1u);
+  h.clock.advance(0.2);
+  ASSERT_TRUE(h.until([&] { return h.server->outbox_delay() == 2.0; }));
+  EXPECT_EQ(delivered(), 2u);
+  h.clock.advance(2.1);
+  ASSERT_TRUE(h.until([&] { return h.server->outbox_set_aside().count("k-bad") > 0; }));
+  // Refused three times for good: set aside, kept, and the rows behind it flow.
+  EXPECT_EQ(delivered(), 3u);
+  h.clock.advance(4.1);
+  ASSERT_TRUE(h.until([&] { return delivered() == 4 && h.server->outbox_delay() == 0.5; }));
+  h.clock.advance(0.6);
+  ASSERT_TRUE(h.until([&] { return !h.server->db().table("activity_outbox").contains("k-rec"); }));
+  EXPECT_EQ(delivered(), 5u);
+  Json file = h.file_json();
+  EXPECT_TRUE(file["activity_outbox"].contains("k-bad"));
+  EXPECT_FALSE(file["activity_outbox"].contains("k-good"));
+  EXPECT_FALSE(file["activity_outbox"].contains("k-rec"));
+  auto acts = svc.calls_to("/v1/internal/arena-activity");
+  EXPECT_EQ(acts.back().secret, "s3cret");
+  EXPECT_EQ(acts.back().content_type, "application/json");
+  EXPECT_EQ(engine::str_of(acts.back().body, "source"), "good");
+  auto recs = svc.calls_to("/v1/internal/arena-record");
+  ASSERT_EQ(recs.size(), 1u);
+  Json inner = Json::parse(engine::str_of(recs[0].body, "record"), nullptr, false);
+  EXPECT_EQ(engine::str_of(inner, "id"), "M1");
+}
+
+TEST_F(Secure, ErasureRemovesTheAccountAndClosesItsConnection) {
+  ASSERT_TRUE(start_secure());
+  Client& a = h.connect();
+  ASSERT_EQ(engine::str_of(hello(a, "Satu", access_token('a')), "t"), "welcome");
+  Client& b = h.connect();
+  ASSERT_EQ(engine::str_of(hello(b, "Dua", access_token('b')), "t"), "welcome");
+  {
+    std::lock_guard<std::mutex> lock(svc.mu);
+    svc.deleted = Json::array({USER2.uid, USER2.uid, "9999999999"});
+  }
+  h.clock.advance(15.1);
+  ASSERT_TRUE(h.until([&] { return !h.server->db().has_account(b.id); }));
+  h.until([&] { return b.closed; });
+  EXPECT_TRUE(b.closed);
+  EXPECT_TRUE(h.server->db().has_account(a.id));
+  EXPECT_FALSE(h.file_json()["qev_index"].contains(USER2.uid));
+  auto polls = svc.calls_to("/v1/internal/arena-erasure");
+  ASSERT_FALSE(polls.empty());
+  EXPECT_EQ(engine::str_of(polls.back().body, "uids"), USER1.uid + "," + USER2.uid);
+  EXPECT_EQ(polls.back().secret, "s3cret");
+}
+
+TEST_F(Secure, RankedSeasonRatesEightBoundHumans) {
+  ServerOptions opt;
+  opt.force_map = "mini_survival";
+  ASSERT_TRUE(start_secure(opt, {"QEV_RANKED_RULE_FILE=" + std::string(TUMBLO_FIXTURE_DIR) +
+                                 "/server/ranked_rule.json"}));
+  ASSERT_NE(h.server->ranked_rule(), nullptr);
+  std::vector<Client*> g;
+  for (int i = 0; i < 8; ++i) {
+    char id[40];
+    std::snprintf(id, sizeof(id), "%08d-1d2a-4c3b-9e8f-aabbccddeeff", i);
+    svc.add_user(access_token(static_cast<char>('A' + i)), {id, std::to_string(2000000000 + i), nullptr});
+    Client& c = h.connect();
+    Json w = hello(c, "R" + std::to_string(i), access_token(static_cast<char>('A' + i)));
+    ASSERT_EQ(engine::str_of(w, "t"), "welcome");
+    EXPECT_TRUE(engine::bool_of(w, "ranked"));
+    EXPECT_FALSE(engine::bool_of(w, "allows_bots", true));
+    g.push_back(&c);
+  }
+  // Ranked queues are solo only.
+  Json code = g[0]->request({{"t", "party_code"}}, "party_code");
+  g[1]->send({{"t", "party_join_code"}, {"code", code["code"]}});
+  h.settle();
+  g[1]->send({{"t", "party_ready"}, {"ready", true}});
+  h.settle();
+  EXPECT_EQ(code_of(g[0]->error_for({{"t", "queue_start"}})), "ranked_solo_only");
+  g[1]->send({{"t", "party_leave"}});
+  h.settle();
+  for (auto* c : g) h.queue(*c);
+  h.settle();
+  Json info = g[0]->last("match_found");
+  ASSERT_FALSE(info.is_null());
+  EXPECT_EQ(info["ranked"], Json({{"season", "s1"}}));
+  EXPECT_FALSE(engine::bool_of(info, "chaos", true));
+  std::string mid = engine::str_of(info, "match_id");
+  // Everyone steers every step; one player sends a single input (below minimum_inputs = 5).
+  auto play = [&](const std::string& m, bool lazy_player) {
+    for (int step = 0; step < 400 && h.server->room(m); ++step) {
+      for (size_t i = 0; i < g.size(); ++i)
+        if (!lazy_player || i != 3 || step == 0)
+          g[i]->send({{"t", "in"}, {"mid", m}, {"seq", step}, {"ax", (i % 2) ? 0.6 : -0.6}},
+                     engine::CHANNEL_UNRELIABLE);
+      h.clock.advance(1.0 / 30);
+      h.round(0);
+    }
+  };
+  play(mid, true);
+  ASSERT_TRUE(h.run_until_all(g, "match_result", 5));
+  Json res = g[0]->last("match_result");
+  EXPECT_EQ(res["ranked"], Json({{"season", "s1"}, {"rated", false}}));
+  for (const auto& row : res["results"]) EXPECT_EQ(engine::int_of(row, "trophies", -1), 0);
+  EXPECT_FALSE(h.server->db().table("ranked").contains("s1"));
+  EXPECT_EQ(engine::int_of((*h.server->db().account(g[0]->id))["match_stats"], "played"), 1);
+  // No activity for an unrated match.
+  EXPECT_TRUE(h.server->db().table("activity_outbox").empty());
+  Json board = g[0]->request({{"t", "arena_leaderboard"}}, "ranked_board");
+  EXPECT_EQ(engine::str_of(board, "season"), "s1");
+  EXPECT_TRUE(board["entries"].empty());
+
+  // The same eight again, everyone active: a rated match.
+  for (auto* c : g) {
+    h.queue(*c);
+    c->inbox.clear();
+    c->channels.clear();
+  }
+  h.settle();
+  Json info2 = g[0]->last("match_found");
+  ASSERT_FALSE(info2.is_null());
+  play(engine::str_of(info2, "match_id"), false);
+  ASSERT_TRUE(h.run_until_all(g, "match_result", 5));
+  Json rated = g[0]->last("match_result");
+  ASSERT_TRUE(engine::bool_of(rated["ranked"], "rated"));
+  int64_t sum = 0;
+  for (auto it = rated["ranked"]["deltas"].begin(); it != rated["ranked"]["deltas"].end(); ++it)
+    sum += it->get<int64_t>();
+  EXPECT_EQ(sum, 0);
+  EXPECT_EQ(rated["ranked"]["deltas"].size(), 8u);
+  const Json& season = h.server->db().table("ranked")["s1"];
+  ASSERT_EQ(season.size(), 8u);
+  const Json& me = season[g[0]->id];
+  EXPECT_EQ(engine::int_of(me, "rating"),
+            1000 + rated["ranked"]["deltas"][g[0]->id].get<int64_t>());
+  EXPECT_EQ(me["history"][0]["opponents"].size(), 7u);
+  Json board2 = g[0]->request({{"t", "arena_leaderboard"}}, "ranked_board");
+  ASSERT_EQ(board2["entries"].size(), 8u);
+  for (size_t i = 1; i < 8; ++i)
+    EXPECT_GE(engine::int_of(board2["entries"][i - 1], "rating"),
+              engine::int_of(board2["entries"][i], "rating"));
+  EXPECT_EQ(board2["history"].size(), 1u);
+  EXPECT_FALSE(board2["history"][0].contains("opponents"));
+  // Within repeat_seconds the eight are not eligible again: no match, and each times out.
+  for (auto* c : g) h.queue(*c);
+  h.run(121, 0.5);
+  for (auto* c : g) EXPECT_EQ(engine::str_of(c->last("queue"), "state"), "timeout");
+  EXPECT_EQ(h.server->room_count(), 0u);
+}
+
+}  // namespace
+}  // namespace tumblo::server::testing
