@@ -35,6 +35,12 @@ int effects_rank(std::string_view v) {
   return -1;
 }
 
+// A stored number clamped to lo .. hi; a missing, non-number or NaN value reads as `def`.
+double clamped(const Json& settings, std::string_view key, double def, double lo, double hi) {
+  const double v = engine::num_of(settings, key, def);
+  return std::isnan(v) ? def : std::clamp(v, lo, hi);
+}
+
 const Json& field(const Json& obj, std::string_view key) {
   static const Json null_value;
   auto it = obj.find(key);
@@ -169,15 +175,15 @@ bool Settings::vibration_on() const {
 }
 
 double Settings::button_scale() const {
-  return std::clamp(engine::num_of(s(), "button_size", 1.0), 0.75, 1.5);
+  return clamped(s(), "button_size", 1.0, 0.75, 1.5);
 }
 
 double Settings::control_margin() const {
-  return std::clamp(engine::num_of(s(), "control_margin", 24.0), 8.0, 80.0);
+  return clamped(s(), "control_margin", 24.0, 8.0, 80.0);
 }
 
 double Settings::sensitivity() const {
-  return std::clamp(engine::num_of(s(), "sensitivity", 1.0), 0.6, 1.6);
+  return clamped(s(), "sensitivity", 1.0, 0.6, 1.6);
 }
 
 void Settings::vibrate(int ms) {
@@ -189,7 +195,7 @@ void Settings::apply_all() {
   if (tree() != nullptr) tree()->set_physics_ticks_per_second(60);
   _display->set_low_processor_mode(false);
   if (inside_tree()) {
-    _display->set_content_scale(std::clamp(engine::num_of(s(), "ui_scale", 1.0), 0.9, 1.25));
+    _display->set_content_scale(clamped(s(), "ui_scale", 1.0, 0.9, 1.25));
     if (AudioHub* hub = AudioHub::get(*tree())) hub->apply_volumes();
   }
 }

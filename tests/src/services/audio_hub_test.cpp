@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_loader.hpp"
 #include "engine/audio/audio_server.hpp"
+#include "engine/audio/audio_stream.hpp"
 #include "engine/audio/audio_stream_player.hpp"
 #include "engine/audio/decibels.hpp"
 #include "engine/core/args.hpp"
@@ -511,4 +513,60 @@ TEST(AudioHubAssets, EveryPackagedSoundExistsDecodesAndTheMusicLoops) {
   }
   EXPECT_TRUE(f.good());
   EXPECT_GT(rms(demo), 0.01);
+}
+
+TEST(AudioHubAssets, EveryGeneratedSoundHasHeadroomAndIsNeverSilent) {
+  const std::string root = engine::asset_dir();
+  std::vector<std::string> files;
+  for (const auto& [track, file] : AudioHub::MUSIC) {
+    std::string path = root + "/" + std::string(file);
+    if (!engine::exists(path)) path += engine::exists(path + ".ogg") ? ".ogg" : ".wav";
+    files.push_back(path);
+  }
+  for (std::string_view name : AudioHub::SFX) {
+    files.push_back(root + "/" + std::string(AudioHub::SFX_PREFIX) + std::string(name) + ".wav");
+  }
+  files.push_back(root + "/" + std::string(AudioHub::STEP_FILE));
+  for (const auto& [species, stem] : AudioHub::VOICES) {
+    if (!stem.empty()) {
+      files.push_back(root + "/" + std::string(AudioHub::VOICE_DIR) + std::string(stem) + ".wav");
+    }
+  }
+  for (const char* id : {"honk", "boing", "wkwk", "ruvu", "badumtss", "prrt", "airhorn", "sirene"}) {
+    files.push_back(root + "/" + std::string(AudioHub::SOUNDBOARD_DIR) + id + ".wav");
+  }
+  for (const std::string& path : files) {
+    std::string error;
+    const auto stream = engine::load_audio_file(path, &error);
+    ASSERT_NE(stream, nullptr) << path << ": " << error;
+    auto decoder = stream->open();
+    ASSERT_NE(decoder, nullptr) << path;
+    std::vector<float> all;
+    std::vector<float> chunk(2 * 4096);
+    while (size_t got = decoder->read(chunk.data(), 4096)) {
+      all.insert(all.end(), chunk.begin(), chunk.begin() + 2 * got);
+    }
+    ASSERT_FALSE(all.empty()) << path;
+    float peak = 0;
+    size_t clipped = 0;
+    for (float v : all) {
+      peak = std::max(peak, std::abs(v));
+      if (std::abs(v) >= 0.999f) ++clipped;
+    }
+    EXPECT_EQ(clipped, 0u) << path;
+    EXPECT_LT(peak, 0.98f) << path;
+    EXPECT_GT(peak, 0.3f) << path;  // normalised, not a whisper
+    EXPECT_GT(rms(all), 0.02) << path;
+    // A looping track never drops out: every half second of it is audible.
+    if (path.find("/music") != std::string::npos && path.find("victory") == std::string::npos &&
+        path.find("death") == std::string::npos) {
+      const size_t window = static_cast<size_t>(stream->sample_rate());  // 0.5 s of stereo
+      double quietest = 1.0;
+      for (size_t at = 0; at + window <= all.size(); at += window) {
+        quietest = std::min(quietest, rms(std::vector<float>(all.begin() + at,
+                                                             all.begin() + at + window)));
+      }
+      EXPECT_GT(quietest, 0.005) << path;
+    }
+  }
 }

@@ -1,5 +1,7 @@
 #include "src/services/settings.hpp"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "settings_test_support.hpp"
@@ -42,6 +44,10 @@ TEST(SettingsGetters, ClampsAndDefaults) {
       {"sensitivity", 0.3, &Settings::sensitivity, 0.6},
       {"sensitivity", 9, &Settings::sensitivity, 1.6},
       {"sensitivity", true, &Settings::sensitivity, 1.0},
+      // A NaN slipped in by code reads as the default, never as NaN.
+      {"button_size", NAN, &Settings::button_scale, 1.0},
+      {"control_margin", NAN, &Settings::control_margin, 24.0},
+      {"sensitivity", NAN, &Settings::sensitivity, 1.0},
   };
   SettingsWorld w;
   for (const Case& c : cases) {
@@ -115,12 +121,14 @@ TEST(SettingsApply, ContentScaleIsClampedWhenApplied) {
   struct Case {
     Json ui_scale;
     double want;
-  } cases[] = {{0.5, 0.9}, {1.2, 1.2}, {2.0, 1.25}, {1.1, 1.1}, {"x", 1.0}};
+  } cases[] = {{0.5, 0.9}, {1.2, 1.2}, {2.0, 1.25}, {1.1, 1.1}, {"x", 1.0}, {NAN, 1.0}};
   SettingsWorld w;
   for (const Case& c : cases) {
     w.settings->set_value("ui_scale", c.ui_scale);
     EXPECT_DOUBLE_EQ(w.display->scales.back(), c.want) << c.ui_scale;
   }
+  EXPECT_TRUE(w.settings->s()["ui_scale"].get<double>() != w.settings->s()["ui_scale"]);  // NaN
+  w.settings->set_value("ui_scale", "x");
   EXPECT_EQ(w.settings->s()["ui_scale"], "x");  // stored as given
 }
 
