@@ -30,6 +30,7 @@ void BootScreen::_build() {
   col->add_child(std::move(title));
   _family = col->make_child<engine::TextureRect>(ThemeBuilder::load_texture(FAMILY_PATH), "Family");
   _family->expand = true;
+  _family->update_minimum_size();
   _family->stretch_mode = engine::TextureRect::StretchMode::KeepAspectCentered;
   _family->set_custom_minimum_size(Vec2(560, 227));
   _family->mouse_filter = engine::MouseFilter::Ignore;

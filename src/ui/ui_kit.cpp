@@ -174,6 +174,7 @@ std::unique_ptr<engine::HBoxContainer> UIKit::price_row(std::string_view currenc
   row->mouse_filter = engine::MouseFilter::Ignore;
   auto pic = std::make_unique<engine::TextureRect>(currency_texture(currency), "Currency");
   pic->expand = true;
+  pic->update_minimum_size();
   pic->stretch_mode = engine::TextureRect::StretchMode::KeepAspectCentered;
   pic->set_custom_minimum_size(Vec2(font_size + 6, font_size + 6));
   pic->mouse_filter = engine::MouseFilter::Ignore;

@@ -26,6 +26,7 @@ void CurrencyDisplay::enter_tree() {
     row->mouse_filter = engine::MouseFilter::Ignore;
     auto pic = std::make_unique<engine::TextureRect>(UIKit::currency_texture(currency), "Picture");
     pic->expand = true;
+    pic->update_minimum_size();
     pic->stretch_mode = engine::TextureRect::StretchMode::KeepAspectCentered;
     pic->set_custom_minimum_size(Vec2(34, 34));
     pic->mouse_filter = engine::MouseFilter::Ignore;
