@@ -8,6 +8,7 @@
 #include "engine/core/args.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/paths.hpp"
+#include "src/data/data_db.hpp"
 #include "src/server/arena_server_node.hpp"
 
 namespace {
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   ServerOptions options;
   options.read_args(args.all());
   CosmeticsCatalog catalog;
-  catalog.load_skins(engine::data_path("data/skins.json"));
+  catalog.load_skins(engine::data_path(tumblo::DataDB::SKINS_PATH));
   SystemServerClock clock;
   auto server = std::make_unique<ArenaServer>(options, clock, std::move(catalog));
   if (int code = server->start(); code != 0) return code;

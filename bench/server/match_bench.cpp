@@ -90,8 +90,8 @@ void BM_SettleMatch(benchmark::State& state) {
       rows.push_back({{"id", id}, {"key", 8 - k}, {"place", k + 1}});
       names.push_back({{"id", id}, {"name", "Pemain"}, {"bot", false}});
     }
-    Json result = {{"t", "match_result"}, {"mid", mid},          {"map_id", "block_panic"},
-                   {"mode", "survival"},  {"results", rows},     {"score", {0, 0}},
+    Json result = {{"t", "match_result"}, {"mid", mid},      {"map_id", "block_panic"},
+                   {"mode", "survival"},  {"results", rows}, {"score", {0, 0}},
                    {"duration", 61.2},    {"names", names}};
     server.db().table("active_matches")[mid] = humans;
     if (!server._commit_match_result(mid, result, humans)) state.SkipWithError("write failed");
@@ -163,8 +163,11 @@ void BM_EightMatchesOnLoopback(benchmark::State& state) {
         }
         if (send_input && !p.mid.empty())
           p.host->send(p.conn, 1,
-                       proto::encode({{"t", "in"}, {"mid", p.mid}, {"seq", p.seq++},
-                                      {"ax", (p.seq / 15) % 2 ? 0.1 : -0.1}, {"jump", p.seq % 40 == 0}}));
+                       proto::encode({{"t", "in"},
+                                      {"mid", p.mid},
+                                      {"seq", p.seq++},
+                                      {"ax", (p.seq / 15) % 2 ? 0.1 : -0.1},
+                                      {"jump", p.seq % 40 == 0}}));
         p.host->flush();
       }
     };

@@ -36,8 +36,7 @@ constexpr double IDLE_LIMIT_S = 60.0;
 constexpr size_t PENDING_MAX = 64;
 
 double now_s() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 int udp_socket() {
@@ -144,8 +143,8 @@ BIO_METHOD* out_method() {
 int cookie_make(SSL* ssl, unsigned char* out, unsigned int* len) {
   auto* s = static_cast<DtlsRelay::Session*>(SSL_get_app_data(ssl));
   if (!s) return 0;
-  const std::string& secret = *static_cast<const std::string*>(
-      SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+  const std::string& secret =
+      *static_cast<const std::string*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
   unsigned int n = 0;
   if (!HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
             reinterpret_cast<const unsigned char*>(s->key.data()), s->key.size(), out, &n))
@@ -225,8 +224,9 @@ std::unique_ptr<DtlsRelay> DtlsRelay::client(const DtlsClientConfig& cfg, uint16
   SSL_CTX_set_min_proto_version(ctx, DTLS1_2_VERSION);
   SSL_CTX_set_max_proto_version(ctx, DTLS1_2_VERSION);
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-  int loaded = cfg.ca_file.empty() ? SSL_CTX_set_default_verify_paths(ctx)
-                                   : SSL_CTX_load_verify_locations(ctx, cfg.ca_file.c_str(), nullptr);
+  int loaded = cfg.ca_file.empty()
+                   ? SSL_CTX_set_default_verify_paths(ctx)
+                   : SSL_CTX_load_verify_locations(ctx, cfg.ca_file.c_str(), nullptr);
   if (loaded != 1) return fail("trust: " + ssl_error_text());
   SSL_CTX_set_read_ahead(ctx, 1);
   return r;
@@ -353,7 +353,8 @@ void DtlsRelay::_receive_net(int fd, Session* fixed) {
   for (int i = 0; i < 4096; ++i) {
     sockaddr_in from{};
     socklen_t flen = sizeof(from);
-    ssize_t n = ::recvfrom(fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &flen);
+    ssize_t n =
+        ::recvfrom(fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &flen);
     if (n < 0) return;
     Session* s = fixed;
     if (fixed) {

@@ -118,28 +118,28 @@ struct QueueEntry {
 
 /// A running match (memory only).
 struct ServerRoom {
-  std::string id;                                    ///< Match id.
-  std::unique_ptr<sim::ArenaSim> sim;                ///< The simulation.
-  std::vector<std::string> humans;                   ///< Human account ids in roster order.
-  std::map<std::string, int> acc_idx;                ///< Human account to roster index.
-  double start_at = 0;                               ///< Monotonic time of the first step.
-  double acc = 0;                                    ///< Step accumulator, seconds.
-  std::map<std::string, double> away;                ///< Account to monotonic time it left.
-  std::map<std::string, int64_t> last_seq;           ///< Last accepted input sequence number.
-  std::map<std::string, double> last_input_at;       ///< Monotonic time of the last input.
-  std::map<std::string, int> in_count;               ///< Packets in the current window.
-  double in_win = 0;                                 ///< Seconds elapsed in the window.
-  std::map<std::string, int> meaningful_inputs;      ///< Steps with a meaningful input.
+  std::string id;                                        ///< Match id.
+  std::unique_ptr<sim::ArenaSim> sim;                    ///< The simulation.
+  std::vector<std::string> humans;                       ///< Human account ids in roster order.
+  std::map<std::string, int> acc_idx;                    ///< Human account to roster index.
+  double start_at = 0;                                   ///< Monotonic time of the first step.
+  double acc = 0;                                        ///< Step accumulator, seconds.
+  std::map<std::string, double> away;                    ///< Account to monotonic time it left.
+  std::map<std::string, int64_t> last_seq;               ///< Last accepted input sequence number.
+  std::map<std::string, double> last_input_at;           ///< Monotonic time of the last input.
+  std::map<std::string, int> in_count;                   ///< Packets in the current window.
+  double in_win = 0;                                     ///< Seconds elapsed in the window.
+  std::map<std::string, int> meaningful_inputs;          ///< Steps with a meaningful input.
   std::map<std::string, int64_t> meaningful_input_tick;  ///< Step of the last counted one.
-  std::set<std::string> ranked_expired;              ///< Came back too late to be rated.
-  double persist_retry_at = 0;                       ///< No storing try before this.
-  bool ranked = false;                               ///< Created under a ranked rule.
+  std::set<std::string> ranked_expired;                  ///< Came back too late to be rated.
+  double persist_retry_at = 0;                           ///< No storing try before this.
+  bool ranked = false;                                   ///< Created under a ranked rule.
 };
 
 /// The verified profile of a studio account.
 struct QevProfile {
-  std::string id;          ///< Studio user id (UUID).
-  std::string public_uid;  ///< Ten-digit public uid.
+  std::string id;                                    ///< Studio user id (UUID).
+  std::string public_uid;                            ///< Ten-digit public uid.
   engine::Json appearance = engine::Json::object();  ///< `skin` and `outfit`.
 };
 

@@ -2,25 +2,23 @@
 
 #include "engine/io/files.hpp"
 #include "engine/io/json.hpp"
+#include "src/data/catalog.hpp"
 
 namespace tumblo::server {
 namespace {
 
 // The outfit item table of the game's catalogue (item ids per slot, "none" first).
-const std::map<std::string, std::set<std::string>, std::less<>> OUTFIT_ITEMS = {
-    {"hat", {"none", "cap", "crown", "wizard", "pirate", "dino", "helmet", "samurai"}},
-    {"body", {"none", "hoodie", "cape", "royal", "armor", "space", "ninja"}},
-    {"glasses", {"none", "round", "sunglasses", "heart", "eyepatch"}},
-    {"head", {"none", "ribbon", "flower", "headband", "headphones"}},
-    {"wings", {"none", "angel", "bat", "fairy", "phoenix"}},
-    {"backpack", {"none", "adventure", "rocket", "gamer"}},
-    {"trail", {"none", "stars", "sparkles", "hearts", "rainbow"}},
-    {"jump_fx", {"none", "stars", "hearts", "sparkles"}},
-};
+std::map<std::string, std::set<std::string>, std::less<>> outfit_items() {
+  std::map<std::string, std::set<std::string>, std::less<>> items;
+  for (const auto& slot : Catalog::SLOTS)
+    for (const CatalogItem& row : Catalog::items_for_slot(slot.id))
+      items[std::string(slot.id)].insert(row.id);
+  return items;
+}
 
 }  // namespace
 
-CosmeticsCatalog::CosmeticsCatalog() : _items(OUTFIT_ITEMS) {}
+CosmeticsCatalog::CosmeticsCatalog() : _items(outfit_items()) {}
 
 bool CosmeticsCatalog::load_skins(const std::string& path) {
   auto text = engine::read_file(path);

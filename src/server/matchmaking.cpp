@@ -64,8 +64,7 @@ void ArenaServer::_install_match_handlers() {
     else
       _leaderboard(peer, acc);
   };
-  _handlers["appearance_refresh"] = [this](uint64_t peer, const std::string& acc,
-                                           const Json& msg) {
+  _handlers["appearance_refresh"] = [this](uint64_t peer, const std::string& acc, const Json& msg) {
     _refresh_account_appearance(peer, acc, msg);
   };
 }
@@ -143,8 +142,7 @@ void ArenaServer::_tick_matchmaking() {
     for (const auto& m : p->members) {
       if (_peer_of(m) == 0) fits = false;
       for (const auto& h : humans)
-        if (fits && (_blocked_either(m, h) ||
-                     (_ranked && !_ranked_eligible_opponents(m, h, now))))
+        if (fits && (_blocked_either(m, h) || (_ranked && !_ranked_eligible_opponents(m, h, now))))
           fits = false;
     }
     if (!fits) continue;
@@ -334,8 +332,7 @@ void ArenaServer::_tick_rooms(double dt) {
       _snap_buf.clear();
       r->sim->write_snapshot(_snap_buf, r->id);
       for (const auto& acc : r->humans)
-        if (uint64_t peer = _peer_of(acc))
-          _host->send(peer, engine::CHANNEL_UNRELIABLE, _snap_buf);
+        if (uint64_t peer = _peer_of(acc)) _host->send(peer, engine::CHANNEL_UNRELIABLE, _snap_buf);
       if (r->sim->over()) {
         _finish_room(id);
         break;

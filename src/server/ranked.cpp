@@ -34,9 +34,12 @@ std::optional<RankedRule> RankedRule::parse(const Json& j) {
   struct Field {
     const char* key;
     int64_t* out;
-  } fields[] = {{"initial", &r.initial},     {"scale", &r.scale},
-                {"factor", &r.factor},       {"spread", &r.spread},
-                {"placement", &r.placement}, {"minimum_inputs", &r.minimum_inputs},
+  } fields[] = {{"initial", &r.initial},
+                {"scale", &r.scale},
+                {"factor", &r.factor},
+                {"spread", &r.spread},
+                {"placement", &r.placement},
+                {"minimum_inputs", &r.minimum_inputs},
                 {"repeat_seconds", &r.repeat_seconds}};
   for (const auto& f : fields) {
     auto it = j.find(f.key);

@@ -109,8 +109,8 @@ void ArenaServer::_prune_settled() {
   Json& settled = _db->table("settled_matches");
   const Json& receipts = _db->table("match_receipts");
   for (auto it = settled.begin(); it != settled.end();)
-    it = (receipts.contains(it.key()) || _rooms.count(it.key())) ? std::next(it)
-                                                                : settled.erase(it);
+    it =
+        (receipts.contains(it.key()) || _rooms.count(it.key())) ? std::next(it) : settled.erase(it);
 }
 
 bool ArenaServer::_commit_match_result(const std::string& match_id, Json& result,
@@ -213,8 +213,7 @@ bool ArenaServer::_ranked_eligible_opponents(const std::string& a, const std::st
   auto pa = season.find(a);
   if (pa != season.end() && pa->is_object() && pa->contains("history"))
     for (const auto& row : (*pa)["history"]) {
-      if (now - engine::num_of(row, "at") >= static_cast<double>(_ranked->repeat_seconds))
-        continue;
+      if (now - engine::num_of(row, "at") >= static_cast<double>(_ranked->repeat_seconds)) continue;
       if (!row.contains("opponents")) continue;
       for (const auto& o : row["opponents"])
         if (o.is_string() && o == b) return false;
@@ -255,14 +254,18 @@ void ArenaServer::_apply_ranked_result(const std::string& match_id, Json& result
   Json dj = Json::object();
   for (const auto& h : humans) {
     Json& p = season[h];
-    if (!p.is_object()) p = Json{{"rating", _ranked->initial}, {"played", 0}, {"history", Json::array()}};
+    if (!p.is_object())
+      p = Json{{"rating", _ranked->initial}, {"played", 0}, {"history", Json::array()}};
     int64_t d = deltas[h];
     p["rating"] = engine::int_of(p, "rating", _ranked->initial) + d;
     p["played"] = engine::int_of(p, "played") + 1;
     Json opp = Json::array();
     for (const auto& o : humans)
       if (o != h) opp.push_back(o);
-    Json row = {{"match_id", match_id}, {"place", places[h]}, {"delta", d}, {"at", now},
+    Json row = {{"match_id", match_id},
+                {"place", places[h]},
+                {"delta", d},
+                {"at", now},
                 {"opponents", std::move(opp)}};
     Json hist = Json::array();
     hist.push_back(std::move(row));
@@ -281,13 +284,12 @@ void ArenaServer::_send_last_receipt(uint64_t peer, const std::string& acc) {
   const Json& last = _db->table("last_match_receipt");
   auto lm = last.find(acc);
   const Json& receipts = _db->table("match_receipts");
-  auto rc = lm != last.end() && lm->is_string() ? receipts.find(lm->get<std::string>())
-                                                : receipts.end();
+  auto rc =
+      lm != last.end() && lm->is_string() ? receipts.find(lm->get<std::string>()) : receipts.end();
   bool listed = false;
   if (rc != receipts.end() && rc->is_object() && rc->contains("humans"))
     for (const auto& h : (*rc)["humans"]) listed = listed || (h.is_string() && h == acc);
-  if (!listed || !(*rc)["message"].is_object())
-    return _err(peer, "last_match_result", "not_found");
+  if (!listed || !(*rc)["message"].is_object()) return _err(peer, "last_match_result", "not_found");
   Json m = (*rc)["message"];
   m["t"] = "match_receipt";
   _send(peer, m);
@@ -304,8 +306,8 @@ void ArenaServer::_leaderboard(uint64_t peer, const std::string& acc) {
     const Json& st = it->value("match_stats", Json::object());
     int64_t played = engine::int_of(st, "played");
     if (played <= 0 || _blocked_either(acc, it.key())) continue;
-    rows.push_back({it.key(), engine::str_of(*it, "name", "Pemain"), played,
-                    engine::int_of(st, "wins")});
+    rows.push_back(
+        {it.key(), engine::str_of(*it, "name", "Pemain"), played, engine::int_of(st, "wins")});
   }
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
     if (a.wins != b.wins) return a.wins > b.wins;

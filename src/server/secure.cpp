@@ -15,8 +15,8 @@ namespace {
 bool access_token_ok(const std::string& t) {
   if (t.size() != 43) return false;
   return std::all_of(t.begin(), t.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
   });
 }
 
@@ -32,7 +32,8 @@ bool uuid_ok(const std::string& s) {
 }
 
 bool ten_digits(const std::string& s) {
-  return s.size() == 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return s.size() == 10 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Failures in a row from one address after which the address itself is held back (players behind
@@ -60,8 +61,10 @@ void ArenaServer::_verified_qev_profile(const std::string& token,
     p.public_uid = proto::text_field(user, "public_uid");
     p.id = proto::text_field(user, "id");
     if (!ten_digits(p.public_uid) || !uuid_ok(p.id)) return done(std::nullopt);
-    if (body.contains("appearance") && body["appearance"].is_object()) p.appearance = body["appearance"];
-    else p.appearance = Json{{"skin", 24}, {"outfit", Json::object()}};
+    if (body.contains("appearance") && body["appearance"].is_object())
+      p.appearance = body["appearance"];
+    else
+      p.appearance = Json{{"skin", 24}, {"outfit", Json::object()}};
     done(p);
   });
 }

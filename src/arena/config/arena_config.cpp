@@ -71,8 +71,7 @@ ArenaConfig load_arena_config(const std::string& path) {
 
 const ArenaConfig& ArenaData::cfg() {
   auto& c = current();
-  if (!c)
-    c = std::make_unique<ArenaConfig>(load_arena_config(engine::data_path(CONFIG_PATH)));
+  if (!c) c = std::make_unique<ArenaConfig>(load_arena_config(engine::data_path(CONFIG_PATH)));
   return *c;
 }
 

@@ -15,7 +15,9 @@ struct AbilityDef {
   /// The ability's record as read (an object; empty when the ability is missing).
   engine::Json record = engine::Json::object();
   /// A member as a number, `def` when absent or not a number.
-  double num(std::string_view key, double def = 0.0) const { return engine::num_of(record, key, def); }
+  double num(std::string_view key, double def = 0.0) const {
+    return engine::num_of(record, key, def);
+  }
   /// True when the record holds no member.
   bool empty() const { return record.empty(); }
 };

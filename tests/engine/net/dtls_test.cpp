@@ -50,8 +50,9 @@ TEST(DtlsLayer, VerifyingClientConnectsAndBothChannelsCarryData) {
   ASSERT_TRUE(p.client);
   uint64_t conn = p.client->connect("127.0.0.1", p.server->port());
   ASSERT_NE(conn, 0u);
-  ASSERT_TRUE(p.until([&] { return Pair::has(p.sev, NetEventKind::Connect) &&
-                                   Pair::has(p.cev, NetEventKind::Connect); }));
+  ASSERT_TRUE(p.until([&] {
+    return Pair::has(p.sev, NetEventKind::Connect) && Pair::has(p.cev, NetEventKind::Connect);
+  }));
   uint64_t sconn = p.sev[0].conn;
   // The server records the remote address that the DTLS layer saw.
   ASSERT_NE(p.server->peer(sconn), nullptr);

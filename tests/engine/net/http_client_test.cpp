@@ -40,9 +40,8 @@ class HttpClientTest : public ::testing::Test {
     s.Get("/big", [](const httplib::Request&, httplib::Response& rs) {
       rs.set_content(std::string(20000, 'b'), "text/plain");
     });
-    s.Get("/moved", [](const httplib::Request&, httplib::Response& rs) {
-      rs.set_redirect("/v1/me");
-    });
+    s.Get("/moved",
+          [](const httplib::Request&, httplib::Response& rs) { rs.set_redirect("/v1/me"); });
     s.Get("/slow", [this](const httplib::Request&, httplib::Response& rs) {
       // Holds the reply until the test has seen its time-out.
       std::unique_lock<std::mutex> lock(mu);
@@ -112,12 +111,9 @@ TEST_F(HttpClientTest, LimitsAndRefusals) {
   HttpRequest slow = req("/slow");
   slow.timeout_s = 0.3;
   Case cases[] = {
-      {"reply above the limit", big, 0, "reply_too_large"},
-      {"reply at the limit", big_ok, 200, ""},
-      {"redirects are not followed", moved, 302, ""},
-      {"unknown root", untrusted, 0, "*"},
-      {"plain http refused", plain, 0, "bad_url"},
-      {"time-out", slow, 0, "timeout"},
+      {"reply above the limit", big, 0, "reply_too_large"}, {"reply at the limit", big_ok, 200, ""},
+      {"redirects are not followed", moved, 302, ""},       {"unknown root", untrusted, 0, "*"},
+      {"plain http refused", plain, 0, "bad_url"},          {"time-out", slow, 0, "timeout"},
   };
   for (auto& c : cases) {
     HttpReply r = run(http, c.rq);

@@ -11,10 +11,10 @@ namespace tumblo::testing {
 
 struct TestCerts {
   std::string dir;
-  std::string ca;          ///< Trusted root (PEM).
-  std::string other_ca;    ///< A root that signed nothing of ours.
-  std::string server_key;  ///< Server private key (PEM).
-  std::string server_cert; ///< Server certificate (PEM), signed by `ca`.
+  std::string ca;           ///< Trusted root (PEM).
+  std::string other_ca;     ///< A root that signed nothing of ours.
+  std::string server_key;   ///< Server private key (PEM).
+  std::string server_cert;  ///< Server certificate (PEM), signed by `ca`.
   bool ok = false;
 };
 
@@ -37,11 +37,11 @@ inline const TestCerts& test_certs() {
     const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
     std::string cmd =
         "(cd " + d + " && openssl req -x509" + ec +
-        " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Tumblo Test CA' && openssl req -x509" +
-        ec + " -keyout other_ca.key -out other_ca.pem -days 2 -subj '/CN=Other CA' && openssl req" +
-        ec + " -keyout server.key -out server.csr -subj '/CN=127.0.0.1' && openssl x509 -req -in "
-             "server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
-             "-extfile ext.cnf)";
+        " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Tumblo Test CA' && openssl req -x509" + ec +
+        " -keyout other_ca.key -out other_ca.pem -days 2 -subj '/CN=Other CA' && openssl req" + ec +
+        " -keyout server.key -out server.csr -subj '/CN=127.0.0.1' && openssl x509 -req -in "
+        "server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
+        "-extfile ext.cnf)";
     cmd += " > '" + c.dir + "/openssl.log' 2>&1";
     c.ok = std::system(cmd.c_str()) == 0 && std::filesystem::exists(c.server_cert);
     return c;

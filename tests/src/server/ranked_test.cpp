@@ -65,7 +65,8 @@ TEST(RankedRating, PairwiseDeltas) {
   for (const auto& [id, v] : d) sum += v;
   EXPECT_EQ(sum, 0);
   // A tie gives 0.5 each: equal ratings, equal places, no change.
-  auto tie = RankedRating::deltas(Json{{"a", 1000}, {"b", 1000}}, Json{{"a", 1}, {"b", 1}}, 400, 32);
+  auto tie =
+      RankedRating::deltas(Json{{"a", 1000}, {"b", 1000}}, Json{{"a", 1}, {"b", 1}}, 400, 32);
   EXPECT_EQ(tie["a"], 0);
   EXPECT_EQ(tie["b"], 0);
   struct Bad {

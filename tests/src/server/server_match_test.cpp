@@ -89,7 +89,8 @@ TEST(ArenaServerMatchmaking, PartiesFillInQueueOrderAndBotsFillAfterTheWait) {
   EXPECT_EQ(engine::int_of(info, "humans"), 7);
   ASSERT_EQ(info["roster"].size(), 8u);
   const Json& bot = info["roster"][7];
-  EXPECT_EQ(bot, Json({{"id", "AI-0"}, {"name", "Bimo"}, {"skin", 24}, {"level", 0}, {"bot", true}}));
+  EXPECT_EQ(bot,
+            Json({{"id", "AI-0"}, {"name", "Bimo"}, {"skin", 24}, {"level", 0}, {"bot", true}}));
   EXPECT_EQ(engine::str_of(info["roster"][0], "id"), a[0]->id);
   EXPECT_EQ(engine::str_of(info["roster"][0], "party"), h.server->_party_of(a[0]->id)->id);
   EXPECT_FALSE(engine::bool_of(info["roster"][0], "bot"));
@@ -250,9 +251,11 @@ TEST_F(FullMatch, SnapshotsAt30HzAfterTheStartThenResultOnlyAfterStoring) {
   EXPECT_GE(snaps, 28u);
   EXPECT_LE(snaps, 31u);
   for (const auto& s : g[3]->all("snap")) EXPECT_EQ(engine::str_of(s, "mid"), mid);
-  for (size_t i = 0; i < g[0]->inbox.size(); ++i)
-    if (engine::str_of(g[0]->inbox[i], "t") == "snap")
+  for (size_t i = 0; i < g[0]->inbox.size(); ++i) {
+    if (engine::str_of(g[0]->inbox[i], "t") == "snap") {
       EXPECT_EQ(g[0]->channels[i], engine::CHANNEL_UNRELIABLE);
+    }
+  }
   // A slow frame of 0.5 s advances the room by 4 steps, not 15.
   ServerRoom* r = h.server->room(mid);
   int64_t tick = r->sim->tick();
@@ -317,6 +320,48 @@ TEST_F(FullMatch, SnapshotsAt30HzAfterTheStartThenResultOnlyAfterStoring) {
   h.settle();
   EXPECT_EQ(g[3]->all("public_rooms", from).size(), 12u);
   EXPECT_TRUE(g[3]->all("error", from).empty());
+}
+
+TEST_F(FullMatch, SpectatorItemsOnlyInSurvivalAndOnlyFromEliminatedPlayers) {
+  begin();
+  EXPECT_TRUE(engine::bool_of(info, "chaos"));
+  h.run(6.2);
+  struct Case {
+    const char* what;
+    Json msg;
+    const char* code;
+  } cases[] = {
+      {"another match",
+       {{"t", "spectator_chaos"}, {"mid", "Mx"}, {"target", g[1]->id}, {"item", "gust"}},
+       "not_allowed"},
+      {"item not text",
+       {{"t", "spectator_chaos"}, {"mid", mid}, {"target", g[1]->id}, {"item", 3}},
+       "not_allowed"},
+      {"sender still alive",
+       {{"t", "spectator_chaos"}, {"mid", mid}, {"target", g[1]->id}, {"item", "gust"}},
+       "not_available"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(code_of(g[0]->error_for(c.msg)), c.code) << c.what;
+}
+
+TEST(ArenaServerRooms, SpectatorItemsAreOffInARace) {
+  MatchHarness h;
+  ServerOptions opt;
+  opt.force_map = "mini_race";
+  ASSERT_TRUE(h.start_matches(opt));
+  auto g = h.players("V", 8);
+  for (auto* c : g) h.queue(*c);
+  h.settle();
+  Json info = g[0]->last("match_found");
+  EXPECT_FALSE(engine::bool_of(info, "chaos", true));
+  EXPECT_EQ(code_of(g[0]->error_for({{"t", "spectator_chaos"},
+                                     {"mid", info["match_id"]},
+                                     {"target", g[1]->id},
+                                     {"item", "gust"}})),
+            "not_allowed");
+  // The client's own result is never accepted.
+  EXPECT_EQ(code_of(g[0]->error_for({{"t", "match_done"}, {"match_id", info["match_id"]}})),
+            "server_authoritative");
 }
 
 TEST_F(FullMatch, AwayRunnerBecomesABotAndResumeRestoresIt) {

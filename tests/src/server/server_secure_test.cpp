@@ -16,7 +16,8 @@ std::string code_of(const Json& e) {
   return engine::str_of(e, "code");
 }
 
-const AccountServiceDouble::User USER1{"0b0c2f6e-1d2a-4c3b-9e8f-aabbccddeeff", "1000000001", nullptr};
+const AccountServiceDouble::User USER1{"0b0c2f6e-1d2a-4c3b-9e8f-aabbccddeeff", "1000000001",
+                                       nullptr};
 const AccountServiceDouble::User USER2{"1b0c2f6e-1d2a-4c3b-9e8f-aabbccddeeff", "1000000002",
                                        Json{{"skin", 61}, {"outfit", {{"trail", "polaris"}}}}};
 
@@ -36,7 +37,8 @@ struct Secure : ::testing::Test {
     if (secret) e.push_back("QEV_ARENA_ACTIVITY_SECRET=s3cret");
     return e;
   }
-  bool start_secure(ServerOptions opt = {}, std::vector<std::string> extra = {}, bool secret = true) {
+  bool start_secure(ServerOptions opt = {}, std::vector<std::string> extra = {},
+                    bool secret = true) {
     opt.service_ca_file = test_certs().ca;
     h.secure_ca = test_certs().ca;
     auto e = env(secret);
@@ -76,7 +78,8 @@ TEST_F(Secure, StartRefusesBadConfigurations) {
     const char* line;
   } cases[] = {
       {"address with a slash after /v1/me",
-       {"QEV_ARENA_VERIFY_URL=" + svc.verify_url() + "/", "QEV_ARENA_DTLS_KEY=" + test_certs().server_key,
+       {"QEV_ARENA_VERIFY_URL=" + svc.verify_url() + "/",
+        "QEV_ARENA_DTLS_KEY=" + test_certs().server_key,
         "QEV_ARENA_DTLS_CERT=" + test_certs().server_cert},
        "Konfigurasi DTLS Arena belum valid."},
       {"plain http address",
@@ -85,7 +88,8 @@ TEST_F(Secure, StartRefusesBadConfigurations) {
         "QEV_ARENA_DTLS_CERT=" + test_certs().server_cert},
        "Konfigurasi DTLS Arena belum valid."},
       {"key of another certificate",
-       {"QEV_ARENA_VERIFY_URL=" + svc.verify_url(), "QEV_ARENA_DTLS_KEY=" + test_certs().dir + "/ca.key",
+       {"QEV_ARENA_VERIFY_URL=" + svc.verify_url(),
+        "QEV_ARENA_DTLS_KEY=" + test_certs().dir + "/ca.key",
         "QEV_ARENA_DTLS_CERT=" + test_certs().server_cert},
        "Konfigurasi DTLS Arena belum valid."},
       {"ranked rule without secure mode",
@@ -193,8 +197,10 @@ TEST_F(Secure, FailedChecksBackOffPerConnectionAndPerAddress) {
 TEST_F(Secure, OutboxDeliversInOrderBacksOffAndSetsAsideRefusedRows) {
   ASSERT_TRUE(start_secure());
   Json& ob = h.server->db().table("activity_outbox");
-  ob["k-bad"] = {{"owner", USER1.id}, {"kind", "arena_finish"}, {"source", "bad"}, {"occurred_at", "x"}};
-  ob["k-good"] = {{"owner", USER1.id}, {"kind", "arena_win"}, {"source", "good"}, {"occurred_at", "x"}};
+  ob["k-bad"] = {
+      {"owner", USER1.id}, {"kind", "arena_finish"}, {"source", "bad"}, {"occurred_at", "x"}};
+  ob["k-good"] = {
+      {"owner", USER1.id}, {"kind", "arena_win"}, {"source", "good"}, {"occurred_at", "x"}};
   ob["k-rec"] = {{"kind", "match"}, {"id", "M1"}, {"uid", USER1.uid}, {"source", "rec"}};
   svc.status_for_source["bad"] = 400;
   auto delivered = [&] {
@@ -265,7 +271,8 @@ TEST_F(Secure, RankedSeasonRatesEightBoundHumans) {
   for (int i = 0; i < 8; ++i) {
     char id[40];
     std::snprintf(id, sizeof(id), "%08d-1d2a-4c3b-9e8f-aabbccddeeff", i);
-    svc.add_user(access_token(static_cast<char>('A' + i)), {id, std::to_string(2000000000 + i), nullptr});
+    svc.add_user(access_token(static_cast<char>('A' + i)),
+                 {id, std::to_string(2000000000 + i), nullptr});
     Client& c = h.connect();
     Json w = hello(c, "R" + std::to_string(i), access_token(static_cast<char>('A' + i)));
     ASSERT_EQ(engine::str_of(w, "t"), "welcome");
@@ -337,6 +344,14 @@ TEST_F(Secure, RankedSeasonRatesEightBoundHumans) {
   EXPECT_EQ(engine::int_of(me, "rating"),
             1000 + rated["ranked"]["deltas"][g[0]->id].get<int64_t>());
   EXPECT_EQ(me["history"][0]["opponents"].size(), 7u);
+  // Rated and rewarded: every bound human's finish is reported to the account service.
+  ASSERT_TRUE(h.until([&] {
+    size_t finishes = 0;
+    for (const auto& c : svc.calls_to("/v1/internal/arena-activity"))
+      finishes += engine::str_of(c.body, "kind") == "arena_finish" ? 1 : 0;
+    h.clock.advance(0.6);
+    return finishes == 8;
+  }));
   Json board2 = g[0]->request({{"t", "arena_leaderboard"}}, "ranked_board");
   ASSERT_EQ(board2["entries"].size(), 8u);
   for (size_t i = 1; i < 8; ++i)
