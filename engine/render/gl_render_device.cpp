@@ -333,6 +333,12 @@ void GlRenderDevice::make_current() {
   SDL_GL_MakeCurrent(_window, _impl->context);
 }
 
+unsigned GlRenderDevice::gl_texture_name(const std::shared_ptr<Texture>& texture) {
+  if (!texture) return 0;
+  make_current();
+  return _impl->ensure(texture->page_ptr() ? texture->page_ptr() : texture).tex;
+}
+
 Vec2 GlRenderDevice::screen_size() const {
   return _impl->screen->size();
 }

@@ -40,6 +40,10 @@ class GlRenderDevice : public RenderDevice {
   void make_current();
   /// The SDL window this device draws to.
   SDL_Window* window() const { return _window; }
+  /// GL name of the storage of `texture` (its page), made or uploaded first, so a renderer on this
+  /// device's context can draw into a render target directly; the name is kept across resizes.
+  /// Makes the context current; 0 for null.
+  unsigned gl_texture_name(const std::shared_ptr<Texture>& texture);
 
  private:
   struct Impl;

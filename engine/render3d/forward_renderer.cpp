@@ -587,7 +587,12 @@ void ForwardRenderer3D::render(const RenderScene& scene, RenderTarget3D& target)
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glFrontFace(GL_CW);
+  // The 2D device may share this context: leave none of its state in the way.
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBlendEquation(GL_FUNC_ADD);
+  // A picture stored top down is drawn with y flipped, which also mirrors the winding.
+  glFrontFace(target.top_down() ? GL_CCW : GL_CW);
   if (target.samples() > 1) glEnable(GL_MULTISAMPLE);
   glUseProgram(im.program);
   im.last_material = nullptr;
@@ -613,6 +618,9 @@ void ForwardRenderer3D::render(const RenderScene& scene, RenderTarget3D& target)
     view[14] = inv.origin.z;
   }
   mul4(proj, view, vp);
+  if (target.top_down()) {
+    for (int c = 0; c < 4; ++c) vp[c * 4 + 1] = -vp[c * 4 + 1];
+  }
   float vpf[16];
   for (int i = 0; i < 16; ++i) vpf[i] = float(vp[i]);
   glUniformMatrix4fv(im.u("u_view_proj"), 1, GL_FALSE, vpf);
@@ -674,6 +682,8 @@ void ForwardRenderer3D::render(const RenderScene& scene, RenderTarget3D& target)
   for (const Impl::Draw& d : blended) im.draw(d);
   im.stats.transparent_items = static_cast<int>(blended.size());
   glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
   glBindSampler(0, 0);

@@ -99,8 +99,8 @@ Image RenderTarget3D::read_back() {
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prev_fbo));
   size_t row = static_cast<size_t>(_width) * 4;
   for (int y = 0; y < _height; ++y) {
-    // GL rows run bottom to top.
-    const uint8_t* src = raw.data() + static_cast<size_t>(_height - 1 - y) * row;
+    // GL rows run bottom to top unless the renderer drew the picture flipped.
+    const uint8_t* src = raw.data() + static_cast<size_t>(_top_down ? y : _height - 1 - y) * row;
     uint8_t* dst = img.pixels.data() + static_cast<size_t>(y) * row;
     for (int x = 0; x < _width; ++x) {
       const uint8_t* s = src + x * 4;

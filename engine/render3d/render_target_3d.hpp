@@ -24,8 +24,13 @@ class RenderTarget3D {
   int height() const { return _height; }
   /// Samples per pixel of the drawing buffers (1 means no multisampling).
   int samples() const { return _samples; }
-  /// GL name of the resolved colour texture (0 before configure).
-  unsigned texture() const { return _texture; }
+  /// GL name of the resolved colour texture, own or external (0 before configure).
+  unsigned texture() const { return _external ? _external : _texture; }
+  /// Stores rows top to bottom, as the 2D device's textures do (the renderer flips its
+  /// projection); off, rows run bottom to top as usual in GL.
+  void set_top_down(bool on) { _top_down = on; }
+  /// True when rows are stored top to bottom.
+  bool top_down() const { return _top_down; }
   /// Draws into a texture owned elsewhere (for example the 2D device's render target) instead of
   /// an own one; 0 goes back to the own texture. The texture's storage must match width × height.
   void set_external_texture(unsigned gl_texture);
@@ -41,6 +46,7 @@ class RenderTarget3D {
   int _width = 0, _height = 0, _samples = 0;
   unsigned _texture = 0;        // own resolved texture
   unsigned _external = 0;       // texture owned elsewhere, when set
+  bool _top_down = false;
   unsigned _resolve_fbo = 0;
   unsigned _msaa_fbo = 0;
   unsigned _msaa_color = 0;

@@ -1,8 +1,10 @@
 #include "engine/scene3d/sub_viewport.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
+#include "engine/canvas/canvas_item.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/scene3d/visual_nodes_3d.hpp"
 
@@ -11,8 +13,47 @@ namespace engine {
 SubViewport::~SubViewport() = default;
 
 void SubViewport::set_size(int width, int height) {
-  _width = std::max(width, 1);
-  _height = std::max(height, 1);
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (width == _width && height == _height) return;
+  _width = width;
+  _height = height;
+  if (_texture) {
+    if (_picture_texture)
+      _texture->set_image(Image(width, height));
+    else
+      _texture->resize_target(width, height);
+  }
+  _tell_parent();
+}
+
+void SubViewport::set_viewport_size(Vec2 px) {
+  set_size(static_cast<int>(std::lround(px.x)), static_cast<int>(std::lround(px.y)));
+}
+
+const std::shared_ptr<Texture>& SubViewport::texture() {
+  if (!_texture) {
+    _texture = _picture_texture ? Texture::from_image(Image(_width, _height))
+                                : Texture::render_target(_width, _height);
+  }
+  return _texture;
+}
+
+void SubViewport::copy_picture_to_texture(Image picture) {
+  if (picture.width != _width || picture.height != _height) return;
+  if (_texture && !_picture_texture) {
+    _texture.reset();
+    _picture_texture = true;
+    texture()->set_image(std::move(picture));
+    _tell_parent();
+    return;
+  }
+  _picture_texture = true;
+  texture()->set_image(std::move(picture));
+}
+
+void SubViewport::_tell_parent() {
+  if (auto* p = dynamic_cast<CanvasItem*>(parent())) p->child_viewport_changed();
 }
 
 bool SubViewport::render_due() const {
@@ -34,7 +75,11 @@ bool SubViewport::save_png(const std::string& path) const {
   return !img.pixels.empty() && engine::save_png(path, img);
 }
 
-void SubViewport::enter_tree() { add_to_group(SUB_VIEWPORT_GROUP); }
+void SubViewport::enter_tree() {
+  add_to_group(SUB_VIEWPORT_GROUP);
+  if (auto* c = dynamic_cast<SubViewportContainer*>(parent())) shown = c->is_visible_in_tree();
+  _tell_parent();
+}
 
 void SubViewport::exit_tree() { remove_from_group(SUB_VIEWPORT_GROUP); }
 
@@ -95,7 +140,10 @@ int render_sub_viewports(SceneTree& tree, Viewport3DBackend& backend) {
   std::vector<SubViewport*> due;
   for (Node* n : tree.get_nodes_in_group(SUB_VIEWPORT_GROUP)) {
     auto* vp = dynamic_cast<SubViewport*>(n);
-    if (vp && vp->render_due()) due.push_back(vp);
+    if (!vp) continue;
+    // An ancestor of the container may have been hidden since the last frame.
+    if (auto* c = dynamic_cast<SubViewportContainer*>(vp->parent())) c->sync_shown();
+    if (vp->render_due()) due.push_back(vp);
   }
   for (SubViewport* vp : due) {
     if (backend.draws()) backend.render(*vp, vp->collect_scene());

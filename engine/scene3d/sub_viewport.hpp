@@ -8,7 +8,9 @@
 #include "engine/core/node.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/io/image.hpp"
+#include "engine/render/texture.hpp"
 #include "engine/scene3d/render_scene.hpp"
+#include "engine/ui/sub_viewport_container.hpp"
 
 namespace engine {
 
@@ -27,8 +29,9 @@ enum class Msaa { Off = 1, X2 = 2, X4 = 4 };
 
 /// An off-screen picture of its own 3D world: every node below it (up to a nested SubViewport).
 /// It renders only when due, in the frame's draw step (render_sub_viewports), into a texture whose
-/// GPU object stays the same across renders and resizes.
-class SubViewport : public Node {
+/// GPU object stays the same across renders and resizes. As a child of a SubViewportContainer its
+/// picture is shown in 2D (the container sizes it when stretching and keeps `shown` in step).
+class SubViewport : public Node, public ViewportSource {
  public:
   /// GPU storage a backend keeps with the viewport; freed with it (the GL context must be current).
   struct GpuState {
@@ -69,6 +72,22 @@ class SubViewport : public Node {
   Image get_image() const { return gpu ? gpu->read_back() : Image(); }
   /// Saves the last rendered picture as PNG; false when there is none or the write failed.
   bool save_png(const std::string& path) const;
+
+  /// The picture as a texture for 2D drawing and the UI (premultiplied alpha), made on first use:
+  /// a render target that a GL backend on the 2D device's context draws into directly. The object
+  /// stays the same across renders and resizes.
+  const std::shared_ptr<Texture>& texture();
+  /// True once texture() has been asked for (backends skip copies nobody shows).
+  bool has_texture() const { return _texture != nullptr; }
+  /// Copies a read-back picture (straight alpha) into texture(), for backends whose GL context is
+  /// not the 2D device's. The first copy turns a render-target texture into a picture texture
+  /// (a new object, and the parent is told to redraw); later copies keep the object.
+  void copy_picture_to_texture(Image picture);
+
+  void set_viewport_size(Vec2 px) override;
+  Vec2 viewport_size() const override { return Vec2(_width, _height); }
+  std::shared_ptr<Texture> viewport_texture() override { return texture(); }
+  void set_viewport_shown(bool on) override { shown = on; }
   /// The world snapshot to render: environment, current camera, visible lights, meshes and labels.
   RenderScene collect_scene() const;
 
@@ -81,7 +100,10 @@ class SubViewport : public Node {
  private:
   friend int render_sub_viewports(SceneTree& tree, class Viewport3DBackend& backend);
   void finish_frame();
+  void _tell_parent();
   int _width = 512, _height = 512;
+  std::shared_ptr<Texture> _texture;
+  bool _picture_texture = false;  // texture() holds copied pixels, not a render target
   bool _requested = false;
   uint64_t _render_count = 0;
 };

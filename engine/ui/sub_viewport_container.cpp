@@ -51,6 +51,25 @@ void SubViewportContainer::child_viewport_changed() {
   if (!stretch) update_minimum_size();
 }
 
+void SubViewportContainer::sync_shown() {
+  if (ViewportSource* vs = find_source(this).vs) vs->set_viewport_shown(is_visible_in_tree());
+}
+
+void SubViewportContainer::enter_tree() {
+  Control::enter_tree();
+  sync_shown();
+}
+
+void SubViewportContainer::exit_tree() {
+  if (ViewportSource* vs = find_source(this).vs) vs->set_viewport_shown(false);
+  Control::exit_tree();
+}
+
+void SubViewportContainer::visibility_hook() {
+  Control::visibility_hook();
+  sync_shown();
+}
+
 void SubViewportContainer::draw() {
   _sync_size();
   Source s = find_source(this);

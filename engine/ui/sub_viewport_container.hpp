@@ -17,6 +17,8 @@ class ViewportSource {
   virtual Vec2 viewport_size() const = 0;
   /// The picture to show.
   virtual std::shared_ptr<Texture> viewport_texture() = 0;
+  /// Told by the showing container whether the picture is on screen (default: ignored).
+  virtual void set_viewport_shown(bool shown) { (void)shown; }
 };
 
 /// Shows the picture of its sub-viewport child. With `stretch`, the sub-viewport is sized to the
@@ -35,6 +37,12 @@ class SubViewportContainer : public Control {
   void draw() override;
   std::vector<std::string_view> theme_types() const override { return {"SubViewportContainer"}; }
   void child_viewport_changed() override;
+  /// Tells the viewport-source child whether its picture is on screen (this container visible in
+  /// the tree); runs on tree and visibility changes, and draw steps call it before rendering.
+  void sync_shown();
+  void enter_tree() override;
+  void exit_tree() override;
+  void visibility_hook() override;
 
  protected:
   void size_changed() override;

@@ -8,12 +8,14 @@
 #include "engine/math/math_util.hpp"
 #include "engine/render/gradient.hpp"
 #include "engine/render/svg.hpp"
+#include "engine/scene3d/sub_viewport.hpp"
 #include "engine/ui/containers.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/popup.hpp"
 #include "engine/ui/range.hpp"
 #include "engine/ui/simple_controls.hpp"
 #include "engine/ui/sub_viewport_container.hpp"
+#include "tools/gallery3d/gallery3d_scene.hpp"
 
 namespace engine::gallery {
 
@@ -522,6 +524,69 @@ GalleryPage build_page(GuiViewport& vp, const GalleryFonts& fonts) {
       {{0.0, GOLD}, {0.6, Color::hex("ff7b6b")}, {1.0, Color::hex("ff7b6b").with_alpha(0)}});
   burst->set_seed(2026);
   for (int i = 0; i < 18; ++i) burst->step(1.0 / 60.0);
+
+  vp.update_layout();
+  return page;
+}
+
+Gallery3DPage build_3d_page(GuiViewport& vp, const GalleryFonts& fonts) {
+  Gallery3DPage page;
+  vp.set_theme(make_theme(fonts));
+  vp.clear_color = SKY;
+
+  auto* root = vp.make_child<Control>("Page3D");
+  root->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+  root->mouse_filter = MouseFilter::Ignore;
+  Gradient sky(Color::hex("bfe9ff"), Color::hex("fde3b0"));
+  auto* bg = root->make_child<TextureRect>(
+      gradient_texture(sky, 4, 128, GradientFill::Linear, Vec2(0, 0), Vec2(0, 1)));
+  bg->expand = true;
+  bg->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+  bg->mouse_filter = MouseFilter::Ignore;
+
+  auto* margin = root->make_child<MarginContainer>("Margin");
+  margin->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+  margin->set_margins(24, 16, 24, 20);
+  margin->mouse_filter = MouseFilter::Ignore;
+  auto* main = margin->make_child<VBoxContainer>("Main");
+  main->add_theme_constant_override("separation", 14);
+  auto* header = main->make_child<HBoxContainer>("Header");
+  page.title = add_label(header, "Galeri 3D Mesin Tumblo", "TitleLabel");
+  auto* spacer = header->make_child<Control>("Spacer");
+  spacer->size_flags_horizontal = SizeFlags::EXPAND_FILL;
+  auto* cap = add_label(header, "512 × 512, MSAA 4×, latar transparan", "CaptionLabel");
+  cap->size_flags_vertical = SizeFlags::SHRINK_CENTER;
+
+  auto* columns = main->make_child<HBoxContainer>("Columns");
+  columns->size_flags_vertical = SizeFlags::EXPAND_FILL;
+  columns->add_theme_constant_override("separation", 18);
+  auto* frame = columns->make_child<PanelContainer>("Frame3D");
+  auto frame_box = box(GALLERY_3D_FRAME, 18, WOOD_DEEP, 4, -1, 6);
+  frame_box->set_content_margins(10, 10, 10, 10);
+  frame->add_theme_stylebox_override("panel", frame_box);
+  frame->size_flags_vertical = SizeFlags::SHRINK_CENTER;
+  page.frame = frame;
+  auto* container = frame->make_child<SubViewportContainer>("View3D");
+  page.container = container;
+  auto* sub = container->make_child<SubViewport>("Scene3D");
+  sub->set_size(512, 512);
+  sub->msaa = Msaa::X4;
+  sub->transparent_bg = true;
+  sub->update_mode = UpdateMode::Once;
+  build_gallery3d_scene(*sub);
+  page.viewport = sub;
+
+  auto* notes = card(columns, "Notes");
+  notes->size_flags_horizontal = SizeFlags::EXPAND_FILL;
+  notes->size_flags_vertical = SizeFlags::SHRINK_CENTER;
+  auto* ncol = notes->make_child<VBoxContainer>("NotesColumn");
+  add_label(ncol, "Bahan", "HeaderLabel");
+  for (const char* line :
+       {"Kucing berbulu dengan cahaya tepi", "Bola halus: kasar, mengilap, logam",
+        "Torus emas dan kalung", "Emisi: kristal dan sorot mata", "Kotak tanpa bayangan",
+        "Menara bata triplanar", "Daun alpha-scissor dua sisi", "Gelembung transparan",
+        "Rumput multi-mesh, 420 helai"})
+    add_label(ncol, line, "CaptionLabel");
 
   vp.update_layout();
   return page;
