@@ -3,15 +3,22 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/node.hpp"
+#include "engine/canvas/canvas_layer.hpp"
 #include "engine/core/signal.hpp"
+
+namespace engine {
+class Button;
+class Label;
+class PanelContainer;
+class ProgressBar;
+}  // namespace engine
 
 namespace tumblo {
 
 /// The lobby performance test's panel, a canvas layer above every screen: heading, status text,
-/// progress bar and one button. Settings builds it, fills it every frame and frees it; the
-/// drawing reads the fields below.
-class DeviceBenchmarkOverlay : public engine::Node {
+/// progress bar and one button, near the top left of the centre. Settings builds it, fills it
+/// every frame through show_state and frees it.
+class DeviceBenchmarkOverlay : public engine::CanvasLayer {
  public:
   /// Node name under Settings.
   static constexpr std::string_view NODE_NAME = "DeviceBenchmarkOverlay";
@@ -50,15 +57,28 @@ class DeviceBenchmarkOverlay : public engine::Node {
   /// Button text size, px.
   static constexpr int BUTTON_TEXT_SIZE = 15;
 
-  /// An empty overlay named NODE_NAME.
-  DeviceBenchmarkOverlay() : engine::Node(std::string(NODE_NAME)) {}
+  /// The layer with its panel, named NODE_NAME.
+  DeviceBenchmarkOverlay();
 
   /// Left edge of the panel on a screen `screen_width` px wide.
   static int panel_left(int screen_width) {
     return screen_width / 2 - RIGHT_EDGE_LEFT_OF_CENTRE - PANEL_WIDTH;
   }
-  /// Presses the button (touch or click on it).
+  /// Shows `value` (0-100) on the bar, `status` in the label and `button` on the button.
+  void show_state(double value, std::string status, std::string button);
+  /// Presses the button (as a touch or click on it does).
   void press() { pressed.emit(); }
+
+  /// The panel (placed by anchors at the top centre of the screen).
+  engine::PanelContainer* panel() const { return _panel; }
+  /// The heading label.
+  engine::Label* heading_label() const { return _heading; }
+  /// The status label.
+  engine::Label* status_label() const { return _status; }
+  /// The progress bar.
+  engine::ProgressBar* progress_bar() const { return _bar; }
+  /// The button.
+  engine::Button* button() const { return _button; }
 
   /// Status label text.
   std::string status_text;
@@ -68,6 +88,13 @@ class DeviceBenchmarkOverlay : public engine::Node {
   std::string button_text;
   /// Emitted when the button is pressed.
   engine::Signal<> pressed;
+
+ private:
+  engine::PanelContainer* _panel = nullptr;
+  engine::Label* _heading = nullptr;
+  engine::Label* _status = nullptr;
+  engine::ProgressBar* _bar = nullptr;
+  engine::Button* _button = nullptr;
 };
 
 }  // namespace tumblo

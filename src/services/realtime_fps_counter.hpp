@@ -3,14 +3,20 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/node.hpp"
+#include "engine/canvas/canvas_layer.hpp"
 #include "engine/math/color.hpp"
+
+namespace engine {
+class Label;
+class PanelContainer;
+}  // namespace engine
 
 namespace tumblo {
 
 /// The on-screen frame counter, a canvas layer above every screen: a small panel centred at the
-/// top with two lines of text. Touches and clicks pass through it. Settings fills it.
-class RealtimeFPSCounter : public engine::Node {
+/// top with two lines of text. Touches and clicks pass through it. Hidden until Settings shows
+/// it; Settings fills it through show_reading.
+class RealtimeFPSCounter : public engine::CanvasLayer {
  public:
   /// Node name under Settings.
   static constexpr std::string_view NODE_NAME = "RealtimeFPSCounter";
@@ -41,20 +47,30 @@ class RealtimeFPSCounter : public engine::Node {
   /// Colour of a lower rate.
   static constexpr std::string_view POOR = "ff8181";
 
-  /// A hidden counter named NODE_NAME.
-  RealtimeFPSCounter() : engine::Node(std::string(NODE_NAME)) {}
+  /// A hidden counter with its panel, named NODE_NAME.
+  RealtimeFPSCounter();
 
   /// Panel fill colour.
   static engine::Color fill() { return engine::Color(0.06, 0.1, 0.19, 0.86); }
 
-  /// True while shown.
-  bool visible = false;
+  /// Writes `reading` (two lines) in the colour `hex` (six hexadecimal digits).
+  void show_reading(std::string reading, std::string_view hex);
+
+  /// The panel (placed by anchors at the top centre of the screen).
+  engine::PanelContainer* panel() const { return _panel; }
+  /// The label.
+  engine::Label* label() const { return _label; }
+
   /// The two lines: "<n> FPS" and "<PRESET> | Target <n>".
   std::string text;
   /// Text colour as six hexadecimal digits.
   std::string color = std::string(GOOD);
   /// Seconds since the text was last written.
   double since_update = 0.5;
+
+ private:
+  engine::PanelContainer* _panel = nullptr;
+  engine::Label* _label = nullptr;
 };
 
 }  // namespace tumblo

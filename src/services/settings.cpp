@@ -463,14 +463,13 @@ void Settings::_overlay_tick() {
     return;
   }
   if (_benchmark.running()) {
-    overlay->progress = _benchmark.progress() * 100.0;
-    overlay->status_text =
-        "Menguji performa lobby...\nTarget: " + std::to_string(target_fps()) + " FPS";
-    overlay->button_text = "Batal & Kembali";
+    overlay->show_state(
+        _benchmark.progress() * 100.0,
+        "Menguji performa lobby...\nTarget: " + std::to_string(target_fps()) + " FPS",
+        "Batal & Kembali");
   } else {
-    overlay->progress = engine::str_of(_benchmark.result(), "status") == "complete" ? 100.0 : 0.0;
-    overlay->status_text = benchmark_result_text();
-    overlay->button_text = "Kembali ke Pengaturan";
+    overlay->show_state(engine::str_of(_benchmark.result(), "status") == "complete" ? 100.0 : 0.0,
+                        benchmark_result_text(), "Kembali ke Pengaturan");
   }
 }
 
@@ -578,11 +577,10 @@ void Settings::_counter_tick(double dt) {
   char buf[128];
   std::snprintf(buf, sizeof buf, "%.0f FPS\n%s | Target %d", fps, upper(effective_preset()).c_str(),
                 target);
-  counter->text = buf;
   const double ratio = fps / std::max(1, target);
-  counter->color = std::string(ratio >= 0.9    ? RealtimeFPSCounter::GOOD
-                               : ratio >= 0.75 ? RealtimeFPSCounter::FAIR
-                                               : RealtimeFPSCounter::POOR);
+  counter->show_reading(buf, ratio >= 0.9    ? RealtimeFPSCounter::GOOD
+                             : ratio >= 0.75 ? RealtimeFPSCounter::FAIR
+                                             : RealtimeFPSCounter::POOR);
 }
 
 }  // namespace tumblo

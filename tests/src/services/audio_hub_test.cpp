@@ -532,7 +532,8 @@ TEST(AudioHubAssets, EveryGeneratedSoundHasHeadroomAndIsNeverSilent) {
       files.push_back(root + "/" + std::string(AudioHub::VOICE_DIR) + std::string(stem) + ".wav");
     }
   }
-  for (const char* id : {"honk", "boing", "wkwk", "ruvu", "badumtss", "prrt", "airhorn", "sirene"}) {
+  for (const char* id :
+       {"honk", "boing", "wkwk", "ruvu", "badumtss", "prrt", "airhorn", "sirene"}) {
     files.push_back(root + "/" + std::string(AudioHub::SOUNDBOARD_DIR) + id + ".wav");
   }
   for (const std::string& path : files) {
@@ -563,8 +564,8 @@ TEST(AudioHubAssets, EveryGeneratedSoundHasHeadroomAndIsNeverSilent) {
       const size_t window = static_cast<size_t>(stream->sample_rate());  // 0.5 s of stereo
       double quietest = 1.0;
       for (size_t at = 0; at + window <= all.size(); at += window) {
-        quietest = std::min(quietest, rms(std::vector<float>(all.begin() + at,
-                                                             all.begin() + at + window)));
+        quietest = std::min(quietest,
+                            rms(std::vector<float>(all.begin() + at, all.begin() + at + window)));
       }
       EXPECT_GT(quietest, 0.005) << path;
     }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/button.hpp"
+#include "engine/ui/label.hpp"
+#include "engine/ui/range.hpp"
 #include "settings_test_support.hpp"
 #include "src/services/device_benchmark_overlay.hpp"
 #include "src/services/realtime_fps_counter.hpp"
@@ -462,7 +465,10 @@ TEST(SettingsBenchmark, AFullSteadyRunIsStableAndStaysShown) {
   EXPECT_EQ(overlay->status_text,
             "Preset: HIGH | Stabil\nFPS rata-rata: 60.00 / 60\n1% Low: 60.00 FPS\n"
             "Frame time: 16.67 ms\nP95 frame time: 16.67 ms");
-  overlay->press();
+  EXPECT_EQ(overlay->status_label()->text(), overlay->status_text);  // the widgets follow
+  EXPECT_EQ(overlay->button()->text(), "Kembali ke Pengaturan");
+  EXPECT_EQ(overlay->progress_bar()->value(), 100.0);
+  overlay->button()->pressed.emit();
   w.tree.advance(1.0 / 60.0, 1.0 / 60.0);
   EXPECT_EQ(w.settings->benchmark_overlay(), nullptr);
   EXPECT_EQ(w.settings->find("DeviceBenchmarkOverlay"), nullptr);
@@ -575,6 +581,7 @@ TEST(SettingsFpsCounter, ColoursByRatioAndHiddenOffOrdinaryScreens) {
     char want[64];
     std::snprintf(want, sizeof want, "%.0f FPS\nHIGH | Target 60", c.fps);
     EXPECT_EQ(counter->text, want);
+    EXPECT_EQ(counter->label()->text(), want);
   }
   // Updates come at most twice a second.
   w.display->fps = 59;
