@@ -261,6 +261,39 @@ TEST_F(Secure, ErasureRemovesTheAccountAndClosesItsConnection) {
   EXPECT_EQ(polls.back().secret, "s3cret");
 }
 
+TEST_F(Secure, ABoundPlayersMatchIsReportedAsActivityAndRecord) {
+  ServerOptions opt;
+  opt.force_map = "mini_survival";
+  opt.fill_wait = 0;
+  ASSERT_TRUE(start_secure(opt, {"QEV_ARENA_MODERATION_SYNC=1"}));
+  Client& a = h.connect();
+  ASSERT_EQ(engine::str_of(hello(a, "Satu", access_token('a')), "t"), "welcome");
+  h.queue(a);
+  h.settle();
+  Json info = a.last("match_found");
+  ASSERT_FALSE(info.is_null());
+  EXPECT_EQ(engine::int_of(info, "humans"), 1);
+  std::string mid = engine::str_of(info, "match_id");
+  std::vector<Client*> me = {&a};
+  ASSERT_TRUE(h.run_until_all(me, "match_result", 12));
+  ASSERT_TRUE(h.until([&] {
+    h.clock.advance(0.6);
+    return svc.calls_to("/v1/internal/arena-record").size() == 1 &&
+           !svc.calls_to("/v1/internal/arena-activity").empty();
+  }));
+  Json rec = Json::parse(
+      engine::str_of(svc.calls_to("/v1/internal/arena-record")[0].body, "record"), nullptr, false);
+  EXPECT_EQ(engine::str_of(rec, "kind"), "match");
+  EXPECT_EQ(engine::str_of(rec, "id"), mid);
+  EXPECT_EQ(engine::str_of(rec, "uid"), USER1.uid);
+  EXPECT_FALSE(engine::bool_of(rec, "contested", true));  // bots filled the match
+  EXPECT_EQ(engine::str_of(rec, "at").size(), 20u);       // 2025-01-01T00:00:00Z
+  Json act = svc.calls_to("/v1/internal/arena-activity")[0].body;
+  EXPECT_EQ(engine::str_of(act, "owner"), USER1.id);
+  EXPECT_EQ(engine::str_of(act, "kind"), "arena_finish");
+  EXPECT_EQ(engine::str_of(act, "source").substr(0, 6), "arena:");
+}
+
 TEST_F(Secure, RankedSeasonRatesEightBoundHumans) {
   ServerOptions opt;
   opt.force_map = "mini_survival";
