@@ -30,10 +30,10 @@ struct Grid {
     dl.add_circle(p(x, y), r * s, c, true, 1.0, true);
   }
   void ring(double x, double y, double r, double w, const Color& c) const {
-    dl.add_arc(p(x, y), r * s, 0, 2 * PI, 40, c, w * s, true);
+    dl.add_arc(p(x, y), r * s, 0, 2 * PI, 28, c, w * s, true);
   }
   void arc(double x, double y, double r, double a0, double a1, double w, const Color& c) const {
-    dl.add_arc(p(x, y), r * s, a0, a1, 28, c, w * s, true);
+    dl.add_arc(p(x, y), r * s, a0, a1, 18, c, w * s, true);
   }
   void poly(const std::vector<Vec2>& v, const Color& c) const {
     dl.add_colored_polygon(v, c, true);
