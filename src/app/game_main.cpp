@@ -75,6 +75,14 @@ int run_windowed(const engine::Args& args, const std::atomic<bool>* stop) {
   AppHost* host = install_main_scene(tree, args, false, device->screen_size());
   auto* gui = dynamic_cast<engine::GuiViewport*>(host->parent());
   win->set_viewport(gui);
+  // A phone's cutouts, converted from window px into the viewport's units.
+  auto sync_safe_area = [&app, gui] {
+    const engine::Rect2 safe = app.safe_area();
+    const SafeInsets in = UIKit::insets_from_display(gui->visible_size(), app.window_size(),
+                                                     safe.position, safe.end());
+    gui->set_safe_area_insets(engine::Insets{in.left, in.top, in.right, in.bottom});
+  };
+  sync_safe_area();
   if (GestureRouter* g = GestureRouter::get(tree)) {
     g->attach(app.dispatcher());
     g->set_display(app.screen_dpi(), app.window_size().y, gui->visible_size().y);
@@ -92,9 +100,10 @@ int run_windowed(const engine::Args& args, const std::atomic<bool>* stop) {
   });
   app.focus_gained.connect(host, [win] { win->set_focused(true); });
   app.close_requested.connect(host, [host] { host->on_close_requested(); });
-  app.resized.connect(host, [&tree, &device, gui](int w, int h) {
+  app.resized.connect(host, [&tree, &device, gui, sync_safe_area](int w, int h) {
     device->set_screen_size(w, h);
     gui->set_size(engine::Vec2(w, h));
+    sync_safe_area();
     if (GestureRouter* g = GestureRouter::get(tree)) g->set_display(0, h, gui->visible_size().y);
   });
   tree.set_draw_hook([&tree, &backend3d, &device, gui] {

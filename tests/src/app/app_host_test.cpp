@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "src/app/boot_screen.hpp"
+#include "src/app/screen_base.hpp"
 #include "src/app/qev_intro.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "tests/src/app/app_shell_fixture.hpp"
@@ -365,6 +367,31 @@ TEST(AppHostWipe, FadesTakeTheirTimesAndBlockInputMeanwhile) {
     EXPECT_TRUE(in.await_ready());
     EXPECT_EQ(app.host->wipe(), 0.0);
     EXPECT_EQ(app.host->fade_rect()->mouse_filter, engine::MouseFilter::Ignore);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScreenBaseSafeArea, MarginsFromTheInsets) {
+  struct Case {
+    std::vector<std::string> args;
+    int base;
+    std::array<int, 4> margins;  // left, top, right, bottom
+  };
+  const Case cases[] = {{{}, 24, {24, 15, 24, 15}},
+                        {{"--fake-notch=40"}, 24, {64, 15, 44, 25}},
+                        {{"--fake-notch=7"}, 10, {17, 6, 13, 7}}};
+  for (const Case& c : cases) {
+    AppShell app(true, {1280, 720}, c.args);
+    auto* screen = app.host->screen_host()->add_child(std::make_unique<tumblo::ScreenBase>());
+    auto* m = screen->make_child<engine::MarginContainer>("Margin");
+    screen->apply_safe_area(m, c.base);
+    EXPECT_EQ(m->get_theme_constant("margin_left"), c.margins[0]);
+    EXPECT_EQ(m->get_theme_constant("margin_top"), c.margins[1]);
+    EXPECT_EQ(m->get_theme_constant("margin_right"), c.margins[2]);
+    EXPECT_EQ(m->get_theme_constant("margin_bottom"), c.margins[3]);
   }
 }
 
