@@ -111,7 +111,8 @@ void BM_IconSheetFrameFromCachedLists(benchmark::State& state) {
   size_t i = 0;
   for (std::string_view kind : tumblo::ICON_KINDS)
     for (int k = 0; k < 40; ++k)
-      tumblo::paint_icon(lists[i++], kind, engine::Rect2(0, 0, 64, 64), engine::Color(0.4, 0.36, 1, 1));
+      tumblo::paint_icon(lists[i++], kind, engine::Rect2(0, 0, 64, 64),
+                         engine::Color(0.4, 0.36, 1, 1));
   engine::CanvasBatcher batcher;
   engine::CanvasFrame frame;
   for (auto _ : state) {
@@ -119,7 +120,8 @@ void BM_IconSheetFrameFromCachedLists(benchmark::State& state) {
     batcher.begin_pass(0);
     for (size_t n = 0; n < lists.size(); ++n) {
       engine::CanvasItemState st;
-      st.transform = engine::Transform2D::translation(engine::Vec2((n % 40) * 70.0, (n / 40) * 70.0));
+      st.transform =
+          engine::Transform2D::translation(engine::Vec2((n % 40) * 70.0, (n / 40) * 70.0));
       batcher.add(lists[n], st);
     }
     batcher.end();

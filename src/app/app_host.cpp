@@ -100,7 +100,9 @@ void AppHost::_build() {
   set_wipe(1.0);
 }
 
-bool AppHost::_reduced() const { return UIKit::reduced_motion(this); }
+bool AppHost::_reduced() const {
+  return UIKit::reduced_motion(this);
+}
 
 void AppHost::set_wipe(double v) {
   _wipe = v;
@@ -119,9 +121,8 @@ void AppHost::enter_tree() {
   _update_ratio();
   if (vp) _resize_conn = vp->size_changed.connect(this, [this] { _update_ratio(); });
   if (SocialSource* net = SocialSource::get(*tree()))
-    _social_conn = net->social_changed().connect(this, [this, net] {
-      on_social_changed(net->social());
-    });
+    _social_conn =
+        net->social_changed().connect(this, [this, net] { on_social_changed(net->social()); });
   _start_intro();
 }
 
@@ -191,7 +192,8 @@ void AppHost::_start_intro() {
   layer->process_mode = engine::ProcessMode::Always;
   _intro_layer = engine::WeakRef<engine::Control>(layer);
   auto* intro = layer->make_child<QevIntro>();
-  intro->finished.connect(this, [this] { end_intro("finished"); }, engine::CONNECT_DEFERRED);
+  intro->finished.connect(
+      this, [this] { end_intro("finished"); }, engine::CONNECT_DEFERRED);
   auto* dog = layer->make_child<engine::Timer>(INTRO_WATCHDOG, true);
   dog->set_name("Watchdog");
   dog->process_mode = engine::ProcessMode::Always;
@@ -255,7 +257,8 @@ void AppHost::on_social_changed(const engine::Json& social) {
     return v.is_string() ? v.get<std::string>() : v.dump();
   };
   for (const engine::Json& r : list("incoming"))
-    notices.push_back({"friend:" + text_of(r, "id"), "Permintaan teman dari " + text_of(r, "name")});
+    notices.push_back(
+        {"friend:" + text_of(r, "id"), "Permintaan teman dari " + text_of(r, "name")});
   for (const engine::Json& inv : list("invites"))
     notices.push_back(
         {"party:" + text_of(inv, "party_id"), "Undangan party dari " + text_of(inv, "name")});
@@ -333,7 +336,8 @@ void AppHost::_close_dialog(engine::Control* layer) {
 engine::Node* AppHost::confirm(std::string_view title, std::string_view body,
                                std::string_view ok_text, std::function<void()> on_ok,
                                std::string_view cancel_text, std::string_view ok_variation) {
-  auto* layer = static_cast<engine::Control*>(full(_dialogs->make_child<engine::Control>("Dialog")));
+  auto* layer =
+      static_cast<engine::Control*>(full(_dialogs->make_child<engine::Control>("Dialog")));
   layer->mouse_filter = engine::MouseFilter::Stop;
   layer->process_mode = engine::ProcessMode::Always;
   full(layer->make_child<engine::ColorRect>(Color(0.12, 0.07, 0.03, 0.55), "Dim"))->mouse_filter =
@@ -368,8 +372,8 @@ engine::Node* AppHost::confirm(std::string_view title, std::string_view body,
   row->add_theme_constant_override("separation", 16);
   auto lw = engine::weak(layer);
   if (!cancel_text.empty()) {
-    auto cancel = UIKit::button(cancel_text, {}, [this, lw] { _close_dialog(lw.get()); }, {},
-                                Vec2(180, 64));
+    auto cancel = UIKit::button(
+        cancel_text, {}, [this, lw] { _close_dialog(lw.get()); }, {}, Vec2(180, 64));
     cancel->set_name("Cancel");
     row->add_child(std::move(cancel));
   }
@@ -435,20 +439,21 @@ void AppHost::confirm_quit() {
   GameState* gs = tree() ? GameState::get(*tree()) : nullptr;
   // Tell the player the truth about the progress: save now and word the body on the result.
   const bool saved = gs && gs->load_ok() && gs->save();
-  confirm("Keluar dari game?", saved ? QUIT_SAVED_BODY : QUIT_UNSAVED_BODY, "Keluar",
-          [this] {
-            if (GameState* g = GameState::get(*tree())) g->save();
-            if (AudioHub* a = AudioHub::get(*tree())) a->shutdown();
-            engine::Tween& tw = create_tween();
-            tw.tween_interval(QUIT_DELAY);
-            tw.tween_callback([this] {
-              if (on_quit)
-                on_quit();
-              else if (tree())
-                tree()->quit(0);
-            });
-          },
-          "Main lagi", "DangerButton");
+  confirm(
+      "Keluar dari game?", saved ? QUIT_SAVED_BODY : QUIT_UNSAVED_BODY, "Keluar",
+      [this] {
+        if (GameState* g = GameState::get(*tree())) g->save();
+        if (AudioHub* a = AudioHub::get(*tree())) a->shutdown();
+        engine::Tween& tw = create_tween();
+        tw.tween_interval(QUIT_DELAY);
+        tw.tween_callback([this] {
+          if (on_quit)
+            on_quit();
+          else if (tree())
+            tree()->quit(0);
+        });
+      },
+      "Main lagi", "DangerButton");
 }
 
 }  // namespace tumblo

@@ -14,7 +14,9 @@ namespace tumblo {
 
 using engine::Vec2;
 
-BootScreen::BootScreen() : ScreenBase("Boot") { _build(); }
+BootScreen::BootScreen() : ScreenBase("Boot") {
+  _build();
+}
 
 void BootScreen::_build() {
   auto* back = make_child<PageBackdrop>();

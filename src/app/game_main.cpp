@@ -16,12 +16,12 @@
 #include "src/app/app_screens.hpp"
 #include "src/app/router.hpp"
 #include "src/app/window_display.hpp"
-#include "src/input/gesture_router.hpp"
-#include "src/ui/ui_kit.hpp"
-#include "src/services/audio_hub.hpp"
 #include "src/data/data_db.hpp"
+#include "src/input/gesture_router.hpp"
+#include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
 #include "src/services/settings.hpp"
+#include "src/ui/ui_kit.hpp"
 
 namespace tumblo {
 
@@ -46,7 +46,8 @@ AppHost* install_main_scene(engine::SceneTree& tree, const engine::Args& args, b
   gui->set_size(size);
   gui->clear_color = engine::Color::hex("080d17");
   if (auto notch = UIKit::fake_notch(args))
-    gui->set_fake_safe_area_insets(engine::Insets{notch->left, notch->top, notch->right, notch->bottom});
+    gui->set_fake_safe_area_insets(
+        engine::Insets{notch->left, notch->top, notch->right, notch->bottom});
   if (GestureRouter* g = GestureRouter::get(tree)) {
     g->control_at = [gui](engine::Vec2 p) -> engine::Node* { return gui->control_at(p); };
     g->blocks_gestures = [](engine::Node* n) {
@@ -124,7 +125,8 @@ int run_windowed(const engine::Args& args, const std::atomic<bool>* stop) {
 int run_headless(engine::SceneTree& tree, const HeadlessLoopOptions& options) {
   using clock = std::chrono::steady_clock;
   const double frame = 1.0 / (options.frame_rate > 0 ? options.frame_rate : 60.0);
-  const auto frame_len = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(frame));
+  const auto frame_len =
+      std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(frame));
   auto last = clock::now();
   auto next = last + frame_len;
   uint64_t frames = 0;

@@ -66,7 +66,10 @@ class QevIntro : public engine::Control {
   void enter_tree() override;
   void exit_tree() override;
   void process(double dt) override;
-  void gui_input(const engine::InputEvent& e) override { (void)e; accept_event(); }
+  void gui_input(const engine::InputEvent& e) override {
+    (void)e;
+    accept_event();
+  }
 
  protected:
   void size_changed() override { _layout(); }

@@ -37,14 +37,18 @@ const Router::ScreenFactory* Router::_scene(const std::string& name) {
   return &_cache.emplace(name, src->second).first->second;
 }
 
-bool Router::preload(std::string_view name) { return _scene(std::string(name)) != nullptr; }
+bool Router::preload(std::string_view name) {
+  return _scene(std::string(name)) != nullptr;
+}
 
 void Router::register_app(AppHostApi& host) {
   _app = &host;
   _app_node = engine::WeakRef<engine::Node>(host.host_node());
 }
 
-AppHostApi* Router::app() const { return _app && _app_node.valid() ? _app : nullptr; }
+AppHostApi* Router::app() const {
+  return _app && _app_node.valid() ? _app : nullptr;
+}
 
 ScreenContract* Router::current_contract() const {
   return dynamic_cast<ScreenContract*>(_current.get());
@@ -98,8 +102,7 @@ void Router::_bury(engine::Node* screen) {
   if (_graveyard.size() == 1) call_deferred([this] { _graveyard.clear(); });
 }
 
-engine::Task Router::_switch(std::string name, engine::Json params,
-                             engine::Completion<void> done) {
+engine::Task Router::_switch(std::string name, engine::Json params, engine::Completion<void> done) {
   _busy = true;
   if (AppHostApi* host = app()) co_await host->fade_out();
   if (engine::Node* old = _current.get()) _bury(old);

@@ -27,7 +27,7 @@ namespace tumblo {
 
 /// One back-stack entry: a screen name and the parameters it was shown with.
 struct RouteEntry {
-  std::string name;                            ///< Screen name (a row of SCREENS).
+  std::string name;                              ///< Screen name (a row of SCREENS).
   engine::Json params = engine::Json::object();  ///< Parameters to show it with again.
   /// {"name": …, "params": …}.
   engine::Json to_json() const { return {{"name", name}, {"params", params}}; }
@@ -42,8 +42,8 @@ class Router : public engine::Node, public ScreenRouter {
   static constexpr std::string_view NODE_NAME = ScreenRouter::NODE_NAME;
   /// The only screen names the router accepts.
   static constexpr std::array<std::string_view, 16> SCREENS = {
-      "boot",   "lobby",        "settings",    "campaign_map", "campaign_race", "world_map",
-      "collection", "gacha",    "shop",        "prerace",      "modes",         "race",
+      "boot",         "lobby",       "settings",    "campaign_map", "campaign_race", "world_map",
+      "collection",   "gacha",       "shop",        "prerace",      "modes",         "race",
       "arena_select", "arena_match", "arena_party", "online_arena"};
   /// Entries the back stack keeps (the oldest is dropped beyond it).
   static constexpr size_t STACK_MAX = 12;

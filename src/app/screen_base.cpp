@@ -9,7 +9,9 @@ ScreenBase::ScreenBase(std::string name) : engine::Control(std::move(name)) {
   mouse_filter = engine::MouseFilter::Ignore;
 }
 
-SafeInsets ScreenBase::safe_margins() const { return UIKit::safe_insets(viewport()); }
+SafeInsets ScreenBase::safe_margins() const {
+  return UIKit::safe_insets(viewport());
+}
 
 void ScreenBase::apply_safe_area(engine::MarginContainer* margin, int base) const {
   if (!margin) return;

@@ -12,7 +12,9 @@ void WindowDisplay::count_frame(double t) {
   while (!_frames.empty() && _frames.front() < t - 1.0) _frames.pop_front();
 }
 
-double WindowDisplay::frames_per_second() const { return static_cast<double>(_frames.size()); }
+double WindowDisplay::frames_per_second() const {
+  return static_cast<double>(_frames.size());
+}
 
 DeviceInfo WindowDisplay::device_info() const {
   DeviceInfo d;

@@ -65,7 +65,9 @@ double GestureRouter::slop() const {
   return std::clamp(SLOP_DP * _ppu, SLOP_MIN_PX, SLOP_MAX_PX);
 }
 
-GestureScroller* GestureRouter::owner() const { return _owner.get(); }
+GestureScroller* GestureRouter::owner() const {
+  return _owner.get();
+}
 
 double GestureRouter::_now() const {
   engine::SceneTree* t = tree() ? tree() : engine::SceneTree::current();

@@ -12,7 +12,9 @@ void ScrollMotion::set_geometry(double view_length, double content_min_length,
   _items = std::move(items);
 }
 
-double ScrollMotion::max_offset() const { return std::max(0.0, content_length() - _view); }
+double ScrollMotion::max_offset() const {
+  return std::max(0.0, content_length() - _view);
+}
 
 std::vector<double> ScrollMotion::snap_points() const {
   std::vector<double> pts;

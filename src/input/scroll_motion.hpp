@@ -8,9 +8,9 @@ namespace tumblo {
 
 /// One child of a scroller's content along the scroll axis (px, relative to the content).
 struct ScrollItem {
-  double pos = 0.0;      ///< Leading edge along the axis.
-  double length = 0.0;   ///< Length along the axis.
-  bool visible = true;   ///< Hidden children give no snap point.
+  double pos = 0.0;     ///< Leading edge along the axis.
+  double length = 0.0;  ///< Length along the axis.
+  bool visible = true;  ///< Hidden children give no snap point.
 };
 
 /// The motion of a kinetic scroller along one axis: dragging with rubber-band resistance past

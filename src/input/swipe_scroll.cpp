@@ -56,8 +56,8 @@ void SwipeScroll::_sync() const {
     for (const auto& ch : c->children()) {
       auto* k = dynamic_cast<engine::Control*>(ch.get());
       if (!k || k->top_level) continue;
-      items.push_back(ScrollItem{v ? k->position().y : k->position().x, v ? k->size().y : k->size().x,
-                                 k->visible()});
+      items.push_back(ScrollItem{v ? k->position().y : k->position().x,
+                                 v ? k->size().y : k->size().x, k->visible()});
     }
   }
   _m.set_geometry(view, content_len, std::move(items));
@@ -69,7 +69,8 @@ void SwipeScroll::enter_tree() {
 }
 
 void SwipeScroll::exit_tree() {
-  if (GestureRouter* g = tree() ? GestureRouter::get(*tree()) : nullptr) g->unregister_scroller(this);
+  if (GestureRouter* g = tree() ? GestureRouter::get(*tree()) : nullptr)
+    g->unregister_scroller(this);
   engine::Container::exit_tree();
 }
 
@@ -164,7 +165,9 @@ void SwipeScroll::end_drag(Vec2 velocity) {
   drag_ended.emit();
 }
 
-void SwipeScroll::stop_motion() { _m.stop_motion(); }
+void SwipeScroll::stop_motion() {
+  _m.stop_motion();
+}
 
 void SwipeScroll::wheel(double amount) {
   _sync();

@@ -82,6 +82,8 @@ std::unique_ptr<engine::PanelContainer> DS::chip(std::string_view kind, std::str
   return p;
 }
 
-std::shared_ptr<engine::Font> DS::title_font() { return ThemeBuilder::display_font(); }
+std::shared_ptr<engine::Font> DS::title_font() {
+  return ThemeBuilder::display_font();
+}
 
 }  // namespace tumblo

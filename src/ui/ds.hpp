@@ -49,12 +49,15 @@ class DS {
   static engine::Color c(std::string_view hex) { return engine::Color::hex(hex); }
   /// A flat rounded style (8 segments per corner), optional border and warm shadow; content
   /// margins PAD left and right, 14 top and bottom.
-  static std::shared_ptr<engine::StyleBoxFlat> panel(const engine::Color& bg, double radius = RADIUS_M,
+  static std::shared_ptr<engine::StyleBoxFlat> panel(const engine::Color& bg,
+                                                     double radius = RADIUS_M,
                                                      const engine::Color& border = {0, 0, 0, 0},
                                                      double bw = 0, double shadow = 6);
   /// A circular icon button of `side` px with normal, pressed and disabled looks.
-  static std::unique_ptr<engine::Button> round_button(std::string_view kind, const engine::Color& bg,
-                                                      std::function<void()> cb, double side = TOUCH_MIN,
+  static std::unique_ptr<engine::Button> round_button(std::string_view kind,
+                                                      const engine::Color& bg,
+                                                      std::function<void()> cb,
+                                                      double side = TOUCH_MIN,
                                                       const engine::Color& fg = {1, 1, 1, 1});
   /// A small pill with an icon and a text in the title font, ignoring the pointer.
   static std::unique_ptr<engine::PanelContainer> chip(std::string_view kind, std::string_view text,

@@ -198,8 +198,17 @@ void paint_icon(engine::DrawList& dl, std::string_view kind, const engine::Rect2
     g.disc(12, 18, 2, eye);
     g.disc(20, 18, 2, eye);
   } else if (kind == "shirt") {
-    g.stroke(g.pts({{11, 5}, {3.5, 9}, {6, 15.5}, {9.5, 14}, {9.5, 27}, {22.5, 27}, {22.5, 14},
-                    {26, 15.5}, {28.5, 9}, {21, 5}, {16, 8.5}}),
+    g.stroke(g.pts({{11, 5},
+                    {3.5, 9},
+                    {6, 15.5},
+                    {9.5, 14},
+                    {9.5, 27},
+                    {22.5, 27},
+                    {22.5, 14},
+                    {26, 15.5},
+                    {28.5, 9},
+                    {21, 5},
+                    {16, 8.5}}),
              2.5, c, true);
   } else if (kind == "trophy") {
     g.poly(g.pts({{8, 4.5}, {24, 4.5}, {23, 11}, {16, 19}, {9, 11}}), c);
@@ -238,8 +247,7 @@ void paint_icon(engine::DrawList& dl, std::string_view kind, const engine::Rect2
     g.rounded(13, 12.5, 19, 19.5, Color::hex("ffd45c"));
     g.disc(16, 16, 1.3, Color::hex("5a3414"));
   } else if (kind == "crown") {
-    g.poly(g.pts({{5, 24}, {4.5, 9}, {10.5, 15.5}, {16, 5}, {21.5, 15.5}, {27.5, 9}, {27, 24}}),
-           c);
+    g.poly(g.pts({{5, 24}, {4.5, 9}, {10.5, 15.5}, {16, 5}, {21.5, 15.5}, {27.5, 9}, {27, 24}}), c);
     g.line(5, 25.5, 27, 25.5, 3, c.darkened(0.3));
     g.disc(16, 18, 2.6, Color::hex("e8456f"));
   } else if (kind == "flag") {

@@ -14,11 +14,10 @@ namespace tumblo {
 
 /// Every icon name UiIcon draws (IconKind); any other name draws nothing.
 inline constexpr std::array<std::string_view, 35> ICON_KINDS = {
-    "coin",     "diamond", "token",  "infinity", "people", "podium", "adventure", "user",
-    "smile",    "shop",    "heart",  "star",     "pause",  "play",   "back",      "left",
-    "right",    "exit",    "jump",   "retry",    "settings", "map",  "cat",       "shirt",
-    "trophy",   "lock",    "plus",   "wheel",    "sound",  "chest",  "crown",     "flag",
-    "gift",     "clock",   "gate"};
+    "coin",  "diamond", "token",    "infinity", "people", "podium", "adventure", "user",  "smile",
+    "shop",  "heart",   "star",     "pause",    "play",   "back",   "left",      "right", "exit",
+    "jump",  "retry",   "settings", "map",      "cat",    "shirt",  "trophy",    "lock",  "plus",
+    "wheel", "sound",   "chest",    "crown",    "flag",   "gift",   "clock",     "gate"};
 
 /// True when `kind` is one of ICON_KINDS.
 bool is_icon_kind(std::string_view kind);

@@ -122,11 +122,13 @@ void PageBackdrop::draw() {
     const Color fill = hl.color.lightened(0.1);
     // The grass repeats every 220 px: each column is cut into cells of one repeat.
     for (int i = 0; i < 48; ++i) {
-      const std::vector<Vec2> column = {top[i], top[i + 1], Vec2(top[i + 1].x, h), Vec2(top[i].x, h)};
+      const std::vector<Vec2> column = {top[i], top[i + 1], Vec2(top[i + 1].x, h),
+                                        Vec2(top[i].x, h)};
       const double ymin = std::min(top[i].y, top[i + 1].y);
       for (double cx = std::floor(top[i].x / GRASS_PERIOD) * GRASS_PERIOD; cx < top[i + 1].x;
            cx += GRASS_PERIOD) {
-        for (double cy = std::floor(ymin / GRASS_PERIOD) * GRASS_PERIOD; cy < h; cy += GRASS_PERIOD) {
+        for (double cy = std::floor(ymin / GRASS_PERIOD) * GRASS_PERIOD; cy < h;
+             cy += GRASS_PERIOD) {
           std::vector<Vec2> piece =
               clip_to_rect(column, engine::Rect2(cx, cy, GRASS_PERIOD, GRASS_PERIOD));
           if (piece.empty()) continue;
@@ -156,7 +158,8 @@ void PageBackdrop::draw() {
         const double ang = a * TAU / 5;
         draw_circle(c + Vec2(std::cos(ang), std::sin(ang)) * 3.2, 2.6, pc, true, 1, true);
       }
-      draw_circle(c, 2.0, idx % 5 == 1 ? Color::hex("ff9f2a") : Color::hex("ffc93c"), true, 1, true);
+      draw_circle(c, 2.0, idx % 5 == 1 ? Color::hex("ff9f2a") : Color::hex("ffc93c"), true, 1,
+                  true);
     }
   }
   if (show_paws)

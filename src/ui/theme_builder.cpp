@@ -32,7 +32,9 @@ void set_margins(StyleBox& sb, double l, double t, double r, double b) {
   sb.set_content_margins(l, t, r, b);
 }
 
-std::string type_of(const ButtonLook& l) { return l.name.empty() ? "Button" : std::string(l.name); }
+std::string type_of(const ButtonLook& l) {
+  return l.name.empty() ? "Button" : std::string(l.name);
+}
 
 void drawn_button(Theme& th, const ButtonLook& l) {
   const std::string t = type_of(l);
@@ -322,7 +324,8 @@ std::shared_ptr<Theme> ThemeBuilder::build() {
     auto on = engine::Texture::from_image(toggle_image(true));
     auto off = engine::Texture::from_image(toggle_image(false));
     th->set_icon("checked", "CheckButton", on);
-    th->set_icon("checked_disabled", "CheckButton", engine::Texture::from_image(toggle_image(true)));
+    th->set_icon("checked_disabled", "CheckButton",
+                 engine::Texture::from_image(toggle_image(true)));
     th->set_icon("unchecked", "CheckButton", off);
     th->set_icon("unchecked_disabled", "CheckButton",
                  engine::Texture::from_image(toggle_image(false)));

@@ -61,8 +61,8 @@ std::unique_ptr<UiIcon> UIKit::icon(std::string_view kind, const Color& color, d
   return i;
 }
 
-std::unique_ptr<GlossBadge> UIKit::icon_badge(std::string_view kind, const Color& bg,
-                                              double side, const Color& fg) {
+std::unique_ptr<GlossBadge> UIKit::icon_badge(std::string_view kind, const Color& bg, double side,
+                                              const Color& fg) {
   auto b = std::make_unique<GlossBadge>();
   b->color = bg;
   b->kind = std::string(kind);
@@ -83,8 +83,8 @@ std::unique_ptr<engine::Label> UIKit::label(std::string_view text, std::string_v
 }
 
 std::unique_ptr<PremiumButton> UIKit::button(std::string_view text, std::string_view variation,
-                                             std::function<void()> cb,
-                                             std::string_view icon_kind, Vec2 min_size) {
+                                             std::function<void()> cb, std::string_view icon_kind,
+                                             Vec2 min_size) {
   auto b = std::make_unique<PremiumButton>();
   if (!variation.empty()) b->set_theme_type_variation(std::string(variation));
   b->label_text = std::string(text);

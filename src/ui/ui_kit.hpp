@@ -57,16 +57,14 @@ class UIKit {
   static std::shared_ptr<engine::Texture> currency_texture(std::string_view currency);
   /// A UiIcon of `kind` tinted `color`, side × side at least, ignoring the pointer.
   static std::unique_ptr<UiIcon> icon(std::string_view kind,
-                                      const engine::Color& color = {1, 1, 1, 1},
-                                      double side = 32);
+                                      const engine::Color& color = {1, 1, 1, 1}, double side = 32);
   /// A GlossBadge of `bg` holding icon `kind` tinted `fg`, side × side.
   static std::unique_ptr<GlossBadge> icon_badge(std::string_view kind, const engine::Color& bg,
                                                 double side = 56,
                                                 const engine::Color& fg = {1, 1, 1, 1});
   /// A label that ignores the pointer; look, size and colour only when given.
   static std::unique_ptr<engine::Label> label(std::string_view text,
-                                              std::string_view variation = {},
-                                              int font_size = 0,
+                                              std::string_view variation = {}, int font_size = 0,
                                               const engine::Color& color = {0, 0, 0, 0});
   /// A PremiumButton with the look, caption, icon and least size (height at least 56); `cb`
   /// runs on press.
@@ -85,14 +83,15 @@ class UIKit {
   /// The integer with "." between thousands ("1.234.567", "-4.500").
   static std::string fmt(int64_t n);
   /// The currency picture and the amount as a centred row ignoring the pointer.
-  static std::unique_ptr<engine::HBoxContainer> price_row(std::string_view currency,
-                                                          int64_t amount, int font_size = 20);
+  static std::unique_ptr<engine::HBoxContainer> price_row(std::string_view currency, int64_t amount,
+                                                          int font_size = 20);
   /// A small rounded badge in the rarity's colour with its label.
   static std::unique_ptr<engine::PanelContainer> rarity_badge(std::string_view rarity);
   /// A row of `total` stars, the first `count` gold.
-  static std::unique_ptr<engine::HBoxContainer> stars_row(
-      int count, int total = 3, double side = 26,
-      const engine::Color& empty = {0.35, 0.25, 0.15, 0.3});
+  static std::unique_ptr<engine::HBoxContainer> stars_row(int count, int total = 3,
+                                                          double side = 26,
+                                                          const engine::Color& empty = {0.35, 0.25,
+                                                                                        0.15, 0.3});
   /// The safe-area insets of a viewport (zeros without one).
   static SafeInsets safe_insets(const engine::CanvasViewport* viewport);
   /// The insets "--fake-notch=n" asks for (left n, right n/2, bottom n/4), if given.

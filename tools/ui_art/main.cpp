@@ -66,9 +66,10 @@ std::string button_svg(const Tone& t, bool pressed, bool wood) {
   b += rrect(5, top + 3, W - 10, face_bottom - top - 4, 17, "url(#face)");
   if (wood) {
     for (int i = 0; i < 4; ++i)
-      b += fmt("<path d=\"M10 %.1f q20 -3 38 0 t38 0\" stroke=\"#%s\" stroke-width=\"2\" "
-               "fill=\"none\" stroke-opacity=\"0.35\"/>",
-               top + 20 + i * 14.0, t.border);
+      b +=
+          fmt("<path d=\"M10 %.1f q20 -3 38 0 t38 0\" stroke=\"#%s\" stroke-width=\"2\" "
+              "fill=\"none\" stroke-opacity=\"0.35\"/>",
+              top + 20 + i * 14.0, t.border);
   }
   b += rrect(11, top + 7, W - 22, 14, 7, "#ffffff", pressed ? 0.18 : 0.38);
   return svg_doc(static_cast<int>(W), static_cast<int>(H), b);
@@ -104,10 +105,11 @@ std::string panel_svg(int s, double radius, double frame, double lip, const char
   b += rrect(2, 2, s - 4, s - 6 - lip, radius, hex(outer));
   b += rrect(2 + frame, 2 + frame, s - 4 - 2 * frame, s - 6 - lip - 2 * frame, radius - frame,
              "url(#in)");
-  b += fmt("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" rx=\"%.1f\" fill=\"none\" "
-           "stroke=\"#%s\" stroke-width=\"2\" stroke-opacity=\"0.6\"/>",
-           2 + frame + 4, 2 + frame + 4, s - 12 - 2 * frame, s - 14 - lip - 2 * frame,
-           radius - frame - 3, line);
+  b +=
+      fmt("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" rx=\"%.1f\" fill=\"none\" "
+          "stroke=\"#%s\" stroke-width=\"2\" stroke-opacity=\"0.6\"/>",
+          2 + frame + 4, 2 + frame + 4, s - 12 - 2 * frame, s - 14 - lip - 2 * frame,
+          radius - frame - 3, line);
   return svg_doc(s, s, b);
 }
 
@@ -116,18 +118,21 @@ std::string wood_svg(int s, double radius, double lip, double plank_h) {
   b += rrect(2, 6, s - 4, s - 8, radius, "#3a2210", 0.2);
   b += rrect(2, 2, s - 4, s - 6, radius, "#5e3a1c");
   b += rrect(2, 2, s - 4, s - 6 - lip, radius, "#8b5a2e");
-  b += fmt("<clipPath id=\"c\"><rect x=\"8\" y=\"8\" width=\"%d\" height=\"%.1f\" rx=\"%.1f\"/>"
-           "</clipPath><g clip-path=\"url(#c)\">",
-           s - 16, s - 18 - lip, radius - 6);
+  b +=
+      fmt("<clipPath id=\"c\"><rect x=\"8\" y=\"8\" width=\"%d\" height=\"%.1f\" rx=\"%.1f\"/>"
+          "</clipPath><g clip-path=\"url(#c)\">",
+          s - 16, s - 18 - lip, radius - 6);
   for (double y = 8; y < s; y += plank_h) {
     b += fmt("<rect x=\"0\" y=\"%.1f\" width=\"%d\" height=\"%.1f\" fill=\"url(#pl)\"/>", y, s,
              plank_h - 2);
-    b += fmt("<rect x=\"0\" y=\"%.1f\" width=\"%d\" height=\"2\" fill=\"#8b5a2e\" "
-             "fill-opacity=\"0.55\"/>",
-             y + plank_h - 2, s);
-    b += fmt("<path d=\"M0 %.1f q%d -3 %d 0 t%d 0\" stroke=\"#9c6a3a\" stroke-width=\"1.5\" "
-             "fill=\"none\" stroke-opacity=\"0.5\"/>",
-             y + plank_h * 0.45, s / 4, s / 2, s / 2);
+    b +=
+        fmt("<rect x=\"0\" y=\"%.1f\" width=\"%d\" height=\"2\" fill=\"#8b5a2e\" "
+            "fill-opacity=\"0.55\"/>",
+            y + plank_h - 2, s);
+    b +=
+        fmt("<path d=\"M0 %.1f q%d -3 %d 0 t%d 0\" stroke=\"#9c6a3a\" stroke-width=\"1.5\" "
+            "fill=\"none\" stroke-opacity=\"0.5\"/>",
+            y + plank_h * 0.45, s / 4, s / 2, s / 2);
   }
   b += "</g>";
   return svg_doc(s, s, b);
@@ -168,9 +173,9 @@ std::string star_path(double cx, double cy, double ro, double ri) {
 
 void currency() {
   std::string coin = "<defs>" + vgrad("c", "ffe27a", "f0a91c") + vgrad("i", "ffd54a", "ffb327") +
-                     "</defs>" + circle(64, 68, 56, "#8a4f10", 0.3) + circle(64, 64, 56, "#c77a12") +
-                     circle(64, 60, 53, "url(#c)") + circle(64, 60, 40, "#e39a1c") +
-                     circle(64, 62, 37, "url(#i)") +
+                     "</defs>" + circle(64, 68, 56, "#8a4f10", 0.3) +
+                     circle(64, 64, 56, "#c77a12") + circle(64, 60, 53, "url(#c)") +
+                     circle(64, 60, 40, "#e39a1c") + circle(64, 62, 37, "url(#i)") +
                      fmt("<path d=\"%s\" fill=\"#fff4c2\"/>", star_path(64, 62, 24, 11).c_str()) +
                      "<path d=\"M30 40 Q64 6 98 40 Q64 24 30 40Z\" fill=\"#ffffff\" "
                      "fill-opacity=\"0.45\"/>";
@@ -236,10 +241,10 @@ std::string surface_svg(const SurfaceTone& t, const std::string& state) {
 
 void surfaces() {
   const SurfaceTone tones[] = {
-      {"blue", "5fb4ff", "2f6fe8", "1e47a8"},    {"purple", "b48cff", "7a4fe0", "4f2aa8"},
-      {"teal", "4fe3d0", "15a99a", "0b6d64"},    {"green", "8be86a", "3fb53a", "257a24"},
-      {"pink", "ff9fd0", "ff5fa8", "c23479"},    {"orange", "ffc06a", "ff8a2e", "c25a12"},
-      {"red", "ff8a7a", "ef4b4b", "a8242c"},     {"gold", "ffe88a", "ffc23d", "c98a12"},
+      {"blue", "5fb4ff", "2f6fe8", "1e47a8"}, {"purple", "b48cff", "7a4fe0", "4f2aa8"},
+      {"teal", "4fe3d0", "15a99a", "0b6d64"}, {"green", "8be86a", "3fb53a", "257a24"},
+      {"pink", "ff9fd0", "ff5fa8", "c23479"}, {"orange", "ffc06a", "ff8a2e", "c25a12"},
+      {"red", "ff8a7a", "ef4b4b", "a8242c"},  {"gold", "ffe88a", "ffc23d", "c98a12"},
   };
   for (const SurfaceTone& t : tones)
     for (const char* st : {"normal", "pressed", "disabled"})
@@ -251,43 +256,54 @@ void surfaces() {
   };
   const std::string W = "#ffffff";
   const Icon icons[] = {
-      {"map", "<path d=\"M6 14 L22 8 L42 14 L58 8 L58 50 L42 56 L22 50 L6 56 Z\" fill=\"#fff\"/>"
-              "<path d=\"M22 8 L22 50 M42 14 L42 56\" stroke=\"#000\" stroke-opacity=\"0.25\" "
-              "stroke-width=\"3\"/>"},
-      {"trophy", "<path d=\"M16 6 H48 V22 Q48 40 32 42 Q16 40 16 22 Z\" fill=\"#fff\"/>"
-                 "<path d=\"M16 12 H8 Q8 28 20 30 M48 12 H56 Q56 28 44 30\" stroke=\"#fff\" "
-                 "stroke-width=\"5\" fill=\"none\"/><rect x=\"28\" y=\"40\" width=\"8\" "
-                 "height=\"10\" fill=\"#fff\"/><rect x=\"18\" y=\"50\" width=\"28\" height=\"8\" "
-                 "rx=\"3\" fill=\"#fff\"/>"},
-      {"shirt", "<path d=\"M22 6 L6 16 L12 28 L18 25 L18 58 L46 58 L46 25 L52 28 L58 16 L42 6 "
-                "Q32 16 22 6 Z\" fill=\"#fff\"/>"},
-      {"shop", "<path d=\"M6 24 L10 8 H54 L58 24 Z\" fill=\"#fff\"/><rect x=\"10\" y=\"26\" "
-               "width=\"44\" height=\"30\" rx=\"3\" fill=\"#fff\"/><rect x=\"26\" y=\"36\" "
-               "width=\"12\" height=\"20\" fill=\"#000\" fill-opacity=\"0.25\"/>"},
-      {"gift", "<rect x=\"10\" y=\"28\" width=\"44\" height=\"30\" rx=\"4\" fill=\"#fff\"/>"
-               "<rect x=\"6\" y=\"18\" width=\"52\" height=\"12\" rx=\"4\" fill=\"#fff\"/>"
-               "<path d=\"M32 18 Q20 2 14 12 Q14 18 32 18 Q44 2 50 12 Q50 18 32 18\" "
-               "stroke=\"#fff\" stroke-width=\"4\" fill=\"none\"/><rect x=\"29\" y=\"18\" "
-               "width=\"6\" height=\"40\" fill=\"#000\" fill-opacity=\"0.2\"/>"},
-      {"spin", "<circle cx=\"32\" cy=\"34\" r=\"24\" fill=\"#fff\"/><path d=\"M32 34 L32 10 A24 "
-               "24 0 0 1 52.8 22 Z M32 34 L52.8 46 A24 24 0 0 1 32 58 Z M32 34 L11.2 46 A24 24 "
-               "0 0 1 11.2 22 Z\" fill=\"#000\" fill-opacity=\"0.22\"/><path d=\"M26 2 H38 L32 "
-               "12 Z\" fill=\"#fff\"/><circle cx=\"32\" cy=\"34\" r=\"5\" fill=\"#fff\"/>"},
-      {"users", "<circle cx=\"22\" cy=\"20\" r=\"10\" fill=\"#fff\"/><circle cx=\"44\" cy=\"24\" "
-                "r=\"8\" fill=\"#fff\"/><path d=\"M4 56 Q6 34 22 34 Q38 34 40 56 Z M38 56 Q40 "
-                "38 46 37 Q60 38 60 56 Z\" fill=\"#fff\"/>"},
-      {"add", "<rect x=\"26\" y=\"8\" width=\"12\" height=\"48\" rx=\"5\" fill=\"#fff\"/><rect "
-              "x=\"8\" y=\"26\" width=\"48\" height=\"12\" rx=\"5\" fill=\"#fff\"/>"},
-      {"code", "<path d=\"M22 14 L6 32 L22 50 M42 14 L58 32 L42 50\" stroke=\"#fff\" "
-               "stroke-width=\"7\" fill=\"none\" stroke-linecap=\"round\" "
-               "stroke-linejoin=\"round\"/>"},
-      {"play", "<path d=\"M18 8 L54 32 L18 56 Z\" fill=\"#fff\" stroke=\"#fff\" "
-               "stroke-width=\"6\" stroke-linejoin=\"round\"/>"},
-      {"game", "<path d=\"M14 18 H50 Q62 18 62 34 Q62 52 52 52 Q46 52 42 44 H22 Q18 52 12 52 Q2 "
-               "52 2 34 Q2 18 14 18 Z\" fill=\"#fff\"/><path d=\"M12 32 H24 M18 26 V38\" "
-               "stroke=\"#000\" stroke-opacity=\"0.3\" stroke-width=\"4\"/><circle cx=\"44\" "
-               "cy=\"30\" r=\"3.5\" fill=\"#000\" fill-opacity=\"0.3\"/><circle cx=\"50\" "
-               "cy=\"37\" r=\"3.5\" fill=\"#000\" fill-opacity=\"0.3\"/>"},
+      {"map",
+       "<path d=\"M6 14 L22 8 L42 14 L58 8 L58 50 L42 56 L22 50 L6 56 Z\" fill=\"#fff\"/>"
+       "<path d=\"M22 8 L22 50 M42 14 L42 56\" stroke=\"#000\" stroke-opacity=\"0.25\" "
+       "stroke-width=\"3\"/>"},
+      {"trophy",
+       "<path d=\"M16 6 H48 V22 Q48 40 32 42 Q16 40 16 22 Z\" fill=\"#fff\"/>"
+       "<path d=\"M16 12 H8 Q8 28 20 30 M48 12 H56 Q56 28 44 30\" stroke=\"#fff\" "
+       "stroke-width=\"5\" fill=\"none\"/><rect x=\"28\" y=\"40\" width=\"8\" "
+       "height=\"10\" fill=\"#fff\"/><rect x=\"18\" y=\"50\" width=\"28\" height=\"8\" "
+       "rx=\"3\" fill=\"#fff\"/>"},
+      {"shirt",
+       "<path d=\"M22 6 L6 16 L12 28 L18 25 L18 58 L46 58 L46 25 L52 28 L58 16 L42 6 "
+       "Q32 16 22 6 Z\" fill=\"#fff\"/>"},
+      {"shop",
+       "<path d=\"M6 24 L10 8 H54 L58 24 Z\" fill=\"#fff\"/><rect x=\"10\" y=\"26\" "
+       "width=\"44\" height=\"30\" rx=\"3\" fill=\"#fff\"/><rect x=\"26\" y=\"36\" "
+       "width=\"12\" height=\"20\" fill=\"#000\" fill-opacity=\"0.25\"/>"},
+      {"gift",
+       "<rect x=\"10\" y=\"28\" width=\"44\" height=\"30\" rx=\"4\" fill=\"#fff\"/>"
+       "<rect x=\"6\" y=\"18\" width=\"52\" height=\"12\" rx=\"4\" fill=\"#fff\"/>"
+       "<path d=\"M32 18 Q20 2 14 12 Q14 18 32 18 Q44 2 50 12 Q50 18 32 18\" "
+       "stroke=\"#fff\" stroke-width=\"4\" fill=\"none\"/><rect x=\"29\" y=\"18\" "
+       "width=\"6\" height=\"40\" fill=\"#000\" fill-opacity=\"0.2\"/>"},
+      {"spin",
+       "<circle cx=\"32\" cy=\"34\" r=\"24\" fill=\"#fff\"/><path d=\"M32 34 L32 10 A24 "
+       "24 0 0 1 52.8 22 Z M32 34 L52.8 46 A24 24 0 0 1 32 58 Z M32 34 L11.2 46 A24 24 "
+       "0 0 1 11.2 22 Z\" fill=\"#000\" fill-opacity=\"0.22\"/><path d=\"M26 2 H38 L32 "
+       "12 Z\" fill=\"#fff\"/><circle cx=\"32\" cy=\"34\" r=\"5\" fill=\"#fff\"/>"},
+      {"users",
+       "<circle cx=\"22\" cy=\"20\" r=\"10\" fill=\"#fff\"/><circle cx=\"44\" cy=\"24\" "
+       "r=\"8\" fill=\"#fff\"/><path d=\"M4 56 Q6 34 22 34 Q38 34 40 56 Z M38 56 Q40 "
+       "38 46 37 Q60 38 60 56 Z\" fill=\"#fff\"/>"},
+      {"add",
+       "<rect x=\"26\" y=\"8\" width=\"12\" height=\"48\" rx=\"5\" fill=\"#fff\"/><rect "
+       "x=\"8\" y=\"26\" width=\"48\" height=\"12\" rx=\"5\" fill=\"#fff\"/>"},
+      {"code",
+       "<path d=\"M22 14 L6 32 L22 50 M42 14 L58 32 L42 50\" stroke=\"#fff\" "
+       "stroke-width=\"7\" fill=\"none\" stroke-linecap=\"round\" "
+       "stroke-linejoin=\"round\"/>"},
+      {"play",
+       "<path d=\"M18 8 L54 32 L18 56 Z\" fill=\"#fff\" stroke=\"#fff\" "
+       "stroke-width=\"6\" stroke-linejoin=\"round\"/>"},
+      {"game",
+       "<path d=\"M14 18 H50 Q62 18 62 34 Q62 52 52 52 Q46 52 42 44 H22 Q18 52 12 52 Q2 "
+       "52 2 34 Q2 18 14 18 Z\" fill=\"#fff\"/><path d=\"M12 32 H24 M18 26 V38\" "
+       "stroke=\"#000\" stroke-opacity=\"0.3\" stroke-width=\"4\"/><circle cx=\"44\" "
+       "cy=\"30\" r=\"3.5\" fill=\"#000\" fill-opacity=\"0.3\"/><circle cx=\"50\" "
+       "cy=\"37\" r=\"3.5\" fill=\"#000\" fill-opacity=\"0.3\"/>"},
   };
   (void)W;
   for (const Icon& i : icons)
@@ -361,9 +377,10 @@ void backdrops() {
        "fill-opacity=\"0.85\"/>";
   for (int i = 0; i < 60; ++i) {
     const double x = 340 + i * 11.0;
-    m += fmt("<path d=\"M%.1f 620 q3 -30 6 -60\" stroke=\"#d9a93a\" stroke-width=\"2\" "
-             "fill=\"none\"/>",
-             x);
+    m +=
+        fmt("<path d=\"M%.1f 620 q3 -30 6 -60\" stroke=\"#d9a93a\" stroke-width=\"2\" "
+            "fill=\"none\"/>",
+            x);
   }
   // Lamp post.
   m += "<rect x=\"182\" y=\"160\" width=\"8\" height=\"230\" fill=\"#4a3426\"/>"
@@ -376,8 +393,8 @@ void backdrops() {
 // --- page textures -------------------------------------------------------------------------
 
 std::string paw(double x, double y, double s, double rot) {
-  std::string b = fmt("<g transform=\"translate(%.1f %.1f) rotate(%.1f) scale(%.2f)\">", x, y,
-                      rot, s);
+  std::string b =
+      fmt("<g transform=\"translate(%.1f %.1f) rotate(%.1f) scale(%.2f)\">", x, y, rot, s);
   b += "<ellipse cx=\"0\" cy=\"6\" rx=\"9\" ry=\"7.5\" fill=\"#fff\"/>";
   b += circle(-9, -4, 3.6, "#fff") + circle(-3.5, -9, 3.8, "#fff") + circle(3.5, -9, 3.8, "#fff") +
        circle(9, -4, 3.6, "#fff");
@@ -385,8 +402,8 @@ std::string paw(double x, double y, double s, double rot) {
 }
 
 void page_textures() {
-  std::string p = paw(32, 34, 1.0, -18) + paw(96, 98, 1.0, 22) + paw(98, 30, 0.7, 8) +
-                  paw(30, 100, 0.7, -30);
+  std::string p =
+      paw(32, 34, 1.0, -18) + paw(96, 98, 1.0, 22) + paw(98, 30, 0.7, 8) + paw(30, 100, 0.7, -30);
   write_png("assets/startup/paw_pattern.png", svg_doc(128, 128, p), 128, 128);
   std::string g = "<rect width=\"128\" height=\"128\" fill=\"#e4e4e4\"/>";
   engine::Rng rng(220);
@@ -396,9 +413,10 @@ void page_textures() {
     const bool light = rng.randf() < 0.5;
     for (int dx : {-128, 0, 128})
       for (int dy : {-128, 0, 128})
-        g += fmt("<path d=\"M%.1f %.1f q%.1f %.1f %.1f %.1f\" stroke=\"#%s\" stroke-width=\"1.6\" "
-                 "fill=\"none\" stroke-linecap=\"round\"/>",
-                 x + dx, y + dy, lean * 0.5, -h * 0.6, lean, -h, light ? "ffffff" : "bdbdbd");
+        g +=
+            fmt("<path d=\"M%.1f %.1f q%.1f %.1f %.1f %.1f\" stroke=\"#%s\" stroke-width=\"1.6\" "
+                "fill=\"none\" stroke-linecap=\"round\"/>",
+                x + dx, y + dy, lean * 0.5, -h * 0.6, lean, -h, light ? "ffffff" : "bdbdbd");
   }
   write_png("assets/textures/detail_grass.png", svg_doc(128, 128, g), 128, 128);
 }
@@ -433,9 +451,10 @@ void world_previews() {
              circle(90, 80, 22, "#e0a860") + circle(90, 80, 8, hex(w.sky_bottom));
         for (int k = 0; k < 8; ++k) {
           const double a = k * PI / 4;
-          b += fmt("<rect x=\"-5\" y=\"-42\" width=\"10\" height=\"12\" fill=\"#c98a4a\" "
-                   "transform=\"translate(170 60) rotate(%.1f)\"/>",
-                   a * 180 / PI);
+          b +=
+              fmt("<rect x=\"-5\" y=\"-42\" width=\"10\" height=\"12\" fill=\"#c98a4a\" "
+                  "transform=\"translate(170 60) rotate(%.1f)\"/>",
+                  a * 180 / PI);
         }
         break;
       case 2:  // catacombs
@@ -453,9 +472,10 @@ void world_previews() {
              "width=\"20\" height=\"30\" rx=\"10\" fill=\"#8a5a2a\"/>";
     }
     b += fmt("<path d=\"M0 128 Q60 112 120 124 T240 118 V160 H0 Z\" fill=\"#%s\"/>", w.hill);
-    b += fmt("<path d=\"M0 144 Q80 132 160 142 T240 138 V160 H0 Z\" fill=\"#%s\" "
-             "fill-opacity=\"0.6\"/>",
-             w.accent);
+    b +=
+        fmt("<path d=\"M0 144 Q80 132 160 142 T240 138 V160 H0 Z\" fill=\"#%s\" "
+            "fill-opacity=\"0.6\"/>",
+            w.accent);
     write_png(fmt("assets/world_previews/world_%d.png", i), svg_doc(240, 160, b), 240, 160);
   }
 }
@@ -465,8 +485,8 @@ struct Hero {
   const char* species;
   const char* color;
 };
-const Hero HEROES[6] = {{24, "cat", "f3a34f"},  {30, "bunny", "f29bb8"}, {36, "panda", "7cc6e8"},
-                        {42, "fox", "f08a3c"},  {48, "bear", "b48cf0"},  {59, "raccoon", "8a929f"}};
+const Hero HEROES[6] = {{24, "cat", "f3a34f"}, {30, "bunny", "f29bb8"}, {36, "panda", "7cc6e8"},
+                        {42, "fox", "f08a3c"}, {48, "bear", "b48cf0"},  {59, "raccoon", "8a929f"}};
 
 std::string darker(const std::string& h, double f) {
   unsigned v = std::stoul(h, nullptr, 16);
@@ -483,10 +503,11 @@ std::string face(const Hero& h, double cx, double cy, double r) {
   std::string b;
   auto ears_pointy = [&](double spread, double up) {
     for (int side : {-1, 1}) {
-      b += fmt("<path d=\"M%.1f %.1f L%.1f %.1f L%.1f %.1f Z\" fill=\"#%s\" stroke=\"#%s\" "
-               "stroke-width=\"%.1f\" stroke-linejoin=\"round\"/>",
-               cx + side * r * 0.25, cy - r * 0.8, cx + side * r * spread, cy - r * up,
-               cx + side * r * 0.92, cy - r * 0.3, fur.c_str(), dark.c_str(), r * 0.06);
+      b +=
+          fmt("<path d=\"M%.1f %.1f L%.1f %.1f L%.1f %.1f Z\" fill=\"#%s\" stroke=\"#%s\" "
+              "stroke-width=\"%.1f\" stroke-linejoin=\"round\"/>",
+              cx + side * r * 0.25, cy - r * 0.8, cx + side * r * spread, cy - r * up,
+              cx + side * r * 0.92, cy - r * 0.3, fur.c_str(), dark.c_str(), r * 0.06);
       b += fmt("<path d=\"M%.1f %.1f L%.1f %.1f L%.1f %.1f Z\" fill=\"#ffc9d6\"/>",
                cx + side * r * 0.38, cy - r * 0.68, cx + side * r * (spread - 0.08),
                cy - r * (up - 0.22), cx + side * r * 0.78, cy - r * 0.38);
@@ -496,14 +517,16 @@ std::string face(const Hero& h, double cx, double cy, double r) {
     ears_pointy(sp == "fox" ? 0.95 : 0.82, sp == "fox" ? 1.45 : 1.3);
   } else if (sp == "bunny") {
     for (int side : {-1, 1}) {
-      b += fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#%s\" "
-               "stroke=\"#%s\" stroke-width=\"%.1f\" transform=\"rotate(%d %.1f %.1f)\"/>",
-               cx + side * r * 0.38, cy - r * 1.2, r * 0.26, r * 0.7, fur.c_str(), dark.c_str(),
-               r * 0.06, side * 12, cx + side * r * 0.38, cy - r * 1.2);
-      b += fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#ffc9d6\" "
-               "transform=\"rotate(%d %.1f %.1f)\"/>",
-               cx + side * r * 0.38, cy - r * 1.2, r * 0.12, r * 0.5, side * 12,
-               cx + side * r * 0.38, cy - r * 1.2);
+      b +=
+          fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#%s\" "
+              "stroke=\"#%s\" stroke-width=\"%.1f\" transform=\"rotate(%d %.1f %.1f)\"/>",
+              cx + side * r * 0.38, cy - r * 1.2, r * 0.26, r * 0.7, fur.c_str(), dark.c_str(),
+              r * 0.06, side * 12, cx + side * r * 0.38, cy - r * 1.2);
+      b +=
+          fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#ffc9d6\" "
+              "transform=\"rotate(%d %.1f %.1f)\"/>",
+              cx + side * r * 0.38, cy - r * 1.2, r * 0.12, r * 0.5, side * 12,
+              cx + side * r * 0.38, cy - r * 1.2);
     }
   } else {
     for (int side : {-1, 1}) {
@@ -511,16 +534,18 @@ std::string face(const Hero& h, double cx, double cy, double r) {
       b += circle(cx + side * r * 0.72, cy - r * 0.72, r * 0.16, panda ? "#5a5a6a" : "#ffc9d6");
     }
   }
-  b += fmt("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"#%s\" stroke=\"#%s\" "
-           "stroke-width=\"%.1f\"/>",
-           cx, cy, r, panda ? "f4f4f8" : fur.c_str(), dark.c_str(), r * 0.06);
+  b +=
+      fmt("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"#%s\" stroke=\"#%s\" "
+          "stroke-width=\"%.1f\"/>",
+          cx, cy, r, panda ? "f4f4f8" : fur.c_str(), dark.c_str(), r * 0.06);
   if (panda || sp == "raccoon") {
     const std::string patch = panda ? "3a3a48" : "4a4a56";
     for (int side : {-1, 1})
-      b += fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#%s\" "
-               "transform=\"rotate(%d %.1f %.1f)\"/>",
-               cx + side * r * 0.36, cy - r * 0.02, r * 0.26, r * 0.2, patch.c_str(), side * 20,
-               cx + side * r * 0.36, cy - r * 0.02);
+      b +=
+          fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#%s\" "
+              "transform=\"rotate(%d %.1f %.1f)\"/>",
+              cx + side * r * 0.36, cy - r * 0.02, r * 0.26, r * 0.2, patch.c_str(), side * 20,
+              cx + side * r * 0.36, cy - r * 0.02);
   }
   b += fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#fff4e6\"/>", cx,
            cy + r * 0.36, r * 0.5, r * 0.36);
@@ -531,13 +556,15 @@ std::string face(const Hero& h, double cx, double cy, double r) {
   }
   b += fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#5a3426\"/>", cx,
            cy + r * 0.22, r * 0.1, r * 0.07);
-  b += fmt("<path d=\"M%.1f %.1f q%.1f %.1f %.1f 0 q%.1f %.1f %.1f 0\" stroke=\"#5a3426\" "
-           "stroke-width=\"%.1f\" fill=\"none\" stroke-linecap=\"round\"/>",
-           cx - r * 0.2, cy + r * 0.34, r * 0.1, r * 0.14, r * 0.2, r * 0.1, r * 0.14, r * 0.2,
-           r * 0.05);
-  b += fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#ffffff\" "
-           "fill-opacity=\"0.3\"/>",
-           cx - r * 0.3, cy - r * 0.55, r * 0.3, r * 0.14);
+  b +=
+      fmt("<path d=\"M%.1f %.1f q%.1f %.1f %.1f 0 q%.1f %.1f %.1f 0\" stroke=\"#5a3426\" "
+          "stroke-width=\"%.1f\" fill=\"none\" stroke-linecap=\"round\"/>",
+          cx - r * 0.2, cy + r * 0.34, r * 0.1, r * 0.14, r * 0.2, r * 0.1, r * 0.14, r * 0.2,
+          r * 0.05);
+  b +=
+      fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#ffffff\" "
+          "fill-opacity=\"0.3\"/>",
+          cx - r * 0.3, cy - r * 0.55, r * 0.3, r * 0.14);
   return b;
 }
 
@@ -548,19 +575,21 @@ void portraits() {
     b += face(h, 128, 146, 80);
     write_png(fmt("assets/startup/mascot_%d.png", h.skin), svg_doc(256, 256, b), 256, 256);
   }
-  std::string icon = "<defs>" + vgrad("bg", "8fe06a", "3f8f2f") + "</defs>" +
-                     "<rect x=\"4\" y=\"4\" width=\"184\" height=\"184\" rx=\"44\" fill=\"url(#bg)\" "
-                     "stroke=\"#2f6e22\" stroke-width=\"6\"/>" +
-                     face(HEROES[0], 96, 110, 56) +
-                     "<rect x=\"18\" y=\"14\" width=\"156\" height=\"40\" rx=\"20\" fill=\"#ffffff\" "
-                     "fill-opacity=\"0.22\"/>";
+  std::string icon =
+      "<defs>" + vgrad("bg", "8fe06a", "3f8f2f") + "</defs>" +
+      "<rect x=\"4\" y=\"4\" width=\"184\" height=\"184\" rx=\"44\" fill=\"url(#bg)\" "
+      "stroke=\"#2f6e22\" stroke-width=\"6\"/>" +
+      face(HEROES[0], 96, 110, 56) +
+      "<rect x=\"18\" y=\"14\" width=\"156\" height=\"40\" rx=\"20\" fill=\"#ffffff\" "
+      "fill-opacity=\"0.22\"/>";
   write_png("assets/branding/icon_192.png", svg_doc(192, 192, icon), 192, 192);
   std::string fam;
   for (int i = 0; i < 6; ++i) {
     const double x = 90 + i * 108.0, y = 190 + ((i % 2) ? 14 : -6);
-    fam += fmt("<ellipse cx=\"%.1f\" cy=\"282\" rx=\"52\" ry=\"10\" fill=\"#4a3426\" "
-               "fill-opacity=\"0.18\"/>",
-               x);
+    fam +=
+        fmt("<ellipse cx=\"%.1f\" cy=\"282\" rx=\"52\" ry=\"10\" fill=\"#4a3426\" "
+            "fill-opacity=\"0.18\"/>",
+            x);
     fam += face(HEROES[i], x, y, 50);
   }
   write_png("assets/startup/family.png", svg_doc(740, 300, fam), 740, 300);
@@ -593,19 +622,21 @@ void intro_scene() {
                    {"rotation", {-35, 30, 0}},
                    {"energy", 1.2}});
   nodes.push_back({{"name", "Logo"}, {"type", "Node3D"}, {"scale", {0.6, 0.6, 0.6}}});
-  nodes.push_back({{"name", "Ring"},
-                   {"type", "MeshInstance3D"},
-                   {"parent", "Logo"},
-                   {"rotation", {90, 0, 0}},
-                   {"mesh", {{"primitive", "torus"}, {"inner_radius", 1.15}, {"outer_radius", 1.5}}},
-                   {"material", "mark"}});
-  nodes.push_back({{"name", "VioletRim"},
-                   {"type", "MeshInstance3D"},
-                   {"parent", "Logo"},
-                   {"rotation", {90, 0, 0}},
-                   {"scale", {1.08, 1.08, 0.5}},
-                   {"mesh", {{"primitive", "torus"}, {"inner_radius", 1.45}, {"outer_radius", 1.6}}},
-                   {"material", "violet"}});
+  nodes.push_back(
+      {{"name", "Ring"},
+       {"type", "MeshInstance3D"},
+       {"parent", "Logo"},
+       {"rotation", {90, 0, 0}},
+       {"mesh", {{"primitive", "torus"}, {"inner_radius", 1.15}, {"outer_radius", 1.5}}},
+       {"material", "mark"}});
+  nodes.push_back(
+      {{"name", "VioletRim"},
+       {"type", "MeshInstance3D"},
+       {"parent", "Logo"},
+       {"rotation", {90, 0, 0}},
+       {"scale", {1.08, 1.08, 0.5}},
+       {"mesh", {{"primitive", "torus"}, {"inner_radius", 1.45}, {"outer_radius", 1.6}}},
+       {"material", "violet"}});
   nodes.push_back({{"name", "Core"},
                    {"type", "MeshInstance3D"},
                    {"parent", "Logo"},
@@ -654,8 +685,12 @@ void intro_scene() {
     pcm[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(std::tanh(s * 0.45) * 26000));
   }
   std::string wav;
-  auto u32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) wav.push_back(char((v >> (8 * k)) & 255)); };
-  auto u16 = [&](uint16_t v) { for (int k = 0; k < 2; ++k) wav.push_back(char((v >> (8 * k)) & 255)); };
+  auto u32 = [&](uint32_t v) {
+    for (int k = 0; k < 4; ++k) wav.push_back(char((v >> (8 * k)) & 255));
+  };
+  auto u16 = [&](uint16_t v) {
+    for (int k = 0; k < 2; ++k) wav.push_back(char((v >> (8 * k)) & 255));
+  };
   wav += "RIFF";
   u32(36 + static_cast<uint32_t>(n * 2));
   wav += "WAVEfmt ";

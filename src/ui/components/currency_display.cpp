@@ -37,7 +37,8 @@ void CurrencyDisplay::enter_tree() {
     l->set_custom_minimum_size(Vec2(70, 0));
     l->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
     _value = row->add_child(std::move(l));
-    if (GameState* gs = GameState::get(*tree())) gs->wallet_changed.connect(this, [this] { refresh(); });
+    if (GameState* gs = GameState::get(*tree()))
+      gs->wallet_changed.connect(this, [this] { refresh(); });
   }
   refresh();
 }

@@ -26,7 +26,9 @@ void GlossBadge::set_kind(std::string k) {
   if (_icon) _icon->set_kind(kind);
 }
 
-double GlossBadge::rim_radius() const { return std::min(size().x, size().y) / 2 - 2; }
+double GlossBadge::rim_radius() const {
+  return std::min(size().x, size().y) / 2 - 2;
+}
 
 void GlossBadge::enter_tree() {
   engine::Control::enter_tree();

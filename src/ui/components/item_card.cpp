@@ -204,7 +204,8 @@ void ItemCard::_style() {
 }
 
 void ItemCard::on_thumb_ready(int64_t skin_id, const std::shared_ptr<engine::Texture>& tex) {
-  if (!_picture || !tex || !_item.contains("skin_id") || engine::int_of(_item, "skin_id", -1) != skin_id)
+  if (!_picture || !tex || !_item.contains("skin_id") ||
+      engine::int_of(_item, "skin_id", -1) != skin_id)
     return;
   _picture->set_texture(tex);
   _picture->self_modulate = Color(1, 1, 1, 1);

@@ -93,8 +93,8 @@ void PremiumButton::_apply_state() {
   const int m = static_cast<int>(mode);
   if (m == _last_mode) return;
   _last_mode = m;
-  const bool down = mode == engine::ButtonDrawMode::Pressed ||
-                    mode == engine::ButtonDrawMode::HoverPressed;
+  const bool down =
+      mode == engine::ButtonDrawMode::Pressed || mode == engine::ButtonDrawMode::HoverPressed;
   auto normal = get_theme_stylebox("normal");
   auto pressed = get_theme_stylebox("pressed");
   auto margins = down && pressed ? pressed : normal;

@@ -19,7 +19,9 @@ using engine::Color;
 using engine::Json;
 using engine::Vec2;
 
-RewardRays::RewardRays() : engine::Control("Rays") { mouse_filter = engine::MouseFilter::Ignore; }
+RewardRays::RewardRays() : engine::Control("Rays") {
+  mouse_filter = engine::MouseFilter::Ignore;
+}
 
 void RewardRays::process(double dt) {
   if (!turning || reduced) return;
@@ -46,9 +48,8 @@ RewardPopup::RewardPopup() : engine::Control("RewardPopup") {
   process_mode = engine::ProcessMode::Always;
 }
 
-RewardPopup* RewardPopup::show_reward(engine::Node* host, std::string_view title,
-                                      const Json& lines, std::string_view message,
-                                      std::string_view button_text) {
+RewardPopup* RewardPopup::show_reward(engine::Node* host, std::string_view title, const Json& lines,
+                                      std::string_view message, std::string_view button_text) {
   if (!host) return nullptr;
   auto p = std::make_unique<RewardPopup>();
   p->_build(title, lines, message, button_text);
@@ -109,7 +110,8 @@ void RewardPopup::_build(std::string_view title, const Json& lines, std::string_
     m->set_custom_minimum_size(Vec2(460, 0));
     col->add_child(std::move(m));
   }
-  auto b = UIKit::button(button_text, "PrimaryButton", [this] { close(); }, {}, Vec2(240, 70));
+  auto b = UIKit::button(
+      button_text, "PrimaryButton", [this] { close(); }, {}, Vec2(240, 70));
   b->size_flags_horizontal = engine::SizeFlags::SHRINK_CENTER;
   _button = col->add_child(std::move(b));
 }

@@ -60,8 +60,8 @@ void RoundedClip::process(double) {
   const engine::Rect2 r = global_rect();
   double k = 1.0;
   if (auto* vp = viewport()) k = vp->content_scale();
-  _mask->set_uniform("u_rect", engine::Color(r.position.x * k, r.position.y * k, r.size.x * k,
-                                             r.size.y * k));
+  _mask->set_uniform("u_rect",
+                     engine::Color(r.position.x * k, r.position.y * k, r.size.x * k, r.size.y * k));
   _mask->set_uniform("u_radius", static_cast<float>(radius * k));
 }
 

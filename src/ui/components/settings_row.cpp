@@ -4,7 +4,9 @@
 
 namespace tumblo {
 
-SettingsRow::SettingsRow() : engine::PanelContainer() { set_name("SettingsRow"); }
+SettingsRow::SettingsRow() : engine::PanelContainer() {
+  set_name("SettingsRow");
+}
 
 SettingsRow* SettingsRow::setup(std::string_view title, std::string_view desc,
                                 std::unique_ptr<engine::Control> control, bool stacked) {

@@ -33,7 +33,7 @@ std::string upper(std::string_view s) {
   return out;
 }
 
-const Vec2 DIRS[8] = {{1, 0}, {0.7071, 0.7071}, {0, 1}, {-0.7071, 0.7071},
+const Vec2 DIRS[8] = {{1, 0},  {0.7071, 0.7071},   {0, 1},  {-0.7071, 0.7071},
                       {-1, 0}, {-0.7071, -0.7071}, {0, -1}, {0.7071, -0.7071}};
 
 void fill(engine::Control* c) {
@@ -49,7 +49,8 @@ std::shared_ptr<engine::Texture> V3::svg_texture(std::string_view rel, double sc
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   std::shared_ptr<engine::Texture> tex;
   if (auto text = engine::read_file(engine::asset_path(rel)))
-    if (auto img = engine::rasterize_svg_scaled(*text, scale)) tex = engine::Texture::from_image(*img);
+    if (auto img = engine::rasterize_svg_scaled(*text, scale))
+      tex = engine::Texture::from_image(*img);
   cache.emplace(key, tex);
   return tex;
 }
@@ -80,7 +81,8 @@ void V3::skin_button(engine::Control* b, std::string_view color, std::string_vie
   b->add_theme_stylebox_override("focus", std::make_shared<engine::StyleBoxEmpty>());
 }
 
-std::unique_ptr<engine::TextureRect> V3::icon(std::string_view name, double side, const Color& tint) {
+std::unique_ptr<engine::TextureRect> V3::icon(std::string_view name, double side,
+                                              const Color& tint) {
   auto t = std::make_unique<engine::TextureRect>(
       svg_texture("assets/ui/v3/icons/icon_" + std::string(name) + ".svg", 2.0), "V3Icon");
   t->expand = true;
@@ -264,7 +266,8 @@ namespace {
 // The balance label of a wallet pill: follows wallet_changed until it first leaves the tree.
 class WalletLabel : public engine::Label {
  public:
-  explicit WalletLabel(std::string currency) : engine::Label({}, "Balance"), _currency(std::move(currency)) {}
+  explicit WalletLabel(std::string currency)
+      : engine::Label({}, "Balance"), _currency(std::move(currency)) {}
   void enter_tree() override {
     engine::Label::enter_tree();
     if (_done || _conn.connected()) return;
@@ -291,7 +294,8 @@ class WalletLabel : public engine::Label {
 
 }  // namespace
 
-std::unique_ptr<engine::PanelContainer> V3::wallet_pill(std::string_view currency, const Color& bg) {
+std::unique_ptr<engine::PanelContainer> V3::wallet_pill(std::string_view currency,
+                                                        const Color& bg) {
   auto p = std::make_unique<engine::PanelContainer>();
   p->set_name("WalletPill");
   p->mouse_filter = engine::MouseFilter::Ignore;

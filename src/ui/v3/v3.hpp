@@ -88,8 +88,9 @@ class V3 {
                                                 std::function<void()> cb, double side = 56,
                                                 bool uikit_icon = true);
   /// A pill with the currency picture and the live balance of GameState.
-  static std::unique_ptr<engine::PanelContainer> wallet_pill(
-      std::string_view currency, const engine::Color& bg = {0.08, 0.2, 0.45, 0.55});
+  static std::unique_ptr<engine::PanelContainer> wallet_pill(std::string_view currency,
+                                                             const engine::Color& bg = {
+                                                                 0.08, 0.2, 0.45, 0.55});
   /// Nunito with embolden 1.15.
   static std::shared_ptr<engine::Font> heavy();
   /// Nunito with embolden 0.7.

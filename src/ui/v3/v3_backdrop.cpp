@@ -42,7 +42,9 @@ vec4 shade(vec2 uv, vec4 color) {
 }
 )";
 
-double wrap01(double x) { return x - std::floor(x); }
+double wrap01(double x) {
+  return x - std::floor(x);
+}
 
 std::vector<Vec2> ellipse(Vec2 c, double rx, double ry, int n = 28) {
   std::vector<Vec2> v;
@@ -55,7 +57,8 @@ std::vector<Vec2> ellipse(Vec2 c, double rx, double ry, int n = 28) {
 
 }  // namespace
 
-V3Backdrop::V3Backdrop(std::string palette) : engine::Control("V3Backdrop"), _palette(std::move(palette)) {
+V3Backdrop::V3Backdrop(std::string palette)
+    : engine::Control("V3Backdrop"), _palette(std::move(palette)) {
   set_anchors_preset(engine::LayoutPreset::FullRect);
   mouse_filter = engine::MouseFilter::Ignore;
   _picture = make_child<engine::TextureRect>(nullptr, "Picture");
@@ -79,7 +82,9 @@ int V3Backdrop::_tier() const {
   return s ? s->quality_tier() : 1;
 }
 
-bool V3Backdrop::wind_on() const { return _picture->material != nullptr; }
+bool V3Backdrop::wind_on() const {
+  return _picture->material != nullptr;
+}
 
 void V3Backdrop::enter_tree() {
   engine::Control::enter_tree();
@@ -149,7 +154,8 @@ int V3Backdrop::live_frame(double t, int tier) {
 
 std::pair<int, engine::Rect2> V3Backdrop::live_region(int frame) {
   const int page = frame / LIVE_PAGE_CAPACITY, slot = frame % LIVE_PAGE_CAPACITY;
-  return {page, engine::Rect2(644.0 * (slot % 4) + 2, 364.0 * (slot / 4) + 2, LIVE_SIZE.x, LIVE_SIZE.y)};
+  return {page,
+          engine::Rect2(644.0 * (slot % 4) + 2, 364.0 * (slot / 4) + 2, LIVE_SIZE.x, LIVE_SIZE.y)};
 }
 
 void V3Backdrop::_drop_live() {
@@ -176,8 +182,9 @@ bool V3Backdrop::_try_live() {
     _frame = frame;
     auto [page, region] = live_region(frame);
     _picture->set_texture(engine::Texture::region_of(
-        _pages[page], engine::RectI{static_cast<int>(region.position.x), static_cast<int>(region.position.y),
-                                    static_cast<int>(region.size.x), static_cast<int>(region.size.y)}));
+        _pages[page],
+        engine::RectI{static_cast<int>(region.position.x), static_cast<int>(region.position.y),
+                      static_cast<int>(region.size.x), static_cast<int>(region.size.y)}));
   }
   _picture->material = nullptr;
   const double k = std::max(size().x / LIVE_SIZE.x, size().y / LIVE_SIZE.y);
@@ -199,7 +206,8 @@ void V3Backdrop::_update_meadow() {
   const Vec2 ps(still->width(), still->height());
   const double k = std::max(size().x / ps.x, size().y / ps.y) * (1.035 + 0.02 * b);
   const Vec2 s = ps * k;
-  const Vec2 origin = (size() - s) * 0.5 + Vec2(10 * std::sin(0.07 * _t), -6 + 4 * std::cos(0.09 * _t));
+  const Vec2 origin =
+      (size() - s) * 0.5 + Vec2(10 * std::sin(0.07 * _t), -6 + 4 * std::cos(0.09 * _t));
   _placed = engine::Rect2(origin, s);
   _picture->set_rect(_placed);
   _wind->set_uniform("motion_phase", static_cast<float>(_t));
@@ -260,7 +268,8 @@ void V3Backdrop::_draw_spot_and_bits(bool royal) {
     if (!royal) {
       const double r = 5 + 9 * b.s;
       draw_arc(c, r, 0, 2 * PI, 24, Color(1, 1, 1, 0.16 * a), 2, true);
-      draw_circle(c + Vec2(-0.35 * r, -0.35 * r), 0.22 * r, Color(1, 1, 1, 0.22 * a), true, 1, true);
+      draw_circle(c + Vec2(-0.35 * r, -0.35 * r), 0.22 * r, Color(1, 1, 1, 0.22 * a), true, 1,
+                  true);
     } else {
       const double r = 3 + 4 * b.s;
       const double k = 0.6 + 0.4 * std::sin(3 * t + b.ph);
@@ -285,8 +294,8 @@ void V3Backdrop::_draw_pop() {
   const double p = 0.5 + 0.5 * std::sin(0.9 * t);
   for (int i = 0; i < 4; ++i) {
     const double r = h * (0.16 + 0.08 * i);
-    draw_colored_polygon(ellipse(c, r, r * 0.7, 40), Color(1, 0.97, 0.75, (0.09 + 0.05 * p) * (1 - i / 4.0)),
-                         true);
+    draw_colored_polygon(ellipse(c, r, r * 0.7, 40),
+                         Color(1, 0.97, 0.75, (0.09 + 0.05 * p) * (1 - i / 4.0)), true);
   }
   for (const Bit& b : _bits) {
     const double y = wrap01(b.y + 1.6 * t * b.v);
@@ -307,7 +316,8 @@ void V3Backdrop::_draw_pop() {
       const double sq = 0.35 + 0.65 * std::abs(std::sin(2.2 * t + b.ph));
       col.a = 0.85 * a;
       std::vector<Vec2> q;
-      for (Vec2 corner : {Vec2(-wp / 2, -wp / 4), Vec2(wp / 2, -wp / 4), Vec2(wp / 2, wp / 4), Vec2(-wp / 2, wp / 4)}) {
+      for (Vec2 corner : {Vec2(-wp / 2, -wp / 4), Vec2(wp / 2, -wp / 4), Vec2(wp / 2, wp / 4),
+                          Vec2(-wp / 2, wp / 4)}) {
         const Vec2 r(corner.x * std::cos(rot) - corner.y * std::sin(rot),
                      corner.x * std::sin(rot) + corner.y * std::cos(rot));
         q.emplace_back(pt.x + r.x, pt.y + r.y * sq);
@@ -344,7 +354,8 @@ void V3Backdrop::_draw_meadow() {
   struct Fall {
     double x0, x1, y0, y1;
   };
-  for (const Fall& f : {Fall{0.206, 0.25, 0.49, 0.665}, Fall{0.25, 0.29, 0.62, 0.72}, Fall{0.783, 0.843, 0.525, 0.71}}) {
+  for (const Fall& f : {Fall{0.206, 0.25, 0.49, 0.665}, Fall{0.25, 0.29, 0.62, 0.72},
+                        Fall{0.783, 0.843, 0.525, 0.71}}) {
     for (int j = 0; j < 7; ++j) {
       const double u = f.x0 + (f.x1 - f.x0) * (j + 0.5) / 7;
       const double q = wrap01(0.55 * t + 0.37 * j);
@@ -357,13 +368,14 @@ void V3Backdrop::_draw_meadow() {
       const double q = wrap01(0.4 * t + 0.25 * m);
       const Vec2 c = at((f.x0 + f.x1) / 2, f.y1) +
                      Vec2((m - 1.5) * 0.012 * pic.size.x, -q * 0.03 * pic.size.y);
-      draw_circle(c, pic.size.x * (0.008 + 0.012 * q), Color(1, 1, 1, 0.22 * (1 - q)), true, 1, true);
+      draw_circle(c, pic.size.x * (0.008 + 0.012 * q), Color(1, 1, 1, 0.22 * (1 - q)), true, 1,
+                  true);
     }
   }
   const double fl = 0.75 + 0.15 * std::sin(3.1 * t) + 0.1 * std::sin(7.3 * t);
   for (int r = 0; r < 4; ++r)
-    draw_circle(at(0.145, 0.215), pic.size.x * (0.012 + 0.012 * r), Color(1, 0.82, 0.4, 0.09 * fl * (1 - r / 4.0)),
-                true, 1, true);
+    draw_circle(at(0.145, 0.215), pic.size.x * (0.012 + 0.012 * r),
+                Color(1, 0.82, 0.4, 0.09 * fl * (1 - r / 4.0)), true, 1, true);
   for (int r = 0; r < 4; ++r) {
     const double rad = h * (0.2 + 0.07 * r);
     draw_colored_polygon(ellipse(Vec2(w / 2, 0.72 * h), rad, rad * 0.32, 40),
@@ -378,12 +390,16 @@ void V3Backdrop::_draw_meadow() {
     const Vec2 c(x * w, y * h);
     if (s.fly) {
       const double flap = std::abs(std::sin(9 * t + s.ph));
-      const Color col = (static_cast<int>(10 * s.ph) % 2 == 0) ? Color::hex("ffd84a") : Color::hex("ff8ec0");
+      const Color col =
+          (static_cast<int>(10 * s.ph) % 2 == 0) ? Color::hex("ffd84a") : Color::hex("ff8ec0");
       const double z = 7 * s.s, nx = 0.25 + 0.75 * flap;
       for (int side : {-1, 1}) {
-        draw_colored_polygon(ellipse(c + Vec2(side * 0.8 * z * nx, -0.3 * z), 0.75 * z * nx, 0.75 * z, 16), col, true);
-        draw_colored_polygon(ellipse(c + Vec2(side * 0.6 * z * nx, 0.5 * z), 0.5 * z * nx, 0.5 * z, 14),
-                             col.darkened(0.1), true);
+        draw_colored_polygon(
+            ellipse(c + Vec2(side * 0.8 * z * nx, -0.3 * z), 0.75 * z * nx, 0.75 * z, 16), col,
+            true);
+        draw_colored_polygon(
+            ellipse(c + Vec2(side * 0.6 * z * nx, 0.5 * z), 0.5 * z * nx, 0.5 * z, 14),
+            col.darkened(0.1), true);
       }
       draw_line(c + Vec2(0, -0.6 * z), c + Vec2(0, 0.6 * z), Color(0.25, 0.15, 0.1), 2, true);
     } else {
@@ -398,7 +414,8 @@ void V3Backdrop::_draw_meadow() {
     const double f = std::clamp(h / 720, 0.55, 1.8);
     for (int i = 0; i < n; ++i) {
       const double phi = 1.73 * i;
-      const double x = std::fmod(static_cast<double>(i) / n + t * (0.025 + 0.006 * (i % 3)), 1.16) - 0.08;
+      const double x =
+          std::fmod(static_cast<double>(i) / n + t * (0.025 + 0.006 * (i % 3)), 1.16) - 0.08;
       const double y = 0.76 + 0.045 * (i % 4) + 0.025 * std::sin(0.8 * t + phi);
       const double r = (4 + 1.5 * (i % 3)) * f;
       const double rot = 0.7 * std::sin(1.4 * t + phi) + 0.35;

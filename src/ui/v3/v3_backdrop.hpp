@@ -35,9 +35,8 @@ class V3Backdrop : public engine::Control {
   /// The still meadow picture.
   static constexpr std::string_view MEADOW = "assets/ui/v3/bg/lobby_meadow.png";
   /// Colours of the pop palette's bits.
-  static constexpr std::array<std::string_view, 7> POP_COLS = {"ffe14a", "4fe0ff", "ff5fae",
-                                                               "7cf06a", "ffffff", "ff9a2e",
-                                                               "b98bff"};
+  static constexpr std::array<std::string_view, 7> POP_COLS = {
+      "ffe14a", "4fe0ff", "ff5fae", "7cf06a", "ffffff", "ff9a2e", "b98bff"};
 
   /// One drifting particle.
   struct Bit {

@@ -11,8 +11,8 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "src/app/boot_screen.hpp"
-#include "src/app/screen_base.hpp"
 #include "src/app/qev_intro.hpp"
+#include "src/app/screen_base.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "tests/src/app/app_shell_fixture.hpp"
 
@@ -153,7 +153,8 @@ TEST(AppHostDialog, PanelWidthFollowsTheViewport) {
     std::vector<std::string> notch;
     double panel;
   };
-  const Case cases[] = {{360, {}, 312}, {1920, {}, 560}, {300, {}, 300}, {480, {"--fake-notch=40"}, 372}};
+  const Case cases[] = {
+      {360, {}, 312}, {1920, {}, 560}, {300, {}, 300}, {480, {"--fake-notch=40"}, 372}};
   for (const Case& c : cases) {
     AppShell app(true, {c.width, 720}, c.notch);
     engine::Node* d = app.host->confirm("Judul", "Isi", "Ya", nullptr);

@@ -21,8 +21,7 @@ struct ShellRender : tumblo::test::AppShell {
   std::unique_ptr<engine::GlViewport3DBackend> backend;
   engine::Image last;
 
-  explicit ShellRender(bool headless, engine::Vec2 size = {960, 540})
-      : AppShell(headless, size) {
+  explicit ShellRender(bool headless, engine::Vec2 size = {960, 540}) : AppShell(headless, size) {
     device = engine::GlRenderDevice::create_offscreen(static_cast<int>(size.x),
                                                       static_cast<int>(size.y));
     if (device) {

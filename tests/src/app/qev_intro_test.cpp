@@ -23,9 +23,10 @@ TEST(QevIntroLayout, RenderSizeFollowsTheWindow) {
       {{300, 200}, 300, {320, 213}},
       {{400, 2000}, 400, {400, 720}},  // very tall: aspect floored at 0.5, height capped
       {{320, 1000}, 320, {320, 640}},
-      {{1280, 0}, 1280, {800, 180}},   // no height: the aspect is taken against 1
+      {{1280, 0}, 1280, {800, 180}},  // no height: the aspect is taken against 1
   };
-  for (const Case& c : cases) EXPECT_EQ(QevIntro::render_size_for(c.intro, c.window), c.expect) << c.window;
+  for (const Case& c : cases)
+    EXPECT_EQ(QevIntro::render_size_for(c.intro, c.window), c.expect) << c.window;
 }
 
 TEST(QevIntroTiming, CueAndLayerCurves) {

@@ -248,12 +248,12 @@ TEST_F(RouterFixture, BackOrder) {
     int quit_asks;
   };
   const Case cases[] = {
-      {"shop", true, true, "shop", 0},       // the screen consumed it
-      {"shop", true, false, "lobby", 0},     // popped
-      {"shop", false, false, "lobby", 0},    // empty stack: to the lobby
-      {"lobby", false, false, "lobby", 1},   // empty stack on the lobby: quit?
-      {"lobby", false, true, "lobby", 0},    // the lobby closed its drawer
-      {"boot", false, false, "lobby", 0},    // back on the loading screen
+      {"shop", true, true, "shop", 0},      // the screen consumed it
+      {"shop", true, false, "lobby", 0},    // popped
+      {"shop", false, false, "lobby", 0},   // empty stack: to the lobby
+      {"lobby", false, false, "lobby", 1},  // empty stack on the lobby: quit?
+      {"lobby", false, true, "lobby", 0},   // the lobby closed its drawer
+      {"boot", false, false, "lobby", 0},   // back on the loading screen
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.screen) + (c.stacked ? " stacked" : "") +

@@ -23,8 +23,14 @@ class FakeScroller : public engine::Node, public tumblo::GestureScroller {
   engine::Rect2 gesture_rect() const override { return rect; }
   bool can_scroll() const override { return scrollable; }
   void begin_drag() override { ++begins; }
-  void drag_by(Vec2 d) override { dragged = dragged + d; ++drags; }
-  void end_drag(Vec2 v) override { ++ends; velocity = v; }
+  void drag_by(Vec2 d) override {
+    dragged = dragged + d;
+    ++drags;
+  }
+  void end_drag(Vec2 v) override {
+    ++ends;
+    velocity = v;
+  }
   void stop_motion() override { ++stops; }
   void wheel(double a) override { wheeled += a; }
 

@@ -200,10 +200,10 @@ TEST(ScrollMotionVisible, EnsureVisibleMovesOnlyWhenNeeded) {
     double a, l, start, expect;
   };
   const Case cases[] = {
-      {100, 100, 0, 0},       // already in view
-      {650, 100, 0, 162},     // below: a + l - view + 12
-      {300, 100, 500, 288},   // above: a - 12
-      {1950, 50, 0, 1400},    // clamped to the end
+      {100, 100, 0, 0},      // already in view
+      {650, 100, 0, 162},    // below: a + l - view + 12
+      {300, 100, 500, 288},  // above: a - 12
+      {1950, 50, 0, 1400},   // clamped to the end
   };
   for (const Case& c : cases) {
     ScrollMotion m = list();

@@ -33,8 +33,9 @@ struct ScrollRig {
     scroll->set_anchors_preset(engine::LayoutPreset::FullRect);
     if (horizontal) scroll->axis = SwipeScroll::Axis::HORIZONTAL;
     engine::BoxContainer* box =
-        horizontal ? static_cast<engine::BoxContainer*>(scroll->make_child<engine::HBoxContainer>("Row"))
-                   : static_cast<engine::BoxContainer*>(scroll->make_child<engine::VBoxContainer>("Col"));
+        horizontal
+            ? static_cast<engine::BoxContainer*>(scroll->make_child<engine::HBoxContainer>("Row"))
+            : static_cast<engine::BoxContainer*>(scroll->make_child<engine::VBoxContainer>("Col"));
     box->add_theme_constant_override("separation", 0);
     column = box;
     for (int i = 0; i < rows; ++i) {

@@ -28,7 +28,9 @@ class FakeThumbs : public engine::Node, public tumblo::ThumbSource {
     asked.push_back(id);
     return nullptr;
   }
-  engine::Signal<int64_t, std::shared_ptr<engine::Texture>>& thumb_ready() override { return ready; }
+  engine::Signal<int64_t, std::shared_ptr<engine::Texture>>& thumb_ready() override {
+    return ready;
+  }
   std::vector<int64_t> asked;
   engine::Signal<int64_t, std::shared_ptr<engine::Texture>> ready;
 };
@@ -93,9 +95,20 @@ TEST(ItemCardRender, ShopRowOfCards) {
   row->set_rect(engine::Rect2(20, 30, 720, 240));
   row->add_theme_constant_override("separation", 12);
   const Json cards[] = {
-      {{"portrait", "assets/startup/mascot_24.png"}, {"name", "Dizo"}, {"rarity", "legend"}, {"equipped", true}, {"owned", true}},
-      {{"portrait", "assets/startup/mascot_30.png"}, {"name", "Momo Manis"}, {"rarity", "rare"}, {"price", 1200}},
-      {{"icon", "crown"}, {"name", "Mahkota"}, {"price", 90000}, {"currency", "diamond"}, {"affordable", false}},
+      {{"portrait", "assets/startup/mascot_24.png"},
+       {"name", "Dizo"},
+       {"rarity", "legend"},
+       {"equipped", true},
+       {"owned", true}},
+      {{"portrait", "assets/startup/mascot_30.png"},
+       {"name", "Momo Manis"},
+       {"rarity", "rare"},
+       {"price", 1200}},
+      {{"icon", "crown"},
+       {"name", "Mahkota"},
+       {"price", 90000},
+       {"currency", "diamond"},
+       {"affordable", false}},
       {{"icon", "shirt"}, {"name", "Kaos"}, {"color", "ff9a3c"}},
   };
   std::vector<tumblo::ItemCard*> made;
@@ -108,11 +121,12 @@ TEST(ItemCardRender, ShopRowOfCards) {
   ASSERT_TRUE(r.render("item_cards"));
   // The second card wears the green "tabon" skin, the first the cream card.
   const engine::Rect2 sel = made[1]->global_rect();
-  EXPECT_TRUE(r.has_color(static_cast<int>(sel.position.x + 6), static_cast<int>(sel.center().y), 12, 20,
-                          Color::hex("5fb83d"), 0.12));
+  EXPECT_TRUE(r.has_color(static_cast<int>(sel.position.x + 6), static_cast<int>(sel.center().y),
+                          12, 20, Color::hex("5fb83d"), 0.12));
   const engine::Rect2 first = made[0]->global_rect();
   EXPECT_GT(r.coverage(static_cast<int>(first.position.x), static_cast<int>(first.position.y),
-                       static_cast<int>(first.size.x), static_cast<int>(first.size.y), Color::hex("8fd3f4")),
+                       static_cast<int>(first.size.x), static_cast<int>(first.size.y),
+                       Color::hex("8fd3f4")),
             0.8);
 }
 
@@ -137,7 +151,8 @@ TEST(WorldCardSetup, LockedAndOpenWorlds) {
 
 TEST(RewardPopupLines, CurrencyRowsAndBadges) {
   tumblo::test::UiRender r(900, 600);
-  auto* p = tumblo::RewardPopup::show_reward(r.vp, "Hadiah!", Json::parse(R"([["coin", 400], ["cat", "Skin"]])"));
+  auto* p = tumblo::RewardPopup::show_reward(r.vp, "Hadiah!",
+                                             Json::parse(R"([["coin", 400], ["cat", "Skin"]])"));
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(p->lines_row()->child_count(), 2);
   EXPECT_EQ(p->lines_row()->get_child(0)->find_as<engine::Label>("Amount")->text(), "400");
@@ -175,11 +190,12 @@ TEST(RewardPopupRender, RaysLinesAndButton) {
   ASSERT_TRUE(r.render("reward_popup", 0.6));
   const engine::Rect2 rays = p->rays()->global_rect();
   // The bright disc behind the lines and the green button.
-  EXPECT_TRUE(r.has_color(static_cast<int>(rays.center().x) - 60, static_cast<int>(rays.center().y) - 10,
-                          120, 20, Color(1.0, 0.97, 0.85), 0.12));
+  EXPECT_TRUE(r.has_color(static_cast<int>(rays.center().x) - 60,
+                          static_cast<int>(rays.center().y) - 10, 120, 20, Color(1.0, 0.97, 0.85),
+                          0.12));
   const engine::Rect2 b = p->button()->global_rect();
-  EXPECT_TRUE(r.has_color(static_cast<int>(b.position.x + 10), static_cast<int>(b.center().y), 30, 6,
-                          Color::hex("5fb83d"), 0.15));
+  EXPECT_TRUE(r.has_color(static_cast<int>(b.position.x + 10), static_cast<int>(b.center().y), 30,
+                          6, Color::hex("5fb83d"), 0.15));
 }
 
 TEST(PageBackdropFlowers, LieBelowTheFrontHillAndNeverDivideByZero) {
@@ -188,7 +204,7 @@ TEST(PageBackdropFlowers, LieBelowTheFrontHillAndNeverDivideByZero) {
     bool some;
   };
   const Case cases[] = {{1280, 720, true}, {360, 640, true}, {800, 214, true},
-                        {800, 80, false}, {0, 720, false},  {800, 0, false}};
+                        {800, 80, false},  {0, 720, false},  {800, 0, false}};
   for (const Case& c : cases) {
     const auto flowers = tumblo::PageBackdrop::flower_positions(c.w, c.h);
     EXPECT_EQ(!flowers.empty(), c.some) << c.w << "x" << c.h;

@@ -27,9 +27,10 @@ TEST(UIKitFormat, DotsBetweenThousands) {
     int64_t n;
     const char* text;
   };
-  const Case cases[] = {{0, "0"},         {999, "999"},           {1000, "1.000"},
-                        {100, "100"},     {1234567, "1.234.567"}, {1000000, "1.000.000"},
-                        {-1, "-1"},       {-4500, "-4.500"},      {INT64_MIN, "-9.223.372.036.854.775.808"}};
+  const Case cases[] = {
+      {0, "0"},     {999, "999"},           {1000, "1.000"},
+      {100, "100"}, {1234567, "1.234.567"}, {1000000, "1.000.000"},
+      {-1, "-1"},   {-4500, "-4.500"},      {INT64_MIN, "-9.223.372.036.854.775.808"}};
   for (const Case& c : cases) EXPECT_EQ(UIKit::fmt(c.n), c.text) << c.n;
 }
 
@@ -45,7 +46,8 @@ TEST(UIKitInsets, FakeNotchAndPhoneConversion) {
   EXPECT_EQ(in.right, 0.0);
   EXPECT_EQ(UIKit::insets_from_display({1280, 720}, {1080, 608}, {0, 0}, {1080, 608}),
             (tumblo::SafeInsets{}));
-  EXPECT_EQ(UIKit::insets_from_display({1280, 720}, {0, 0}, {0, 0}, {0, 0}), (tumblo::SafeInsets{}));
+  EXPECT_EQ(UIKit::insets_from_display({1280, 720}, {0, 0}, {0, 0}, {0, 0}),
+            (tumblo::SafeInsets{}));
 }
 
 TEST(UIKitButton, HeightAtLeastFiftySixAndJuiceOnce) {
@@ -116,8 +118,8 @@ TEST(GlossBadgeShape, RimRadiusFollowsTheShorterSide) {
 
 TEST(PremiumButtonContent, LongLabelsGrowAndEmptyIconsShowOnlyTheLabel) {
   tumblo::test::UiRender r(800, 200);
-  auto* b = r.vp->add_child(UIKit::button("Label yang sangat panjang sekali", "PrimaryButton", {}, {},
-                                          Vec2(120, 56)));
+  auto* b = r.vp->add_child(
+      UIKit::button("Label yang sangat panjang sekali", "PrimaryButton", {}, {}, Vec2(120, 56)));
   r.tree.advance(0.05);
   EXPECT_GT(b->combined_minimum_size().x, 120);
   EXPECT_EQ(b->icon(), nullptr);
@@ -129,20 +131,24 @@ TEST(PremiumButtonContent, LongLabelsGrowAndEmptyIconsShowOnlyTheLabel) {
 
 TEST(ThemeBuilderLooks, OutlinesPressedBoxesAndToggles) {
   auto th = tumblo::ThemeBuilder::build();
-  for (const char* t : {"Button", "IconButton", "ChipButton"}) EXPECT_EQ(*th->constant("outline_size", t), 0) << t;
+  for (const char* t : {"Button", "IconButton", "ChipButton"})
+    EXPECT_EQ(*th->constant("outline_size", t), 0) << t;
   for (const char* t : {"PrimaryButton", "AccentButton", "WoodButton", "DangerButton"})
     EXPECT_EQ(*th->constant("outline_size", t), 6) << t;
-  auto on = tumblo::ThemeBuilder::toggle_image(true), off = tumblo::ThemeBuilder::toggle_image(false);
+  auto on = tumblo::ThemeBuilder::toggle_image(true),
+       off = tumblo::ThemeBuilder::toggle_image(false);
   for (auto* img : {&on, &off})
-    for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 35}, {63, 35}}) EXPECT_EQ(img->get_rgba8(x, y)[3], 0);
-  EXPECT_GT(on.get_pixel(46, 18).r, 0.95);   // the white knob on the right
+    for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 35}, {63, 35}})
+      EXPECT_EQ(img->get_rgba8(x, y)[3], 0);
+  EXPECT_GT(on.get_pixel(46, 18).r, 0.95);  // the white knob on the right
   EXPECT_NEAR(off.get_pixel(46, 18).r, Color::hex("cdbfa6").r, 0.02);
   EXPECT_GT(off.get_pixel(18, 18).r, 0.95);  // on the left when off
   auto box = tumblo::ThemeBuilder::box(Color(1, 0, 0), 20, Color(0, 0, 0), 3, 7, 4);
   EXPECT_EQ(box->border_width[3], 7);
   EXPECT_EQ(box->shadow_size, 4);
   EXPECT_NEAR(box->shadow_offset.y, 2.4, 1e-9);
-  EXPECT_TRUE(tumblo::ThemeBuilder::is_fallback(tumblo::ThemeBuilder::tex("no_such_skin", {1, 1, 1, 1}, {1, 1, 1, 1})));
+  EXPECT_TRUE(tumblo::ThemeBuilder::is_fallback(
+      tumblo::ThemeBuilder::tex("no_such_skin", {1, 1, 1, 1}, {1, 1, 1, 1})));
 }
 
 TEST(V3Kit, SurfacesTilesAndWideButtons) {
@@ -150,7 +156,8 @@ TEST(V3Kit, SurfacesTilesAndWideButtons) {
   ASSERT_NE(sb, nullptr);
   ASSERT_NE(sb->texture, nullptr);
   EXPECT_DOUBLE_EQ(sb->texture_margin[0], 24.0 * sb->texture->width() / 320);
-  auto fallback = std::dynamic_pointer_cast<engine::StyleBoxTexture>(V3::surface("gold", "normal", "tile"));
+  auto fallback =
+      std::dynamic_pointer_cast<engine::StyleBoxTexture>(V3::surface("gold", "normal", "tile"));
   EXPECT_NE(fallback->texture, nullptr);  // falls back to kind "button"
   auto tile = V3::tile("map", "Peta Dunia", "blue", {});
   EXPECT_EQ(tile->name(), "Tile_PetaDunia");
@@ -164,7 +171,8 @@ TEST(V3Kit, SurfacesTilesAndWideButtons) {
     int sep;
     bool outlined;
   };
-  for (const Case& c : {Case{40, Color(1, 1, 1, 1), 13, true}, Case{18, Color::hex(V3::GOLD_INK), 8, false}}) {
+  for (const Case& c :
+       {Case{40, Color(1, 1, 1, 1), 13, true}, Case{18, Color::hex(V3::GOLD_INK), 8, false}}) {
     auto w = V3::wide("play", "Main", "gold", {}, Vec2(120, 56), c.font, c.ink);
     auto* row = w->find_as<engine::HBoxContainer>("Row");
     EXPECT_EQ(row->get_theme_constant("separation"), c.sep);
@@ -204,7 +212,8 @@ TEST(V3BackdropLive, FramesAndRegions) {
   };
   for (const Case& c : {Case{0, 26}, Case{1, 52}, Case{2, 78}, Case{5, 78}}) {
     std::set<int> seen;
-    for (double t = 0; t < 2.6; t += 1.0 / 240) seen.insert(tumblo::V3Backdrop::live_frame(t, c.tier));
+    for (double t = 0; t < 2.6; t += 1.0 / 240)
+      seen.insert(tumblo::V3Backdrop::live_frame(t, c.tier));
     EXPECT_EQ(static_cast<int>(seen.size()), c.distinct) << c.tier;
   }
   auto [page, region] = tumblo::V3Backdrop::live_region(77);

@@ -35,8 +35,8 @@ TEST(UiRenderIconSheet, EveryKindAtSixtyFourPixelsIsVisible) {
   ASSERT_TRUE(r.render("icon_sheet"));
   i = 0;
   for (std::string_view kind : tumblo::ICON_KINDS) {
-    const double cov = r.coverage((i % cols) * cell + 8, (i / cols) * cell + 8, 64, 64,
-                                  Color::hex("fff7e8"));
+    const double cov =
+        r.coverage((i % cols) * cell + 8, (i / cols) * cell + 8, 64, 64, Color::hex("fff7e8"));
     EXPECT_GT(cov, 0.06) << kind;
     EXPECT_LT(cov, 0.95) << kind;
     ++i;
@@ -88,7 +88,8 @@ TEST(UiRenderTopBar, BackButtonTitleAndPills) {
   EXPECT_GE(back.size.x, 84);
   EXPECT_GE(back.size.y, 76);
   // The brown back chevron in the middle of the button.
-  EXPECT_TRUE(r.has_color(static_cast<int>(back.position.x + 20), static_cast<int>(back.position.y + 14),
+  EXPECT_TRUE(r.has_color(static_cast<int>(back.position.x + 20),
+                          static_cast<int>(back.position.y + 14),
                           static_cast<int>(back.size.x - 40), static_cast<int>(back.size.y - 30),
                           Color::hex("4a3426"), 0.12));
   // White title text with its dark outline left of the pills.

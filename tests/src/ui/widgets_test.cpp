@@ -56,7 +56,8 @@ TEST(TopBarParts, SubtitleAndWalletSettings) {
   b->set_title("Toko");
   EXPECT_EQ(b->title_label()->text(), "Toko");
   int pills = 0;
-  for (const auto& c : b->children()) pills += dynamic_cast<tumblo::CurrencyDisplay*>(c.get()) != nullptr;
+  for (const auto& c : b->children())
+    pills += dynamic_cast<tumblo::CurrencyDisplay*>(c.get()) != nullptr;
   EXPECT_EQ(pills, 1);
   auto none = std::make_unique<tumblo::TopBar>();
   none->show_wallet = false;
@@ -71,7 +72,8 @@ TEST(SettingsRowLayout, StackedOrSideBySide) {
   auto row = std::make_unique<tumblo::SettingsRow>();
   row->setup("Musik", "Volume musik latar", std::make_unique<engine::Control>("Slider"), true);
   EXPECT_NE(row->find_as<engine::VBoxContainer>("Outer"), nullptr);
-  EXPECT_EQ(row->find_as<engine::Control>("Slider")->size_flags_horizontal, engine::SizeFlags::EXPAND_FILL);
+  EXPECT_EQ(row->find_as<engine::Control>("Slider")->size_flags_horizontal,
+            engine::SizeFlags::EXPAND_FILL);
   auto side = std::make_unique<tumblo::SettingsRow>();
   side->setup("Getar", "", std::make_unique<engine::Control>("Toggle"));
   EXPECT_NE(side->find_as<engine::HBoxContainer>("Outer"), nullptr);
@@ -88,9 +90,9 @@ TEST(RoundedClipRender, CornersStayClear) {
   auto* fill = clip->make_child<engine::ColorRect>(engine::Color(1, 0, 0, 1), "Fill");
   (void)fill;
   ASSERT_TRUE(r.render("rounded_clip"));
-  EXPECT_GT(r.at(100, 100).r, 0.9);          // the middle shows the child
-  EXPECT_LT(r.at(22, 22).r, 0.7);            // the corner is masked
-  EXPECT_GT(r.at(100, 22).r, 0.9);           // the straight edge is not
+  EXPECT_GT(r.at(100, 100).r, 0.9);  // the middle shows the child
+  EXPECT_LT(r.at(22, 22).r, 0.7);    // the corner is masked
+  EXPECT_GT(r.at(100, 22).r, 0.9);   // the straight edge is not
 }
 
 }  // namespace
