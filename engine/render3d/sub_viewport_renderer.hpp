@@ -17,6 +17,8 @@ class SceneTree;
 /// (sizes answered, awaits complete, nothing drawn).
 class SubViewportRenderer {
  public:
+  /// A step that draws nothing (a headless program without a render device).
+  SubViewportRenderer() = default;
   /// A step for `device`, which must outlive it and every SubViewport it renders.
   explicit SubViewportRenderer(RenderDevice& device);
   ~SubViewportRenderer();

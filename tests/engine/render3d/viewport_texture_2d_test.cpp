@@ -230,6 +230,11 @@ TEST(SubViewportRendererNull, HeadlessDeviceDrawsNothingAndCompletesAwaits) {
   EXPECT_TRUE(done);
   EXPECT_EQ(step.render(tree), 0);
   EXPECT_EQ(vp->gpu, nullptr);
+  // Without any device, the same.
+  SubViewportRenderer bare;
+  EXPECT_FALSE(bare.draws());
+  vp->request_render();
+  EXPECT_EQ(bare.render(tree), 1);
 }
 
 }  // namespace
