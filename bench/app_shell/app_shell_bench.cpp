@@ -106,6 +106,24 @@ void BM_IconSheetBuildDrawLists(benchmark::State& state) {
 }
 BENCHMARK(BM_IconSheetBuildDrawLists)->Unit(benchmark::kMillisecond);
 
+// What the icon sheet's UiIcons do: equal icons share one tessellation.
+void BM_IconSheetBuildDrawListsCached(benchmark::State& state) {
+  std::vector<engine::DrawList> lists(tumblo::ICON_KINDS.size() * 40);
+  for (auto _ : state) {
+    size_t i = 0;
+    for (std::string_view kind : tumblo::ICON_KINDS)
+      for (int k = 0; k < 40; ++k) {
+        engine::DrawList& dl = lists[i++];
+        dl.clear();
+        tumblo::paint_icon_cached(dl, kind, engine::Rect2(0, 0, 64, 64),
+                                  engine::Color(0.4, 0.36, 1, 1));
+      }
+    benchmark::DoNotOptimize(lists.data());
+  }
+  state.counters["icons"] = static_cast<double>(lists.size());
+}
+BENCHMARK(BM_IconSheetBuildDrawListsCached)->Unit(benchmark::kMillisecond);
+
 void BM_IconSheetFrameFromCachedLists(benchmark::State& state) {
   std::vector<engine::DrawList> lists(tumblo::ICON_KINDS.size() * 40);
   size_t i = 0;

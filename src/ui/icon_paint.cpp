@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tumblo {
@@ -271,6 +274,29 @@ void paint_icon(engine::DrawList& dl, std::string_view kind, const engine::Rect2
     g.line(5, 16, 5, 28, 4, c, false);
     g.line(27, 16, 27, 28, 4, c, false);
   }
+}
+
+void paint_icon_cached(engine::DrawList& dl, std::string_view kind, const engine::Rect2& rect,
+                       const Color& tint, const CurrencyTextureFn& textures) {
+  if (!is_icon_kind(kind)) return;
+  char key[160];
+  std::snprintf(key, sizeof key, "%.*s|%.3f|%.3f|%.3f|%.3f|%.4f|%.4f|%.4f|%.4f",
+                static_cast<int>(kind.size()), kind.data(), rect.position.x, rect.position.y,
+                rect.size.x, rect.size.y, tint.r, tint.g, tint.b, tint.a);
+  // Icons come in few kinds, sizes and tints; the table is emptied if a screen ever makes many.
+  static std::unordered_map<std::string, engine::DrawList> cache;
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    if (cache.size() >= 1024) cache.clear();
+    engine::DrawList fresh;
+    paint_icon(fresh, kind, rect, tint, textures);
+    if (is_currency_kind(kind) && fresh.empty()) {  // the picture is missing: do not remember
+      dl = std::move(fresh);
+      return;
+    }
+    it = cache.emplace(key, std::move(fresh)).first;
+  }
+  dl = it->second;
 }
 
 }  // namespace tumblo

@@ -33,4 +33,9 @@ using CurrencyTextureFn = std::function<std::shared_ptr<engine::Texture>(std::st
 void paint_icon(engine::DrawList& dl, std::string_view kind, const engine::Rect2& rect,
                 const engine::Color& tint, const CurrencyTextureFn& textures = {});
 
+/// paint_icon through a process-wide cache of finished geometry per kind, rectangle and tint
+/// (currency pictures included): equal icons are tessellated once and copied afterwards.
+void paint_icon_cached(engine::DrawList& dl, std::string_view kind, const engine::Rect2& rect,
+                       const engine::Color& tint, const CurrencyTextureFn& textures = {});
+
 }  // namespace tumblo

@@ -26,8 +26,8 @@ void UiIcon::set_color(const engine::Color& c) {
 }
 
 void UiIcon::draw() {
-  paint_icon(canvas(), kind, engine::Rect2(engine::Vec2(), size()), color,
-             [](std::string_view k) { return texture_for(k); });
+  paint_icon_cached(canvas(), kind, engine::Rect2(engine::Vec2(), size()), color,
+                    [](std::string_view k) { return texture_for(k); });
 }
 
 }  // namespace tumblo
