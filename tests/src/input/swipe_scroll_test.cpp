@@ -4,6 +4,7 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_dispatcher.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/gui_viewport.hpp"
 
 namespace {
@@ -145,6 +146,31 @@ TEST(SwipeScrollControl, EnsureVisibleLeavesAVisibleRowAlone) {
   EXPECT_EQ(rig.scroll->offset(), 0.0);
   rig.scroll->ensure_visible(dynamic_cast<engine::Control*>(rig.column->get_child(9)));
   EXPECT_DOUBLE_EQ(rig.scroll->offset(), 1000 - 600 + 12);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SwipeScrollGestures, AClaimedSwipeNeverFiresTheButtonUnderIt) {
+  ScrollRig rig(0);
+  auto* button = rig.column->make_child<engine::Button>("Tap", "Tap");
+  button->set_custom_minimum_size(engine::Vec2(400, 300));
+  for (int i = 0; i < 10; ++i)
+    rig.column->make_child<engine::Control>("Pad" + std::to_string(i))
+        ->set_custom_minimum_size(engine::Vec2(50, 100));
+  rig.settle();
+  int presses = 0;
+  button->pressed.connect([&] { ++presses; });
+  rig.drag({200, 250}, {200, 100});  // a swipe that starts and ends on the button
+  for (int i = 0; i < 5; ++i) rig.settle();
+  EXPECT_EQ(presses, 0);
+  EXPECT_GT(rig.scroll->offset(), 0);
+  rig.scroll->set_scroll(0);
+  rig.settle();
+  rig.drag({200, 150}, {202, 151}, 1);  // a tap: the button takes it
+  rig.settle();
+  EXPECT_EQ(presses, 1);
 }
 
 }  // namespace
