@@ -7,6 +7,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/action_map.hpp"
+#include "engine/render/gl_render_device.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render3d/gl_viewport_backend.hpp"
 #include "engine/ui/gui_viewport.hpp"
@@ -68,6 +69,8 @@ int run_windowed(const engine::Args& args, const std::atomic<bool>* stop) {
   if (!app.init(config) || app.headless()) return -1;
   std::unique_ptr<engine::RenderDevice> device = app.create_render_device();
   if (!device || device->headless()) return -1;
+  // The 3D renderer draws the sub-viewports on the canvas renderer's context.
+  if (auto* gl = dynamic_cast<engine::GlRenderDevice*>(device.get())) gl->make_current();
   engine::GlViewport3DBackend backend3d;
   engine::SceneTree tree;
   auto display = std::make_unique<WindowDisplay>(app, nullptr);
