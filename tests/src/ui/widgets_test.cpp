@@ -96,3 +96,24 @@ TEST(RoundedClipRender, CornersStayClear) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UIKitClear, DetachesAtOnceAndFreesWithTheFrame) {
+  tumblo::test::UiRender r(200, 200);
+  auto* box = r.vp->make_child<engine::VBoxContainer>("Box");
+  engine::WeakRef<engine::Node> a(box->make_child<engine::Control>("A"));
+  box->make_child<engine::Control>("B");
+  tumblo::UIKit::clear(box);
+  EXPECT_EQ(box->child_count(), 0);
+  EXPECT_TRUE(a.valid());                 // still alive until the frame ends
+  box->make_child<engine::Control>("C");  // refilled in the same frame
+  r.tree.advance(1.0 / 60);
+  EXPECT_FALSE(a.valid());
+  EXPECT_EQ(box->child_count(), 1);
+  auto s = tumblo::UIKit::spacer(false);
+  EXPECT_EQ(s->size_flags_vertical, engine::SizeFlags::EXPAND_FILL);
+  EXPECT_EQ(s->mouse_filter, engine::MouseFilter::Ignore);
+}
+
+}  // namespace
