@@ -169,6 +169,45 @@ void ArenaServerDb::_validate() {
       }
     }
   }
+  // Receipts keep their humans and the message as sent; without either they answer nothing.
+  Json& receipts = table("match_receipts");
+  for (auto it = receipts.begin(); it != receipts.end();) {
+    Json& r = *it;
+    if (!r.contains("humans") || !r["humans"].is_array() || !r.contains("message") ||
+        !r["message"].is_object()) {
+      drop("match_receipts/" + it.key());
+      it = receipts.erase(it);
+      continue;
+    }
+    keep_strings(r["humans"]);
+    ++it;
+  }
+  // Ranked seasons: one record per player, its history a list of row objects.
+  Json& seasons = table("ranked");
+  for (auto s = seasons.begin(); s != seasons.end(); ++s) {
+    for (auto p = s->begin(); p != s->end();) {
+      if (!p->is_object()) {
+        drop("ranked/" + s.key() + "/" + p.key());
+        p = s->erase(p);
+        continue;
+      }
+      if (p->contains("history")) {
+        Json& hist = (*p)["history"];
+        if (!hist.is_array()) {
+          drop("ranked/" + s.key() + "/" + p.key() + " (riwayat bukan daftar)");
+          hist = Json::array();
+        } else {
+          Json rows = Json::array();
+          for (auto& row : hist)
+            if (row.is_object()) rows.push_back(std::move(row));
+          if (rows.size() != hist.size())
+            drop("ranked/" + s.key() + "/" + p.key() + " (baris riwayat rusak)");
+          hist = std::move(rows);
+        }
+      }
+      ++p;
+    }
+  }
   Json& active = want("active_matches", false);
   for (auto it = active.begin(); it != active.end();) {
     if (!it->is_array()) {

@@ -289,7 +289,8 @@ void ArenaServer::_send_last_receipt(uint64_t peer, const std::string& acc) {
   bool listed = false;
   if (rc != receipts.end() && rc->is_object() && rc->contains("humans"))
     for (const auto& h : (*rc)["humans"]) listed = listed || (h.is_string() && h == acc);
-  if (!listed || !(*rc)["message"].is_object()) return _err(peer, "last_match_result", "not_found");
+  if (!listed || !rc->contains("message") || !(*rc)["message"].is_object())
+    return _err(peer, "last_match_result", "not_found");
   Json m = (*rc)["message"];
   m["t"] = "match_receipt";
   _send(peer, m);
@@ -336,10 +337,11 @@ void ArenaServer::_ranked_board(uint64_t peer, const std::string& acc) {
       if (!it->is_object()) continue;
       if (it.key() == acc && it->contains("history") && (*it)["history"].is_array())
         for (const auto& h : (*it)["history"])
-          history.push_back({{"match_id", h.value("match_id", Json(""))},
-                             {"place", h.value("place", Json(0))},
-                             {"delta", h.value("delta", Json(0))},
-                             {"at", h.value("at", Json(0))}});
+          if (h.is_object())
+            history.push_back({{"match_id", h.value("match_id", Json(""))},
+                               {"place", h.value("place", Json(0))},
+                               {"delta", h.value("delta", Json(0))},
+                               {"at", h.value("at", Json(0))}});
       const Json* rec = _db->account(it.key());
       int64_t played = engine::int_of(*it, "played");
       if (!rec || _blocked_either(acc, it.key()) || played < _ranked->placement) continue;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/files.hpp"
+#include "engine/io/sha256.hpp"
 #include "tests/src/server/server_harness.hpp"
 
 namespace tumblo::server::testing {
@@ -118,6 +119,40 @@ TEST(ArenaServerDbLoad, DropsWrongShapedEntries) {
   EXPECT_EQ(db->table("active_matches").size(), 1u);
   EXPECT_TRUE(db->table("ranked").is_object());
   EXPECT_FALSE(f.log.empty());
+}
+
+TEST(ArenaServerDbLoad, DropsWrongShapedReceiptsAndRankedRows) {
+  DbFixture f("db_load_shapes_results");
+  f.write(f.path, R"({
+    "match_receipts":{"M1":{"humans":["a"]},"M2":{"humans":"a","message":{}},
+                      "M3":{"humans":["a",4],"message":{"t":"match_result"}}},
+    "ranked":{"s1":{"a":7,"b":{"rating":1000,"history":[{"match_id":"M3"},5,"x"]},
+                    "c":{"rating":900,"history":{"bad":1}}}}})");
+  auto db = f.open();
+  const Json& receipts = db->table("match_receipts");
+  EXPECT_EQ(receipts.size(), 1u);
+  ASSERT_TRUE(receipts.contains("M3"));
+  EXPECT_EQ(receipts["M3"]["humans"], Json::array({"a"}));
+  const Json& season = db->table("ranked")["s1"];
+  EXPECT_FALSE(season.contains("a"));
+  EXPECT_EQ(season["b"]["history"].size(), 1u);
+  EXPECT_EQ(season["c"]["history"], Json::array());
+}
+
+TEST(ArenaServerDbLoad, DamagedReceiptAnswersNotFoundInsteadOfStoppingTheServer) {
+  Harness h;
+  const std::string token(64, 'a');
+  Json file = {{"accounts", {{"AR-AAAAAA", {{"id", "AR-AAAAAA"}, {"name", "Ani"}}}}},
+               {"token_index", {{engine::sha256_hex(token), "AR-AAAAAA"}}},
+               {"last_match_receipt", {{"AR-AAAAAA", "M1"}}},
+               {"match_receipts", {{"M1", {{"humans", Json::array({"AR-AAAAAA"})}}}}}};
+  std::ofstream(h.dir + "/server_db.json") << file.dump();
+  ASSERT_TRUE(h.start());
+  Client& c = h.connect();
+  ASSERT_FALSE(c.hello("Ani", token).is_null());
+  EXPECT_EQ(c.id, "AR-AAAAAA");
+  Json e = c.error_for({{"t", "last_match_result"}});
+  EXPECT_EQ(engine::str_of(e, "code"), "not_found");
 }
 
 TEST(ArenaServerDbSave, AFailedWriteKeepsThePreviousFile) {
