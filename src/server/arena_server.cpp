@@ -629,8 +629,9 @@ void ArenaServer::_profile(const std::string& account, const Json& msg, bool ver
     if (_catalog.knows_skin(skin) || (verified && skin >= 60 && skin <= 62)) (*rec)["skin"] = skin;
   }
   if (msg.contains("level") && msg["level"].is_number()) {
-    int64_t level = engine::to_int(msg["level"], 1);
-    (*rec)["level"] = std::clamp<int64_t>(level, 1, 999);
+    // Clamped as a real first, so that numbers beyond any whole type still land on 1 or 999.
+    double level = std::clamp(msg["level"].get<double>(), 1.0, 999.0);
+    (*rec)["level"] = static_cast<int64_t>(level);
   }
   if (accept && msg.contains("outfit") && msg["outfit"].is_object()) {
     const Json& in = msg["outfit"];

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,10 @@ TEST(ArenaServerHello, ProfileKeepsOnlyKnownCosmetics) {
        999,
        {{"hat", "cap"}, {"body", "ninja"}}},  // pass skin needs verification
       {{{"skin", 99}, {"level", 0}}, 25, 1, {{"hat", "cap"}, {"body", "ninja"}}},
+      // Levels beyond every whole type still clamp to the nearer end.
+      {{{"level", 1e20}}, 25, 999, {{"hat", "cap"}, {"body", "ninja"}}},
+      {{{"level", -1e20}}, 25, 1, {{"hat", "cap"}, {"body", "ninja"}}},
+      {{{"level", UINT64_MAX}}, 25, 999, {{"hat", "cap"}, {"body", "ninja"}}},
       {{{"skin", "30"}, {"level", 7.9}}, 25, 7, {{"hat", "cap"}, {"body", "ninja"}}},
       {{{"skin", 30}, {"outfit", {{"hat", "cap"}}}}, 30, 7, {{"hat", "cap"}}},
       {{{"outfit", {{"trail", "polaris"}, {"glasses", "none"}, {"wings", "bogus"}, {"hat", 3}}}},
