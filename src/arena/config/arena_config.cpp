@@ -18,9 +18,14 @@ std::vector<int64_t> int_list(const Json& j) {
   return out;
 }
 
-std::unique_ptr<ArenaConfig>& current() {
-  static std::unique_ptr<ArenaConfig> cfg;
-  return cfg;
+struct Current {
+  std::unique_ptr<ArenaConfig> cfg;
+  bool pinned = false;  // set by set_config: kept even when empty
+};
+
+Current& current() {
+  static Current c;
+  return c;
 }
 
 }  // namespace
@@ -37,7 +42,7 @@ int64_t ArenaConfig::points_for_index(int64_t index) const {
 
 ArenaConfig parse_arena_config(const Json& j) {
   ArenaConfig c;
-  if (!j.is_object()) return c;
+  if (!j.is_object() || j.empty()) return c;
   c.loaded = true;
   if (auto it = j.find("physics"); it != j.end() && it->is_object())
     for (auto p = it->begin(); p != it->end(); ++p)
@@ -71,8 +76,10 @@ ArenaConfig load_arena_config(const std::string& path) {
 
 const ArenaConfig& ArenaData::cfg() {
   auto& c = current();
-  if (!c) c = std::make_unique<ArenaConfig>(load_arena_config(engine::data_path(CONFIG_PATH)));
-  return *c;
+  // A record that came out empty is read again at the next call; a loaded one is kept.
+  if (!c.cfg || (!c.cfg->loaded && !c.pinned))
+    c.cfg = std::make_unique<ArenaConfig>(load_arena_config(engine::data_path(CONFIG_PATH)));
+  return *c.cfg;
 }
 
 double ArenaData::phys(std::string_view name) {
@@ -96,7 +103,8 @@ BotProfile ArenaData::bot_profile(std::string_view difficulty) {
 }
 
 void ArenaData::set_config(ArenaConfig cfg) {
-  current() = std::make_unique<ArenaConfig>(std::move(cfg));
+  current().cfg = std::make_unique<ArenaConfig>(std::move(cfg));
+  current().pinned = true;
 }
 
 }  // namespace tumblo::arena

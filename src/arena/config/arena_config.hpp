@@ -46,7 +46,7 @@ struct ArenaConfig {
   std::vector<int64_t> tournament_points;
   /// Trophies by place minus one.
   std::vector<int64_t> trophies;
-  /// False when the file was missing or not a JSON object (the record is then empty).
+  /// False when the record is empty (the file was missing, not a JSON object, or an empty one).
   bool loaded = false;
 
   /// Trophies of a place (1-based); 0 outside the table.
@@ -66,7 +66,8 @@ class ArenaData {
  public:
   /// Packaged path of the configuration, relative to the data root.
   static constexpr std::string_view CONFIG_PATH = "data/arena/config.json";
-  /// The configuration (read from the packaged data root on first use).
+  /// The configuration, read from the packaged data root on first use and kept once it is not
+  /// empty (an empty record is read again at every call).
   static const ArenaConfig& cfg();
   /// A `physics` member, 0.0 when absent.
   static double phys(std::string_view name);
