@@ -521,7 +521,7 @@ bool ArenaServer::_account_creation_ok(uint64_t peer) {
 }
 
 void ArenaServer::_hello(uint64_t peer, const Json& msg) {
-  if (!_session(peer).empty() || _verifying.count(peer)) return;
+  if (!_session(peer).empty()) return;
   if (proto::whole_field(msg, "v", -1) != proto::PROTO) {
     _err(peer, "hello", "version_mismatch");
     return;
@@ -535,7 +535,8 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
       acc = it->get<std::string>();
   }
   if (_opt.secure()) {
-    _secure_hello(peer, msg, acc);
+    // A second hello while this connection's account check runs is ignored.
+    if (!_verifying.count(peer)) _secure_hello(peer, msg, acc);
     return;
   }
   if (msg.contains("qev_access") || (!acc.empty() && _db->account(acc)->contains("qev_uid"))) {

@@ -163,6 +163,29 @@ TEST_F(Secure, AccountCheckBindingAndConflicts) {
   // Plain-mode refusal of secure accounts is the other side: covered by the dispatch tests.
 }
 
+TEST_F(Secure, HelloDuringTheAccountCheckKeepsTheOrderOfChecks) {
+  ASSERT_TRUE(start_secure());
+  Client& c = h.connect();
+  ASSERT_TRUE(c.connected);
+  // Both arrive while the first hello's check is still running: a wrong version is refused as
+  // such, a repeated hello is ignored, and the first check then signs the connection in.
+  Json first = {
+      {"t", "hello"}, {"v", 1}, {"token", ""}, {"name", "Ani"}, {"qev_access", access_token('a')}};
+  Json wrong = first;
+  wrong["v"] = 2;
+  ASSERT_TRUE(c.host->send(c.conn, 0, protocol::encode(first)));
+  ASSERT_TRUE(c.host->send(c.conn, 0, protocol::encode(wrong)));
+  ASSERT_TRUE(c.host->send(c.conn, 0, protocol::encode(first)));
+  c.host->flush();
+  ASSERT_FALSE(c.wait("welcome").is_null());
+  h.settle(3);
+  auto errors = c.all("error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(code_of(errors[0]), "version_mismatch");
+  EXPECT_EQ(c.all("welcome").size(), 1u);
+  EXPECT_EQ(svc.me(), 1);
+}
+
 TEST_F(Secure, FailedChecksBackOffPerConnectionAndPerAddress) {
   ASSERT_TRUE(start_secure());
   Client& c = h.connect();
