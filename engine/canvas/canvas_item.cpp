@@ -32,7 +32,8 @@ Transform2D CanvasItem::global_transform() const {
 CanvasViewport* CanvasItem::viewport() const {
   for (Node* p = parent(); p; p = p->parent())
     if (auto* v = dynamic_cast<CanvasViewport*>(p)) return v;
-  return nullptr;
+  // Items in no viewport (a service's overlay layer) belong to the main viewport.
+  return CanvasViewport::main_viewport_of(this);
 }
 
 void CanvasItem::set_visible(bool v) {

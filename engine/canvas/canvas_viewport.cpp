@@ -35,6 +35,34 @@ const std::shared_ptr<Texture>& CanvasViewport::texture() {
   return _texture;
 }
 
+CanvasViewport* CanvasViewport::main_viewport_of(const Node* n) {
+  if (!n) return nullptr;
+  while (n->parent()) n = n->parent();
+  for (const auto& c : n->children())
+    if (auto* vp = dynamic_cast<CanvasViewport*>(c.get()); vp && vp->draws_free_layers) return vp;
+  return nullptr;
+}
+
+std::vector<CanvasLayer*> CanvasViewport::free_layers() const {
+  std::vector<CanvasLayer*> out;
+  if (!draws_free_layers || !parent()) return out;
+  const Node* top = this;
+  while (top->parent()) top = top->parent();
+  std::vector<Node*> stack{const_cast<Node*>(top)};
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    if (dynamic_cast<CanvasViewport*>(n)) continue;
+    if (auto* cl = dynamic_cast<CanvasLayer*>(n)) {
+      if (cl->visible) out.push_back(cl);
+      continue;
+    }
+    const auto& kids = n->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
+  }
+  return out;
+}
+
 Camera2D* CanvasViewport::current_camera() const {
   Camera2D* first = nullptr;
   std::vector<const Node*> stack{this};
@@ -68,19 +96,23 @@ void CanvasViewport::_collect(Node* n, int layer, const Transform2D& xf, const C
       continue;
     }
     if (auto* cl = dynamic_cast<CanvasLayer*>(c)) {
-      if (!cl->visible) continue;
-      Transform2D base = Transform2D(Vec2(_content_scale, 0), Vec2(0, _content_scale), Vec2());
-      Transform2D lxf = base * cl->transform();
-      if (cl->follow_viewport) lxf = lxf * _camera_xf;
-      Transform2D saved = _layer_base;
-      _layer_base = lxf;
-      _collect(cl, cl->layer, lxf, Color(1, 1, 1, 1), std::nullopt, nullptr, 0, nested);
-      _layer_base = saved;
+      _collect_layer(cl, nested);
       continue;
     }
     // A plain node restarts the chain at the layer's own transform.
     _collect(c, layer, xf, mod, clip, mat, parent_z, nested);
   }
+}
+
+void CanvasViewport::_collect_layer(CanvasLayer* cl, std::vector<CanvasViewport*>& nested) {
+  if (!cl->visible) return;
+  Transform2D base = Transform2D(Vec2(_content_scale, 0), Vec2(0, _content_scale), Vec2());
+  Transform2D lxf = base * cl->transform();
+  if (cl->follow_viewport) lxf = lxf * _camera_xf;
+  Transform2D saved = _layer_base;
+  _layer_base = lxf;
+  _collect(cl, cl->layer, lxf, Color(1, 1, 1, 1), std::nullopt, nullptr, 0, nested);
+  _layer_base = saved;
 }
 
 void CanvasViewport::_collect_item(CanvasItem* ci, int layer, const Transform2D& parent_xf,
@@ -140,14 +172,16 @@ void CanvasViewport::_collect_item(CanvasItem* ci, int layer, const Transform2D&
         if (!cc->show_behind_parent) _collect_item(cc, layer, cxf, mod, child_clip, mat, z, nested);
       } else if (auto* vp = dynamic_cast<CanvasViewport*>(c)) {
         nested.push_back(vp);
-      } else if (!dynamic_cast<CanvasLayer*>(c)) {
+      } else if (auto* cl = dynamic_cast<CanvasLayer*>(c)) {
+        // A layer below an item is drawn in its own pass, placed like any other layer (once,
+        // not per parallax copy).
+        if (dx == copies.front()) _collect_layer(cl, nested);
+      } else {
         Transform2D base =
             layer == 0
                 ? Transform2D(Vec2(_content_scale, 0), Vec2(0, _content_scale), Vec2()) * _camera_xf
                 : Transform2D(Vec2(_content_scale, 0), Vec2(0, _content_scale), Vec2());
         _collect(c, layer, base, Color(1, 1, 1, 1), std::nullopt, nullptr, 0, nested);
-      } else {
-        _collect(ci, layer, cxf, mod, child_clip, mat, z, nested);  // unreachable in practice
       }
     }
   }
@@ -164,7 +198,30 @@ const std::vector<CanvasViewport::Entry>& CanvasViewport::collect_items() {
   _camera_center = cam ? cam->view_center(view) : view * 0.5;
   Transform2D base(Vec2(_content_scale, 0), Vec2(0, _content_scale), Vec2());
   _layer_base = base * _camera_xf;
-  _collect(this, 0, base * _camera_xf, Color(1, 1, 1, 1), std::nullopt, nullptr, 0, nested);
+  const Node* top = this;
+  while (top->parent()) top = top->parent();
+  if (!draws_free_layers || top == this) {
+    _collect(this, 0, base * _camera_xf, Color(1, 1, 1, 1), std::nullopt, nullptr, 0, nested);
+  } else {
+    // The whole tree in order: this viewport's own items where it stands, the free layers
+    // around it where they stand (ties within a layer keep tree order).
+    std::vector<Node*> stack{const_cast<Node*>(top)};
+    while (!stack.empty()) {
+      Node* n = stack.back();
+      stack.pop_back();
+      if (n == this) {
+        _collect(this, 0, base * _camera_xf, Color(1, 1, 1, 1), std::nullopt, nullptr, 0, nested);
+        continue;
+      }
+      if (dynamic_cast<CanvasViewport*>(n)) continue;
+      if (auto* cl = dynamic_cast<CanvasLayer*>(n)) {
+        _collect_layer(cl, nested);
+        continue;
+      }
+      const auto& kids = n->children();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
+    }
+  }
   std::stable_sort(_entries.begin(), _entries.end(), [](const Entry& a, const Entry& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.z != b.z) return a.z < b.z;

@@ -15,6 +15,7 @@
 namespace engine {
 
 class CanvasItem;
+class CanvasLayer;
 class Camera2D;
 
 /// Distances kept free at the screen's edges (notches, rounded corners), in viewport units.
@@ -58,6 +59,16 @@ class CanvasViewport : public Node {
   Color clear_color{0.3, 0.3, 0.3, 1};
   /// Redraw policy of the render target.
   UpdateMode update_mode = UpdateMode::Always;
+  /// The program's main viewport (a child of the tree's root): it also draws the canvas layers
+  /// that lie in no viewport (services' overlays under the root), in layer and tree order, and the
+  /// items of those layers count it as their viewport.
+  bool draws_free_layers = false;
+  /// The main viewport (draws_free_layers) among the children of the topmost ancestor of `n`
+  /// (or of `n` itself), or null.
+  static CanvasViewport* main_viewport_of(const Node* n);
+  /// The visible canvas layers outside every viewport, in tree order (empty unless this viewport
+  /// draws free layers and is in a tree).
+  std::vector<CanvasLayer*> free_layers() const;
   /// Draws once at the next render even when disabled.
   void request_render() { update_mode = UpdateMode::Once; }
   /// The render target this viewport draws into (made on first use, sized to size()).
@@ -105,6 +116,7 @@ class CanvasViewport : public Node {
   void _collect(Node* n, int layer, const Transform2D& xf, const Color& mod,
                 const std::optional<Rect2>& clip, const std::shared_ptr<CanvasMaterial>& mat,
                 int parent_z, std::vector<CanvasViewport*>& nested);
+  void _collect_layer(CanvasLayer* cl, std::vector<CanvasViewport*>& nested);
   void _collect_item(CanvasItem* ci, int layer, const Transform2D& xf, const Color& mod,
                      const std::optional<Rect2>& clip, const std::shared_ptr<CanvasMaterial>& mat,
                      int parent_z, std::vector<CanvasViewport*>& nested);

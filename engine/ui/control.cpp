@@ -262,6 +262,8 @@ void Control::flush_layout() {
     while (!stack.empty()) {
       auto [c, managed] = stack.back();
       stack.pop_back();
+      if (!managed && (!c->_parent_control() || c->top_level) && !c->_viewport_conn.connected())
+        c->_watch_viewport();  // entered before its (main) viewport existed
       if (!managed && c->_anchors_pending) {
         c->_anchors_pending = false;
         c->_apply_anchors();
@@ -324,16 +326,21 @@ void Control::focus_changed(bool focused) {
     focus_exited.emit();
 }
 
+void Control::_watch_viewport() {
+  _viewport_conn.disconnect();
+  if (CanvasViewport* vp = viewport()) {
+    _viewport_conn = vp->size_changed.connect(this, [this] { _anchors_pending = true; });
+    _anchors_pending = true;
+  }
+}
+
 void Control::enter_tree() {
   Theme::bump_generation();  // new ancestors may bring other themes
   _anchors_pending = true;
   _sort_pending = true;
   _min_cache.reset();
   _viewport_conn.disconnect();
-  if (!_parent_control() || top_level) {
-    if (CanvasViewport* vp = viewport())
-      _viewport_conn = vp->size_changed.connect(this, [this] { _anchors_pending = true; });
-  }
+  if (!_parent_control() || top_level) _watch_viewport();
   if (Control* p = _parent_control()) {
     p->_sort_pending = true;
     if (p->is_container()) p->update_minimum_size();
@@ -380,7 +387,25 @@ void Control::theme_changed() {
   update_minimum_size();
 }
 
+std::vector<const Theme*> Control::applying_themes() const {
+  std::vector<const Theme*> out;
+  bool root_seen = false;
+  for (const Node* n = this; n; n = n->parent()) {
+    if (auto* c = dynamic_cast<const Control*>(n); c && c->theme) out.push_back(c->theme.get());
+    if (auto* g = dynamic_cast<const GuiViewport*>(n)) {
+      if (g->theme) out.push_back(g->theme.get());
+      root_seen = true;
+    }
+  }
+  // A control in a free canvas layer takes the main viewport's root theme.
+  if (!root_seen)
+    if (GuiViewport* g = gui_viewport(); g && g->theme) out.push_back(g->theme.get());
+  out.push_back(Theme::default_theme().get());
+  return out;
+}
+
 std::vector<std::string> Control::lookup_types(std::string_view type) const {
+  const std::vector<const Theme*> themes = applying_themes();
   std::vector<std::string> out;
   auto add_chain = [&](std::string t) {
     // A variation's base types are looked up in every theme that may register them.
@@ -388,13 +413,10 @@ std::vector<std::string> Control::lookup_types(std::string_view type) const {
       if (std::find(out.begin(), out.end(), t) != out.end()) break;
       out.push_back(t);
       std::string base;
-      for (const Node* n = this; n && base.empty(); n = n->parent()) {
-        if (auto* c = dynamic_cast<const Control*>(n); c && c->theme)
-          base = c->theme->type_variation_base(t);
-        if (auto* g = dynamic_cast<const GuiViewport*>(n); g && g->theme && base.empty())
-          base = g->theme->type_variation_base(t);
+      for (const Theme* th : themes) {
+        base = th->type_variation_base(t);
+        if (!base.empty()) break;
       }
-      if (base.empty()) base = Theme::default_theme()->type_variation_base(t);
       t = base;
     }
   };
@@ -410,18 +432,10 @@ std::vector<std::string> Control::lookup_types(std::string_view type) const {
 template <class T, class F>
 bool Control::_lookup(std::string_view type, F&& get, T& out) const {
   std::vector<std::string> types = lookup_types(type);
-  auto try_theme = [&](const Theme& th) {
+  for (const Theme* th : applying_themes())
     for (const std::string& t : types)
-      if (get(th, t, out)) return true;
-    return false;
-  };
-  for (const Node* n = this; n; n = n->parent()) {
-    if (auto* c = dynamic_cast<const Control*>(n); c && c->theme && try_theme(*c->theme))
-      return true;
-    if (auto* g = dynamic_cast<const GuiViewport*>(n); g && g->theme && try_theme(*g->theme))
-      return true;
-  }
-  return try_theme(*Theme::default_theme());
+      if (get(*th, t, out)) return true;
+  return false;
 }
 
 Color Control::get_theme_color(std::string_view name, std::string_view type) const {
@@ -485,13 +499,9 @@ std::shared_ptr<Font> Control::get_theme_font(std::string_view name, std::string
           },
           out))
     return out;
-  for (const Node* n = this; n; n = n->parent()) {
-    if (auto* c = dynamic_cast<const Control*>(n); c && c->theme && c->theme->default_font)
-      return c->theme->default_font;
-    if (auto* g = dynamic_cast<const GuiViewport*>(n); g && g->theme && g->theme->default_font)
-      return g->theme->default_font;
-  }
-  return Theme::default_theme()->default_font;
+  for (const Theme* th : applying_themes())
+    if (th->default_font) return th->default_font;
+  return nullptr;
 }
 
 int Control::get_theme_font_size(std::string_view name, std::string_view type) const {
@@ -509,14 +519,10 @@ int Control::get_theme_font_size(std::string_view name, std::string_view type) c
           },
           out))
     return out;
-  for (const Node* n = this; n; n = n->parent()) {
-    if (auto* c = dynamic_cast<const Control*>(n); c && c->theme && c->theme->default_font_size > 0)
-      return c->theme->default_font_size;
-    if (auto* g = dynamic_cast<const GuiViewport*>(n);
-        g && g->theme && g->theme->default_font_size > 0)
-      return g->theme->default_font_size;
-  }
-  return Theme::default_theme()->default_font_size;
+  const std::vector<const Theme*> themes = applying_themes();
+  for (const Theme* th : themes)
+    if (th->default_font_size > 0) return th->default_font_size;
+  return themes.back()->default_font_size;
 }
 
 std::shared_ptr<StyleBox> Control::get_theme_stylebox(std::string_view name,

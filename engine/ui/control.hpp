@@ -205,6 +205,9 @@ class Control : public CanvasItem {
   std::shared_ptr<Texture> get_theme_icon(std::string_view name, std::string_view type = {}) const;
   /// True when a colour is found anywhere.
   bool has_theme_color(std::string_view name, std::string_view type = {}) const;
+  /// The themes that apply to this control, nearest first: its own and its ancestors', the
+  /// viewport's root theme, the default theme last.
+  std::vector<const Theme*> applying_themes() const;
   /// Called when a theme above changed: redraw and re-measure.
   virtual void theme_changed();
 
@@ -250,6 +253,7 @@ class Control : public CanvasItem {
   void _set_rect_internal(Vec2 pos, Vec2 size);
   void _apply_anchors();
   Rect2 _parent_rect() const;
+  void _watch_viewport();
   Control* _parent_control() const;
   void _propagate_theme_changed();
   void _on_viewport_resized();

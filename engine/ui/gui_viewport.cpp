@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/canvas/canvas_layer.hpp"
 #include "engine/ui/control.hpp"
 
 namespace engine {
@@ -20,15 +21,19 @@ void GuiViewport::set_theme(std::shared_ptr<Theme> t) {
 }
 
 void GuiViewport::update_layout() {
-  // Every control whose parent is no control is a layout root.
+  // Every control whose parent is no control is a layout root, also below a control (a canvas
+  // layer or plain node in between) and in the free layers this viewport draws.
   std::vector<Node*> stack{this};
+  for (CanvasLayer* cl : free_layers()) stack.push_back(cl);
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
+    const bool in_control = dynamic_cast<Control*>(n) != nullptr;
     for (const auto& ch : n->children()) {
       if (dynamic_cast<CanvasViewport*>(ch.get())) continue;
       if (auto* c = dynamic_cast<Control*>(ch.get())) {
-        c->flush_layout();
+        if (!in_control) c->flush_layout();
+        stack.push_back(c);  // its controls are laid out; other roots may lie deeper
         continue;
       }
       stack.push_back(ch.get());

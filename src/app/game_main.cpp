@@ -44,6 +44,7 @@ void create_services(engine::SceneTree& tree, const engine::Args& args,
 AppHost* install_main_scene(engine::SceneTree& tree, const engine::Args& args, bool headless,
                             engine::Vec2 size) {
   auto* gui = tree.root()->make_child<engine::GuiViewport>("Main");
+  gui->draws_free_layers = true;  // Settings' frame counter and benchmark overlay
   gui->set_size(size);
   gui->clear_color = engine::Color::hex("080d17");
   if (auto notch = UIKit::fake_notch(args))

@@ -8,8 +8,11 @@
 #include "engine/render/gl_render_device.hpp"
 #include "engine/render3d/gl_viewport_backend.hpp"
 #include "engine/scene3d/sub_viewport.hpp"
+#include "engine/ui/simple_controls.hpp"
 #include "src/app/boot_screen.hpp"
 #include "src/app/qev_intro.hpp"
+#include "src/app/screen_base.hpp"
+#include "src/services/realtime_fps_counter.hpp"
 #include "tests/src/app/app_shell_fixture.hpp"
 
 namespace {
@@ -125,6 +128,59 @@ TEST(ShellRender, IntroShowsTheLogoOverTheDarkBackdrop) {
   EXPECT_GT(intro->film_viewport()->render_count(), 0u);
   EXPECT_GT(r.coverage(280, 120, 400, 300, corner, 0.15), 0.05);  // the logo in the middle
   EXPECT_GT(intro->layer_opacity("Mark"), 0.9);
+}
+
+// A plain light screen standing in for the lobby.
+class PlainScreen : public tumblo::ScreenBase {
+ public:
+  PlainScreen() : ScreenBase("Plain") {
+    auto* fill = make_child<engine::ColorRect>(Color(0.9, 0.9, 0.9), "Fill");
+    fill->set_anchors_preset(engine::LayoutPreset::FullRect);
+  }
+};
+
+TEST(ShellRender, FrameCounterShowsOverTheScreenWhenEnabled) {
+  ShellRender r(true);
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  // Boot hands over to the lobby when it has loaded.
+  r.router().register_scene("lobby", [] { return std::make_unique<PlainScreen>(); });
+  for (int i = 0; i < 20 && r.router().current_name() != "lobby"; ++i) r.frames(0.5);
+  r.frames(0.5);
+  ASSERT_EQ(r.router().current_name(), "lobby");
+  r.host->set_wipe(0);
+  tumblo::Settings& settings = *tumblo::Settings::get(r.tree);
+  const int cx = 480, cy = (tumblo::RealtimeFPSCounter::PANEL_TOP +
+                            tumblo::RealtimeFPSCounter::PANEL_BOTTOM) /
+                           2;
+  ASSERT_TRUE(r.shot("fps_counter_off"));
+  const Color off = r.at(cx - 90, cy);
+  EXPECT_GT(off.r, 0.8);  // the screen
+
+  settings.set_fps_counter_enabled(true);
+  r.frames(1.0);
+  ASSERT_TRUE(r.shot("fps_counter_on"));
+  tumblo::RealtimeFPSCounter* counter = settings.fps_counter();
+  ASSERT_NE(counter, nullptr);
+  EXPECT_TRUE(counter->visible);
+  EXPECT_NE(counter->text.find("FPS"), std::string::npos);
+  const engine::Rect2 panel = counter->panel()->global_rect();
+  EXPECT_DOUBLE_EQ(panel.position.x, 480 - 100);
+  EXPECT_DOUBLE_EQ(panel.size.x, 200);
+  // The dark panel over the light screen, with its text.
+  const Color fill = r.at(cx - 90, cy);
+  EXPECT_NEAR(fill.r, tumblo::RealtimeFPSCounter::fill().r, 0.15);
+  EXPECT_LT(fill.b + fill.g + fill.r, 1.2);
+  EXPECT_GT(
+      r.coverage(static_cast<int>(panel.position.x) + 20, static_cast<int>(panel.position.y) + 8,
+                 160, static_cast<int>(panel.size.y) - 16, fill, 0.2),
+      0.02);
+  // Clicks pass through it to the screen.
+  EXPECT_NE(r.gui->control_at(engine::Vec2(cx, cy)), counter->panel());
+
+  settings.set_fps_counter_enabled(false);
+  r.frames(0.2);
+  ASSERT_TRUE(r.shot("fps_counter_off_again"));
+  EXPECT_GT(r.at(cx - 90, cy).r, 0.8);
 }
 
 }  // namespace
