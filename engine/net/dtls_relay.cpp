@@ -32,6 +32,9 @@ constexpr double HANDSHAKE_LIMIT_S = 10.0;
 // An established session that received nothing for this long is dropped (ENet pings every
 // second, so only dead peers reach it).
 constexpr double IDLE_LIMIT_S = 60.0;
+// An established session that has not carried an ENet connection after this many seconds is
+// dropped (server): a finished handshake alone must not hold a slot.
+constexpr double ENET_CONNECT_LIMIT_S = 5.0;
 // Datagrams of the ENet client kept while its handshake runs.
 constexpr size_t PENDING_MAX = 64;
 
@@ -88,7 +91,9 @@ struct DtlsRelay::Session {
   BIO* rbio = nullptr;
   bool established = false;
   bool failed = false;
+  bool enet = false;  // carries a connected ENet peer
   double born = 0;
+  double established_at = 0;
   double last_rx = 0;
   std::vector<std::string> pending;
 
@@ -160,7 +165,39 @@ int cookie_check(SSL* ssl, const unsigned char* cookie, unsigned int len) {
   return n == len && CRYPTO_memcmp(want, cookie, n) == 0 ? 1 : 0;
 }
 
+// Binds `ssl` to session `s`: reads come from its memory BIO, writes go out to its remote.
+void bind_ssl(DtlsRelay::Session& s, SSL* ssl) {
+  s.ssl = ssl;
+  s.rbio = SSL_get_rbio(ssl);
+  BIO_set_data(SSL_get_wbio(ssl), &s);
+  SSL_set_app_data(ssl, &s);
+}
+
+// A fresh SSL of `ctx` with the relay's BIOs and record size; null on failure.
+SSL* make_ssl(SSL_CTX* ctx, bool server_side) {
+  SSL* ssl = SSL_new(ctx);
+  if (!ssl) return nullptr;
+  BIO* rbio = BIO_new(BIO_s_mem());
+  BIO_set_mem_eof_return(rbio, -1);
+  BIO* wbio = BIO_new(out_method());
+  SSL_set_bio(ssl, rbio, wbio);
+  SSL_set_options(ssl, SSL_OP_NO_QUERY_MTU);
+  SSL_set_mtu(ssl, LINK_MTU - 28);
+  DTLS_set_link_mtu(ssl, LINK_MTU);
+  if (server_side) {
+    SSL_set_options(ssl, SSL_OP_COOKIE_EXCHANGE);
+    SSL_set_accept_state(ssl);
+  } else {
+    SSL_set_connect_state(ssl);
+  }
+  return ssl;
+}
+
 }  // namespace
+
+void DtlsRelay::set_clock(std::function<double()> now_s_fn) {
+  _now = now_s_fn ? std::move(now_s_fn) : std::function<double()>(now_s);
+}
 
 std::unique_ptr<DtlsRelay> DtlsRelay::server(const DtlsServerConfig& cfg,
                                              const std::string& bind_address, uint16_t port,
@@ -174,6 +211,8 @@ std::unique_ptr<DtlsRelay> DtlsRelay::server(const DtlsServerConfig& cfg,
   r->_server = true;
   r->_enet_port = enet_port;
   r->_max_sessions = max_sessions;
+  r->_max_per_address = cfg.max_sessions_per_address;
+  r->_now = now_s;
   SSL_CTX* ctx = SSL_CTX_new(DTLS_server_method());
   if (!ctx) return fail("no_context");
   r->_ctx = ctx;
@@ -206,6 +245,7 @@ std::unique_ptr<DtlsRelay> DtlsRelay::server(const DtlsServerConfig& cfg,
   socklen_t len = sizeof(a);
   getsockname(r->_net_fd, reinterpret_cast<sockaddr*>(&a), &len);
   r->_port = ntohs(a.sin_port);
+  if (!r->_new_listener()) return fail("no_session");
   return r;
 }
 
@@ -218,6 +258,7 @@ std::unique_ptr<DtlsRelay> DtlsRelay::client(const DtlsClientConfig& cfg, uint16
   std::unique_ptr<DtlsRelay> r(new DtlsRelay());
   r->_enet_port = enet_port;
   r->_host_name = cfg.host_name;
+  r->_now = now_s;
   SSL_CTX* ctx = SSL_CTX_new(DTLS_client_method());
   if (!ctx) return fail("no_context");
   r->_ctx = ctx;
@@ -236,18 +277,63 @@ DtlsRelay::~DtlsRelay() {
   for (auto& [p, s] : _sessions)
     if (s->established) SSL_shutdown(s->ssl);
   _sessions.clear();
+  _listener.reset();
   if (_net_fd >= 0) ::close(_net_fd);
   if (_ctx) SSL_CTX_free(static_cast<SSL_CTX*>(_ctx));
 }
 
+bool DtlsRelay::_new_listener() {
+  auto l = std::make_unique<Session>();
+  l->relay = this;
+  l->net_fd = _net_fd;
+  SSL* ssl = make_ssl(static_cast<SSL_CTX*>(_ctx), true);
+  if (!ssl) return false;
+  bind_ssl(*l, ssl);
+  _listener = std::move(l);
+  return true;
+}
+
+// A datagram from an address without a session: only a ClientHello that carries a valid cookie
+// gets one, so spoofed sources cost no state (OpenSSL's stateless cookie exchange).
+void DtlsRelay::_listen(const void* remote, const char* data, size_t len) {
+  if (!_listener && !_new_listener()) return;
+  Session& l = *_listener;
+  std::memcpy(&l.remote, remote, sizeof(l.remote));
+  l.key = addr_key(l.remote);
+  l.remote_ip = addr_ip(l.remote);
+  (void)BIO_reset(l.rbio);
+  BIO_write(l.rbio, data, static_cast<int>(len));
+  BIO_ADDR* peer = BIO_ADDR_new();
+  int r = DTLSv1_listen(l.ssl, peer);
+  BIO_ADDR_free(peer);
+  ERR_clear_error();
+  if (r == 0) return;
+  if (r < 0 || _sessions.size() >= _max_sessions || _sessions_of(l.remote_ip) >= _max_per_address) {
+    _new_listener();  // the verified hello is refused: its state goes with the old listener
+    return;
+  }
+  std::unique_ptr<Session> done = std::move(_listener);
+  SSL* ssl = std::exchange(done->ssl, nullptr);
+  _new_listener();
+  Session* s = _new_session(true, &done->remote, sizeof(done->remote), ssl);
+  if (s) _drive(*s);
+}
+
+size_t DtlsRelay::_sessions_of(const std::string& ip) const {
+  size_t n = 0;
+  for (const auto& [p, s] : _sessions) n += s->remote_ip == ip ? 1 : 0;
+  return n;
+}
+
 DtlsRelay::Session* DtlsRelay::_new_session(bool server_side, const void* remote,
-                                            size_t remote_len) {
+                                            size_t remote_len, void* given_ssl) {
   auto s = std::make_unique<Session>();
   s->relay = this;
   std::memcpy(&s->remote, remote, std::min(remote_len, sizeof(s->remote)));
   s->remote_ip = addr_ip(s->remote);
   s->key = addr_key(s->remote);
-  s->born = s->last_rx = now_s();
+  s->born = s->last_rx = _now();
+  if (given_ssl) bind_ssl(*s, static_cast<SSL*>(given_ssl));  // freed with the session
   s->local_fd = udp_socket();
   if (s->local_fd < 0) return nullptr;
   sockaddr_in any = loopback(0);
@@ -264,22 +350,10 @@ DtlsRelay::Session* DtlsRelay::_new_session(bool server_side, const void* remote
     s->net_fd = udp_socket();
     if (s->net_fd < 0) return nullptr;
   }
-  s->ssl = SSL_new(static_cast<SSL_CTX*>(_ctx));
-  if (!s->ssl) return nullptr;
-  s->rbio = BIO_new(BIO_s_mem());
-  BIO_set_mem_eof_return(s->rbio, -1);
-  BIO* wbio = BIO_new(out_method());
-  BIO_set_data(wbio, s.get());
-  SSL_set_bio(s->ssl, s->rbio, wbio);
-  SSL_set_app_data(s->ssl, s.get());
-  SSL_set_options(s->ssl, SSL_OP_NO_QUERY_MTU);
-  SSL_set_mtu(s->ssl, LINK_MTU - 28);
-  DTLS_set_link_mtu(s->ssl, LINK_MTU);
-  if (server_side) {
-    SSL_set_options(s->ssl, SSL_OP_COOKIE_EXCHANGE);
-    SSL_set_accept_state(s->ssl);
-  } else {
-    SSL_set_connect_state(s->ssl);
+  if (!s->ssl) {
+    SSL* ssl = make_ssl(static_cast<SSL_CTX*>(_ctx), server_side);
+    if (!ssl) return nullptr;
+    bind_ssl(*s, ssl);
   }
   Session* raw = s.get();
   _by_remote[raw->key] = raw->local_port;
@@ -319,6 +393,7 @@ void DtlsRelay::_drive(Session& s) {
     int r = SSL_do_handshake(s.ssl);
     if (r == 1) {
       s.established = true;
+      s.established_at = _now();
       for (const auto& d : s.pending) SSL_write(s.ssl, d.data(), static_cast<int>(d.size()));
       s.pending.clear();
     } else {
@@ -367,13 +442,12 @@ void DtlsRelay::_receive_net(int fd, Session* fixed) {
       if (it != _by_remote.end()) {
         s = _sessions[it->second].get();
       } else {
-        if (_sessions.size() >= _max_sessions) continue;
-        s = _new_session(true, &from, sizeof(from));
-        if (!s) continue;
+        _listen(&from, buf.data(), static_cast<size_t>(n));
+        continue;
       }
     }
     if (s->failed) continue;
-    s->last_rx = now_s();
+    s->last_rx = _now();
     BIO_write(s->rbio, buf.data(), static_cast<int>(n));
     _drive(*s);
   }
@@ -387,7 +461,7 @@ void DtlsRelay::pump_in() {
     for (auto& [p, s] : _sessions) all.push_back(s.get());
     for (Session* s : all) _receive_net(s->net_fd, s);
   }
-  double now = now_s();
+  double now = _now();
   std::vector<uint16_t> dead;
   for (auto& [p, s] : _sessions) {
     if (!s->established && !s->failed) {
@@ -395,6 +469,8 @@ void DtlsRelay::pump_in() {
       if (_server && now - s->born > HANDSHAKE_LIMIT_S) s->failed = true;
     }
     if (s->established && _server && now - s->last_rx > IDLE_LIMIT_S) s->failed = true;
+    if (s->established && _server && !s->enet && now - s->established_at > ENET_CONNECT_LIMIT_S)
+      s->failed = true;
     if (s->failed) dead.push_back(p);
   }
   for (uint16_t p : dead) {
@@ -431,6 +507,11 @@ void DtlsRelay::_drop(uint16_t local_port) {
   if (it == _sessions.end()) return;
   _by_remote.erase(it->second->key);
   _sessions.erase(it);
+}
+
+void DtlsRelay::mark_connected(uint16_t local_port) {
+  auto it = _sessions.find(local_port);
+  if (it != _sessions.end()) it->second->enet = true;
 }
 
 std::string DtlsRelay::remote_address(uint16_t local_port) const {

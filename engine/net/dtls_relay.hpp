@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,9 @@ struct DtlsServerConfig {
   std::string key_file;
   /// Certificate file (PEM, leaf first), matching the key.
   std::string cert_file;
+  /// Most sessions one remote address may hold at once (players behind one carrier address
+  /// share it).
+  size_t max_sessions_per_address = 8;
 };
 
 /// Client side of the DTLS layer: whom to trust and which name the certificate must carry.
@@ -27,7 +31,9 @@ struct DtlsClientConfig {
 
 /// DTLS 1.2 (OpenSSL) around an ENet host that listens on 127.0.0.1 only: every remote peer gets
 /// a session and a local UDP socket connected to the ENet host, so ENet sees each peer as one
-/// loopback address while the relay records the real remote one. Polled from the main loop.
+/// loopback address while the relay records the real remote one. A remote gets a session only once
+/// it answers the stateless cookie exchange, and loses it when no ENet connection follows soon.
+/// Polled from the main loop.
 class DtlsRelay {
  public:
   /// A server relay on `bind_address`:`port` ("" for all interfaces, 0 picks a port) for the
@@ -62,6 +68,13 @@ class DtlsRelay {
   uint16_t port() const { return _port; }
   /// Number of sessions with a finished handshake.
   size_t established_count() const;
+  /// Number of sessions held, handshakes still running included.
+  size_t session_count() const { return _sessions.size(); }
+  /// Marks the session behind local port `local_port` as carrying a connected ENet peer; other
+  /// established server sessions are dropped a few seconds after their handshake.
+  void mark_connected(uint16_t local_port);
+  /// Replaces the clock behind every time limit (monotonic seconds; the steady clock by default).
+  void set_clock(std::function<double()> now_s);
   /// Why the last session failed ("" when none did).
   const std::string& last_error() const { return _last_error; }
 
@@ -69,7 +82,11 @@ class DtlsRelay {
 
  private:
   DtlsRelay() = default;
-  Session* _new_session(bool server_side, const void* remote, size_t remote_len);
+  Session* _new_session(bool server_side, const void* remote, size_t remote_len,
+                        void* ssl = nullptr);
+  bool _new_listener();
+  void _listen(const void* remote, const char* data, size_t len);
+  size_t _sessions_of(const std::string& ip) const;
   void _drive(Session& s);
   void _drop(uint16_t local_port);
   void _receive_net(int fd, Session* fixed);
@@ -80,6 +97,9 @@ class DtlsRelay {
   uint16_t _port = 0;
   uint16_t _enet_port = 0;
   size_t _max_sessions = 0;
+  size_t _max_per_address = 0;
+  std::function<double()> _now;
+  std::unique_ptr<Session> _listener;  // server: answers first ClientHellos without a session
   std::string _cookie_secret;
   std::string _host_name;
   std::string _last_error;

@@ -190,6 +190,8 @@ void EnetHost::_handle(std::vector<NetEvent>& out, ENetEvent& ev) {
       auto* ep = static_cast<EnetPeer*>(ev.peer->data);
       if (!ep) ep = _adopt(ev.peer);  // an incoming connection
       ep->_connected = true;
+      // The DTLS session behind it now carries a connection and keeps its slot.
+      if (_dtls) _dtls->mark_connected(ev.peer->address.port);
       out.push_back({NetEventKind::Connect, ep->_id, 0, {}});
       break;
     }

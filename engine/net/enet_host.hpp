@@ -126,6 +126,8 @@ class EnetHost {
   bool secure() const { return _dtls != nullptr; }
   /// The DTLS layer of a secure host, or null.
   const DtlsRelay* dtls() const { return _dtls.get(); }
+  /// The DTLS layer of a secure host for adjusting it (its clock, say), or null.
+  DtlsRelay* dtls() { return _dtls.get(); }
 
  private:
   EnetHost() = default;

@@ -34,9 +34,47 @@ struct Pair {
   }
 };
 
-std::unique_ptr<EnetHost> secure_server() {
+std::unique_ptr<EnetHost> secure_server(size_t max_clients = 8, size_t per_address = 8) {
   const auto& c = tumblo::testing::test_certs();
-  return EnetHost::listen_secure("127.0.0.1", 0, 8, {c.server_key, c.server_cert});
+  engine::DtlsServerConfig cfg{c.server_key, c.server_cert};
+  cfg.max_sessions_per_address = per_address;
+  return EnetHost::listen_secure("127.0.0.1", 0, max_clients, cfg);
+}
+
+// Monotonic seconds under the test's control.
+struct FakeClock {
+  double t = 1000.0;
+  void attach(EnetHost& h) {
+    h.dtls()->set_clock([this] { return t; });
+  }
+};
+
+// A DTLS client without ENet behind it: it only runs the handshake when pumped.
+struct BareClient {
+  std::unique_ptr<engine::DtlsRelay> relay;
+  explicit BareClient(uint16_t server_port) {
+    // The ENet port behind the client relay is never used: nothing is decrypted for it.
+    relay = engine::DtlsRelay::client({tumblo::testing::test_certs().ca, ""}, 9);
+    if (relay) relay->dial("127.0.0.1", server_port);
+  }
+  void pump() {
+    relay->pump_in();
+    relay->pump_out();
+  }
+  bool established() const { return relay && relay->established_count() == 1; }
+};
+
+// Polls `server` and pumps `clients` until `done` holds; false when it never does.
+template <class F>
+bool run_until(EnetHost& server, std::vector<BareClient*> clients, F done, int rounds = 3000) {
+  std::vector<NetEvent> evs;
+  for (int i = 0; i < rounds; ++i) {
+    server.poll(evs, 0);
+    server.flush();
+    if (done()) return true;
+    for (BareClient* c : clients) c->pump();
+  }
+  return false;
 }
 
 TEST(DtlsLayer, VerifyingClientConnectsAndBothChannelsCarryData) {
@@ -129,6 +167,109 @@ TEST(DtlsLayer, BadKeyOrCertificateIsRefusedAtStart) {
   // A key that does not belong to the certificate.
   EXPECT_FALSE(EnetHost::listen_secure("127.0.0.1", 0, 8, {c.dir + "/ca.key", c.server_cert}, {},
                                        &err, &why));
+}
+
+TEST(DtlsLayer, UnfinishedHandshakesEndAtTheHandshakeLimitOfTheRelayClock) {
+  ASSERT_TRUE(tumblo::testing::test_certs().ok);
+  auto server = secure_server();
+  ASSERT_TRUE(server);
+  FakeClock clock;
+  clock.attach(*server);
+  BareClient c(server->port());
+  ASSERT_TRUE(c.relay);
+  // The client answers the cookie request, then goes quiet before the handshake ends.
+  ASSERT_TRUE(run_until(*server, {&c}, [&] { return server->dtls()->session_count() == 1; }));
+  EXPECT_EQ(server->dtls()->established_count(), 0u);
+  std::vector<NetEvent> evs;
+  clock.t += 9.0;
+  server->poll(evs, 0);
+  EXPECT_EQ(server->dtls()->session_count(), 1u);
+  clock.t += 2.0;
+  server->poll(evs, 0);
+  EXPECT_EQ(server->dtls()->session_count(), 0u);
+}
+
+TEST(DtlsLayer, HellosWithoutAVerifiedCookieHoldNoSession) {
+  ASSERT_TRUE(tumblo::testing::test_certs().ok);
+  // One client slot: the relay's table holds 66 sessions.
+  Pair p;
+  p.server = secure_server(1);
+  ASSERT_TRUE(p.server);
+  // More first hellos than the table holds, from sources that never answer the cookie request.
+  std::vector<std::unique_ptr<BareClient>> spoofed;
+  for (int i = 0; i < 80; ++i) {
+    spoofed.push_back(std::make_unique<BareClient>(p.server->port()));
+    ASSERT_TRUE(spoofed.back()->relay);
+  }
+  std::vector<NetEvent> evs;
+  for (int i = 0; i < 20; ++i) p.server->poll(evs, 0);
+  EXPECT_EQ(p.server->dtls()->session_count(), 0u);
+  // A client that answers gets its session and its connection.
+  p.client = EnetHost::client_secure({tumblo::testing::test_certs().ca, ""});
+  ASSERT_TRUE(p.client);
+  ASSERT_NE(p.client->connect("127.0.0.1", p.server->port()), 0u);
+  EXPECT_TRUE(p.until([&] {
+    return Pair::has(p.sev, NetEventKind::Connect) && Pair::has(p.cev, NetEventKind::Connect);
+  }));
+  EXPECT_EQ(p.server->dtls()->session_count(), 1u);
+}
+
+TEST(DtlsLayer, OneAddressHoldsAtMostItsShareOfSessions) {
+  ASSERT_TRUE(tumblo::testing::test_certs().ok);
+  auto server = secure_server(8, 2);
+  ASSERT_TRUE(server);
+  BareClient a(server->port()), b(server->port()), c(server->port());
+  ASSERT_TRUE(a.relay && b.relay && c.relay);
+  std::vector<BareClient*> all = {&a, &b, &c};
+  ASSERT_TRUE(
+      run_until(*server, all, [&] { return server->dtls()->established_count() == 2; }));
+  // Give the third client every chance to get through as well.
+  run_until(*server, all, [] { return false; }, 300);
+  EXPECT_EQ(server->dtls()->session_count(), 2u);
+  int done = 0;
+  for (BareClient* x : all) done += x->established() ? 1 : 0;
+  EXPECT_EQ(done, 2);
+}
+
+TEST(DtlsLayer, SessionsWithoutAnEnetConnectionAreDroppedSoon) {
+  const auto& certs = tumblo::testing::test_certs();
+  ASSERT_TRUE(certs.ok);
+  Pair p;
+  p.server = secure_server();
+  ASSERT_TRUE(p.server);
+  FakeClock clock;
+  clock.attach(*p.server);
+  BareClient bare(p.server->port());
+  ASSERT_TRUE(bare.relay);
+  ASSERT_TRUE(
+      run_until(*p.server, {&bare}, [&] { return p.server->dtls()->established_count() == 1; }));
+  ASSERT_TRUE(run_until(*p.server, {&bare}, [&] { return bare.established(); }));
+
+  p.client = EnetHost::client_secure({certs.ca, ""});
+  ASSERT_TRUE(p.client);
+  uint64_t conn = p.client->connect("127.0.0.1", p.server->port());
+  ASSERT_NE(conn, 0u);
+  ASSERT_TRUE(p.until([&] {
+    return Pair::has(p.sev, NetEventKind::Connect) && Pair::has(p.cev, NetEventKind::Connect);
+  }));
+  EXPECT_EQ(p.server->dtls()->established_count(), 2u);
+
+  clock.t += 4.0;
+  p.round();
+  EXPECT_EQ(p.server->dtls()->session_count(), 2u);
+  clock.t += 2.0;
+  p.round();
+  // The bare session is gone; the one carrying ENet stays and still carries data.
+  EXPECT_EQ(p.server->dtls()->session_count(), 1u);
+  p.sev.clear();
+  ASSERT_TRUE(p.client->send(conn, engine::CHANNEL_RELIABLE, "still here"));
+  std::string got;
+  ASSERT_TRUE(p.until([&] {
+    for (auto& e : p.sev)
+      if (e.kind == NetEventKind::Receive) got = e.data;
+    return !got.empty();
+  }));
+  EXPECT_EQ(got, "still here");
 }
 
 }  // namespace
