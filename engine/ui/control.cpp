@@ -348,6 +348,7 @@ void Control::enter_tree() {
 }
 
 void Control::exit_tree() {
+  Theme::bump_generation();  // the ancestors' themes no longer apply
   _viewport_conn.disconnect();
   if (GuiViewport* vp = gui_viewport()) vp->control_removed(this);
   if (Control* p = _parent_control()) {
@@ -387,25 +388,47 @@ void Control::theme_changed() {
   update_minimum_size();
 }
 
-std::vector<const Theme*> Control::applying_themes() const {
-  std::vector<const Theme*> out;
+void Control::_refresh_theme_cache() const {
+  // Every change of a theme, an override, a variation or the ancestry bumps the generation; the
+  // class is checked too, for lookups made while a derived control is still being built.
+  const uint64_t gen = Theme::generation();
+  const std::type_info* cls = &typeid(*this);
+  if (_theme_cache_gen == gen && _theme_cache_class == cls) return;
+  _theme_cache.clear();
   bool root_seen = false;
   for (const Node* n = this; n; n = n->parent()) {
-    if (auto* c = dynamic_cast<const Control*>(n); c && c->theme) out.push_back(c->theme.get());
-    if (auto* g = dynamic_cast<const GuiViewport*>(n)) {
-      if (g->theme) out.push_back(g->theme.get());
+    if (auto* c = dynamic_cast<const Control*>(n)) {
+      if (c->theme) _theme_cache.push_back(c->theme);
+    } else if (auto* g = dynamic_cast<const GuiViewport*>(n)) {
+      if (g->theme) _theme_cache.push_back(g->theme);
       root_seen = true;
     }
   }
   // A control in a free canvas layer takes the main viewport's root theme.
   if (!root_seen)
-    if (GuiViewport* g = gui_viewport(); g && g->theme) out.push_back(g->theme.get());
-  out.push_back(Theme::default_theme().get());
+    if (GuiViewport* g = gui_viewport(); g && g->theme) _theme_cache.push_back(g->theme);
+  _theme_cache.push_back(Theme::default_theme());
+  _theme_cache_gen = 0;  // the types below read the new themes
+  _theme_cache_class = nullptr;
+  _types_cache = _types_for({});
+  _theme_cache_gen = gen;
+  _theme_cache_class = cls;
+}
+
+std::vector<const Theme*> Control::applying_themes() const {
+  _refresh_theme_cache();
+  std::vector<const Theme*> out;
+  for (const auto& th : _theme_cache) out.push_back(th.get());
   return out;
 }
 
 std::vector<std::string> Control::lookup_types(std::string_view type) const {
-  const std::vector<const Theme*> themes = applying_themes();
+  _refresh_theme_cache();
+  if (type.empty()) return _types_cache;
+  return _types_for(type);
+}
+
+std::vector<std::string> Control::_types_for(std::string_view type) const {
   std::vector<std::string> out;
   auto add_chain = [&](std::string t) {
     // A variation's base types are looked up in every theme that may register them.
@@ -413,7 +436,7 @@ std::vector<std::string> Control::lookup_types(std::string_view type) const {
       if (std::find(out.begin(), out.end(), t) != out.end()) break;
       out.push_back(t);
       std::string base;
-      for (const Theme* th : themes) {
+      for (const auto& th : _theme_cache) {
         base = th->type_variation_base(t);
         if (!base.empty()) break;
       }
@@ -431,8 +454,11 @@ std::vector<std::string> Control::lookup_types(std::string_view type) const {
 
 template <class T, class F>
 bool Control::_lookup(std::string_view type, F&& get, T& out) const {
-  std::vector<std::string> types = lookup_types(type);
-  for (const Theme* th : applying_themes())
+  _refresh_theme_cache();
+  std::vector<std::string> named;
+  if (!type.empty()) named = _types_for(type);
+  const std::vector<std::string>& types = type.empty() ? _types_cache : named;
+  for (const auto& th : _theme_cache)
     for (const std::string& t : types)
       if (get(*th, t, out)) return true;
   return false;
@@ -499,7 +525,8 @@ std::shared_ptr<Font> Control::get_theme_font(std::string_view name, std::string
           },
           out))
     return out;
-  for (const Theme* th : applying_themes())
+  _refresh_theme_cache();
+  for (const auto& th : _theme_cache)
     if (th->default_font) return th->default_font;
   return nullptr;
 }
@@ -519,10 +546,10 @@ int Control::get_theme_font_size(std::string_view name, std::string_view type) c
           },
           out))
     return out;
-  const std::vector<const Theme*> themes = applying_themes();
-  for (const Theme* th : themes)
+  _refresh_theme_cache();
+  for (const auto& th : _theme_cache)
     if (th->default_font_size > 0) return th->default_font_size;
-  return themes.back()->default_font_size;
+  return _theme_cache.back()->default_font_size;
 }
 
 std::shared_ptr<StyleBox> Control::get_theme_stylebox(std::string_view name,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -164,7 +165,7 @@ class Control : public CanvasItem {
   GuiViewport* gui_viewport() const;
 
   // --- theme ---
-  /// This control's theme (applies to it and its descendants).
+  /// This control's theme (applies to it and its descendants); change it through set_theme.
   std::shared_ptr<Theme> theme;
   /// Sets the theme and refreshes the subtree.
   void set_theme(std::shared_ptr<Theme> t);
@@ -257,6 +258,9 @@ class Control : public CanvasItem {
   Control* _parent_control() const;
   void _propagate_theme_changed();
   void _on_viewport_resized();
+  // The themes and default lookup types, resolved once per theme generation.
+  void _refresh_theme_cache() const;
+  std::vector<std::string> _types_for(std::string_view type) const;
 
   Vec2 _pos, _size;
   std::array<double, 4> _anchor{0, 0, 0, 0};
@@ -267,6 +271,10 @@ class Control : public CanvasItem {
   bool _anchors_pending = true;
   bool _hovered = false;
   std::string _variation;
+  mutable uint64_t _theme_cache_gen = 0;
+  mutable const std::type_info* _theme_cache_class = nullptr;
+  mutable std::vector<std::shared_ptr<const Theme>> _theme_cache;
+  mutable std::vector<std::string> _types_cache;
   std::unordered_map<std::string, Color> _color_over;
   std::unordered_map<std::string, int> _const_over;
   std::unordered_map<std::string, std::shared_ptr<Font>> _font_over;

@@ -158,6 +158,44 @@ TEST(Theme, LookupOrderOverrideControlAncestorRootDefault) {
   EXPECT_EQ(label->get_theme_font("font"), test::body_font());
 }
 
+// Looked-up items are cached per control; every change that can alter a result must show at once.
+TEST(Theme, CachedLookupsFollowThemeVariationAndAncestryChanges) {
+  UiFixture fx;
+  fx.vp->theme->set_color("font_color", "Label", Color(0, 0, 1));
+  auto* a = fx.vp->make_child<Control>("A");
+  auto* b = fx.vp->make_child<Control>("B");
+  auto* label = a->make_child<Label>("x");
+  auto themed = [](Color c) {
+    auto t = std::make_shared<Theme>();
+    t->set_color("font_color", "Label", c);
+    return t;
+  };
+  auto near = [&](Color want) { return label->get_theme_color("font_color") == want; };
+  EXPECT_TRUE(near(Color(0, 0, 1)));
+  b->set_theme(themed(Color(0, 1, 0)));
+  EXPECT_TRUE(near(Color(0, 0, 1)));  // not an ancestor
+  label->reparent(b);
+  EXPECT_TRUE(near(Color(0, 1, 0)));  // new ancestry
+  b->theme->set_color("font_color", "Label", Color(1, 1, 0));
+  EXPECT_TRUE(near(Color(1, 1, 0)));  // the theme's own entry changed
+  auto fancy = std::make_shared<Theme>();
+  fancy->set_type_variation("FancyLabel", "Label");
+  fancy->set_color("font_color", "FancyLabel", Color(1, 0, 1));
+  fx.vp->set_theme(fancy);
+  EXPECT_TRUE(near(Color(1, 1, 0)));
+  label->set_theme_type_variation("FancyLabel");
+  EXPECT_TRUE(near(Color(1, 1, 0)));  // the nearer theme's Label entry still comes first
+  b->set_theme(nullptr);
+  EXPECT_TRUE(near(Color(1, 0, 1)));  // the variation in the root theme
+  label->set_theme_type_variation("");
+  EXPECT_FALSE(near(Color(1, 0, 1)));
+  // Out of the tree no ancestor theme applies.
+  b->set_theme(themed(Color(0, 1, 1)));
+  EXPECT_TRUE(near(Color(0, 1, 1)));
+  std::unique_ptr<Node> kept = b->remove_child(label);
+  EXPECT_FALSE(near(Color(0, 1, 1)));
+}
+
 TEST(LineEdit, TypingMaxLengthSelectAllSecretAndSubmit) {
   UiFixture fx;
   auto* e = fx.vp->make_child<LineEdit>();
