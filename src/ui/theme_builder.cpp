@@ -190,7 +190,9 @@ engine::Image ThemeBuilder::toggle_image(bool on) {
   for (int y = 0; y < 36; ++y) {
     for (int x = 0; x < 64; ++x) {
       const double px = x + 0.5, py = y + 0.5;
-      const double ax = std::clamp(px, 18.0, 46.0);
+      // The nearest point of the track's axis is taken at the pixel's corner, its distance
+      // from the pixel's centre.
+      const double ax = std::clamp(static_cast<double>(x), 18.0, 46.0);
       const double d = std::hypot(px - ax, py - 18.0);
       double cov = std::clamp(18.0 - d, 0.0, 1.0);
       Color col = cov > 0 ? Color(track.r, track.g, track.b, cov) : Color(0, 0, 0, 0);

@@ -143,6 +143,10 @@ TEST(ThemeBuilderLooks, OutlinesPressedBoxesAndToggles) {
   EXPECT_GT(on.get_pixel(46, 18).r, 0.95);  // the white knob on the right
   EXPECT_NEAR(off.get_pixel(46, 18).r, Color::hex("cdbfa6").r, 0.02);
   EXPECT_GT(off.get_pixel(18, 18).r, 0.95);  // on the left when off
+  // Track edge: the axis point is (clamped x, 18), measured from the pixel centre, so the top
+  // row mid-track is covered 18 - hypot(0.5, 17.5) = 0.493.
+  EXPECT_EQ(off.get_rgba8(30, 0)[3], 126);
+  EXPECT_EQ(on.get_rgba8(30, 35)[3], 126);
   auto box = tumblo::ThemeBuilder::box(Color(1, 0, 0), 20, Color(0, 0, 0), 3, 7, 4);
   EXPECT_EQ(box->border_width[3], 7);
   EXPECT_EQ(box->shadow_size, 4);
