@@ -23,6 +23,9 @@ void SubViewport::set_size(int width, int height) {
       _texture->set_image(Image(width, height));
     else
       _texture->resize_target(width, height);
+    // The resized texture holds no picture: a viewport shown after rendering draws again at the
+    // next step whatever its update mode.
+    if (render_count() > 0) _requested = true;
   }
   _tell_parent();
 }
@@ -81,7 +84,9 @@ void SubViewport::enter_tree() {
   _tell_parent();
 }
 
-void SubViewport::exit_tree() { remove_from_group(SUB_VIEWPORT_GROUP); }
+void SubViewport::exit_tree() {
+  remove_from_group(SUB_VIEWPORT_GROUP);
+}
 
 void SubViewport::finish_frame() {
   _requested = false;
@@ -94,38 +99,38 @@ RenderScene SubViewport::collect_scene() const {
   const Camera3D* first_camera = nullptr;
   const Camera3D* current_camera = nullptr;
   bool have_env = false;
-  std::function<void(const Node*, const Transform3D&, bool)> walk = [&](const Node* n, const Transform3D& parent,
-                                                                         bool parent_is_3d) {
-    Transform3D global;
-    bool is_3d = false;
-    if (auto* n3 = dynamic_cast<const Node3D*>(n)) {
-      if (!n3->visible) return;
-      is_3d = true;
-      // A 3D node under a non-3D node starts a new chain, as Node3D::global_transform does.
-      global = parent_is_3d ? parent * n3->transform() : n3->transform();
-      if (auto* cam = dynamic_cast<const Camera3D*>(n)) {
-        if (!first_camera) first_camera = cam;
-        if (cam->current && !current_camera) current_camera = cam;
-      } else if (auto* light = dynamic_cast<const DirectionalLight3D*>(n)) {
-        LightParams lp;
-        lp.direction = global.basis.xform({0, 0, -1}).normalized();
-        lp.color = light->color;
-        lp.energy = light->energy;
-        scene.lights.push_back(lp);
-      } else {
-        n3->add_draw_items(global, scene.items);
-      }
-    } else if (auto* env = dynamic_cast<const WorldEnvironment*>(n)) {
-      if (!have_env) {
-        scene.environment = env->environment;
-        have_env = true;
-      }
-    }
-    for (const auto& ch : n->children()) {
-      if (dynamic_cast<const SubViewport*>(ch.get())) continue;  // a world of its own
-      walk(ch.get(), global, is_3d);
-    }
-  };
+  std::function<void(const Node*, const Transform3D&, bool)> walk =
+      [&](const Node* n, const Transform3D& parent, bool parent_is_3d) {
+        Transform3D global;
+        bool is_3d = false;
+        if (auto* n3 = dynamic_cast<const Node3D*>(n)) {
+          if (!n3->visible) return;
+          is_3d = true;
+          // A 3D node under a non-3D node starts a new chain, as Node3D::global_transform does.
+          global = parent_is_3d ? parent * n3->transform() : n3->transform();
+          if (auto* cam = dynamic_cast<const Camera3D*>(n)) {
+            if (!first_camera) first_camera = cam;
+            if (cam->current && !current_camera) current_camera = cam;
+          } else if (auto* light = dynamic_cast<const DirectionalLight3D*>(n)) {
+            LightParams lp;
+            lp.direction = global.basis.xform({0, 0, -1}).normalized();
+            lp.color = light->color;
+            lp.energy = light->energy;
+            scene.lights.push_back(lp);
+          } else {
+            n3->add_draw_items(global, scene.items);
+          }
+        } else if (auto* env = dynamic_cast<const WorldEnvironment*>(n)) {
+          if (!have_env) {
+            scene.environment = env->environment;
+            have_env = true;
+          }
+        }
+        for (const auto& ch : n->children()) {
+          if (dynamic_cast<const SubViewport*>(ch.get())) continue;  // a world of its own
+          walk(ch.get(), global, is_3d);
+        }
+      };
   for (const auto& ch : children()) {
     if (!dynamic_cast<const SubViewport*>(ch.get())) walk(ch.get(), Transform3D(), false);
   }

@@ -52,7 +52,8 @@ class SubViewport : public Node, public ViewportSource {
   int width() const { return _width; }
   /// Picture height (px).
   int height() const { return _height; }
-  /// Changes the picture size (px, at least 1); the texture object is kept.
+  /// Changes the picture size (px, at least 1); the texture object is kept, and a viewport that
+  /// has rendered and is shown renders again at the next step (the resized texture is blank).
   void set_size(int width, int height);
   bool transparent_bg = false;            ///< Clears to alpha 0 whatever the environment's background.
   Msaa msaa = Msaa::Off;                  ///< Samples per pixel.

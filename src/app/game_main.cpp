@@ -7,9 +7,8 @@
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/action_map.hpp"
-#include "engine/render/gl_render_device.hpp"
 #include "engine/render/render_device.hpp"
-#include "engine/render3d/gl_viewport_backend.hpp"
+#include "engine/render3d/sub_viewport_renderer.hpp"
 #include "engine/ui/gui_viewport.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/range.hpp"
@@ -70,9 +69,10 @@ int run_windowed(const engine::Args& args, const std::atomic<bool>* stop) {
   if (!app.init(config) || app.headless()) return -1;
   std::unique_ptr<engine::RenderDevice> device = app.create_render_device();
   if (!device || device->headless()) return -1;
-  // The 3D renderer draws the sub-viewports on the canvas renderer's context.
-  if (auto* gl = dynamic_cast<engine::GlRenderDevice*>(device.get())) gl->make_current();
-  engine::GlViewport3DBackend backend3d;
+  // The 3D step draws the sub-viewports on the canvas renderer's context, straight into the
+  // textures the 2D pass shows.
+  engine::SubViewportRenderer step3d(*device);
+  if (!step3d.error().empty()) engine::print_error("tumblo: 3D disabled: " + step3d.error());
   engine::SceneTree tree;
   auto display = std::make_unique<WindowDisplay>(app, nullptr);
   WindowDisplay* win = display.get();
@@ -111,8 +111,8 @@ int run_windowed(const engine::Args& args, const std::atomic<bool>* stop) {
     sync_safe_area();
     if (GestureRouter* g = GestureRouter::get(tree)) g->set_display(0, h, gui->visible_size().y);
   });
-  tree.set_draw_hook([&tree, &backend3d, &device, gui] {
-    if (backend3d.ok()) engine::render_sub_viewports(tree, backend3d);
+  tree.set_draw_hook([&tree, &step3d, &device, gui] {
+    step3d.render(tree);
     gui->render(*device);
   });
   app.add_frame_hook([&app, &tree, win, stop](double) {

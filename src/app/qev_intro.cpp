@@ -111,6 +111,9 @@ void QevIntro::enter_tree() {
       _player->play("reveal");
       _player->stop();  // posed by time, never by its own clock
     }
+    // The picture: on the 2D device's context the 3D step draws straight into this texture;
+    // elsewhere it is fed copies, which replace the object (see _update_film).
+    _film->set_texture(_vp->texture());
     _vp->rendered_signal.connect(this, [this] { _update_film(); });
   }
   if (AudioHub* hub = tree() ? AudioHub::get(*tree()) : nullptr) {
@@ -157,8 +160,9 @@ void QevIntro::_render() {
 }
 
 void QevIntro::_update_film() {
-  engine::Image img = _vp ? _vp->get_image() : engine::Image();
-  if (img.width > 0) _film->set_texture(engine::Texture::from_image(std::move(img)));
+  // A backend on another context copies the picture into a new texture object on its first
+  // render; show whichever object holds the picture now (no read-back here).
+  if (_vp && _film->texture() != _vp->texture()) _film->set_texture(_vp->texture());
 }
 
 void QevIntro::process(double dt) {

@@ -11,6 +11,7 @@
 #include "engine/scene3d/sub_viewport.hpp"
 #include "engine/scene3d/visual_nodes_3d.hpp"
 #include "engine/ui/gui_viewport.hpp"
+#include "engine/ui/simple_controls.hpp"
 #include "engine/ui/sub_viewport_container.hpp"
 #include "gl_test_context.hpp"
 
@@ -238,3 +239,56 @@ TEST(SubViewportRendererNull, HeadlessDeviceDrawsNothingAndCompletesAwaits) {
 }
 
 }  // namespace
+
+// The studio intro's use: a viewport rendered once on request, its texture shown by a TextureRect
+// (the viewport a child of a plain control) and by a container, both on the device's context.
+TEST_F(ViewportTexture2D, RenderedOnceShowsThroughATextureRectAndAContainer) {
+  struct Case {
+    bool through_rect;
+  } cases[] = {{true}, {false}};
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    SubViewport* shown = vp;
+    if (c.through_rect) {
+      container->set_visible(false);
+      auto* holder = gui->make_child<Control>("holder");
+      shown = holder->make_child<SubViewport>("film");
+      // The picture is asked for before the viewport gets its size, as the intro does.
+      auto* rect = holder->make_child<TextureRect>(shown->texture(), "rect");
+      rect->set_position(Vec2(32, 32));
+      rect->set_size(Vec2(64, 64));
+      shown->set_size(64, 64);
+      shown->transparent_bg = true;
+      auto* cam = shown->make_child<Camera3D>();
+      cam->set_orthogonal(4.0, 0.1, 100);
+      cam->keep = KeepAspect::Width;
+      cam->set_transform(Transform3D::looking_at({0, 0, 10}, {0, 0, 0}, {0, 1, 0}));
+      cam->make_current();
+    }
+    shown->msaa = Msaa::Off;
+    shown->update_mode = UpdateMode::Disabled;
+    auto* m = shown->make_child<MeshInstance3D>("box", PrimitiveCache::shared().box({4, 4, 1}));
+    m->material_override = flat(Color(1, 0, 0));
+    gui->render(*device);  // a first page before the picture exists
+    shown->request_render();
+    int rendered = 0;
+    frame(&rendered);
+    EXPECT_EQ(rendered, 1);
+    EXPECT_EQ(shown->render_count(), 1u);
+    Image screen = frame(&rendered);  // not rendered again; the picture stays
+    EXPECT_EQ(rendered, 0);
+    save(screen, c.through_rect ? "render_once_rect.png" : "render_once_container.png");
+    EXPECT_TRUE(near(screen.get_pixel(64, 64), Color(1, 0, 0)))
+        << c.through_rect << " " << screen.get_pixel(64, 64).to_hex();
+    EXPECT_TRUE(near(screen.get_pixel(10, 10), PAGE));
+    // A resize blanks the texture: the viewport renders once more by itself, then rests.
+    shown->set_size(48, 48);
+    screen = frame(&rendered);
+    EXPECT_EQ(rendered, 1);
+    EXPECT_TRUE(near(screen.get_pixel(64, 64), Color(1, 0, 0)))
+        << c.through_rect << " after resize " << screen.get_pixel(64, 64).to_hex();
+    frame(&rendered);
+    EXPECT_EQ(rendered, 0);
+  }
+}

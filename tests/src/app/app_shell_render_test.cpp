@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/render/gl_render_device.hpp"
-#include "engine/render3d/gl_viewport_backend.hpp"
+#include "engine/render3d/sub_viewport_renderer.hpp"
 #include "engine/scene3d/sub_viewport.hpp"
 #include "engine/ui/simple_controls.hpp"
 #include "src/app/boot_screen.hpp"
@@ -21,16 +21,14 @@ using engine::Color;
 
 struct ShellRender : tumblo::test::AppShell {
   std::unique_ptr<engine::GlRenderDevice> device;
-  std::unique_ptr<engine::GlViewport3DBackend> backend;
+  std::unique_ptr<engine::SubViewportRenderer> step3d;
   engine::Image last;
 
   explicit ShellRender(bool headless, engine::Vec2 size = {960, 540}) : AppShell(headless, size) {
     device = engine::GlRenderDevice::create_offscreen(static_cast<int>(size.x),
                                                       static_cast<int>(size.y));
-    if (device) {
-      device->make_current();
-      backend = std::make_unique<engine::GlViewport3DBackend>();
-    }
+    // The windowed program's 3D step: on the device's context, into the shown textures.
+    if (device) step3d = std::make_unique<engine::SubViewportRenderer>(*device);
   }
   // GPU objects of the scene go while the context still exists.
   ~ShellRender() {
@@ -40,7 +38,9 @@ struct ShellRender : tumblo::test::AppShell {
   void frames(double seconds) {
     for (double t = 0; t < seconds; t += 1.0 / 60) {
       tree.advance(1.0 / 60);
-      if (backend && backend->ok()) engine::render_sub_viewports(tree, *backend);
+      // The windowed draw hook: the 3D step, then the page (laid out as it draws).
+      if (step3d) step3d->render(tree);
+      gui->update_layout();
     }
   }
   bool shot(const std::string& name) {
@@ -126,6 +126,17 @@ TEST(ShellRender, IntroShowsTheLogoOverTheDarkBackdrop) {
   EXPECT_LT(corner.r + corner.g + corner.b, 0.3);  // the dark backdrop
   ASSERT_NE(intro->film_viewport(), nullptr);
   EXPECT_GT(intro->film_viewport()->render_count(), 0u);
+  // The 3D picture is drawn straight into the texture the film shows, never copied.
+  const std::shared_ptr<engine::Texture>& film = intro->film_viewport()->texture();
+  EXPECT_TRUE(film->is_render_target());
+  auto* film_rect = intro->find_as<engine::TextureRect>("Film");
+  ASSERT_NE(film_rect, nullptr);
+  EXPECT_EQ(film_rect->texture(), film);
+  const engine::Image picture = intro->film_viewport()->get_image();
+  int lit = 0;
+  for (int y = 0; y < picture.height; y += 4)
+    for (int x = 0; x < picture.width; x += 4) lit += picture.get_rgba8(x, y)[3] > 0 ? 1 : 0;
+  EXPECT_GT(lit, 0);
   EXPECT_GT(r.coverage(280, 120, 400, 300, corner, 0.15), 0.05);  // the logo in the middle
   EXPECT_GT(intro->layer_opacity("Mark"), 0.9);
 }
