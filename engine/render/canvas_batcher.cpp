@@ -76,11 +76,13 @@ void CanvasBatcher::add(const DrawList& list, const CanvasItemState& st) {
   const Transform2D& xf = st.transform;
   bool white = st.modulate == Color(1, 1, 1, 1);
   if (xf.is_translation()) {
-    float tx = static_cast<float>(xf.origin.x), ty = static_cast<float>(xf.origin.y);
+    const float tx = static_cast<float>(xf.origin.x), ty = static_cast<float>(xf.origin.y);
+    const CanvasVertex* from = src.data();
     for (size_t i = 0; i < n; ++i) {
-      dst[i] = src[i];
-      dst[i].x += tx;
-      dst[i].y += ty;
+      CanvasVertex v = from[i];
+      v.x += tx;
+      v.y += ty;
+      dst[i] = v;
     }
   } else {
     float a = static_cast<float>(xf.x.x), b = static_cast<float>(xf.x.y),
@@ -98,10 +100,12 @@ void CanvasBatcher::add(const DrawList& list, const CanvasItemState& st) {
   for (const DrawPiece& piece : list.pieces()) {
     if (piece.index_count == 0) continue;
     CanvasDrawCall& call = _call_for(piece.page, st, clip);
+    // Locals, so the stores cannot alias the count and the loop vectorises.
+    const uint32_t count = piece.index_count;
     const uint32_t* in = idx.data() + piece.first_index;
-    uint32_t* out = _frame->indices.grow(piece.index_count);
-    for (uint32_t i = 0; i < piece.index_count; ++i) out[i] = in[i] + base;
-    call.index_count += piece.index_count;
+    uint32_t* out = _frame->indices.grow(count);
+    for (uint32_t i = 0; i < count; ++i) out[i] = in[i] + base;
+    call.index_count += count;
   }
 }
 
