@@ -267,7 +267,9 @@ TEST(AppHostProfileName, SavesOrRefuses) {
     click(button_in(d, "Ok"));
     ASSERT_FALSE(toast_texts(app.host).empty());
     EXPECT_EQ(toast_texts(app.host).back(), c.toast);
-    if (std::string(c.toast) == "Nama disimpan!") EXPECT_EQ(app.game().profile_name(), c.text);
+    if (std::string(c.toast) == "Nama disimpan!") {
+      EXPECT_EQ(app.game().profile_name(), c.text);
+    }
   }
 }
 
