@@ -29,7 +29,7 @@ void put32(std::vector<uint8_t>& v, uint32_t x) {
   for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
 }
 void tag(std::vector<uint8_t>& v, const char* t) {
-  v.insert(v.end(), t, t + 4);
+  for (int i = 0; i < 4; ++i) v.push_back(uint8_t(t[i]));
 }
 
 std::vector<uint8_t> make_wav(const WavSpec& s, const std::vector<uint8_t>& data) {
