@@ -9,6 +9,7 @@
 
 #include "engine/math/rng.hpp"
 #include "engine/math/string_hash.hpp"
+#include "src/level/level_build.hpp"
 
 namespace tumblo {
 
@@ -25,10 +26,6 @@ struct Segment {
   int64_t x, top, width, gap;
 };
 
-// Snaps to the nearest multiple of 0.01.
-double snapped(double v) {
-  return std::floor(v / 0.01 + 0.5) * 0.01;
-}
 
 std::string format_name(int64_t stage) {
   char buf[128];
@@ -45,15 +42,6 @@ std::string format_hint(int64_t stage) {
   return buf;
 }
 
-Json trap_box(std::string_view kind, int64_t x, int64_t y, int64_t w, int64_t h) {
-  Json t = Json::object();
-  t["kind"] = kind;
-  t["x"] = x;
-  t["y"] = y;
-  t["w"] = w;
-  t["h"] = h;
-  return t;
-}
 
 Json make_trap(std::string_view kind, const Segment& s, int64_t diff, double d) {
   const int64_t mid = s.x + s.width / 2;
@@ -225,7 +213,7 @@ LevelData EndlessGen::generate(int64_t stage, int64_t seed, bool /*coop*/) {
     used[static_cast<size_t>(i)] = true;
     int64_t entry = rng.randi_range(0, static_cast<int64_t>(pool.size()) - 1);
     double d = rng.randf_range(0.55, 0.85) - std::min(0.006 * static_cast<double>(diff), 0.2);
-    d = snapped(d);
+    d = snap_hundredth(d);
     traps.push_back(
         make_trap(pool[static_cast<size_t>(entry)], segs[static_cast<size_t>(i)], diff, d));
   }

@@ -10,6 +10,7 @@
 #include "engine/math/rng.hpp"
 #include "engine/math/string_hash.hpp"
 #include "src/level/endless_gen.hpp"
+#include "src/level/level_build.hpp"
 
 namespace tumblo::levelgen {
 
@@ -449,105 +450,92 @@ struct Seg {
   bool wide;
 };
 
-Json box(std::string_view kind, int64_t x, int64_t y, int64_t w, int64_t h) {
-  Json t = Json::object();
-  t["kind"] = kind;
-  t["x"] = x;
-  t["y"] = y;
-  t["w"] = w;
-  t["h"] = h;
-  return t;
-}
-
-double snap(double v) {
-  return std::floor(v / 0.01 + 0.5) * 0.01;
-}
 
 // One trap of `kind` on segment `i`; `extra_coins` receives pickups that belong to it.
 Json place_trap(std::string_view kind, const std::vector<Seg>& segs, size_t i, int index, int world,
                 int serial, Json& extra_coins) {
   const Seg& s = segs[i];
   const int64_t mid = s.x + s.width / 2;
-  const double spike_delay = snap(0.6 - 0.005 * index);
+  const double spike_delay = snap_hundredth(0.6 - 0.005 * index);
   if (kind == "hidden_spike" || kind == "bait_coin") {
-    Json t = box(kind, mid - 32, s.top - 32, 64, 32);
+    Json t = trap_box(kind, mid - 32, s.top - 32, 64, 32);
     t["delay"] = spike_delay;
     return t;
   }
   if (kind == "trap_button") {
-    Json t = box(kind, mid - 24, s.top - 32, 48, 32);
+    Json t = trap_box(kind, mid - 24, s.top - 32, 48, 32);
     t["delay"] = spike_delay;
     return t;
   }
   if (kind == "fake_safe_zone") {
-    Json t = box(kind, mid - 40, s.top - 40, 80, 40);
+    Json t = trap_box(kind, mid - 40, s.top - 40, 80, 40);
     t["delay"] = spike_delay;
     return t;
   }
   if (kind == "fake_checkpoint") {
-    Json t = box(kind, mid - 29, s.top - 72, 58, 72);
+    Json t = trap_box(kind, mid - 29, s.top - 72, 58, 72);
     t["delay"] = 0.75;
     return t;
   }
   if (kind == "fake_platform") {
-    Json t = box(kind, s.x + 20, s.top - 110, 84, 20);
+    Json t = trap_box(kind, s.x + 20, s.top - 110, 84, 20);
     t["delay"] = 0.48;
     extra_coins.push_back(Json::array({s.x + 62, s.top - 150}));
     return t;
   }
   if (kind == "disappearing_bridge") {
-    Json t = box(kind, s.x - s.gap + 10, s.top, std::max<int64_t>(60, s.gap - 20), 20);
+    Json t = trap_box(kind, s.x - s.gap + 10, s.top, std::max<int64_t>(60, s.gap - 20), 20);
     t["delay"] = 0.48;
     return t;
   }
   if (kind == "reveal_platform") {
-    Json t = box(kind, mid - 40, s.top - 96, 80, 16);
+    Json t = trap_box(kind, mid - 40, s.top - 96, 80, 16);
     t["delay"] = 0.45;
     extra_coins.push_back(Json::array({mid, s.top - 150}));
     return t;
   }
   if (kind == "moving_block") {
-    Json t = box(kind, mid - 40, s.top - 120, 80, 20);
+    Json t = trap_box(kind, mid - 40, s.top - 120, 80, 20);
     t["speed"] = 100;
     t["target"] = Json::array({mid + 60, s.top - 120});
     return t;
   }
   if (kind == "misleading_arrow") {
-    Json t = box(kind, mid - 40, s.top - 110, 80, 24);
+    Json t = trap_box(kind, mid - 40, s.top - 110, 80, 24);
     t["direction"] = -1;
     return t;
   }
   if (kind == "reverse_control" || kind == "gravity_zone") {
-    Json t = box(kind, mid - 65, s.top - 150, 130, 150);
+    Json t = trap_box(kind, mid - 65, s.top - 150, 130, 150);
     t["delay"] = 0.35;
     return t;
   }
   if (kind == "teleport_trap") {
     const Seg& next = segs[i + 1];
-    Json t = box(kind, mid - 30, s.top - 14, 60, 14);
+    Json t = trap_box(kind, mid - 30, s.top - 14, 60, 14);
     t["target"] = Json::array({next.x + 70, next.top});
     t["secret"] = false;
     return t;
   }
   if (kind == "spring_trap") {
-    Json t = box(kind, mid - 28, s.top - 24, 56, 24);
+    Json t = trap_box(kind, mid - 28, s.top - 24, 56, 24);
     t["delay"] = 0.25;
     return t;
   }
   if (kind == "moving_saw") {
-    Json t = box(kind, mid - 22, s.top - 46, 44, 44);
+    Json t = trap_box(kind, mid - 22, s.top - 46, 44, 44);
     t["range"] = 30 + index;
-    t["speed"] = snap(1.6 + 0.02 * index);
+    t["speed"] = snap_hundredth(1.6 + 0.02 * index);
     t["delay"] = 0.3;
     return t;
   }
   if (kind == "falling_ceiling") {
-    Json t = box(kind, mid - 34, s.top - 240, 68, 30);
-    t["delay"] = snap(0.85 - 0.01 * index);
+    Json t = trap_box(kind, mid - 34, s.top - 240, 68, 30);
+    t["delay"] = snap_hundredth(0.85 - 0.01 * index);
     return t;
   }
   if (kind == "enemy_ambush") {
-    Json t = box(kind, mid - 24, s.top - 30, 48, 30);
+    Json t = trap_box(kind, mid - 24, s.top - 30, 48, 30);
     std::string_view mode = ENEMY_MODES[static_cast<size_t>(world)];
     if (world == 4 && serial % 2 == 1) mode = "fly";
     t["mode"] = mode;
@@ -555,21 +543,21 @@ Json place_trap(std::string_view kind, const std::vector<Seg>& segs, size_t i, i
     return t;
   }
   if (kind == "mimic_block") {
-    Json t = box(kind, mid - 24, s.top - 30, 48, 30);
+    Json t = trap_box(kind, mid - 24, s.top - 30, 48, 30);
     t["range"] = 28;
     return t;
   }
   if (kind == "chasing_wall") {
-    Json t = box(kind, s.x - 20, s.top - 160, 36, 160);
+    Json t = trap_box(kind, s.x - 20, s.top - 160, 36, 160);
     t["delay"] = 0.7;
     t["range"] = 340;
     t["speed"] = 170;
     return t;
   }
   if (kind == "timed_door") {
-    return box(kind, mid - 12, s.top - 120, 24, 120);
+    return trap_box(kind, mid - 12, s.top - 120, 24, 120);
   }
-  Json t = box("hidden_spike", mid - 32, s.top - 32, 64, 32);
+  Json t = trap_box("hidden_spike", mid - 32, s.top - 32, 64, 32);
   t["delay"] = spike_delay;
   return t;
 }
@@ -683,7 +671,7 @@ LevelData build_level(int index, int attempt) {
 
   if (rc.star_wall) {
     const Seg& b = segs[mid_seg];
-    Json t = box("chasing_wall", b.x - 60, b.top - 160, 36, 160);
+    Json t = trap_box("chasing_wall", b.x - 60, b.top - 160, 36, 160);
     t["delay"] = 0.7;
     t["range"] = 340;
     t["speed"] = 170;
@@ -695,7 +683,7 @@ LevelData build_level(int index, int attempt) {
     long f = take_segment(n - 3);
     if (f >= 0) {
       const Seg& s = segs[static_cast<size_t>(f)];
-      Json t = box("fake_finish", s.x + s.width / 2 - 29, s.top - 72, 58, 72);
+      Json t = trap_box("fake_finish", s.x + s.width / 2 - 29, s.top - 72, 58, 72);
       t["delay"] = 0.55;
       t["challenge"] = true;
       traps.push_back(std::move(t));
@@ -703,7 +691,7 @@ LevelData build_level(int index, int attempt) {
         long p = take_segment(static_cast<size_t>(f) + 1 + k);
         if (p < 0) break;
         const Seg& q = segs[static_cast<size_t>(p)];
-        Json spike = box("hidden_spike", q.x + q.width / 2 - 32, q.top - 32, 64, 32);
+        Json spike = trap_box("hidden_spike", q.x + q.width / 2 - 32, q.top - 32, 64, 32);
         spike["delay"] = 0.55;
         spike["trigger"] = "fake_finish";
         traps.push_back(std::move(spike));
@@ -731,7 +719,7 @@ LevelData build_level(int index, int attempt) {
     e["kind"] = "pendulum";
     e["x"] = s.x + s.width / 2;
     e["y"] = s.top - 210;
-    e["phase"] = snap(0.7 * (k + 1));
+    e["phase"] = snap_hundredth(0.7 * (k + 1));
     encounters.push_back(std::move(e));
   }
   for (int k = 0; k < rc.geysers; ++k) {
@@ -742,7 +730,7 @@ LevelData build_level(int index, int attempt) {
     e["kind"] = "geyser";
     e["x"] = s.x + s.width / 2;
     e["y"] = s.top;
-    e["phase"] = snap(1.1 * k);
+    e["phase"] = snap_hundredth(1.1 * k);
     encounters.push_back(std::move(e));
   }
 
