@@ -15,52 +15,14 @@
 #include "engine/net/enet_host.hpp"
 #include "src/arena/protocol/arena_protocol.hpp"
 #include "src/server/arena_server.hpp"
+#include "bench/server/bench_db.hpp"
 
 namespace {
 
 using engine::Json;
 using namespace tumblo::server;
 namespace proto = tumblo::protocol;
-
-std::string bench_dir(const std::string& name) {
-  std::string dir = (std::filesystem::temp_directory_path() / ("tumblo-bench-" + name)).string();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string account_id(int i) {
-  std::string id = "AR-";
-  int n = i;
-  for (int k = 0; k < 6; ++k) {
-    id.push_back(ID_ALPHABET[n % 32]);
-    n /= 32;
-  }
-  return id;
-}
-
-void fill(ArenaServerDb& db, int n) {
-  for (int i = 0; i < n; ++i) {
-    std::string id = account_id(i);
-    db.table("accounts")[id] = {{"id", id},
-                                {"name", "Pemain " + std::to_string(i)},
-                                {"created", 1.75e9 + i},
-                                {"status", "active"},
-                                {"skin", 24 + i % 30},
-                                {"level", 1 + i % 99},
-                                {"outfit", {{"hat", "cap"}}},
-                                {"match_stats", {{"played", i % 50}, {"wins", i % 7}}}};
-    db.table("token_index")[std::string(58, 'a' + i % 6) + std::to_string(100000 + i)] = id;
-    Json fl = Json::array();
-    for (int f = 1; f <= 20; ++f) fl.push_back(account_id((i + f * 37) % n));
-    db.table("friends")[id] = std::move(fl);
-    db.table("requests")[id] = Json::array();
-    db.table("blocks")[id] = Json::array();
-    Json rp = Json::array();
-    for (int r = 1; r <= 12; ++r) rp.push_back(account_id((i + r * 11) % n));
-    db.table("recent_players")[id] = std::move(rp);
-  }
-}
+using namespace tumblo::server::bench;
 
 double thread_cpu_seconds() {
   timespec ts{};
@@ -77,7 +39,7 @@ void BM_SettleMatch(benchmark::State& state) {
   ServerOptions opt;
   opt.db_path = dir + "/server_db.json";
   ArenaServer server(opt, clock, CosmeticsCatalog{}, [](const std::string&) {});
-  fill(server.db(), n);
+  fill_accounts(server.db(), n, 20);
   server.db().save();
   int match = 0;
   for (auto _ : state) {

@@ -13,60 +13,20 @@
 #include "engine/net/enet_host.hpp"
 #include "src/arena/protocol/arena_protocol.hpp"
 #include "src/server/arena_server.hpp"
+#include "bench/server/bench_db.hpp"
 
 namespace {
 
 using engine::Json;
 using namespace tumblo::server;
 namespace proto = tumblo::protocol;
-
-std::string bench_dir(const std::string& name) {
-  std::string dir = (std::filesystem::temp_directory_path() / ("tumblo-bench-" + name)).string();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string account_id(int i) {
-  std::string id = "AR-";
-  int n = i;
-  for (int k = 0; k < 6; ++k) {
-    id.push_back(ID_ALPHABET[n % 32]);
-    n /= 32;
-  }
-  return id;
-}
-
-// `n` accounts with `friends` friends each, as a long-running server would hold them.
-void fill(ArenaServerDb& db, int n, int friends) {
-  for (int i = 0; i < n; ++i) {
-    std::string id = account_id(i);
-    db.table("accounts")[id] = {
-        {"id", id},
-        {"name", "Pemain " + std::to_string(i)},
-        {"created", 1.75e9 + i},
-        {"status", "active"},
-        {"skin", 24 + i % 30},
-        {"level", 1 + i % 99},
-        {"outfit", {{"hat", "cap"}, {"trail", "stars"}}},
-        {"match_stats", {{"played", i % 50}, {"wins", i % 7}, {"trophies", i % 300}}}};
-    db.table("token_index")[std::string(64, 'a' + i % 6) + std::to_string(i)] = id;
-    Json fl = Json::array();
-    for (int f = 1; f <= friends; ++f) fl.push_back(account_id((i + f * 37) % n));
-    db.table("friends")[id] = std::move(fl);
-    db.table("requests")[id] = Json::array();
-    db.table("blocks")[id] = Json::array();
-    Json rp = Json::array();
-    for (int r = 1; r <= 12; ++r) rp.push_back(account_id((i + r * 11) % n));
-    db.table("recent_players")[id] = std::move(rp);
-  }
-}
+using namespace tumblo::server::bench;
 
 void BM_DatabaseSave(benchmark::State& state) {
   int n = static_cast<int>(state.range(0));
   std::string dir = bench_dir("save-" + std::to_string(n));
   ArenaServerDb db(dir + "/server_db.json", [](const std::string&) {});
-  fill(db, n, 20);
+  fill_accounts(db, n, 20);
   size_t bytes = 0;
   for (auto _ : state) {
     if (!db.save()) state.SkipWithError("save failed");
@@ -112,7 +72,7 @@ void BM_SixtyFourClientsAtTheLimits(benchmark::State& state) {
     std::string dir = bench_dir("load");
     {
       ArenaServerDb seed(dir + "/server_db.json", [](const std::string&) {});
-      fill(seed, 1000, 20);
+      fill_accounts(seed, 1000, 20);
       seed.save();
     }
     SystemServerClock clock;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "engine/io/json.hpp"
+#include "src/server/arena_server.hpp"
+
+namespace tumblo::server::bench {
+
+/// A fresh, empty folder under the system's temporary folder for one benchmark.
+inline std::string bench_dir(const std::string& name) {
+  std::string dir = (std::filesystem::temp_directory_path() / ("tumblo-bench-" + name)).string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+/// The arena account id of benchmark account `i` ("AR-" and six id characters).
+inline std::string account_id(int i) {
+  std::string id = "AR-";
+  int n = i;
+  for (int k = 0; k < 6; ++k) {
+    id.push_back(ID_ALPHABET[n % 32]);
+    n /= 32;
+  }
+  return id;
+}
+
+/// Fills `db` with `n` accounts of `friends` friends and 12 recent players each, as a
+/// long-running server would hold them.
+inline void fill_accounts(ArenaServerDb& db, int n, int friends) {
+  using engine::Json;
+  for (int i = 0; i < n; ++i) {
+    std::string id = account_id(i);
+    db.table("accounts")[id] = {
+        {"id", id},
+        {"name", "Pemain " + std::to_string(i)},
+        {"created", 1.75e9 + i},
+        {"status", "active"},
+        {"skin", 24 + i % 30},
+        {"level", 1 + i % 99},
+        {"outfit", {{"hat", "cap"}, {"trail", "stars"}}},
+        {"match_stats", {{"played", i % 50}, {"wins", i % 7}, {"trophies", i % 300}}}};
+    db.table("token_index")[std::string(64, 'a' + i % 6) + std::to_string(i)] = id;
+    Json fl = Json::array();
+    for (int f = 1; f <= friends; ++f) fl.push_back(account_id((i + f * 37) % n));
+    db.table("friends")[id] = std::move(fl);
+    db.table("requests")[id] = Json::array();
+    db.table("blocks")[id] = Json::array();
+    Json rp = Json::array();
+    for (int r = 1; r <= 12; ++r) rp.push_back(account_id((i + r * 11) % n));
+    db.table("recent_players")[id] = std::move(rp);
+  }
+}
+
+}  // namespace tumblo::server::bench
