@@ -240,7 +240,11 @@ TEST(BakedMeshFuzz, DamagedCopiesNeverCrashTheBuild) {
       for (int k = 0; k < 4; ++k) {
         Json& p = parts[keys[rng.randi_range(0, keys.size() - 1)]];
         const char* names[] = {"v", "n", "c", "i", "m", "count"};
-        std::swap(p[names[rng.randi_range(0, 5)]], p[names[rng.randi_range(0, 5)]]);
+        const char* a = names[rng.randi_range(0, 5)];
+        const char* b = names[rng.randi_range(0, 5)];
+        const Json va = p.value(a, Json()), vb = p.value(b, Json());
+        p[a] = vb;
+        p[b] = va;
       }
       copy = engine::dump_json(doc);
     }
