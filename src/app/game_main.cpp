@@ -16,6 +16,7 @@
 #include "src/app/app_screens.hpp"
 #include "src/app/router.hpp"
 #include "src/app/window_display.hpp"
+#include "src/characters/animal_model.hpp"
 #include "src/data/data_db.hpp"
 #include "src/input/gesture_router.hpp"
 #include "src/services/audio_hub.hpp"
@@ -27,6 +28,9 @@ namespace tumblo {
 
 void create_services(engine::SceneTree& tree, const engine::Args& args,
                      std::unique_ptr<DisplayHost> display) {
+  // The model switches are process-wide; no accessor keeps the user arguments.
+  AnimalModel::v126_enabled = true;
+  AnimalModel::legacy_models = args.has("legacy-models");
   tree.root()->add_child(std::make_unique<GameState>(args, tree.clock()));
   // The packaged catalogues and the classic level index.
   tree.root()->add_child(std::make_unique<DataDB>());

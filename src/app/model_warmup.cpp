@@ -1,11 +1,30 @@
 #include "src/app/model_warmup.hpp"
 
+#include <memory>
+
+#include "src/characters/animal_model.hpp"
+#include "src/core/seasonal_visuals.hpp"
+#include "src/services/game_state.hpp"
+
 namespace tumblo {
 
+namespace {
+
+constexpr int DEFAULT_SKIN = 24;
+
+}  // namespace
+
 void warm_hero_models(GameState* game_state) {
-  // The hero models do not exist yet: make_model of HeroActor for base_skin(active_skin), build
-  // it with the outfit of the progress record, free it at once.
-  (void)game_state;
+  int skin = DEFAULT_SKIN;
+  engine::Json outfit = engine::Json::object();
+  if (game_state) {
+    skin = static_cast<int>(game_state->active_skin());
+    // A copy: no model keeps a reference into the progress record.
+    outfit = engine::obj_of(game_state->data(), "outfit");
+  }
+  // Built outside the tree and freed at once; the meshes, materials and baked sets stay cached.
+  auto model = std::make_unique<AnimalModel>();
+  model->build(SeasonalVisuals::base_skin(skin), outfit);
 }
 
 }  // namespace tumblo

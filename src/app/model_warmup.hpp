@@ -5,8 +5,7 @@ namespace tumblo {
 class GameState;
 
 /// Builds and frees one hero model for the base skin of the active skin with the equipped
-/// outfit, so the lobby's first hero finds the model caches warm. The hero-model work fills it
-/// in; until then it builds nothing.
+/// outfit (skin 24 without a game state), so the lobby's first hero finds the model caches warm.
 void warm_hero_models(GameState* game_state);
 
 }  // namespace tumblo

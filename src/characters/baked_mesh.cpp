@@ -254,6 +254,8 @@ BakedSetPtr BakedMeshes::tinted(const BakedSetPtr& loaded, std::string_view fur,
   return out;
 }
 
+bool BakedMeshes::cached(const std::string& path) { return file_cache().count(path) > 0; }
+
 size_t BakedMeshes::cached_files() { return file_cache().size(); }
 
 size_t BakedMeshes::cached_tints() { return tint_cache().size(); }

@@ -47,6 +47,8 @@ class BakedMeshes {
   static std::string failure(const std::string& path);
   /// The set tinted to `fur` and `cream` (the loaded set itself when nothing changes); cached.
   static BakedSetPtr tinted(const BakedSetPtr& loaded, std::string_view fur, std::string_view cream = "");
+  /// True once `path` has been tried (loaded or failed).
+  static bool cached(const std::string& path);
   /// Number of paths in the file cache (failures included).
   static size_t cached_files();
   /// Number of tinted sets made.
