@@ -214,6 +214,8 @@ class AnimalModel : public engine::Node3D {
   void _v126_face(std::string_view state);
   /// Number of spring channels created.
   size_t spring_count() const { return _springs.size(); }
+  /// Every spring channel's name and value, sorted by name.
+  std::vector<std::pair<std::string, double>> spring_values() const;
 
  protected:
   // Steps of build the hero-looks work fills in.

@@ -50,6 +50,14 @@ double AnimalModel::_sp(const std::string& channel, double target, double dt, do
   return s.value;
 }
 
+std::vector<std::pair<std::string, double>> AnimalModel::spring_values() const {
+  std::vector<std::pair<std::string, double>> out;
+  out.reserve(_springs.size());
+  for (const auto& [name, s] : _springs) out.emplace_back(name, s.value);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 double AnimalModel::_spv(const std::string& channel) const {
   auto it = _springs.find(channel);
   return it == _springs.end() ? 0.0 : it->second.velocity;
