@@ -27,10 +27,16 @@ void BM_BuildWarm(benchmark::State& state) {
     m->free_now();
   }
 }
-BENCHMARK(BM_BuildWarm)->Arg(0)->Arg(29)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildWarm)
+    ->Arg(0)
+    ->Arg(29)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_FirstLoadAndTint(benchmark::State& state) {
-  const std::string text = engine::read_file(engine::asset_path("data/models/dizo_v126.json")).value_or("");
+  const std::string text =
+      engine::read_file(engine::asset_path("data/models/dizo_v126.json")).value_or("");
   int n = 0;
   for (auto _ : state) {
     std::string reason;
@@ -43,7 +49,11 @@ void BM_FirstLoadAndTint(benchmark::State& state) {
     benchmark::DoNotOptimize(BakedMeshes::tinted(set, "f08a3c", "ffe6cf"));
   }
 }
-BENCHMARK(BM_FirstLoadAndTint)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstLoadAndTint)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void BM_Pose(benchmark::State& state) {
   const int skin = static_cast<int>(state.range(0));
@@ -58,7 +68,12 @@ void BM_Pose(benchmark::State& state) {
     m->pose(t, states[(k++ / 120) % 4], 0, 1, 1.0 / 60);
   }
 }
-BENCHMARK(BM_Pose)->Arg(0)->Arg(29)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Pose)
+    ->Arg(0)
+    ->Arg(29)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 size_t mesh_bytes(const engine::ArrayMesh& m) {
   size_t n = 0;
@@ -82,14 +97,16 @@ void BM_EverySkinBudget(benchmark::State& state) {
       int visible = 0;
       size_t verts = 0;
       std::function<void(const engine::Node*)> walk = [&](const engine::Node* n) {
-        if (auto* mi = dynamic_cast<const engine::MeshInstance3D*>(n); mi && mi->mesh && mi->is_visible_in_tree()) {
+        if (auto* mi = dynamic_cast<const engine::MeshInstance3D*>(n);
+            mi && mi->mesh && mi->is_visible_in_tree()) {
           ++visible;
           verts += mi->mesh->surface_arrays(0).vertex_count();
         }
         for (const auto& c : n->children()) walk(c.get());
       };
       walk(m);
-      if (state.iterations() == 0) std::printf("skin %2d: %2d visible meshes, %5zu vertices\n", id, visible, verts);
+      if (state.iterations() == 0)
+        std::printf("skin %2d: %2d visible meshes, %5zu vertices\n", id, visible, verts);
       max_visible = std::max(max_visible, visible);
       max_vertices = std::max(max_vertices, verts);
       m->free_now();
@@ -99,7 +116,8 @@ void BM_EverySkinBudget(benchmark::State& state) {
   for (const auto& [k, m] : AnimalModel::geometry) geo += mesh_bytes(*m);
   state.counters["max_visible"] = max_visible;
   state.counters["max_vertices"] = static_cast<double>(max_vertices);
-  state.counters["cache_MB"] = static_cast<double>(geo + BakedMeshes::cache_bytes()) / (1024.0 * 1024.0);
+  state.counters["cache_MB"] =
+      static_cast<double>(geo + BakedMeshes::cache_bytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_EverySkinBudget)->Iterations(1)->Unit(benchmark::kMillisecond);
 

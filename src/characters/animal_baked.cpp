@@ -30,15 +30,19 @@ const engine::Json* number_anchor(const BakedSetPtr& set, std::string_view key) 
 
 }  // namespace
 
-BakedSetPtr AnimalModel::_load_v126(const std::string& path) { return BakedMeshes::load(path); }
+BakedSetPtr AnimalModel::_load_v126(const std::string& path) {
+  return BakedMeshes::load(path);
+}
 
-BakedSetPtr AnimalModel::_v126_tinted(const BakedSetPtr& loaded, std::string_view fur, std::string_view cream) {
+BakedSetPtr AnimalModel::_v126_tinted(const BakedSetPtr& loaded, std::string_view fur,
+                                      std::string_view cream) {
   return BakedMeshes::tinted(loaded, fur, cream);
 }
 
 void AnimalModel::_v126_note(std::string_view reason, bool unexpected) {
   static std::set<std::string> printed;
-  const std::string line = std::string(unexpected ? UNEXPECTED_PREFIX : INTENTIONAL_PREFIX) + std::string(reason);
+  const std::string line =
+      std::string(unexpected ? UNEXPECTED_PREFIX : INTENTIONAL_PREFIX) + std::string(reason);
   if (!printed.insert(line).second) return;
   engine::print_line(line);
   if (unexpected) engine::print_error(line);
@@ -150,8 +154,8 @@ double AnimalModel::_az(std::string_view key, double primitive, double offset) c
 double AnimalModel::_front_z(double y, double primitive, double offset) const {
   if (!v126) return primitive;
   auto ys_it = v126->anchors.find("front_y"), zs_it = v126->anchors.find("front_z");
-  if (ys_it == v126->anchors.end() || zs_it == v126->anchors.end() || !ys_it->is_array() || !zs_it->is_array() ||
-      ys_it->empty() || ys_it->size() != zs_it->size())
+  if (ys_it == v126->anchors.end() || zs_it == v126->anchors.end() || !ys_it->is_array() ||
+      !zs_it->is_array() || ys_it->empty() || ys_it->size() != zs_it->size())
     return primitive;
   std::vector<double> ys, zs;
   for (size_t i = 0; i < ys_it->size(); ++i) {
@@ -183,7 +187,8 @@ void AnimalModel::_batch_static_meshes(engine::Node3D* bone) {
   std::vector<engine::Node3D*> nested;
   for (const auto& child : bone->children()) {
     auto* mi = dynamic_cast<engine::MeshInstance3D*>(child.get());
-    if (mi && !mi->has_meta("v126_baked") && mi->child_count() == 0 && mi->mesh && !keep.count(mi)) {
+    if (mi && !mi->has_meta("v126_baked") && mi->child_count() == 0 && mi->mesh &&
+        !keep.count(mi)) {
       auto g = std::find_if(groups.begin(), groups.end(),
                             [&](const Group& x) { return x.material == mi->material_override; });
       if (g == groups.end())
@@ -199,7 +204,8 @@ void AnimalModel::_batch_static_meshes(engine::Node3D* bone) {
     if (g.members.size() < 2) continue;
     std::vector<engine::MeshPart> parts;
     parts.reserve(g.members.size());
-    for (engine::MeshInstance3D* m : g.members) parts.push_back(engine::MeshPart{m->mesh.get(), m->transform()});
+    for (engine::MeshInstance3D* m : g.members)
+      parts.push_back(engine::MeshPart{m->mesh.get(), m->transform()});
     auto* merged = bone->make_child<engine::MeshInstance3D>("batch", engine::merge_meshes(parts));
     merged->material_override = g.material;
     for (engine::MeshInstance3D* m : g.members) m->free_now();

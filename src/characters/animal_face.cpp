@@ -32,7 +32,8 @@ void scale_children(engine::Node3D* pivot, double f) {
 void atlas_note(const std::string& atlas, std::string_view why) {
   static std::set<std::string> printed;
   if (!printed.insert(atlas).second) return;
-  const std::string line = "[V12.6] atlas mata " + atlas + " " + std::string(why) + ": mata primitif";
+  const std::string line =
+      "[V12.6] atlas mata " + atlas + " " + std::string(why) + ": mata primitif";
   engine::print_line(line);
   engine::print_error(line);
 }
@@ -55,7 +56,8 @@ bool AnimalModel::_build_atlas_eye(int side) {
       std::vector<std::shared_ptr<engine::Material>> frames;
       std::optional<engine::Image> img;
       // Names are file names inside the atlas folder, never paths.
-      if (atlas.find('/') == std::string::npos && atlas.find("..") == std::string::npos && !atlas.empty())
+      if (atlas.find('/') == std::string::npos && atlas.find("..") == std::string::npos &&
+          !atlas.empty())
         img = engine::load_png(engine::asset_path("assets/cp21c_eyes/" + atlas + ".png"));
       if (img && img->width > 0 && img->height > 0) {
         auto tex = std::make_shared<const engine::Image>(std::move(*img));
@@ -89,7 +91,8 @@ bool AnimalModel::_build_atlas_eye(int side) {
   open->cast_shadow = false;
   open->set_meta("v126_baked", true);
   eyeballs.push_back(open);
-  auto* closed = pivot->make_child<engine::MeshInstance3D>(std::string(lens_name) + "_closed", mesh);
+  auto* closed =
+      pivot->make_child<engine::MeshInstance3D>(std::string(lens_name) + "_closed", mesh);
   closed->material_override = atlas_eye_materials[0];
   closed->cast_shadow = false;
   closed->visible = false;
@@ -105,7 +108,8 @@ void AnimalModel::_build_eye(int side, std::string_view fur) {
   const bool polish = _dizo_polish();
   const bool frog = species == "frog";
   auto* pivot = head->make_child<engine::Node3D>(side < 0 ? "EyeL" : "EyeR");
-  pivot->position = frog ? engine::Vec3{0.3 * side, 0.45, 0.33} : engine::Vec3{0.27 * side, 0.03, 0.443};
+  pivot->position =
+      frog ? engine::Vec3{0.3 * side, 0.45, 0.33} : engine::Vec3{0.27 * side, 0.03, 0.443};
   eyes.push_back(pivot);
   if (frog) sphere(pivot, {0, -0.03, -0.12}, {0.44, 0.44, 0.34}, fur);
 
@@ -144,7 +148,8 @@ void AnimalModel::_build_eye(int side, std::string_view fur) {
   else if (polish)
     iris->material_override = _own_copy(iris_col, 0.38);
   if (polish)
-    sphere(look_node, {0, -0.02, 0.072}, {0.12, 0.155, 0.031}, PUPIL)->material_override = _own_copy(PUPIL, 0.4);
+    sphere(look_node, {0, -0.02, 0.072}, {0.12, 0.155, 0.031}, PUPIL)->material_override =
+        _own_copy(PUPIL, 0.4);
   else if (baked)
     sphere(look_node, {0, -0.045, 0.05}, {0.1, 0.125, 0.03}, PUPIL);
   else
@@ -181,13 +186,15 @@ void AnimalModel::_build_eye(int side, std::string_view fur) {
       const double x0 = -0.14 + 0.28 * u0, x1 = -0.14 + 0.28 * u1;
       const double y0 = -0.025 + 0.07 * std::sin(PI * u0), y1 = -0.025 + 0.07 * std::sin(PI * u1);
       const double len = std::hypot(x1 - x0, y1 - y0);
-      auto* seg = box(arc, {(x0 + x1) / 2, (y0 + y1) / 2, 0.09}, {len * 1.08, 0.028, 0.01}, EYE_DARK);
+      auto* seg =
+          box(arc, {(x0 + x1) / 2, (y0 + y1) / 2, 0.09}, {len * 1.08, 0.028, 0.01}, EYE_DARK);
       seg->rotation.z = std::atan2(y1 - y0, x1 - x0);
       seg->material_override = m;
     }
   } else {
     const char* col = species == "panda" ? "f4f0ea" : EYE_DARK;
-    for (int k : {-1, 1}) box(arc, {k * 0.06, -0.02, 0.09}, {0.15, 0.04, 0.02}, col)->rotation.z = -k * 0.6;
+    for (int k : {-1, 1})
+      box(arc, {k * 0.06, -0.02, 0.09}, {0.15, 0.04, 0.02}, col)->rotation.z = -k * 0.6;
   }
   happy_arcs.push_back(arc);
 
@@ -210,7 +217,8 @@ void AnimalModel::_build_brows(std::string_view fur) {
   }
   if (v126) {
     auto it = v126->anchors.find("cp21c_r1_brow");
-    bool ok = it != v126->anchors.end() && it->is_array() && it->size() == 6 && (*it)[5].is_string();
+    bool ok =
+        it != v126->anchors.end() && it->is_array() && it->size() == 6 && (*it)[5].is_string();
     for (int i = 0; ok && i < 5; ++i) ok = (*it)[i].is_number();
     if (ok) {
       const engine::Json& a = *it;
@@ -219,7 +227,8 @@ void AnimalModel::_build_brows(std::string_view fur) {
         auto* pivot = head->make_child<engine::Node3D>(s < 0 ? "BrowL" : "BrowR");
         pivot->position = {a[0].get<double>() * s, brow_base, a[2].get<double>()};
         pivot->rotation.y = 0.2 * s;
-        sphere(pivot, {0, 0, 0}, {a[3].get<double>(), a[4].get<double>(), 0.034}, a[5].get<std::string>());
+        sphere(pivot, {0, 0, 0}, {a[3].get<double>(), a[4].get<double>(), 0.034},
+               a[5].get<std::string>());
         brow_pivots.push_back(pivot);
       }
       return;
@@ -239,23 +248,27 @@ void AnimalModel::_build_brows(std::string_view fur) {
 }
 
 void AnimalModel::_show_atlas_eye(int index, EyeFrame frame) {
-  if (index < 0 || index >= static_cast<int>(eyeballs.size()) || index >= static_cast<int>(happy_arcs.size()) ||
-      atlas_eye_materials.empty())
+  if (index < 0 || index >= static_cast<int>(eyeballs.size()) ||
+      index >= static_cast<int>(happy_arcs.size()) || atlas_eye_materials.empty())
     return;
-  if (frame == EyeFrame::OPEN && index == 1 && atlas_eye_materials.size() >= 6) frame = EyeFrame::RIGHT_OPEN;
+  if (frame == EyeFrame::OPEN && index == 1 && atlas_eye_materials.size() >= 6)
+    frame = EyeFrame::RIGHT_OPEN;
   int f = static_cast<int>(frame);
   if (f >= static_cast<int>(atlas_eye_materials.size())) f = 0;
-  const bool closed = frame == EyeFrame::WINK || frame == EyeFrame::BLINK || frame == EyeFrame::HAPPY;
+  const bool closed =
+      frame == EyeFrame::WINK || frame == EyeFrame::BLINK || frame == EyeFrame::HAPPY;
   auto* open_s = eyeballs[index];
   auto* closed_s = dynamic_cast<engine::MeshInstance3D*>(happy_arcs[index]);
   if (!closed_s) return;
   open_s->visible = !closed;
   closed_s->visible = closed;
   engine::MeshInstance3D* shown = closed ? closed_s : open_s;
-  if (shown->material_override != atlas_eye_materials[f]) shown->material_override = atlas_eye_materials[f];
+  if (shown->material_override != atlas_eye_materials[f])
+    shown->material_override = atlas_eye_materials[f];
 }
 
-void AnimalModel::_update_face(double t, std::string_view state, double dt, const PoseTargets& targets) {
+void AnimalModel::_update_face(double t, std::string_view state, double dt,
+                               const PoseTargets& targets) {
   (void)t;
   const bool sculpted = legacy_face != nullptr;
   if (eyes.empty() && !sculpted) return;
@@ -263,10 +276,9 @@ void AnimalModel::_update_face(double t, std::string_view state, double dt, cons
   const bool atlas = uses_atlas_eyes();
   double lid = 0, tilt = 0, by = 0, bt = 0, wide = 1;
   std::string mouth_key = base_mouth;
-  bool happy = false, smug = false;
+  bool happy = false;
   if (mood == "smug") {
     lid = 0.42;
-    smug = true;
   } else if (mood == "angry") {
     lid = 0.26;
     tilt = 0.22;
@@ -280,19 +292,43 @@ void AnimalModel::_update_face(double t, std::string_view state, double dt, cons
     by = -0.01;
     bt = std::max(bt, 0.12);
     mouth_key = base_mouth == "open" ? "open" : "grin";
-    smug = false;
   } else if (state == "jump") {
-    lid = 0, tilt = 0, by = 0.045, bt = -0.12, mouth_key = "open", smug = false;
+    lid = 0;
+    tilt = 0;
+    by = 0.045;
+    bt = -0.12;
+    mouth_key = "open";
   } else if (state == "fall" || state == "surprise" || state == "tumble") {
-    lid = 0, tilt = 0, by = 0.075, bt = -0.34, wide = 1.16, mouth_key = "o", smug = false;
+    lid = 0;
+    tilt = 0;
+    by = 0.075;
+    bt = -0.34;
+    wide = 1.16;
+    mouth_key = "o";
   } else if (state == "recover") {
-    lid = 0.42, tilt = -0.12, by = 0.02, bt = -0.22, mouth_key = "o", smug = false;
+    lid = 0.42;
+    tilt = -0.12;
+    by = 0.02;
+    bt = -0.22;
+    mouth_key = "o";
   } else if (state == "angry") {
-    lid = 0.34, tilt = 0.3, by = -0.035, bt = 0.44, mouth_key = "grin", smug = false;
+    lid = 0.34;
+    tilt = 0.3;
+    by = -0.035;
+    bt = 0.44;
+    mouth_key = "grin";
   } else if (state == "win") {
-    tilt = 0, by = 0.05, bt = -0.14, mouth_key = "wide", happy = true, smug = false;
+    tilt = 0;
+    by = 0.05;
+    bt = -0.14;
+    mouth_key = "wide";
+    happy = true;
   } else if (state == "death") {
-    lid = 0.5, tilt = -0.28, by = 0.03, bt = -0.36, mouth_key = "o", smug = false;
+    lid = 0.5;
+    tilt = -0.28;
+    by = 0.03;
+    bt = -0.36;
+    mouth_key = "o";
   }
   const bool tap = state.size() > 4 && state.substr(state.size() - 4) == "_tap";
   if (atlas) {
@@ -337,13 +373,17 @@ void AnimalModel::_update_face(double t, std::string_view state, double dt, cons
       _glance = {0, 0};
     }
   }
-  const engine::Vec2 gt = state == "idle" && !calm ? _glance : engine::Vec2(0.03 * std::clamp(turn, -1.0, 1.0), 0);
+  const engine::Vec2 gt =
+      state == "idle" && !calm ? _glance : engine::Vec2(0.03 * std::clamp(turn, -1.0, 1.0), 0);
   _glance_now = _glance_now + (gt - _glance_now) * (1 - std::exp(-18 * dt));
   // (A sculpted face would take its expression here; none exists yet.)
   if (baked) happy = happy && c > 0.85;
   const bool closed_blink = _dizo_polish() && c > 0.9 && !happy;
   if (atlas) {
-    const EyeFrame f = happy ? EyeFrame::HAPPY : c > 0.86 ? EyeFrame::BLINK : c > 0.34 ? EyeFrame::SQUINT : EyeFrame::OPEN;
+    const EyeFrame f = happy      ? EyeFrame::HAPPY
+                       : c > 0.86 ? EyeFrame::BLINK
+                       : c > 0.34 ? EyeFrame::SQUINT
+                                  : EyeFrame::OPEN;
     for (int i = 0; i < static_cast<int>(eyes.size()); ++i) _show_atlas_eye(i, f);
   } else if (!sculpted) {
     const bool polish = _dizo_polish();
@@ -373,7 +413,6 @@ void AnimalModel::_update_face(double t, std::string_view state, double dt, cons
     brow_pivots[i]->position.y = brow_base + _face.by + extra_y + (happy ? 0.045 : 0.0);
     brow_pivots[i]->rotation.z = s * (_face.bt + extra_t);
   }
-  (void)smug;
   // mouth
   const bool seated = _has_seated_face();
   if (mouth_key != _mouth_now) {
@@ -399,7 +438,8 @@ void AnimalModel::_v126_face(std::string_view state) {
     _show_atlas_eye(1, EyeFrame::OPEN);
     return;
   }
-  if (happy_arcs.size() < 2 || eyeballs.size() < 2 || look_nodes.size() < 2 || lids.size() < 2) return;
+  if (happy_arcs.size() < 2 || eyeballs.size() < 2 || look_nodes.size() < 2 || lids.size() < 2)
+    return;
   happy_arcs[1]->visible = false;
   eyeballs[1]->visible = true;
   look_nodes[1]->visible = true;

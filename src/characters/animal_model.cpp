@@ -15,7 +15,8 @@ constexpr double PI = std::numbers::pi;
 constexpr const char* MOUTH = "5a2430";
 constexpr const char* TEETH = "fffff4";
 constexpr const char* TONGUE = "ff7a8a";
-constexpr std::array<const char*, 7> SEATED_KEYS = {"smile", "grin", "open", "wide", "o", "card_soft", "happy_soft"};
+constexpr std::array<const char*, 7> SEATED_KEYS = {"smile", "grin",      "open",      "wide",
+                                                    "o",     "card_soft", "happy_soft"};
 
 // Shortest round-trip text of a number for cache keys.
 std::string num(double v) {
@@ -24,15 +25,19 @@ std::string num(double v) {
   return buf;
 }
 
-const char* side_letter(int side) { return side < 0 ? "L" : "R"; }
+const char* side_letter(int side) {
+  return side < 0 ? "L" : "R";
+}
 
 }  // namespace
 
 std::unordered_map<std::string, std::shared_ptr<engine::Material>> AnimalModel::mats;
 std::unordered_map<std::string, std::shared_ptr<engine::ArrayMesh>> AnimalModel::geometry;
-std::unordered_map<std::string, std::vector<std::shared_ptr<engine::Material>>> AnimalModel::eye_atlas_cache;
+std::unordered_map<std::string, std::vector<std::shared_ptr<engine::Material>>>
+    AnimalModel::eye_atlas_cache;
 
-AnimalModel::AnimalModel(engine::Rng* rng) : engine::Node3D("AnimalModel"), _rng_in(rng), _rng_own(0x7a11) {}
+AnimalModel::AnimalModel(engine::Rng* rng)
+    : engine::Node3D("AnimalModel"), _rng_in(rng), _rng_own(0x7a11) {}
 
 AnimalModel::~AnimalModel() = default;
 
@@ -57,7 +62,8 @@ std::shared_ptr<engine::Material> AnimalModel::mat(std::string_view colour, doub
   return m;
 }
 
-std::shared_ptr<engine::Material> AnimalModel::glow(std::string_view colour, double energy, bool two_sided) {
+std::shared_ptr<engine::Material> AnimalModel::glow(std::string_view colour, double energy,
+                                                    bool two_sided) {
   const std::string key = "glow" + std::string(colour) + num(energy) + (two_sided ? "1" : "0");
   auto it = mats.find(key);
   if (it != mats.end()) return it->second;
@@ -74,22 +80,24 @@ std::shared_ptr<engine::Material> AnimalModel::glow(std::string_view colour, dou
   return m;
 }
 
-std::shared_ptr<engine::Material> AnimalModel::_own_copy(std::string_view colour, double roughness) {
+std::shared_ptr<engine::Material> AnimalModel::_own_copy(std::string_view colour,
+                                                         double roughness) {
   auto m = std::make_shared<engine::Material>(*mat(colour));
   m->rim_enabled = false;
   m->roughness = roughness;
   return m;
 }
 
-engine::MeshInstance3D* AnimalModel::_lit(engine::MeshInstance3D* piece, std::string_view colour, double energy) {
+engine::MeshInstance3D* AnimalModel::_lit(engine::MeshInstance3D* piece, std::string_view colour,
+                                          double energy) {
   piece->material_override = glow(colour, energy);
   return piece;
 }
 
 // --- primitive kit ---
 
-std::shared_ptr<engine::ArrayMesh> AnimalModel::_geo(const std::string& key,
-                                                     const std::function<engine::MeshArrays()>& make) {
+std::shared_ptr<engine::ArrayMesh> AnimalModel::_geo(
+    const std::string& key, const std::function<engine::MeshArrays()>& make) {
   auto it = geometry.find(key);
   if (it != geometry.end()) return it->second;
   auto mesh = std::make_shared<engine::ArrayMesh>();
@@ -106,8 +114,8 @@ engine::MeshInstance3D* AnimalModel::_piece(engine::Node3D* parent, std::string_
   return node;
 }
 
-engine::MeshInstance3D* AnimalModel::sphere(engine::Node3D* parent, engine::Vec3 centre, engine::Vec3 extents,
-                                            std::string_view colour) {
+engine::MeshInstance3D* AnimalModel::sphere(engine::Node3D* parent, engine::Vec3 centre,
+                                            engine::Vec3 extents, std::string_view colour) {
   const bool lo = v126 && std::max({extents.x, extents.y, extents.z}) < 0.45;
   auto mesh = lo ? _geo("sphere_lo", [] { return engine::sphere_arrays(0.5, 1.0, 16, 8); })
                  : _geo("sphere", [] { return engine::sphere_arrays(0.5, 1.0, 20, 10); });
@@ -117,8 +125,8 @@ engine::MeshInstance3D* AnimalModel::sphere(engine::Node3D* parent, engine::Vec3
   return node;
 }
 
-engine::MeshInstance3D* AnimalModel::box(engine::Node3D* parent, engine::Vec3 centre, engine::Vec3 size,
-                                         std::string_view colour) {
+engine::MeshInstance3D* AnimalModel::box(engine::Node3D* parent, engine::Vec3 centre,
+                                         engine::Vec3 size, std::string_view colour) {
   auto mesh = _geo("box" + num(size.x) + "," + num(size.y) + "," + num(size.z),
                    [size] { return engine::box_arrays(size); });
   auto* node = _piece(parent, "box", mesh, mat(colour));
@@ -126,8 +134,8 @@ engine::MeshInstance3D* AnimalModel::box(engine::Node3D* parent, engine::Vec3 ce
   return node;
 }
 
-engine::MeshInstance3D* AnimalModel::cone(engine::Node3D* parent, engine::Vec3 centre, double r, double h,
-                                          std::string_view colour, double top) {
+engine::MeshInstance3D* AnimalModel::cone(engine::Node3D* parent, engine::Vec3 centre, double r,
+                                          double h, std::string_view colour, double top) {
   auto mesh = _geo("cone" + num(top) + "," + num(r) + "," + num(h),
                    [=] { return engine::cylinder_arrays(top, r, h, 20); });
   auto* node = _piece(parent, "cone", mesh, mat(colour));
@@ -135,8 +143,8 @@ engine::MeshInstance3D* AnimalModel::cone(engine::Node3D* parent, engine::Vec3 c
   return node;
 }
 
-engine::MeshInstance3D* AnimalModel::ring(engine::Node3D* parent, engine::Vec3 centre, double r, double thickness,
-                                          std::string_view colour) {
+engine::MeshInstance3D* AnimalModel::ring(engine::Node3D* parent, engine::Vec3 centre, double r,
+                                          double thickness, std::string_view colour) {
   auto mesh = _geo("ring" + num(r) + "," + num(thickness),
                    [=] { return engine::torus_arrays(r - thickness, r + thickness, 24, 8); });
   auto* node = _piece(parent, "ring", mesh, mat(colour, 0.25));
@@ -177,7 +185,9 @@ void AnimalModel::_shirt(std::string_view colour, bool sleeves) {
     for (engine::Node3D* arm : arms) sphere(arm, {0, -0.08, 0.02}, {0.32, 0.33, 0.35}, colour);
 }
 
-bool AnimalModel::_has_seated_face() const { return v126 && v126->part("face_smile") != nullptr; }
+bool AnimalModel::_has_seated_face() const {
+  return v126 && v126->part("face_smile") != nullptr;
+}
 
 engine::Node3D* AnimalModel::mouth(std::string_view key) const {
   for (const auto& [k, node] : mouths)
@@ -185,9 +195,13 @@ engine::Node3D* AnimalModel::mouth(std::string_view key) const {
   return nullptr;
 }
 
-std::string AnimalModel::hero() const { return look ? engine::str_of(*look, "hero") : std::string(); }
+std::string AnimalModel::hero() const {
+  return look ? engine::str_of(*look, "hero") : std::string();
+}
 
-bool AnimalModel::_dizo_polish() const { return v126 && hero() == "Dizo"; }
+bool AnimalModel::_dizo_polish() const {
+  return v126 && hero() == "Dizo";
+}
 
 // --- build ---
 
@@ -295,7 +309,9 @@ void AnimalModel::_build_tail() {
     _v126_part(tail, "tail");
     return;
   }
-  auto ball = [&](engine::Vec3 c, double d, const std::string& col) { sphere(tail, c, {d, d, d}, col); };
+  auto ball = [&](engine::Vec3 c, double d, const std::string& col) {
+    sphere(tail, c, {d, d, d}, col);
+  };
   if (species == "cat") {
     if (legacy_face) return;  // the sculpted face brings its own tail
     for (int i = 0; i <= 8; ++i) {
@@ -311,7 +327,8 @@ void AnimalModel::_build_tail() {
   } else if (species == "fox") {
     for (int i = 0; i <= 6; ++i) {
       const double u = i / 6.0;
-      ball({-0.1 - 0.25 * u, 0.55 * u, -0.12 - 0.1 * u}, 0.3 + 0.16 * std::sin(PI * u), i >= 5 ? _cream : _fur);
+      ball({-0.1 - 0.25 * u, 0.55 * u, -0.12 - 0.1 * u}, 0.3 + 0.16 * std::sin(PI * u),
+           i >= 5 ? _cream : _fur);
     }
   } else if (species == "duck" || species == "penguin") {
     sphere(tail, {0.38, 0.05, -0.12}, {0.3, 0.16, 0.26}, _fur);
@@ -342,7 +359,8 @@ void AnimalModel::_build_head() {
   for (int s : {-1, 1}) {
     if (species == "cat") ear(head, s, _fur);
     if (!baked && !beaked) sphere(head, {s * 0.18, -0.24, 0.445}, {0.45, 0.32, 0.16}, _cream);
-    if (!baked) _lit(sphere(head, {s * 0.47, -0.19, 0.38}, {0.27, 0.14, 0.06}, "ff9fc0"), "ff9fc0", 0.15);
+    if (!baked)
+      _lit(sphere(head, {s * 0.47, -0.19, 0.38}, {0.27, 0.14, 0.06}, "ff9fc0"), "ff9fc0", 0.15);
     if (!baked && species == "panda") sphere(head, {s * 0.3, 0, 0.4}, {0.36, 0.44, 0.15}, "2b2d36");
     _build_eye(s, _fur);
     if (!baked && (species == "cat" || species == "bunny" || species == "fox")) {
@@ -363,8 +381,8 @@ void AnimalModel::_build_head() {
 void AnimalModel::_build_cheeks() {
   const bool round = species == "panda" || species == "bear" || species == "koala";
   for (int s : {-1, 1}) {
-    sphere(head, {s * 0.5, -0.2, 0.04}, round ? engine::Vec3{0.58, 0.48, 0.56} : engine::Vec3{0.52, 0.44, 0.52},
-           _fur);
+    sphere(head, {s * 0.5, -0.2, 0.04},
+           round ? engine::Vec3{0.58, 0.48, 0.56} : engine::Vec3{0.52, 0.44, 0.52}, _fur);
     if (species == "cat" || species == "fox") {
       for (int k = 0; k < 2; ++k) {
         auto* tuft = cone(head, {s * (0.76 + 0.02 * k), -0.2 - 0.13 * k, 0.05}, 0.09, 0.22,
@@ -419,8 +437,10 @@ void AnimalModel::_build_mouth_region() {
   const bool baked = v126 != nullptr;
   if (species == "duck" || species == "penguin") {
     const bool duck = species == "duck";
-    sphere(head, {0, -0.2, 0.52}, duck ? engine::Vec3{0.44, 0.15, 0.36} : engine::Vec3{0.24, 0.13, 0.32}, "f39a3b");
-    sphere(head, {0, -0.29, 0.5}, duck ? engine::Vec3{0.36, 0.08, 0.28} : engine::Vec3{0.2, 0.07, 0.26}, "e07f2c");
+    sphere(head, {0, -0.2, 0.52},
+           duck ? engine::Vec3{0.44, 0.15, 0.36} : engine::Vec3{0.24, 0.13, 0.32}, "f39a3b");
+    sphere(head, {0, -0.29, 0.5},
+           duck ? engine::Vec3{0.36, 0.08, 0.28} : engine::Vec3{0.2, 0.07, 0.26}, "e07f2c");
     return;
   }
   if (species == "frog") {
@@ -455,7 +475,8 @@ void AnimalModel::_build_mouths() {
       auto mesh = v126->mesh(part);
       if (!mesh) continue;
       auto* node = head->make_child<engine::MeshInstance3D>(part, mesh);
-      node->material_override = uses_atlas_eyes() ? _atlas_mouth_material() : _seated_face_material();
+      node->material_override =
+          uses_atlas_eyes() ? _atlas_mouth_material() : _seated_face_material();
       node->set_meta("v126_baked", true);
       mouths.emplace_back(key, node);
     }

@@ -28,16 +28,16 @@ enum class EyeFrame { OPEN = 0, WINK = 1, BLINK = 2, SQUINT = 3, HAPPY = 4, RIGH
 
 /// Targets of one pose call: angles in radians, lengths in model units (index 0 is the −x limb).
 struct PoseTargets {
-  double y = 0, lean = 0, roll = 0, sx = 1, sy = 1;      ///< Rig height, pitch, roll and x/y scale.
-  double hz = 0, hx = 0, hy = 0;                         ///< Head rotation about z, x, y.
-  double tz = 0, tx = 0;                                 ///< Tail rotation about z, x.
-  double ex = 0;                                         ///< Rotation about x of every ear.
-  double a0x = 0, a0z = 0, a1x = 0, a1z = 0;             ///< Arm rotations about x and z.
-  double f0x = 0, f1x = 0;                               ///< Foot rotations about x.
-  double f0y = 0, f1y = 0;                               ///< Foot heights above their rest.
-  double f0z = 0, f1z = 0;                               ///< Foot depths before their rest (baked only).
-  double spin = 0;                                       ///< Extra yaw of the rig.
-  bool sleepy = false;                                   ///< Half-closed idle lids.
+  double y = 0, lean = 0, roll = 0, sx = 1, sy = 1;  ///< Rig height, pitch, roll and x/y scale.
+  double hz = 0, hx = 0, hy = 0;                     ///< Head rotation about z, x, y.
+  double tz = 0, tx = 0;                             ///< Tail rotation about z, x.
+  double ex = 0;                                     ///< Rotation about x of every ear.
+  double a0x = 0, a0z = 0, a1x = 0, a1z = 0;         ///< Arm rotations about x and z.
+  double f0x = 0, f1x = 0;                           ///< Foot rotations about x.
+  double f0y = 0, f1y = 0;                           ///< Foot heights above their rest.
+  double f0z = 0, f1z = 0;  ///< Foot depths before their rest (baked only).
+  double spin = 0;          ///< Extra yaw of the rig.
+  bool sleepy = false;      ///< Half-closed idle lids.
 };
 
 /// The procedural 3D animal of every skin: tables, primitive kit, assembly, pose and face.
@@ -77,64 +77,65 @@ class AnimalModel : public engine::Node3D {
   /// Primitive meshes by key, shared by every model and never emptied.
   static std::unordered_map<std::string, std::shared_ptr<engine::ArrayMesh>> geometry;
   /// Eye atlas frame materials by atlas name (empty list: the atlas failed).
-  static std::unordered_map<std::string, std::vector<std::shared_ptr<engine::Material>>> eye_atlas_cache;
+  static std::unordered_map<std::string, std::vector<std::shared_ptr<engine::Material>>>
+      eye_atlas_cache;
 
   /// A model that draws blinks and glances from `rng` (its own seeded generator when null).
   explicit AnimalModel(engine::Rng* rng = nullptr);
   ~AnimalModel() override;
 
   // --- fields ---
-  int skin_id = 0;                        ///< Built skin id, clamped to 0-53.
+  int skin_id = 0;                               ///< Built skin id, clamped to 0-53.
   engine::Json outfit = engine::Json::object();  ///< The model's own copy of the outfit.
-  std::string species = "cat";            ///< Species of the skin.
+  std::string species = "cat";                   ///< Species of the skin.
   std::shared_ptr<const engine::Json> look;  ///< Look record (an empty record for classic skins).
-  BakedSetPtr v126;                       ///< Baked set in use; null for the primitive body.
-  engine::Node3D* legacy_face = nullptr;  ///< Sculpted classic face (none yet).
-  engine::Node3D* rig = nullptr;          ///< Body pivot.
-  engine::Node3D* head = nullptr;         ///< Head pivot.
-  engine::Node3D* tail = nullptr;         ///< Tail pivot.
-  std::array<engine::Node3D*, 2> feet{};  ///< Foot pivots, −x first.
+  BakedSetPtr v126;                          ///< Baked set in use; null for the primitive body.
+  engine::Node3D* legacy_face = nullptr;     ///< Sculpted classic face (none yet).
+  engine::Node3D* rig = nullptr;             ///< Body pivot.
+  engine::Node3D* head = nullptr;            ///< Head pivot.
+  engine::Node3D* tail = nullptr;            ///< Tail pivot.
+  std::array<engine::Node3D*, 2> feet{};     ///< Foot pivots, −x first.
   std::array<engine::Node3D*, 2> arms{};  ///< Arm pivots, −x first (arms[1] is the holding hand).
   std::vector<engine::Node3D*> ears;      ///< Ear pivots the pose flicks.
   std::vector<engine::Node3D*> ear_tips;  ///< Ear-tip pivots (baked ears with tips).
   std::vector<std::pair<std::string, engine::Node3D*>> mouths;  ///< Mouth set in build order.
-  std::string mood = "happy";             ///< Resting mood: "happy", "angry", "smug" or "calm".
-  std::string base_mouth = "smile";       ///< Key of the resting mouth.
-  std::string _mouth_now;                 ///< Key of the mouth shown.
-  bool has_fang = false;                  ///< Open mouths carry a fang.
+  std::string mood = "happy";                ///< Resting mood: "happy", "angry", "smug" or "calm".
+  std::string base_mouth = "smile";          ///< Key of the resting mouth.
+  std::string _mouth_now;                    ///< Key of the mouth shown.
+  bool has_fang = false;                     ///< Open mouths carry a fang.
   std::vector<engine::Node3D*> wing_pivots;  ///< Wing pivots (0 or 2).
-  engine::Node3D* fx_node = nullptr;      ///< Floating orbit effect node, or null.
+  engine::Node3D* fx_node = nullptr;         ///< Floating orbit effect node, or null.
 
   // face
   /// Lid node, lid skin and lash node of one primitive eye.
   struct Lid {
-    engine::Node3D* lid = nullptr;    ///< Lid node (hidden when open).
-    engine::Node3D* skin = nullptr;   ///< Lid skin sphere.
-    engine::Node3D* lash = nullptr;   ///< Lash node.
+    engine::Node3D* lid = nullptr;   ///< Lid node (hidden when open).
+    engine::Node3D* skin = nullptr;  ///< Lid skin sphere.
+    engine::Node3D* lash = nullptr;  ///< Lash node.
   };
   /// Smoothed face values.
   struct FaceState {
-    double lid = 0.1;   ///< Lid closure (0 open, 1 closed).
-    double tilt = 0;    ///< Lid tilt (radians).
-    double by = 0;      ///< Brow raise (units).
-    double bt = 0;      ///< Brow tilt (radians).
-    double wide = 1;    ///< Eye size.
+    double lid = 0.1;  ///< Lid closure (0 open, 1 closed).
+    double tilt = 0;   ///< Lid tilt (radians).
+    double by = 0;     ///< Brow raise (units).
+    double bt = 0;     ///< Brow tilt (radians).
+    double wide = 1;   ///< Eye size.
   };
-  std::vector<engine::Node3D*> eyes;              ///< Eye pivots, −x first.
-  std::vector<engine::MeshInstance3D*> eyeballs;  ///< Open-eye pieces.
-  std::vector<engine::Node3D*> happy_arcs;        ///< Closed-eye pieces.
-  std::vector<Lid> lids;                          ///< Primitive lids.
-  std::vector<engine::Node3D*> look_nodes;        ///< Primitive iris holders.
+  std::vector<engine::Node3D*> eyes;                                   ///< Eye pivots, −x first.
+  std::vector<engine::MeshInstance3D*> eyeballs;                       ///< Open-eye pieces.
+  std::vector<engine::Node3D*> happy_arcs;                             ///< Closed-eye pieces.
+  std::vector<Lid> lids;                                               ///< Primitive lids.
+  std::vector<engine::Node3D*> look_nodes;                             ///< Primitive iris holders.
   std::vector<std::shared_ptr<engine::Material>> atlas_eye_materials;  ///< Shared atlas frames.
-  std::vector<engine::Node3D*> brow_pivots;       ///< Brow pivots, −x first.
-  double brow_base = 0.31;                        ///< Brow rest height.
-  double _mouth_pop = 0;                          ///< Pop after a mouth change.
-  FaceState _face;                                ///< Smoothed face values.
-  double _blink_t = 0;                            ///< Time left in the current blink (s).
-  double _next_blink = 2.5;                       ///< Time until the next blink (s).
-  double _glance_t = 1.0;                         ///< Time until the next glance target (s).
-  engine::Vec2 _glance, _glance_now;              ///< Glance target and its smoothed value.
-  double turn = 0;                                ///< Smoothed facing.
+  std::vector<engine::Node3D*> brow_pivots;                            ///< Brow pivots, −x first.
+  double brow_base = 0.31;                                             ///< Brow rest height.
+  double _mouth_pop = 0;              ///< Pop after a mouth change.
+  FaceState _face;                    ///< Smoothed face values.
+  double _blink_t = 0;                ///< Time left in the current blink (s).
+  double _next_blink = 2.5;           ///< Time until the next blink (s).
+  double _glance_t = 1.0;             ///< Time until the next glance target (s).
+  engine::Vec2 _glance, _glance_now;  ///< Glance target and its smoothed value.
+  double turn = 0;                    ///< Smoothed facing.
 
   // --- assembly ---
   /// Assembles the model for `skin` with `clothes` (copied); runs once.
@@ -151,23 +152,28 @@ class AnimalModel : public engine::Node3D {
   /// Baked material: tint times vertex colours; glowing with `energy` > 0.
   virtual std::shared_ptr<engine::Material> _v126_mat(std::string_view tint, double energy = 0);
   /// Face update run by pose after the body springs.
-  virtual void _update_face(double t, std::string_view state, double dt, const PoseTargets& targets);
+  virtual void _update_face(double t, std::string_view state, double dt,
+                            const PoseTargets& targets);
 
   /// Glow material (emissive with `energy` > 0; `two_sided` turns culling off).
-  std::shared_ptr<engine::Material> glow(std::string_view colour, double energy = 0.55, bool two_sided = false);
+  std::shared_ptr<engine::Material> glow(std::string_view colour, double energy = 0.55,
+                                         bool two_sided = false);
   /// Replaces a piece's material by the glow material and returns the piece.
-  engine::MeshInstance3D* _lit(engine::MeshInstance3D* piece, std::string_view colour, double energy = 0.55);
-  /// Unit-diameter sphere at `centre` scaled by `extents` (low-poly for small pieces on baked models).
+  engine::MeshInstance3D* _lit(engine::MeshInstance3D* piece, std::string_view colour,
+                               double energy = 0.55);
+  /// Unit-diameter sphere at `centre` scaled by `extents` (low-poly for small pieces on baked
+  /// models).
   engine::MeshInstance3D* sphere(engine::Node3D* parent, engine::Vec3 centre, engine::Vec3 extents,
                                  std::string_view colour);
   /// Box of `size` at `centre`.
-  engine::MeshInstance3D* box(engine::Node3D* parent, engine::Vec3 centre, engine::Vec3 size, std::string_view colour);
+  engine::MeshInstance3D* box(engine::Node3D* parent, engine::Vec3 centre, engine::Vec3 size,
+                              std::string_view colour);
   /// Truncated cone along y: bottom radius `r`, top radius `top`, height `h`.
   engine::MeshInstance3D* cone(engine::Node3D* parent, engine::Vec3 centre, double r, double h,
                                std::string_view colour, double top = 0);
   /// Torus in the x-z plane of radius `r` and tube half-thickness `thickness` (metal 0.25).
-  engine::MeshInstance3D* ring(engine::Node3D* parent, engine::Vec3 centre, double r, double thickness,
-                               std::string_view colour);
+  engine::MeshInstance3D* ring(engine::Node3D* parent, engine::Vec3 centre, double r,
+                               double thickness, std::string_view colour);
   /// The cat ear for side `side` (−1 or +1) on `parent`.
   void ear(engine::Node3D* parent, int side, std::string_view fur);
   /// Adds a shirt (and sleeves) in `colour`.
@@ -183,7 +189,8 @@ class AnimalModel : public engine::Node3D {
   /// Loads a baked file once per process (null on failure, noted for `failure`).
   static BakedSetPtr _load_v126(const std::string& path);
   /// Tinted set (cached per path, fur and cream).
-  static BakedSetPtr _v126_tinted(const BakedSetPtr& loaded, std::string_view fur, std::string_view cream = "");
+  static BakedSetPtr _v126_tinted(const BakedSetPtr& loaded, std::string_view fur,
+                                  std::string_view cream = "");
   /// Prints a fallback line once per distinct text (unexpected ones also on the error channel).
   static void _v126_note(std::string_view reason, bool unexpected);
   /// Seated-face layer material (shared).
@@ -201,7 +208,8 @@ class AnimalModel : public engine::Node3D {
 
   // --- pose and face ---
   /// Poses the model at clock `t` in `state`; `delta` is the time since the previous pose (s).
-  void pose(double t, std::string_view state, double squash = 0, double facing = 0, double delta = 1.0 / 60);
+  void pose(double t, std::string_view state, double squash = 0, double facing = 0,
+            double delta = 1.0 / 60);
   /// Spring channel step: value after `dt` towards `target` with stiffness `k` and damping `d`.
   double _sp(const std::string& channel, double target, double dt, double k, double d);
   /// Velocity of a spring channel (0 when it does not exist).
@@ -262,8 +270,10 @@ class AnimalModel : public engine::Node3D {
   void _build_classic_outfit();
   bool _build_atlas_eye(int side);
   engine::MeshInstance3D* _piece(engine::Node3D* parent, std::string_view name,
-                                 std::shared_ptr<engine::ArrayMesh> mesh, std::shared_ptr<engine::Material> m);
-  std::shared_ptr<engine::ArrayMesh> _geo(const std::string& key, const std::function<engine::MeshArrays()>& make);
+                                 std::shared_ptr<engine::ArrayMesh> mesh,
+                                 std::shared_ptr<engine::Material> m);
+  std::shared_ptr<engine::ArrayMesh> _geo(const std::string& key,
+                                          const std::function<engine::MeshArrays()>& make);
   std::shared_ptr<engine::Material> _own_copy(std::string_view colour, double roughness);
 
   engine::Rng* _rng_in = nullptr;

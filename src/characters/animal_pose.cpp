@@ -19,16 +19,21 @@ double smoothstep(double a, double b, double x) {
   const double u = (x - a) / (b - a);
   return u * u * (3 - 2 * u);
 }
-double lerp(double a, double b, double w) { return a + (b - a) * w; }
+double lerp(double a, double b, double w) {
+  return a + (b - a) * w;
+}
 double fmod_pos(double x, double m) {
   const double r = std::fmod(x, m);
   return r < 0 ? r + m : r;
 }
 // Into [−π, π).
-double wrap_pi(double a) { return fmod_pos(a + PI, 2 * PI) - PI; }
+double wrap_pi(double a) {
+  return fmod_pos(a + PI, 2 * PI) - PI;
+}
 
-const std::array<std::string, 2> ARM_X = {"a0x", "a1x"}, ARM_Z = {"a0z", "a1z"}, FOOT_X = {"f0x", "f1x"},
-                                 FOOT_Y = {"f0y", "f1y"}, FOOT_Z = {"f0z", "f1z"};
+const std::array<std::string, 2> ARM_X = {"a0x", "a1x"}, ARM_Z = {"a0z", "a1z"},
+                                 FOOT_X = {"f0x", "f1x"}, FOOT_Y = {"f0y", "f1y"},
+                                 FOOT_Z = {"f0z", "f1z"};
 
 // Channel names of ears and tips, made once per index.
 const std::string& indexed(std::vector<std::string>& names, const char* prefix, size_t k) {
@@ -73,7 +78,8 @@ double AnimalModel::_spin(double s, double dt) {
     it->second = Spring{angle, v};
     return angle;
   }
-  if (auto it = _springs.find(CHANNEL); it != _springs.end() && (it->second.value < -PI || it->second.value > PI))
+  if (auto it = _springs.find(CHANNEL);
+      it != _springs.end() && (it->second.value < -PI || it->second.value > PI))
     it->second.value = wrap_pi(it->second.value);
   return _sp(CHANNEL, s, dt, 60, 10);
 }
@@ -545,7 +551,8 @@ void AnimalModel::_v126_hero_motion(PoseTargets& g, std::string_view state, doub
   }
 }
 
-void AnimalModel::pose(double t, std::string_view state, double squash, double facing, double delta) {
+void AnimalModel::pose(double t, std::string_view state, double squash, double facing,
+                       double delta) {
   if (!rig) return;
   const double dt = std::clamp(delta, 0.001, 0.05);
   turn = lerp(turn, facing, 1 - std::exp(-10 * dt));
@@ -561,14 +568,15 @@ void AnimalModel::pose(double t, std::string_view state, double squash, double f
     g.sy = lerp(1, g.sy, 0.3);
   }
 
-  static const std::string Y = "y", LEAN = "lean", ROLL = "roll", SQ = "sq", SX = "sx", SY = "sy", HZ = "hz",
-                           HX = "hx", HY = "hy", TZ = "tz", TX = "tx";
+  static const std::string Y = "y", LEAN = "lean", ROLL = "roll", SQ = "sq", SX = "sx", SY = "sy",
+                           HZ = "hz", HX = "hx", HY = "hy", TZ = "tz", TX = "tx";
   rig->position.y = _sp(Y, g.y, dt, 260, 20);
   rig->rotation.y = 0.75 * turn - 0.18 + _spin(g.spin, dt);
   rig->rotation.x = _sp(LEAN, g.lean, dt, 170, 15);
   rig->rotation.z = _sp(ROLL, g.roll, dt, 170, 15);
   const double q = _sp(SQ, squash, dt, 520, 34);
-  rig->scale = {_sp(SX, g.sx, dt, 300, 12) + 0.2 * q, _sp(SY, g.sy, dt, 300, 12) - 0.22 * q, 1 + 0.1 * q};
+  rig->scale = {_sp(SX, g.sx, dt, 300, 12) + 0.2 * q, _sp(SY, g.sy, dt, 300, 12) - 0.22 * q,
+                1 + 0.1 * q};
   if (head) {
     head->rotation.z = _sp(HZ, g.hz, dt, 120, 11);
     head->rotation.x = _sp(HX, g.hx, dt, 120, 11);
@@ -587,8 +595,8 @@ void AnimalModel::pose(double t, std::string_view state, double squash, double f
     }
     _foot_rest = true;
   }
-  const double ax[2] = {g.a0x, g.a1x}, az[2] = {g.a0z, g.a1z}, fx[2] = {g.f0x, g.f1x}, fy[2] = {g.f0y, g.f1y},
-               fz[2] = {g.f0z, g.f1z};
+  const double ax[2] = {g.a0x, g.a1x}, az[2] = {g.a0z, g.a1z}, fx[2] = {g.f0x, g.f1x},
+               fy[2] = {g.f0y, g.f1y}, fz[2] = {g.f0z, g.f1z};
   for (int i = 0; i < 2; ++i) {
     if (arms[i]) {
       arms[i]->rotation.x = _sp(ARM_X[i], ax[i], dt, 220, 16);
@@ -620,7 +628,8 @@ void AnimalModel::pose(double t, std::string_view state, double squash, double f
       droop = 0.45 * std::sin(12 * t + 1.7 * k);
     ear_tips[k]->rotation.x = _sp(indexed(etx_names, "etx", k), droop - lag, dt, 45, 4);
     const double side = k == 0 ? 1.0 : -1.0;
-    ear_tips[k]->rotation.z = _sp(indexed(etz_names, "etz", k), side * (0.1 + 0.04 * hv), dt, 40, 4);
+    ear_tips[k]->rotation.z =
+        _sp(indexed(etz_names, "etz", k), side * (0.1 + 0.04 * hv), dt, 40, 4);
   }
   _update_face(t, state, dt, g);
   if (baked) _v126_face(state);

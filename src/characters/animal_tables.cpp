@@ -45,34 +45,36 @@ constexpr std::array<int, 6> GREY_BLUE_CATS = {2, 3, 9, 12, 15, 16};
 }  // namespace
 
 const std::array<std::string_view, 54> AnimalModel::FURS = {
-    "eda34f", "e7e7ef", "353e56", "71768e", "b5ce8a", "eac18c", "c5a0e8", "e9daca",
-    "e8b376", "dc9495", "f4ead8", "a3bace", "8399ad", "c1aecf", "edbc47", "69c8c1",
-    "acddd9", "f7ecee", "f7f5ef", "f08a3c", "ffd84a", "2f3a4f", "7fd37a", "a9adbb",
-    "eda34f", "eda34f", "eda34f", "eda34f", "eda34f", "f08a3c", "fff6f6", "fff6f6",
-    "fff6f6", "fff6f6", "fff6f6", "eadfff", "fbfaf6", "fbfaf6", "fbfaf6", "fbfaf6",
-    "fbfaf6", "fbfaf6", "f08a3c", "f08a3c", "f08a3c", "f08a3c", "f08a3c", "4b2a7a",
-    "8a5a3c", "8a5a3c", "8a5a3c", "8a5a3c", "8a5a3c", "4a3028",
+    "eda34f", "e7e7ef", "353e56", "71768e", "b5ce8a", "eac18c", "c5a0e8", "e9daca", "e8b376",
+    "dc9495", "f4ead8", "a3bace", "8399ad", "c1aecf", "edbc47", "69c8c1", "acddd9", "f7ecee",
+    "f7f5ef", "f08a3c", "ffd84a", "2f3a4f", "7fd37a", "a9adbb", "eda34f", "eda34f", "eda34f",
+    "eda34f", "eda34f", "f08a3c", "fff6f6", "fff6f6", "fff6f6", "fff6f6", "fff6f6", "eadfff",
+    "fbfaf6", "fbfaf6", "fbfaf6", "fbfaf6", "fbfaf6", "fbfaf6", "f08a3c", "f08a3c", "f08a3c",
+    "f08a3c", "f08a3c", "4b2a7a", "8a5a3c", "8a5a3c", "8a5a3c", "8a5a3c", "8a5a3c", "4a3028",
 };
 
 const std::map<int, std::string_view> AnimalModel::SPECIES = [] {
-  std::map<int, std::string_view> m = {{17, "bunny"}, {18, "panda"}, {19, "fox"}, {20, "duck"},
-                                       {21, "penguin"}, {22, "frog"}, {23, "koala"}};
+  std::map<int, std::string_view> m = {{17, "bunny"},   {18, "panda"}, {19, "fox"},  {20, "duck"},
+                                       {21, "penguin"}, {22, "frog"},  {23, "koala"}};
   for (int id = 24; id <= 53; ++id) {
-    static constexpr std::array<std::string_view, 5> HERO_SPECIES = {"cat", "bunny", "panda", "fox", "bear"};
+    static constexpr std::array<std::string_view, 5> HERO_SPECIES = {"cat", "bunny", "panda", "fox",
+                                                                     "bear"};
     m[id] = HERO_SPECIES[(id - 24) / 6];
   }
   return m;
 }();
 
 const std::map<std::string_view, std::string_view> AnimalModel::CREAMS = {
-    {"bunny", "fff6f6"}, {"panda", "fbfaf6"}, {"fox", "fff3e3"},  {"duck", "fff3b8"},
-    {"penguin", "f7f7f2"}, {"frog", "e6f6c0"}, {"koala", "ecebf1"}, {"bear", "e8c49a"}};
+    {"bunny", "fff6f6"},   {"panda", "fbfaf6"}, {"fox", "fff3e3"},   {"duck", "fff3b8"},
+    {"penguin", "f7f7f2"}, {"frog", "e6f6c0"},  {"koala", "ecebf1"}, {"bear", "e8c49a"}};
 
 const engine::Json AnimalModel::LOOKS = *engine::parse_json(LOOKS_TEXT);
 
 const std::map<std::string_view, std::string_view> AnimalModel::V126_MODELS = {
-    {"Dizo", "data/models/dizo_v126.json"}, {"Momo", "data/models/momo_v126.json"},
-    {"Pao", "data/models/pao_v126.json"},   {"Kiko", "data/models/kiko_v126.json"},
+    {"Dizo", "data/models/dizo_v126.json"},
+    {"Momo", "data/models/momo_v126.json"},
+    {"Pao", "data/models/pao_v126.json"},
+    {"Kiko", "data/models/kiko_v126.json"},
     {"Boba", "data/models/boba_v126.json"}};
 
 std::string_view AnimalModel::species_for_skin(int skin_id) {
@@ -80,10 +82,12 @@ std::string_view AnimalModel::species_for_skin(int skin_id) {
   return it == SPECIES.end() ? std::string_view("cat") : it->second;
 }
 
-std::string AnimalModel::cream_for(int skin_id, std::string_view species, const engine::Json& look) {
+std::string AnimalModel::cream_for(int skin_id, std::string_view species,
+                                   const engine::Json& look) {
   std::string cream;
   if (species == "cat") {
-    const bool grey = std::find(GREY_BLUE_CATS.begin(), GREY_BLUE_CATS.end(), skin_id) != GREY_BLUE_CATS.end();
+    const bool grey =
+        std::find(GREY_BLUE_CATS.begin(), GREY_BLUE_CATS.end(), skin_id) != GREY_BLUE_CATS.end();
     cream = grey ? "b5c5c9" : "fff0cd";
   } else if (auto it = CREAMS.find(species); it != CREAMS.end()) {
     cream = it->second;

@@ -50,7 +50,8 @@ std::optional<std::vector<T>> decode_words(const engine::Json& field) {
   std::vector<T> out(bytes->size() / 4);
   for (size_t i = 0; i < out.size(); ++i) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes->data() + 4 * i);
-    const uint32_t w = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    const uint32_t w =
+        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     std::memcpy(&out[i], &w, 4);
   }
   return out;
@@ -97,7 +98,8 @@ bool BakedSet::has_creams() const {
   return std::any_of(parts.begin(), parts.end(), [](const Part& p) { return !p.creams.empty(); });
 }
 
-BakedSetPtr BakedMeshes::parse(std::string_view text, const std::string& path, std::string& reason) {
+BakedSetPtr BakedMeshes::parse(std::string_view text, const std::string& path,
+                               std::string& reason) {
   std::optional<engine::Json> doc = engine::parse_json(text);
   if (!doc || !doc->is_object() || engine::str_of(*doc, "format") != FORMAT ||
       engine::str_of(*doc, "winding") != WINDING) {
@@ -212,12 +214,13 @@ std::string BakedMeshes::failure(const std::string& path) {
   return it == file_cache().end() ? std::string() : it->second.reason;
 }
 
-BakedSetPtr BakedMeshes::tinted(const BakedSetPtr& loaded, std::string_view fur, std::string_view cream) {
+BakedSetPtr BakedMeshes::tinted(const BakedSetPtr& loaded, std::string_view fur,
+                                std::string_view cream) {
   if (!loaded) return nullptr;
   const std::string base = loaded->base_fur.empty() ? std::string("eda34f") : loaded->base_fur;
   const std::string& base_cream = loaded->base_cream;
-  const bool cream_tint =
-      !cream.empty() && !base_cream.empty() && lower(cream) != lower(base_cream) && loaded->has_creams();
+  const bool cream_tint = !cream.empty() && !base_cream.empty() &&
+                          lower(cream) != lower(base_cream) && loaded->has_creams();
   if (lower(fur) == lower(base) && !cream_tint) return loaded;
   std::string key = loaded->path + ":" + lower(fur);
   if (cream_tint) key += ":" + lower(cream);
@@ -225,7 +228,8 @@ BakedSetPtr BakedMeshes::tinted(const BakedSetPtr& loaded, std::string_view fur,
   if (auto it = cache.find(key); it != cache.end()) return it->second;
 
   const engine::Color f = engine::Color::hex(fur), b = engine::Color::hex(base);
-  const double k[3] = {f.r / std::max(b.r, 0.001), f.g / std::max(b.g, 0.001), f.b / std::max(b.b, 0.001)};
+  const double k[3] = {f.r / std::max(b.r, 0.001), f.g / std::max(b.g, 0.001),
+                       f.b / std::max(b.b, 0.001)};
   double kc[3] = {1, 1, 1};
   if (cream_tint) {
     const engine::Color c = engine::Color::hex(cream), bc = engine::Color::hex(base_cream);
@@ -254,11 +258,17 @@ BakedSetPtr BakedMeshes::tinted(const BakedSetPtr& loaded, std::string_view fur,
   return out;
 }
 
-bool BakedMeshes::cached(const std::string& path) { return file_cache().count(path) > 0; }
+bool BakedMeshes::cached(const std::string& path) {
+  return file_cache().count(path) > 0;
+}
 
-size_t BakedMeshes::cached_files() { return file_cache().size(); }
+size_t BakedMeshes::cached_files() {
+  return file_cache().size();
+}
 
-size_t BakedMeshes::cached_tints() { return tint_cache().size(); }
+size_t BakedMeshes::cached_tints() {
+  return tint_cache().size();
+}
 
 size_t BakedMeshes::cache_bytes() {
   size_t n = 0;

@@ -15,15 +15,15 @@ namespace tumblo {
 struct BakedSet {
   /// One named part: its mesh and its per-vertex cream weights (empty without "m").
   struct Part {
-    std::string name;                        ///< Part name ("body", "earL", …).
-    std::shared_ptr<engine::ArrayMesh> mesh; ///< One-surface triangle mesh.
-    std::vector<float> creams;               ///< Cream weights per vertex (may be short or empty).
+    std::string name;                         ///< Part name ("body", "earL", …).
+    std::shared_ptr<engine::ArrayMesh> mesh;  ///< One-surface triangle mesh.
+    std::vector<float> creams;                ///< Cream weights per vertex (may be short or empty).
   };
-  std::vector<Part> parts;      ///< Parts in the file's order.
+  std::vector<Part> parts;                        ///< Parts in the file's order.
   engine::Json anchors = engine::Json::object();  ///< The file's anchors.
-  std::string base_fur = "eda34f";  ///< Colour the fur was painted in.
-  std::string base_cream;           ///< Colour the cream was painted in (empty: no cream tinting).
-  std::string path;                 ///< Packaged path ("data/models/…").
+  std::string base_fur = "eda34f";                ///< Colour the fur was painted in.
+  std::string base_cream;  ///< Colour the cream was painted in (empty: no cream tinting).
+  std::string path;        ///< Packaged path ("data/models/…").
 
   /// The part named `name`, or null.
   const Part* part(std::string_view name) const;
@@ -46,7 +46,8 @@ class BakedMeshes {
   /// The failure reason noted for `path` ("" when it loaded or was never tried).
   static std::string failure(const std::string& path);
   /// The set tinted to `fur` and `cream` (the loaded set itself when nothing changes); cached.
-  static BakedSetPtr tinted(const BakedSetPtr& loaded, std::string_view fur, std::string_view cream = "");
+  static BakedSetPtr tinted(const BakedSetPtr& loaded, std::string_view fur,
+                            std::string_view cream = "");
   /// True once `path` has been tried (loaded or failed).
   static bool cached(const std::string& path);
   /// Number of paths in the file cache (failures included).

@@ -56,9 +56,11 @@ TEST(AnimalFace, StateFaces) {
     bool happy;
     double lid;
   } cases[] = {
-      {"win", "wide", 1, true, 1},     {"fall", "o", 1.16, false, 0},  {"surprise", "o", 1.16, false, 0},
-      {"tumble", "o", 1.16, false, 0}, {"jump", "open", 1, false, 0},  {"recover", "o", 1, false, 0.42},
-      {"death", "o", 1, false, 0.5},   {"angry", "grin", 1, false, 0.34}, {"run", "grin", 1, false, 0},
+      {"win", "wide", 1, true, 1},       {"fall", "o", 1.16, false, 0},
+      {"surprise", "o", 1.16, false, 0}, {"tumble", "o", 1.16, false, 0},
+      {"jump", "open", 1, false, 0},     {"recover", "o", 1, false, 0.42},
+      {"death", "o", 1, false, 0.5},     {"angry", "grin", 1, false, 0.34},
+      {"run", "grin", 1, false, 0},
   };
   for (const Case& c : cases) {
     engine::Node3D root;

@@ -11,7 +11,8 @@ namespace {
 
 using test::built;
 
-int count_meshes(const engine::Node* n, const std::function<bool(const engine::MeshInstance3D&)>& pred) {
+int count_meshes(const engine::Node* n,
+                 const std::function<bool(const engine::MeshInstance3D&)>& pred) {
   int c = 0;
   if (auto* mi = dynamic_cast<const engine::MeshInstance3D*>(n); mi && pred(*mi)) ++c;
   for (const auto& ch : n->children()) c += count_meshes(ch.get(), pred);
@@ -129,7 +130,8 @@ TEST(AnimalModelBuild, EarCounts) {
   struct Case {
     int id;
     size_t ears;
-  } cases[] = {{0, 2}, {17, 2}, {18, 0}, {19, 2}, {20, 0}, {21, 0}, {22, 0}, {23, 0}, {53, 0}, {42, 2}};
+  } cases[] = {{0, 2},  {17, 2}, {18, 0}, {19, 2}, {20, 0},
+               {21, 0}, {22, 0}, {23, 0}, {53, 0}, {42, 2}};
   test::SwitchGuard guard;
   AnimalModel::legacy_models = true;
   for (const Case& c : cases) {
@@ -144,11 +146,11 @@ TEST(AnimalModelBuild, ClassicCatOnPrimitives) {
   auto* m = built(root, 0, engine::Json::object());
   EXPECT_EQ(m->legacy_face, nullptr);
   EXPECT_EQ(m->v126, nullptr);
-  EXPECT_TRUE(has_colour(m->rig, "427e78"));   // collar and scarf
-  EXPECT_TRUE(has_colour(m->head, "ba743e"));  // tabby stripes
-  EXPECT_TRUE(has_colour(m->head, "a46b40"));  // whiskers
-  EXPECT_TRUE(has_colour(m->head, "e6a299"));  // inner ears
-  EXPECT_TRUE(has_colour(m->tail, "fff0cd"));  // cream tip of the curl
+  EXPECT_TRUE(has_colour(m->rig, "427e78"));         // collar and scarf
+  EXPECT_TRUE(has_colour(m->head, "ba743e"));        // tabby stripes
+  EXPECT_TRUE(has_colour(m->head, "a46b40"));        // whiskers
+  EXPECT_TRUE(has_colour(m->head, "e6a299"));        // inner ears
+  EXPECT_TRUE(has_colour(m->tail, "fff0cd"));        // cream tip of the curl
   EXPECT_TRUE(has_direct_colour(m->rig, "fff0cd"));  // belly (no top)
   EXPECT_EQ(m->mouth("smile")->visible, true);
   auto* plain = built(root, 1, engine::Json::object());
@@ -227,7 +229,8 @@ TEST(AnimalModelBuild, EveryClassicAndHeroSkinBuildsOnPrimitives) {
     auto* m = built(root, id, engine::Json::object());
     EXPECT_EQ(m->eyes.size(), 2u) << id;
     EXPECT_EQ(m->species, AnimalModel::species_for_skin(id));
-    const int visible = count_meshes(m, [](const engine::MeshInstance3D& mi) { return mi.is_visible_in_tree(); });
+    const int visible =
+        count_meshes(m, [](const engine::MeshInstance3D& mi) { return mi.is_visible_in_tree(); });
     EXPECT_LE(visible, 64) << id;
   }
 }

@@ -22,8 +22,8 @@ TEST(AnimalPose, FirstPoseRestsOnItsTargets) {
   engine::Node3D root;
   auto* m = built(root, 0, engine::Json::object());
   EXPECT_GT(m->spring_count(), 20u);
-  for (const char* ch : {"y", "lean", "roll", "sx", "sy", "hz", "hx", "hy", "tz", "tx", "a0x", "a0z", "f0x", "f0y",
-                         "ex0", "ex1", "spin", "sq"})
+  for (const char* ch : {"y", "lean", "roll", "sx", "sy", "hz", "hx", "hy", "tz", "tx", "a0x",
+                         "a0z", "f0x", "f0y", "ex0", "ex1", "spin", "sq"})
     EXPECT_EQ(m->_spv(ch), 0.0) << ch;
   EXPECT_NEAR(m->rig->position.y, 0, 1e-12);
   EXPECT_NEAR(m->rig->rotation.y, -0.18, 1e-12);
@@ -176,8 +176,10 @@ TEST(AnimalPose, WingsFlapOnlyInPairs) {
   struct Case {
     const char* state;
     double flap;
-  } cases[] = {{"idle", 0.16 * std::sin(3.8 * t)}, {"jump", 0.38 * std::sin(14 * t)},
-               {"run", 0.24 * std::sin(9 * t)},    {"win", 0.3 * std::sin(6 * t)},
+  } cases[] = {{"idle", 0.16 * std::sin(3.8 * t)},
+               {"jump", 0.38 * std::sin(14 * t)},
+               {"run", 0.24 * std::sin(9 * t)},
+               {"win", 0.3 * std::sin(6 * t)},
                {"death", 0}};
   for (const Case& c : cases) {
     m->pose(t, c.state);

@@ -5,10 +5,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "engine/core/log.hpp"
+#include "engine/io/files.hpp"
+#include "engine/io/paths.hpp"
+#include "engine/math/rng.hpp"
 #include "src/characters/animal_model.hpp"
 #include "src/characters/baked_mesh.hpp"
 #include "tests/src/characters/test_models.hpp"
@@ -34,12 +38,14 @@ constexpr ClassFile CLASS_FILES[] = {{"data/models/dizo_reference_m1.json", 24},
                                      {"data/models/boba_cp11.json", 48}};
 
 // Nearest hit along −z of a ray from (x, y, 10) through the meshes; the depth z of the front.
-std::optional<double> front_z(const std::vector<const engine::ArrayMesh*>& meshes, double x, double y) {
+std::optional<double> front_z(const std::vector<const engine::ArrayMesh*>& meshes, double x,
+                              double y) {
   std::optional<double> best;
   for (const engine::ArrayMesh* m : meshes) {
     const engine::MeshArrays& a = m->surface_arrays(0);
     for (size_t i = 0; i + 2 < a.indices.size(); i += 3) {
-      const Vec3 p0 = a.positions[a.indices[i]], p1 = a.positions[a.indices[i + 1]], p2 = a.positions[a.indices[i + 2]];
+      const Vec3 p0 = a.positions[a.indices[i]], p1 = a.positions[a.indices[i + 1]],
+                 p2 = a.positions[a.indices[i + 2]];
       // 2D point-in-triangle in x-y, then the plane's depth.
       const double d = (p1.y - p2.y) * (p0.x - p2.x) + (p2.x - p1.x) * (p0.y - p2.y);
       if (std::abs(d) < 1e-12) continue;
@@ -49,6 +55,27 @@ std::optional<double> front_z(const std::vector<const engine::ArrayMesh*>& meshe
       if (l0 < -1e-9 || l1 < -1e-9 || l2 < -1e-9) continue;
       const double z = l0 * p0.z + l1 * p1.z + l2 * p2.z;
       if (!best || z > *best) best = z;
+    }
+  }
+  return best;
+}
+
+// Largest x where the line (·, y, z) crosses the meshes: the side of the head at that height.
+std::optional<double> side_x(const std::vector<const engine::ArrayMesh*>& meshes, double y, double z) {
+  std::optional<double> best;
+  for (const engine::ArrayMesh* m : meshes) {
+    const engine::MeshArrays& a = m->surface_arrays(0);
+    for (size_t i = 0; i + 2 < a.indices.size(); i += 3) {
+      const Vec3 p0 = a.positions[a.indices[i]], p1 = a.positions[a.indices[i + 1]],
+                 p2 = a.positions[a.indices[i + 2]];
+      const double d = (p1.z - p2.z) * (p0.y - p2.y) + (p2.y - p1.y) * (p0.z - p2.z);
+      if (std::abs(d) < 1e-12) continue;
+      const double l0 = ((p1.z - p2.z) * (y - p2.y) + (p2.y - p1.y) * (z - p2.z)) / d;
+      const double l1 = ((p2.z - p0.z) * (y - p2.y) + (p0.y - p2.y) * (z - p2.z)) / d;
+      const double l2 = 1 - l0 - l1;
+      if (l0 < -1e-9 || l1 < -1e-9 || l2 < -1e-9) continue;
+      const double x = l0 * p0.x + l1 * p1.x + l2 * p2.x;
+      if (!best || x > *best) best = x;
     }
   }
   return best;
@@ -93,13 +120,21 @@ TEST(BakedFiles, AnchorsAgreeWithTheMeshes) {
     struct Point {
       const char* key;
       double x, y;
-    } points[] = {{"eye_z", 0.27, 0.03}, {"brow_z", 0.28, 0.31}, {"mouth_z", 0, -0.34},
-                  {"goggle_z", 0.25, 0.43}, {"bandage_z", 0.45, -0.04}};
+    } points[] = {{"eye_z", 0.27, 0.03},
+                  {"brow_z", 0.28, 0.31},
+                  {"mouth_z", 0, -0.34},
+                  {"goggle_z", 0.25, 0.43},
+                  {"bandage_z", 0.45, -0.04}};
     for (const Point& p : points) {
       ASSERT_TRUE(a.contains(p.key)) << path << " " << p.key;
       auto z = front_z(head, p.x, p.y);
       ASSERT_TRUE(z) << path << " " << p.key;
       EXPECT_NEAR(a[p.key].get<double>(), *z, 0.01) << path << " " << p.key;
+    }
+    for (auto [key, y] : {std::pair{"head_rx_042", 0.42}, std::pair{"head_rx_m036", -0.36}}) {
+      auto x = side_x(head, y, 0);
+      ASSERT_TRUE(x) << path << " " << key;
+      EXPECT_NEAR(a[key].get<double>(), *x, 0.01) << path << " " << key;
     }
     auto chest = front_z(body, 0, 0.88);
     ASSERT_TRUE(chest);
@@ -111,7 +146,8 @@ TEST(BakedFiles, AnchorsAgreeWithTheMeshes) {
       EXPECT_NEAR(a["front_z"][i].get<double>(), *z, 0.01) << path << " front " << i;
     }
     if (a.contains("cp21c_r1_brow")) {
-      auto z = front_z(head, a["cp21c_r1_brow"][0].get<double>(), a["cp21c_r1_brow"][1].get<double>());
+      auto z =
+          front_z(head, a["cp21c_r1_brow"][0].get<double>(), a["cp21c_r1_brow"][1].get<double>());
       ASSERT_TRUE(z);
       EXPECT_NEAR(a["cp21c_r1_brow"][2].get<double>(), *z + 0.01, 0.01) << path;
     }
@@ -127,7 +163,8 @@ TEST(BakedFiles, EverySkinBuildsWithinItsBudget) {
     int visible = 0;
     size_t verts = 0;
     std::function<void(const engine::Node*)> walk = [&](const engine::Node* n) {
-      if (auto* mi = dynamic_cast<const engine::MeshInstance3D*>(n); mi && mi->mesh && mi->is_visible_in_tree()) {
+      if (auto* mi = dynamic_cast<const engine::MeshInstance3D*>(n);
+          mi && mi->mesh && mi->is_visible_in_tree()) {
         ++visible;
         verts += mi->mesh->surface_arrays(0).vertex_count();
       }
@@ -182,8 +219,9 @@ TEST(BakedFiles, HeroClassFilesUseAtlasEyesAndTheirFaces) {
 TEST(BakedFiles, AtlasFramesFollowTheSmoothedLid) {
   engine::Node3D root;
   auto frame_of = [](AnimalModel& m, int eye) {
-    auto* shown = m.eyeballs[eye]->visible ? m.eyeballs[eye]
-                                           : static_cast<engine::MeshInstance3D*>(m.happy_arcs[eye]);
+    auto* shown = m.eyeballs[eye]->visible
+                      ? m.eyeballs[eye]
+                      : static_cast<engine::MeshInstance3D*>(m.happy_arcs[eye]);
     for (size_t i = 0; i < m.atlas_eye_materials.size(); ++i)
       if (shown->material_override == m.atlas_eye_materials[i]) return static_cast<int>(i);
     return -1;
@@ -193,7 +231,8 @@ TEST(BakedFiles, AtlasFramesFollowTheSmoothedLid) {
     int eye0, eye1;
   } cases[] = {{"idle", 0, 5}, {"recover", 3, 3}, {"death", 3, 3}, {"win", 1, 5}};
   for (const Case& c : cases) {
-    auto* m = built<test::FileModel>(root, 25, Json::object(), "data/models/dizo_reference_m1.json");
+    auto* m =
+        built<test::FileModel>(root, 25, Json::object(), "data/models/dizo_reference_m1.json");
     m->_next_blink = 1e9;
     for (int i = 0; i < 120; ++i) m->pose(i / 60.0, c.state, 0, 0, 1.0 / 60);
     EXPECT_EQ(frame_of(*m, 0), c.eye0) << c.state;
@@ -207,7 +246,8 @@ TEST(BakedFiles, AtlasFramesFollowTheSmoothedLid) {
   for (int i = 0; i < 120; ++i) momo->pose(i / 60.0, "win", 0, 0, 1.0 / 60);
   EXPECT_EQ(frame_of(*momo, 0), 4);
   EXPECT_TRUE(momo->happy_arcs[0]->visible);
-  // In "angry" (lid 0.34, the squint threshold) the eye squints settling from above, opens from below.
+  // In "angry" (lid 0.34, the squint threshold) the eye squints settling from above, opens from
+  // below.
   auto* angry = built<test::FileModel>(root, 30, Json::object(), "data/models/momo_cp8.json");
   angry->_next_blink = 1e9;
   angry->_face.lid = 1;
@@ -234,7 +274,8 @@ TEST(BakedFiles, AtlasWithoutLensesOrPictureFallsBackOnce) {
     };
     auto s = std::make_shared<BakedSet>(*real);
     s->anchors["cp21c_atlas"] = c.atlas;
-    if (c.drop_lens) std::erase_if(s->parts, [](const BakedSet::Part& p) { return p.name == "eyeLensR"; });
+    if (c.drop_lens)
+      std::erase_if(s->parts, [](const BakedSet::Part& p) { return p.name == "eyeLensR"; });
     engine::Node3D root;
     for (int i = 0; i < 2; ++i) {
       auto* m = root.make_child<Fake>();
@@ -247,6 +288,51 @@ TEST(BakedFiles, AtlasWithoutLensesOrPictureFallsBackOnce) {
     for (const std::string& l : log.lines())
       if (l.rfind("[V12.6] ", 0) == 0 && l.find(c.atlas) != std::string::npos) ++lines;
     EXPECT_EQ(lines, 1) << c.atlas;
+  }
+}
+
+TEST(BakedFiles, DamagedCopiesOfARealFileNeverCrashTheBuild) {
+  const std::optional<std::string> text = engine::read_file(engine::asset_path("data/models/momo_cp8.json"));
+  ASSERT_TRUE(text);
+  const std::optional<Json> doc = engine::parse_json(*text);
+  ASSERT_TRUE(doc);
+  engine::Rng rng(99);
+  engine::Node3D root;
+  for (int i = 0; i < 24; ++i) {
+    std::string copy;
+    if (i % 3 == 0) {
+      copy = text->substr(0, rng.randi_range(0, static_cast<int64_t>(text->size()) - 1));
+    } else if (i % 3 == 1) {
+      copy = *text;
+      for (int k = 0; k < 16; ++k)
+        copy[rng.randi_range(0, copy.size() - 1)] ^= static_cast<char>(1 << rng.randi_range(0, 7));
+    } else {
+      // Keys moved between parts and anchors: arrays under the wrong names, parts out of order.
+      Json d = *doc;
+      std::vector<std::string> names;
+      for (auto& [k, v] : d["parts"].items()) names.push_back(k);
+      for (int k = 0; k < 6; ++k) {
+        const std::string a = names[rng.randi_range(0, names.size() - 1)];
+        const std::string b = names[rng.randi_range(0, names.size() - 1)];
+        const char* keys[] = {"v", "n", "c", "i", "u", "m", "count"};
+        const char* ka = keys[rng.randi_range(0, 6)];
+        const char* kb = keys[rng.randi_range(0, 6)];
+        const Json va = d["parts"][a].value(ka, Json()), vb = d["parts"][b].value(kb, Json());
+        d["parts"][a][ka] = vb;
+        d["parts"][b][kb] = va;
+      }
+      const std::string anchor_keys[] = {"cp21c_atlas", "ear_pivot", "front_y", "cp21c_r1_brow"};
+      d["anchors"][anchor_keys[i % 4]] = d["anchors"].value(anchor_keys[(i + 1) % 4], Json());
+      copy = engine::dump_json(d);
+    }
+    const std::string path = "test-output/characters/models/real_fuzz_" + std::to_string(i) + ".json";
+    const std::string full = engine::asset_path(path);
+    std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+    ASSERT_TRUE(engine::write_file_atomic(full, copy));
+    auto* m = built<test::FileModel>(root, 30 + i % 6, Json::object(), path);
+    ASSERT_NE(m->rig, nullptr);
+    for (const char* st : {"idle", "run", "win", "death"}) m->pose(0.4, st);
+    m->free_now();
   }
 }
 

@@ -33,8 +33,8 @@ inline std::string int_words(const std::vector<int32_t>& v) {
 
 // A part record of `a` moved by `offset`, every vertex painted `rgb` with fur weight `w` and cream
 // weight `m` (no "m" when m < 0).
-inline engine::Json part_record(const engine::MeshArrays& a, engine::Vec3 offset, engine::Color rgb, float w,
-                                float m = -1, bool uvs = false) {
+inline engine::Json part_record(const engine::MeshArrays& a, engine::Vec3 offset, engine::Color rgb,
+                                float w, float m = -1, bool uvs = false) {
   std::vector<float> v, n, c, cm, u;
   for (size_t i = 0; i < a.positions.size(); ++i) {
     const engine::Vec3 p = a.positions[i] + offset;
@@ -45,14 +45,19 @@ inline engine::Json part_record(const engine::MeshArrays& a, engine::Vec3 offset
     if (uvs) u.insert(u.end(), {float(a.uvs[i].x), float(a.uvs[i].y)});
   }
   std::vector<int32_t> idx(a.indices.begin(), a.indices.end());
-  engine::Json rec = {{"v", words(v)}, {"n", words(n)}, {"c", words(c)}, {"i", int_words(idx)},
+  engine::Json rec = {{"v", words(v)},
+                      {"n", words(n)},
+                      {"c", words(c)},
+                      {"i", int_words(idx)},
                       {"count", static_cast<int64_t>(idx.size())}};
   if (m >= 0) rec["m"] = words(cm);
   if (uvs) rec["u"] = words(u);
   return rec;
 }
 
-inline engine::MeshArrays ball(double d) { return engine::sphere_arrays(d / 2, d, 12, 6); }
+inline engine::MeshArrays ball(double d) {
+  return engine::sphere_arrays(d / 2, d, 12, 6);
+}
 
 // A small hero in the file's vocabulary: body, head, ears with tips, arms, feet, tail; fur painted
 // in "eda34f", belly in "fff0d8" with cream weight 1, nose fixed.
@@ -75,12 +80,17 @@ inline engine::Json mini_hero(bool ears_with_tips = true) {
   parts["footL"] = part_record(ball(0.35), {0, -0.1, 0.1}, fur, 1);
   parts["footR"] = part_record(ball(0.35), {0, -0.1, 0.1}, fur, 1);
   parts["tail"] = part_record(ball(0.25), {0, 0, 0}, fur, 1);
-  engine::Json anchors = {{"eye_z", 0.52}, {"mouth_z", 0.6}, {"brow_z", 0.55}, {"iris", "3355aa"},
-                          {"ear_pivot", {0.4, 0.5, 0.0}}, {"ear_rot", 0.2},
-                          {"front_y", {0.3, 0.8, 1.2}}, {"front_z", {0.4, 0.5, 0.45}}};
+  engine::Json anchors = {{"eye_z", 0.52},
+                          {"mouth_z", 0.6},
+                          {"brow_z", 0.55},
+                          {"iris", "3355aa"},
+                          {"ear_pivot", {0.4, 0.5, 0.0}},
+                          {"ear_rot", 0.2},
+                          {"front_y", {0.3, 0.8, 1.2}},
+                          {"front_z", {0.4, 0.5, 0.45}}};
   if (ears_with_tips) anchors["ear_tip_y"] = 0.3;
-  return engine::Json{{"format", "pelmora-mesh-1"}, {"winding", "cw"}, {"base_fur", "eda34f"},
-                      {"base_cream", "fff0d8"}, {"anchors", anchors}, {"parts", parts}};
+  return engine::Json{{"format", "pelmora-mesh-1"}, {"winding", "cw"},    {"base_fur", "eda34f"},
+                      {"base_cream", "fff0d8"},     {"anchors", anchors}, {"parts", parts}};
 }
 
 // Writes `doc` (or raw `text`) under the asset root as `rel` and answers `rel`.

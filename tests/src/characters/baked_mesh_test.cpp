@@ -33,22 +33,50 @@ TEST(BakedMeshReader, RejectsDamagedFiles) {
       {"wrong_winding", [](Json& d) { d["winding"] = "ccw"; }, "format tidak dikenal"},
       {"no_parts", [](Json& d) { d.erase("parts"); }, "format tidak dikenal"},
       {"parts_array", [](Json& d) { d["parts"] = Json::array(); }, "format tidak dikenal"},
-      {"not_object", [](Json& d) { d = Json::array({1, 2}); }, "format tidak dikenal"},
+      {"not_object",
+       [](Json& d) {
+         d = Json::array({1, 2});
+       },
+       "format tidak dikenal"},
       {"colour_triples", [&](Json& d) { d["parts"]["body"]["c"] = body_c3; }, "bagian rusak: body"},
-      {"normals_short", [](Json& d) { d["parts"]["head"]["n"] = test::words({0, 0, 1}); }, "bagian rusak: head"},
-      {"empty_indices", [](Json& d) { d["parts"]["tail"]["i"] = ""; d["parts"]["tail"]["count"] = 0; },
+      {"normals_short",
+       [](Json& d) {
+         d["parts"]["head"]["n"] = test::words({0, 0, 1});
+       },
+       "bagian rusak: head"},
+      {"empty_indices",
+       [](Json& d) {
+         d["parts"]["tail"]["i"] = "";
+         d["parts"]["tail"]["count"] = 0;
+       },
        "bagian rusak: tail"},
       {"count_mismatch", [](Json& d) { d["parts"]["armL"]["count"] = 3; }, "bagian rusak: armL"},
-      {"index_range", [](Json& d) { d["parts"]["armR"]["i"] = test::int_words({0, 1, 99999}); d["parts"]["armR"]["count"] = 3; },
+      {"index_range",
+       [](Json& d) {
+         d["parts"]["armR"]["i"] = test::int_words({0, 1, 99999});
+         d["parts"]["armR"]["count"] = 3;
+       },
        "bagian rusak: armR"},
-      {"negative_index", [](Json& d) { d["parts"]["armR"]["i"] = test::int_words({0, -1, 2}); d["parts"]["armR"]["count"] = 3; },
+      {"negative_index",
+       [](Json& d) {
+         d["parts"]["armR"]["i"] = test::int_words({0, -1, 2});
+         d["parts"]["armR"]["count"] = 3;
+       },
        "bagian rusak: armR"},
-      {"v_not_triples", [](Json& d) { d["parts"]["earL"]["v"] = test::words({0, 0, 0, 1}); }, "bagian rusak: earL"},
+      {"v_not_triples",
+       [](Json& d) {
+         d["parts"]["earL"]["v"] = test::words({0, 0, 0, 1});
+       },
+       "bagian rusak: earL"},
       {"bad_base64", [](Json& d) { d["parts"]["body"]["v"] = "@@@@"; }, "bagian rusak: body"},
       {"missing_key", [](Json& d) { d["parts"]["body"].erase("n"); }, "bagian rusak: body"},
       {"mistyped_count", [](Json& d) { d["parts"]["body"]["count"] = "84"; }, "bagian rusak: body"},
       {"part_not_object", [](Json& d) { d["parts"]["head"] = 5; }, "bagian rusak: head"},
-      {"bad_uvs", [](Json& d) { d["parts"]["body"]["u"] = test::words({0, 0}); }, "UV tidak valid: body"},
+      {"bad_uvs",
+       [](Json& d) {
+         d["parts"]["body"]["u"] = test::words({0, 0});
+       },
+       "UV tidak valid: body"},
   };
   for (const Case& c : cases) {
     Json doc = good;
@@ -140,9 +168,11 @@ TEST(BakedMeshReader, SwitchedOffLineAndMissingBaseFile) {
   AnimalModel::v126_enabled = false;
   auto* m = built(root, 30, Json::object());
   EXPECT_EQ(m->v126, nullptr);
-  const std::string line = "[V12.6] INTENTIONAL legacy model: dimatikan (--legacy-models / v126_enabled=false)";
+  const std::string line =
+      "[V12.6] INTENTIONAL legacy model: dimatikan (--legacy-models / v126_enabled=false)";
   EXPECT_LE(std::count(log.lines().begin(), log.lines().end(), line), 1);
-  EXPECT_TRUE(log.errors().empty() || std::find(log.errors().begin(), log.errors().end(), line) == log.errors().end());
+  EXPECT_TRUE(log.errors().empty() ||
+              std::find(log.errors().begin(), log.errors().end(), line) == log.errors().end());
 }
 
 TEST(BakedMeshTint, SharingAndCreamSets) {
@@ -159,8 +189,9 @@ TEST(BakedMeshTint, SharingAndCreamSets) {
   // Belly: cream weight 1, fur weight 0 follows the cream only.
   const engine::Color belly = c->part("belly")->mesh->surface_arrays(0).colors[0];
   EXPECT_NEAR(belly.r, 1.0, 1e-6);
-  EXPECT_NEAR(belly.b, std::min(1.0, engine::Color::hex("fff0d8").b * (engine::Color::hex("ffe6cf").b /
-                                                                         engine::Color::hex("fff0d8").b)),
+  EXPECT_NEAR(belly.b,
+              std::min(1.0, engine::Color::hex("fff0d8").b *
+                                (engine::Color::hex("ffe6cf").b / engine::Color::hex("fff0d8").b)),
               1e-6);
   // Nose: both weights 0 keeps its paint.
   EXPECT_EQ(c->part("hd_nose")->mesh->surface_arrays(0).colors[0].to_hex(), "2b2d36");
@@ -230,7 +261,8 @@ TEST(BakedMeshFuzz, DamagedCopiesNeverCrashTheBuild) {
     if (kind == 0) {
       copy.resize(rng.randi_range(0, static_cast<int64_t>(text.size()) - 1));
     } else if (kind == 1) {
-      for (int k = 0; k < 8; ++k) copy[rng.randi_range(0, copy.size() - 1)] ^= static_cast<char>(1 << rng.randi_range(0, 7));
+      for (int k = 0; k < 8; ++k)
+        copy[rng.randi_range(0, copy.size() - 1)] ^= static_cast<char>(1 << rng.randi_range(0, 7));
     } else {
       Json doc = test::mini_hero();
       Json& parts = doc["parts"];
@@ -248,7 +280,8 @@ TEST(BakedMeshFuzz, DamagedCopiesNeverCrashTheBuild) {
       }
       copy = engine::dump_json(doc);
     }
-    const std::string path = test::put_asset("test-output/characters/models/fuzz_" + std::to_string(i) + ".json", copy);
+    const std::string path =
+        test::put_asset("test-output/characters/models/fuzz_" + std::to_string(i) + ".json", copy);
     auto* m = built<test::FileModel>(root, 24 + (i % 30), Json::object(), path);
     ASSERT_NE(m->rig, nullptr);
     m->pose(0.5, "run");

@@ -26,7 +26,9 @@ std::string fixed(double v) {
   return s == "-0.00000" ? "0.00000" : s;
 }
 
-std::string vec(engine::Vec3 v) { return fixed(v.x) + "," + fixed(v.y) + "," + fixed(v.z); }
+std::string vec(engine::Vec3 v) {
+  return fixed(v.x) + "," + fixed(v.y) + "," + fixed(v.z);
+}
 
 template <class Map>
 std::string key_of(const Map& table, const void* p) {
@@ -46,7 +48,8 @@ std::string dump_tree(const engine::Node& n, int depth = 0) {
   if (auto* mi = dynamic_cast<const engine::MeshInstance3D*>(&n)) {
     std::string mesh = key_of(AnimalModel::geometry, mi->mesh.get());
     if (mi->has_meta("v126_baked")) mesh = "baked";
-    out += " mesh=" + mesh + " v=" + std::to_string(mi->mesh ? mi->mesh->surface_arrays(0).vertex_count() : 0);
+    out += " mesh=" + mesh +
+           " v=" + std::to_string(mi->mesh ? mi->mesh->surface_arrays(0).vertex_count() : 0);
     out += " mat=" + key_of(AnimalModel::mats, mi->material_override.get());
   }
   out += "\n";
@@ -80,16 +83,26 @@ struct Build {
 };
 
 constexpr Build BUILDS[] = {
-    {"classic cat", 0, false, nullptr},      {"plain cat", 1, false, nullptr},
-    {"grey cat", 2, false, nullptr},         {"bunny", 17, false, nullptr},
-    {"panda", 18, false, nullptr},           {"fox", 19, false, nullptr},
-    {"duck", 20, false, nullptr},            {"penguin", 21, false, nullptr},
-    {"frog", 22, false, nullptr},            {"koala", 23, false, nullptr},
-    {"legacy dizo", 24, true, nullptr},      {"legacy dizo mythic", 29, true, nullptr},
-    {"legacy momo legend", 34, true, nullptr}, {"legacy kiko mythic", 47, true, nullptr},
-    {"legacy boba epic", 51, true, nullptr}, {"dizo base", 24, false, nullptr},
-    {"dizo base epic", 27, false, nullptr},  {"momo base", 30, false, nullptr},
-    {"pao base", 36, false, nullptr},        {"kiko base", 42, false, nullptr},
+    {"classic cat", 0, false, nullptr},
+    {"plain cat", 1, false, nullptr},
+    {"grey cat", 2, false, nullptr},
+    {"bunny", 17, false, nullptr},
+    {"panda", 18, false, nullptr},
+    {"fox", 19, false, nullptr},
+    {"duck", 20, false, nullptr},
+    {"penguin", 21, false, nullptr},
+    {"frog", 22, false, nullptr},
+    {"koala", 23, false, nullptr},
+    {"legacy dizo", 24, true, nullptr},
+    {"legacy dizo mythic", 29, true, nullptr},
+    {"legacy momo legend", 34, true, nullptr},
+    {"legacy kiko mythic", 47, true, nullptr},
+    {"legacy boba epic", 51, true, nullptr},
+    {"dizo base", 24, false, nullptr},
+    {"dizo base epic", 27, false, nullptr},
+    {"momo base", 30, false, nullptr},
+    {"pao base", 36, false, nullptr},
+    {"kiko base", 42, false, nullptr},
     {"boba base mythic", 53, false, nullptr},
 };
 
@@ -100,13 +113,14 @@ TEST(ModelGolden, AssembledTrees) {
     AnimalModel::legacy_models = b.legacy;
     engine::Node3D root;
     auto* m = test::built(root, b.skin, Json::object());
-    text += "== " + std::string(b.label) + " (skin " + std::to_string(b.skin) + ")\n" + dump_tree(*m);
+    text +=
+        "== " + std::string(b.label) + " (skin " + std::to_string(b.skin) + ")\n" + dump_tree(*m);
   }
   compare_golden("assembly.txt", text);
 }
 
-constexpr const char* STATES[] = {"idle", "run",   "jump",     "fall",     "surprise",
-                                  "tumble", "recover", "win",  "death",    "angry",
+constexpr const char* STATES[] = {"idle",     "run",      "jump",    "fall",     "surprise",
+                                  "tumble",   "recover",  "win",     "death",    "angry",
                                   "dizo_tap", "momo_tap", "pao_tap", "kiko_tap", "boba_tap"};
 
 TEST(ModelGolden, PoseTraceAtSixtyAndTwentyPosesPerSecond) {
@@ -115,7 +129,9 @@ TEST(ModelGolden, PoseTraceAtSixtyAndTwentyPosesPerSecond) {
     const char* label;
     int skin;
     const char* file;
-  } subjects[] = {{"classic cat", 0, nullptr}, {"duck", 20, nullptr}, {"dizo base", 24, nullptr},
+  } subjects[] = {{"classic cat", 0, nullptr},
+                  {"duck", 20, nullptr},
+                  {"dizo base", 24, nullptr},
                   {"momo class file", 30, "data/models/momo_cp8.json"}};
   std::string text;
   for (const Subject& s : subjects) {
@@ -123,17 +139,19 @@ TEST(ModelGolden, PoseTraceAtSixtyAndTwentyPosesPerSecond) {
       for (const char* state : STATES) {
         engine::Rng rng(77);
         engine::Node3D root;
-        AnimalModel* m = s.file ? static_cast<AnimalModel*>(test::built<test::FileModel>(root, s.skin, Json::object(), s.file, &rng))
+        AnimalModel* m = s.file ? static_cast<AnimalModel*>(test::built<test::FileModel>(
+                                      root, s.skin, Json::object(), s.file, &rng))
                                 : test::built(root, s.skin, Json::object(), &rng);
         const double dt = 1.0 / rate;
         const int every = rate / 4;  // four samples per second
         for (int i = 1; i <= rate * 3 / 2; ++i) {
           m->pose(i * dt, state, 0, 0, dt);
           if (i % every) continue;
-          text += std::string(s.label) + " " + std::to_string(rate) + " " + state + " t=" + fixed(i * dt) + ":";
+          text += std::string(s.label) + " " + std::to_string(rate) + " " + state +
+                  " t=" + fixed(i * dt) + ":";
           for (const auto& [ch, v] : m->spring_values()) text += " " + ch + "=" + fixed(v);
-          text += " lid=" + fixed(m->_face.lid) + " by=" + fixed(m->_face.by) + " wide=" + fixed(m->_face.wide) +
-                  " mouth=" + m->_mouth_now + "\n";
+          text += " lid=" + fixed(m->_face.lid) + " by=" + fixed(m->_face.by) +
+                  " wide=" + fixed(m->_face.wide) + " mouth=" + m->_mouth_now + "\n";
         }
       }
     }

@@ -60,7 +60,9 @@ struct RunnerStage {
       Vec3 rot;
       const char* colour;
       double energy;
-    } lights[] = {{{-35, -35, 0}, "fff0d8", 1.05}, {{-15, 145, 0}, "a8e8ff", 0.45}, {{-12, 172, 0}, "ffd9ef", 0.8}};
+    } lights[] = {{{-35, -35, 0}, "fff0d8", 1.05},
+                  {{-15, 145, 0}, "a8e8ff", 0.45},
+                  {{-12, 172, 0}, "ffd9ef", 0.8}};
     for (const L& l : lights) {
       auto* d = stage->make_child<engine::DirectionalLight3D>();
       d->rotation = l.rot * DEG;
@@ -106,7 +108,8 @@ Box silhouette(const Image& img) {
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; ++x)
       if (img.get_pixel(x, y).a > 0.5) {
-        b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x), b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+        b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x), b.y0 = std::min(b.y0, y),
+        b.y1 = std::max(b.y1, y);
       }
   return b;
 }
@@ -135,18 +138,22 @@ int colour_diff(const Image& a, const Image& b, int x0, int y0, int w, int h, do
     }
   return n;
 }
-double dist(Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+double dist(Color a, Color b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
 
 // World box of every visible mesh of the model.
 engine::AABB world_box(const engine::Node& n) {
   bool any = false;
   Vec3 lo, hi;
   std::function<void(const engine::Node&)> walk = [&](const engine::Node& node) {
-    if (auto* mi = dynamic_cast<const engine::MeshInstance3D*>(&node); mi && mi->mesh && mi->is_visible_in_tree()) {
+    if (auto* mi = dynamic_cast<const engine::MeshInstance3D*>(&node);
+        mi && mi->mesh && mi->is_visible_in_tree()) {
       const engine::AABB b = mi->mesh->aabb();
       const engine::Transform3D g = mi->global_transform();
       for (int c = 0; c < 8; ++c) {
-        const Vec3 p = g.xform(b.position + Vec3(c & 1 ? b.size.x : 0, c & 2 ? b.size.y : 0, c & 4 ? b.size.z : 0));
+        const Vec3 p = g.xform(
+            b.position + Vec3(c & 1 ? b.size.x : 0, c & 2 ? b.size.y : 0, c & 4 ? b.size.z : 0));
         if (!any) lo = hi = p, any = true;
         lo = Vec3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
         hi = Vec3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
@@ -234,7 +241,8 @@ TEST_F(ModelRender, BodyNearTheFurBellyNearTheCream) {
   const Color fur = Color::hex("eda34f"), cream = Color::hex("fff0cd");
   const engine::Vec2 side = stage->project(m->rig->global_transform().xform({-0.36, 0.62, 0.2}));
   const engine::Vec2 belly = stage->project(m->rig->global_transform().xform({0, 0.62, 0.41}));
-  const Color a = img.get_pixel(int(side.x), int(side.y)), b = img.get_pixel(int(belly.x), int(belly.y));
+  const Color a = img.get_pixel(int(side.x), int(side.y)),
+              b = img.get_pixel(int(belly.x), int(belly.y));
   EXPECT_LT(dist(a, fur), dist(a, cream)) << a.to_hex();
   EXPECT_LT(dist(b, cream), dist(b, fur)) << b.to_hex();
   EXPECT_LT(dist(a, fur), 0.45) << a.to_hex();
@@ -276,7 +284,8 @@ TEST_F(ModelRender, StatesHaveTheirOwnSilhouettes) {
   // Width at the height of the shoulders as posed.
   auto widest = [&](int shot) {
     int w = 0;
-    for (int y = shoulder_rows[shot] - 6; y <= shoulder_rows[shot] + 6; ++y) w = std::max(w, row_width(shots[shot], y));
+    for (int y = shoulder_rows[shot] - 6; y <= shoulder_rows[shot] + 6; ++y)
+      w = std::max(w, row_width(shots[shot], y));
     return w;
   };
   EXPECT_GT(widest(3), widest(0) + 40);
@@ -292,7 +301,8 @@ TEST_F(ModelRender, ForcedBlinkCoversTheEye) {
   for (int i = 0; i < 6; ++i) m->pose(0.2 + i / 60.0, "idle", 0, 0, 1.0 / 60);
   const Image shut = stage->render();
   save(shut, "blink");
-  const Color before = open.get_pixel(int(eye.x), int(eye.y)), after = shut.get_pixel(int(eye.x), int(eye.y));
+  const Color before = open.get_pixel(int(eye.x), int(eye.y)),
+              after = shut.get_pixel(int(eye.x), int(eye.y));
   const Color fur = Color::hex("eda34f");
   EXPECT_LT(dist(after, fur), dist(before, fur)) << before.to_hex() << " " << after.to_hex();
   EXPECT_LT(dist(after, fur), 0.5) << after.to_hex();
@@ -312,7 +322,9 @@ TEST_F(ModelRender, AtlasFrameChangesTheEyePixels) {
   const engine::AABB lens = world_box(*m->eyes[0]);
   const engine::Vec2 a = stage->project(lens.position), b = stage->project(lens.end());
   const int x0 = int(std::min(a.x, b.x)), y0 = int(std::min(a.y, b.y));
-  EXPECT_GT(colour_diff(open, shut, x0, y0, int(std::abs(b.x - a.x)) + 1, int(std::abs(b.y - a.y)) + 1), 30);
+  EXPECT_GT(
+      colour_diff(open, shut, x0, y0, int(std::abs(b.x - a.x)) + 1, int(std::abs(b.y - a.y)) + 1),
+      30);
   // A second render of the same pose is bit-identical.
   EXPECT_EQ(stage->render().pixels, shut.pixels);
 }
@@ -321,14 +333,22 @@ TEST_F(ModelRender, SheetOfAllTenFiles) {
   struct Entry {
     int skin;
     const char* file;  // null: the base model's own file
-  } entries[] = {{24, nullptr}, {30, nullptr}, {36, nullptr}, {42, nullptr}, {48, nullptr},
-                 {24, "data/models/dizo_reference_m1.json"}, {30, "data/models/momo_cp8.json"},
-                 {36, "data/models/pao_cp9.json"}, {42, "data/models/kiko_cp10.json"},
+  } entries[] = {{24, nullptr},
+                 {30, nullptr},
+                 {36, nullptr},
+                 {42, nullptr},
+                 {48, nullptr},
+                 {24, "data/models/dizo_reference_m1.json"},
+                 {30, "data/models/momo_cp8.json"},
+                 {36, "data/models/pao_cp9.json"},
+                 {42, "data/models/kiko_cp10.json"},
                  {48, "data/models/boba_cp11.json"}};
   Image sheet(5 * W / 2, 2 * H / 2, Color(0.93, 0.95, 0.98, 1));
   int k = 0;
   for (const Entry& e : entries) {
-    AnimalModel* m = e.file ? static_cast<AnimalModel*>(model<test::FileModel>(e.skin, e.file, &rng)) : model(e.skin, &rng);
+    AnimalModel* m = e.file
+                         ? static_cast<AnimalModel*>(model<test::FileModel>(e.skin, e.file, &rng))
+                         : model(e.skin, &rng);
     ASSERT_NE(m->v126, nullptr) << k;
     const Image img = stage->render();
     EXPECT_GT(silhouette(img).x1, 0);
@@ -338,11 +358,13 @@ TEST_F(ModelRender, SheetOfAllTenFiles) {
         Color acc(0, 0, 0, 0);
         for (int d = 0; d < 4; ++d) {
           const Color p = img.get_pixel(2 * x + (d & 1), 2 * y + (d >> 1));
-          acc = Color(acc.r + p.r * p.a / 4, acc.g + p.g * p.a / 4, acc.b + p.b * p.a / 4, acc.a + p.a / 4);
+          acc = Color(acc.r + p.r * p.a / 4, acc.g + p.g * p.a / 4, acc.b + p.b * p.a / 4,
+                      acc.a + p.a / 4);
         }
         const Color bg = sheet.get_pixel(ox + x, oy + y);
         sheet.set_pixel(ox + x, oy + y,
-                        Color(acc.r + bg.r * (1 - acc.a), acc.g + bg.g * (1 - acc.a), acc.b + bg.b * (1 - acc.a), 1));
+                        Color(acc.r + bg.r * (1 - acc.a), acc.g + bg.g * (1 - acc.a),
+                              acc.b + bg.b * (1 - acc.a), 1));
       }
     m->free_now();
     ++k;

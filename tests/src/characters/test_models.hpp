@@ -14,7 +14,8 @@ namespace tumblo::test {
 // A model whose baked set comes from `path` (tinted like the base model), or none when empty.
 class FileModel : public AnimalModel {
  public:
-  explicit FileModel(std::string path, engine::Rng* rng = nullptr) : AnimalModel(rng), _path(std::move(path)) {}
+  explicit FileModel(std::string path, engine::Rng* rng = nullptr)
+      : AnimalModel(rng), _path(std::move(path)) {}
   BakedSetPtr _v126_for(const engine::Json& look_record) override {
     if (_path.empty()) return nullptr;
     BakedSetPtr loaded = _load_v126(_path);
@@ -33,7 +34,8 @@ class FileModel : public AnimalModel {
 
 // Switches back to their defaults when a test ends.
 struct SwitchGuard {
-  bool v126 = AnimalModel::v126_enabled, legacy = AnimalModel::legacy_models, calm = AnimalModel::calm;
+  bool v126 = AnimalModel::v126_enabled, legacy = AnimalModel::legacy_models,
+       calm = AnimalModel::calm;
   ~SwitchGuard() {
     AnimalModel::v126_enabled = v126;
     AnimalModel::legacy_models = legacy;
