@@ -48,6 +48,47 @@ TEST(AnimalFace, BlinkClosesTheLidWithinTheBlink) {
   EXPECT_NEAR(m->lids[0].skin->scale.y, 0.4 * m->_face.lid, 1e-12);
 }
 
+TEST(AnimalFace, DoubleBlinkWithProbabilityPointEighteen) {
+  // A generator whose first draw is below 0.18 gives the quick second blink 0.28 s later.
+  uint64_t seed = 0;
+  while (engine::Rng(seed).randf() >= 0.18) ++seed;
+  engine::Rng rng(seed);
+  engine::Node3D root;
+  auto* m = built(root, 1, engine::Json::object(), &rng);
+  m->_next_blink = 0.001;
+  m->pose(0.1, "idle", 0, 0, 1.0 / 60);
+  EXPECT_NEAR(m->_blink_t, 0.13 - 1.0 / 60, 1e-12);
+  EXPECT_DOUBLE_EQ(m->_next_blink, 0.28);
+  uint64_t other = 0;
+  while (engine::Rng(other).randf() < 0.18) ++other;
+  engine::Rng slow(other);
+  auto* n = built(root, 1, engine::Json::object(), &slow);
+  n->_next_blink = 0.001;
+  n->pose(0.1, "idle", 0, 0, 1.0 / 60);
+  EXPECT_GE(n->_next_blink, 1.8);
+  EXPECT_LE(n->_next_blink, 4.6);
+}
+
+TEST(AnimalFace, DizoBaseFileBlinksClosedAndWinksInTheWin) {
+  engine::Node3D root;
+  auto* m = built(root, 24, engine::Json::object());
+  ASSERT_NE(m->v126, nullptr);
+  m->_next_blink = 0.001;
+  double t = 0;
+  run(*m, t, "idle", 0.1);
+  ASSERT_GT(m->_face.lid, 0.9);
+  EXPECT_TRUE(m->happy_arcs[0]->visible);
+  EXPECT_NEAR(m->happy_arcs[0]->rotation.z, 3.14159265358979, 1e-9);
+  EXPECT_FALSE(m->eyeballs[0]->visible);
+  m->_next_blink = 1e9;
+  run(*m, t, "win", 1.0);
+  EXPECT_TRUE(m->happy_arcs[0]->visible);
+  EXPECT_NEAR(m->happy_arcs[0]->rotation.z, 0, 1e-12);
+  EXPECT_FALSE(m->happy_arcs[1]->visible);
+  EXPECT_TRUE(m->eyeballs[1]->visible);
+  EXPECT_TRUE(m->look_nodes[1]->visible);
+}
+
 TEST(AnimalFace, StateFaces) {
   struct Case {
     const char* state;

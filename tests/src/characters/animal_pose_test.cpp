@@ -126,6 +126,24 @@ TEST(AnimalPose, HeroActWindows) {
   }
 }
 
+TEST(AnimalPose, SpeciesActWaitsForTheHeroAct) {
+  test::SwitchGuard guard;
+  AnimalModel::legacy_models = true;
+  engine::Node3D root;
+  // Dizo 24 is a cat: its species act (tail swish) is due at both times, the hero window
+  // (3.5 to 5.8 s of the 6 s cycle) holds it back only at t = 28.8 (cycle 3.6, before the wave).
+  struct Case {
+    double t;
+    bool species_act;
+  } cases[] = {{14.2, true}, {28.8, false}};
+  for (const Case& c : cases) {
+    auto* m = built(root, 24, engine::Json::object());
+    settle(*m, c.t, "idle");
+    const double tz = c.species_act ? 0.8 * std::sin(6 * c.t) : 0.35 * std::sin(2.3 * c.t);
+    EXPECT_NEAR(m->tail->rotation.z, tz - 1.5 * m->rig->rotation.z, 1e-6) << c.t;
+  }
+}
+
 TEST(AnimalPose, TapStatePosesAsIdleWithoutFlicks) {
   engine::Node3D root;
   // sin(1.3t) near 1 for ear 0: t = (π/2)/1.3 gives a flick in idle only.

@@ -61,7 +61,8 @@ std::optional<double> front_z(const std::vector<const engine::ArrayMesh*>& meshe
 }
 
 // Largest x where the line (·, y, z) crosses the meshes: the side of the head at that height.
-std::optional<double> side_x(const std::vector<const engine::ArrayMesh*>& meshes, double y, double z) {
+std::optional<double> side_x(const std::vector<const engine::ArrayMesh*>& meshes, double y,
+                             double z) {
   std::optional<double> best;
   for (const engine::ArrayMesh* m : meshes) {
     const engine::MeshArrays& a = m->surface_arrays(0);
@@ -292,7 +293,8 @@ TEST(BakedFiles, AtlasWithoutLensesOrPictureFallsBackOnce) {
 }
 
 TEST(BakedFiles, DamagedCopiesOfARealFileNeverCrashTheBuild) {
-  const std::optional<std::string> text = engine::read_file(engine::asset_path("data/models/momo_cp8.json"));
+  const std::optional<std::string> text =
+      engine::read_file(engine::asset_path("data/models/momo_cp8.json"));
   ASSERT_TRUE(text);
   const std::optional<Json> doc = engine::parse_json(*text);
   ASSERT_TRUE(doc);
@@ -325,7 +327,8 @@ TEST(BakedFiles, DamagedCopiesOfARealFileNeverCrashTheBuild) {
       d["anchors"][anchor_keys[i % 4]] = d["anchors"].value(anchor_keys[(i + 1) % 4], Json());
       copy = engine::dump_json(d);
     }
-    const std::string path = "test-output/characters/models/real_fuzz_" + std::to_string(i) + ".json";
+    const std::string path =
+        "test-output/characters/models/real_fuzz_" + std::to_string(i) + ".json";
     const std::string full = engine::asset_path(path);
     std::filesystem::create_directories(std::filesystem::path(full).parent_path());
     ASSERT_TRUE(engine::write_file_atomic(full, copy));
