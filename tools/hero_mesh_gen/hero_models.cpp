@@ -21,7 +21,7 @@ const std::vector<HeroDef> HEROES = {
     {"Momo", "bunny", "fff6f6", "fff6f6", "b0507a", "momo_v126.json", "momo_cp8.json", "momo_cp8", false, true},
     {"Pao", "panda", "fbfaf6", "fbfaf6", "6b4a30", "pao_v126.json", "pao_cp9.json", "pao_cp9", false, true},
     {"Kiko", "fox", "f08a3c", "fff3e3", "c98a1a", "kiko_v126.json", "kiko_cp10.json", "kiko_cp10", true, false},
-    {"Boba", "bear", "8a5a3c", "e8c49a", "5a3620", "boba_v126.json", "boba_cp11.json", "boba_cp11", false, false},
+    {"Boba", "bear", "8a5a3c", "e8c49a", "8a5530", "boba_v126.json", "boba_cp11.json", "boba_cp11", false, false},
 };
 
 // Bone rest frames in the rig (the model assembly puts the bones here).
@@ -359,8 +359,7 @@ void Builder::limb_parts() {
   PartMesh foot;
   foot.append(sweep([](double t) { return Vec3(0, 0.16 - 0.28 * t, 0.02 * t); },
                     [](double t) { return Vec2(0.14, 0.14) * round_ends(t, 0.3); }, 12, 18, solid(limb())));
-  foot.append(ellipsoid({0, GROUND + 0.15, 0.09}, {0.19, 0.15, 0.26}, 14, 22, solid(limb()),
-                        [](Vec3 d) { return d.y < 0 ? 1.0 - 0.25 * d.y * d.y : 1.0; }));
+  foot.append(ellipsoid({0, GROUND + 0.14, 0.09}, {0.19, 0.14, 0.26}, 14, 22, solid(limb())));
   for (int i = -1; i <= 1; ++i) {
     foot.append(ellipsoid({0.075 * i, GROUND + 0.07, 0.335 - 0.02 * std::abs(i)}, {0.045, 0.035, 0.03}, 8, 12,
                           solid(is("panda") ? fixed("4a4c58") : _pal.c())));
@@ -485,8 +484,12 @@ void Builder::face_parts() {
 
 void Builder::clothes() {
   Paint cl = cloth();
+  // Snug over the chest, so details laid at the body's front depth show on the cloth.
   PartMesh shirt = wrap(_body, 1.24, 0.5, 0.0,
-                        [](double y, double) { return 0.035 + 0.03 * engine::smoothstep(0.75, 0.5, y); }, 16, 40, cl);
+                        [](double y, double th) {
+                          return 0.014 + 0.02 * (1 - std::cos(th)) / 2 + 0.03 * engine::smoothstep(0.75, 0.5, y);
+                        },
+                        16, 40, cl);
   _shirt.add(shirt);
   add("shirt", shirt);
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "engine/io/image.hpp"
+#include "tests/tools/hero_mesh_gen/baked_reader.hpp"
+
+namespace hero_test {
+
+/// What a preview shows of a file.
+struct PreviewOptions {
+  int width = 512;                 ///< Picture width in pixels.
+  int height = 640;                ///< Picture height in pixels.
+  double yaw = 0.0;                ///< Camera turn about the model's y axis (0: from the front).
+  bool cull = true;                ///< Back faces culled (clockwise fronts).
+  bool cat_ears = false;           ///< Ears on the cat's fixed pivots instead of the anchors.
+  std::set<std::string> parts;     ///< Parts drawn.
+  const engine::Image* atlas = nullptr;  ///< Eye atlas for lens parts (frame 0 left, 5 or 0 right).
+  bool right_open = false;         ///< The right lens shows frame 5.
+};
+
+/// Software render of the parts at rest: perspective camera on the model, vertex colours lit
+/// by one sun, lenses textured with the atlas under a 0.42 alpha scissor, transparent background.
+engine::Image render_preview(const DecodedFile& f, const PreviewOptions& o);
+
+/// The picture row of model height y on the preview's centre line.
+double preview_row_of(const PreviewOptions& o, double y);
+
+}  // namespace hero_test

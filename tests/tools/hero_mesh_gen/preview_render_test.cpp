@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "engine/io/files.hpp"
+#include "engine/io/image.hpp"
+#include "engine/io/paths.hpp"
+#include "tests/tools/hero_mesh_gen/preview.hpp"
+#include "tests/tools/hero_mesh_gen/test_files.hpp"
+#include "tools/hero_mesh_gen/mesh_kit.hpp"
+
+namespace hero_test {
+namespace {
+
+const std::string OUT_DIR = std::string(TUMBLO_TEST_OUTPUT_DIR) + "/hero_mesh_gen";
+
+// Stand-ins for what the model adds on a baked head: primitive eyes, brows and mouth.
+DecodedPart stand_in_face(const DecodedFile& f, bool atlas) {
+  using namespace hero_gen;
+  const engine::Json a = engine::obj_of(f.doc, "anchors");
+  PartMesh m;
+  double ez = engine::num_of(a, "eye_z", 0.443) + 0.005;
+  if (!atlas) {
+    for (int s : {-1, 1}) {
+      m.append(ellipsoid({s * 0.27, 0.03, ez}, {0.18, 0.21, 0.056}, 12, 16, solid(fixed("2a1b18"))));
+      m.append(ellipsoid({s * 0.27, -0.02, ez + 0.02}, {0.12, 0.13, 0.04}, 10, 14, solid(fixed("a5662a"))));
+      m.append(ellipsoid({s * 0.27 - 0.055, 0.09, ez + 0.05}, {0.048, 0.053, 0.014}, 8, 10, solid(fixed("ffffff"))));
+      m.append(ellipsoid({s * 0.28, 0.31, engine::num_of(a, "brow_z") - 0.004}, {0.1, 0.025, 0.016}, 8, 10,
+                         solid(fixed("5a3a2a"))));
+    }
+  } else {
+    engine::Json b = a["cp21c_r1_brow"];
+    for (int s : {-1, 1}) {
+      m.append(ellipsoid({s * b[0].get<double>(), b[1].get<double>(), b[2].get<double>()},
+                         {b[3].get<double>() / 2, b[4].get<double>() / 2, 0.017}, 8, 12,
+                         solid(fixed(b[5].get<std::string>().c_str()))));
+    }
+  }
+  if (!f.find("face_smile")) {
+    double mz = engine::num_of(a, "mouth_z", 0.5) - 0.012;
+    m.append(ellipsoid({0, -0.34, mz}, {0.096, 0.05, 0.016}, 8, 14, solid(fixed("5a2430"))));
+    m.append(ellipsoid({0, -0.355, mz + 0.01}, {0.05, 0.02, 0.012}, 6, 10, solid(fixed("ff7a8a"))));
+  }
+  DecodedPart p;
+  p.name = "hd_stand_in_face";
+  p.positions = m.positions;
+  p.normals = m.normals;
+  for (const Paint& q : m.paints) p.colors.push_back({float(q.rgb.r), float(q.rgb.g), float(q.rgb.b), 0});
+  for (uint32_t i : m.indices) p.indices.push_back(static_cast<int32_t>(i));
+  return p;
+}
+
+std::set<std::string> bare_parts(const DecodedFile& f) {
+  std::set<std::string> s = {"body", "belly", "head", "earL", "earR", "earTipL", "earTipR", "armL", "armR",
+                             "footL", "footR", "tail", "eyeLensL", "eyeLensR", "hd_stand_in_face"};
+  for (const DecodedPart& p : f.parts) {
+    if (p.name.rfind("hd_", 0) == 0) s.insert(p.name);
+  }
+  s.insert(f.find("face_grin") ? "face_grin" : "");
+  return s;
+}
+
+std::set<std::string> dressed_parts(const DecodedFile& f) {
+  std::set<std::string> s = bare_parts(f);
+  for (const char* n : {"footL", "footR", "belly"}) s.erase(n);
+  for (const char* n : {"shirt", "sleeveL", "sleeveR", "shorts", "shortsStripe", "legL", "legR", "shoeL", "shoeR",
+                        "soleL", "soleR", "trimL", "trimR", "sig_scarf", "sig_padsL", "sig_padsR", "sig_headband",
+                        "sig_cap", "pocket"})
+    s.insert(n);
+  return s;
+}
+
+void blit(engine::Image& dst, const engine::Image& src, int ox, int oy) {
+  for (int y = 0; y < src.height; ++y) {
+    for (int x = 0; x < src.width; ++x) dst.set_rgba8(ox + x, oy + y, src.get_rgba8(x, y));
+  }
+}
+
+engine::Image on_backdrop(const engine::Image& img) {
+  engine::Image out(img.width, img.height, engine::Color::hex("dfe8f2"));
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      engine::Color c = img.get_pixel(x, y), b = out.get_pixel(x, y);
+      out.set_pixel(x, y, b.lerp(c.with_alpha(1), c.a));
+    }
+  }
+  return out;
+}
+
+TEST(HeroPreview, SheetOfEveryFileForAPerson) {
+  ASSERT_TRUE(engine::make_dirs(OUT_DIR));
+  const int CW = 256, CH = 320;
+  engine::Image sheet(CW * 6, CH * 5, engine::Color::hex("dfe8f2"));
+  for (size_t i = 0; i < FILE_CASES.size(); ++i) {
+    const FileCase& fc = FILE_CASES[i];
+    SCOPED_TRACE(fc.file);
+    DecodedFile f = built_file(fc.file);
+    f.parts.push_back(stand_in_face(f, fc.hero_class));
+    std::optional<engine::Image> atlas;
+    const engine::Json a = engine::obj_of(f.doc, "anchors");
+    if (a.contains("cp21c_atlas")) {
+      atlas = engine::load_png(engine::asset_path("assets/cp21c_eyes/" + a["cp21c_atlas"].get<std::string>() + ".png"));
+      ASSERT_TRUE(atlas);
+    }
+    PreviewOptions o;
+    o.cat_ears = std::string(fc.species) == "cat";
+    o.atlas = atlas ? &*atlas : nullptr;
+    o.right_open = a.contains("cp21c_right_open");
+    o.parts = bare_parts(f);
+    o.yaw = 0.3;
+    engine::Image front = render_preview(f, o);
+    std::string base = std::string(fc.file).substr(0, std::string(fc.file).size() - 5);
+    EXPECT_TRUE(engine::save_png(OUT_DIR + "/" + base + ".png", on_backdrop(front)));
+
+    // Feet on the ground line.
+    int lowest = -1;
+    for (int y = front.height - 1; y >= 0 && lowest < 0; --y) {
+      for (int x = 0; x < front.width; ++x) {
+        if (front.get_rgba8(x, y)[3] > 128) {
+          lowest = y;
+          break;
+        }
+      }
+    }
+    PreviewOptions o0 = o;
+    EXPECT_NEAR(lowest, preview_row_of(o0, 0.0), 12);
+
+    // Closed parts look the same with back faces culled or not: the fronts face out.
+    PreviewOptions closed = o;
+    closed.parts.clear();
+    for (const std::string& p : o.parts) {
+      if (!open_sheet(p)) closed.parts.insert(p);
+    }
+    closed.width = 160;
+    closed.height = 200;
+    engine::Image culled = render_preview(f, closed);
+    closed.cull = false;
+    engine::Image both = render_preview(f, closed);
+    int differ = 0;
+    for (size_t k = 0; k < culled.pixels.size(); ++k) differ += std::abs(culled.pixels[k] - both.pixels[k]) > 8;
+    EXPECT_LT(differ, 20) << "winding";
+
+    PreviewOptions small = o;
+    small.width = CW;
+    small.height = CH;
+    int col = static_cast<int>(i / 2) , row = static_cast<int>(i % 2) * 2;
+    blit(sheet, on_backdrop(render_preview(f, small)), col * CW, row * CH);
+    small.yaw = -0.6;
+    small.parts = dressed_parts(f);
+    blit(sheet, on_backdrop(render_preview(f, small)), col * CW, (row + 1) * CH);
+    if (i % 2 == 1) {
+      small.yaw = 2.4;
+      small.parts = bare_parts(f);
+      blit(sheet, on_backdrop(render_preview(f, small)), 5 * CW, static_cast<int>(i / 2) * CH);
+    }
+  }
+  EXPECT_TRUE(engine::save_png(OUT_DIR + "/sheet.png", sheet));
+}
+
+}  // namespace
+}  // namespace hero_test
