@@ -61,7 +61,9 @@ struct Style {
 
 std::vector<Layer> open_eye(const Style& st, bool mirror, double lid_cut) {
   std::vector<Layer> ls;
-  auto cut = [lid_cut](Vec2 p) { return p.y >= lid_cut; };
+  // The lowered lid's edge arches over the eye.
+  auto lid_y = [lid_cut](double x) { return lid_cut + 0.07 * std::pow((x - 0.5) / 0.34, 2); };
+  auto cut = [=](Vec2 p) { return lid_cut <= 0 || p.y >= lid_y(p.x); };
   Vec2 c = EYE_C, r = EYE_R;
   if (st.rim) {
     ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, c, r + Vec2(0.04, 0.04)); },
@@ -81,10 +83,11 @@ std::vector<Layer> open_eye(const Style& st, bool mirror, double lid_cut) {
   ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, big, {0.1, 0.11}); }, [](Vec2) { return WHITE; }});
   ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, small, {0.05, 0.05}); }, [](Vec2) { return WHITE; }});
   if (lid_cut > 0) {
-    // The lowered lid's edge.
-    double y = lid_cut;
-    double half = std::sqrt(std::max(0.0, 1 - std::pow((y - c.y) / r.y, 2))) * r.x;
-    ls.push_back(stroke({{c.x - half - 0.03, y + 0.01}, {c.x + half + 0.03, y + 0.01}}, 0.035, OUTLINE));
+    ls.push_back(stroke(curve([&](double t) {
+                          double x = c.x - r.x - 0.02 + (2 * r.x + 0.04) * t;
+                          return Vec2(x, lid_y(x) + 0.012);
+                        }),
+                        0.032, OUTLINE));
   }
   return ls;
 }

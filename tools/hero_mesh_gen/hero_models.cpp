@@ -211,16 +211,17 @@ void Builder::head_parts() {
   PartMesh muzzle;
   if (is("bear")) {
     muzzle.append(ellipsoid({0, -0.25, on_face({0, -0.25}, 0.12)}, {0.3, 0.2, 0.2}, 16, 24, solid(_pal.c())));
+  } else if (is("fox")) {
+    // A short pointed snout over white cheeks.
+    muzzle.append(ellipsoid({0, -0.2, on_face({0, -0.2}, 0.1)}, {0.21, 0.14, 0.19}, 16, 24, solid(_pal.c()),
+                            [](Vec3 d) { return 1.0 + 0.12 * std::max(0.0, d.z); }));
+    muzzle.append(ellipsoid({0, -0.33, 0.12}, {0.6, 0.27, 0.36}, 16, 28, solid(_pal.c())));
   } else {
     for (int s : {-1, 1}) {
       Vec2 c(s * 0.105, -0.215);
       muzzle.append(ellipsoid({c.x, c.y, on_face(c, 0.05)}, {0.145, 0.1, 0.1}, 14, 20, solid(_pal.c())));
     }
-    if (is("fox") || is("cat")) {
-      // White cheeks and chin.
-      double r = is("fox") ? 0.6 : 0.42;
-      muzzle.append(ellipsoid({0, -0.33, 0.12}, {r, 0.27, 0.36}, 16, 28, solid(_pal.c())));
-    }
+    if (is("cat")) muzzle.append(ellipsoid({0, -0.36, 0.2}, {0.3, 0.2, 0.27}, 14, 24, solid(_pal.c())));
   }
   _head.add(muzzle);
   add("hd_muzzle", muzzle);
@@ -229,7 +230,7 @@ void Builder::head_parts() {
   Surface snout;
   snout.add(muzzle);
   snout.add(_file.find("head")->mesh);
-  Vec2 nose_at = is("bear") ? Vec2(0, -0.15) : Vec2(0, -0.15);
+  const Vec2 nose_at(0, -0.15);
   double nz = snout.front_z(nose_at.x, nose_at.y).value_or(0.45);
   bool dark_nose = is("panda") || is("fox") || is("bear");
   Vec3 nr = is("bear") ? Vec3(0.09, 0.055, 0.05) : Vec3(0.06, 0.04, 0.04);
@@ -279,28 +280,37 @@ PartMesh Builder::ear_mesh(bool tip_part) const {
     };
     m.append(sweep(spine_in, rad_in, 12, 16, solid(inner)));
   } else if (is("bunny")) {
-    // The long ear: the lower half, or (tip_part) the upper half on its own pivot; with no tip
-    // pivot (base files) one whole ear.
+    // The long ear: one piece, or (hero class) a lower half and an upper half on the tip pivot;
+    // the halves overlap so the bend shows no seam.
     bool split = hero_class();
-    double lo = tip_part ? 0.0 : -0.06;
-    double len = split ? (tip_part ? 0.34 : _ear_tip_y + 0.1) : 0.74;
-    auto width = [&](double t) {
-      // Widest a little above the middle of the whole ear.
-      double whole = split ? (tip_part ? 0.5 + 0.5 * t : 0.5 * t) : t;
-      return 0.11 + 0.035 * std::sin(PI * std::min(1.0, whole * 1.1));
+    const double top = 0.76;
+    auto width = [top](double h) { return 0.105 + 0.04 * std::sin(PI * std::clamp((h + 0.06) / top, 0.0, 1.0)); };
+    double h0, h1, base = 0, shrink = 1, e0 = 0.07, e1 = 0.14;
+    if (!split) {
+      h0 = -0.06, h1 = top - 0.06;
+    } else if (!tip_part) {
+      h0 = -0.06, h1 = _ear_tip_y + 0.08, e1 = 0.05;
+    } else {
+      base = _ear_tip_y, h0 = _ear_tip_y - 0.1, h1 = top - 0.06, shrink = 0.965, e0 = 0.04, e1 = 0.2;
+    }
+    auto spine = [=](double t) {
+      double h = h0 + (h1 - h0) * t;
+      return Vec3(0, h - base, -0.05 * (h / top) * (h / top));
     };
-    bool round_bottom = !tip_part;
-    auto spine = [=](double t) { return Vec3(0, lo + len * t, -0.02 * t); };
     auto rad = [=](double t) {
-      double end = round_bottom ? round_ends(t, 0.07) : (t > 0.5 ? round_ends(t, 0.12) : round_ends(t, 0.05));
-      if (split && !tip_part && t > 0.5) end = round_ends(t, 0.1);
-      double w = width(t) * end;
-      return Vec2(w, w * 0.45);
+      double h = h0 + (h1 - h0) * t;
+      double end = t < 0.5 ? round_ends(t, e0) : round_ends(t, e1);
+      double w = width(h) * shrink * end;
+      return Vec2(w, w * 0.42);
     };
-    m.append(sweep(spine, rad, 18, 18, solid(_pal.f())));
-    auto spine_in = [=](double t) { return Vec3(0, lo + 0.04 + (len - 0.1) * t, 0.045 - 0.02 * t); };
-    auto rad_in = [=](double t) { return Vec2(width(t) * 0.55, 0.025) * round_ends(t, 0.12); };
-    m.append(sweep(spine_in, rad_in, 14, 14, solid(fixed("f2a9b6"))));
+    m.append(sweep(spine, rad, 20, 18, solid(_pal.f())));
+    auto spine_in = [=](double t) { return spine(t) + Vec3(0, 0, 0.04); };
+    auto rad_in = [=](double t) {
+      double h = h0 + (h1 - h0) * t;
+      double end = t < 0.5 ? round_ends(t, split && tip_part ? 0.1 : 0.15) : round_ends(t, split && !tip_part ? 0.08 : 0.2);
+      return Vec2(width(h) * 0.55 * shrink * end, 0.025 * end);
+    };
+    m.append(sweep(spine_in, rad_in, 16, 14, solid(fixed("f2a9b6"))));
   } else if (is("panda")) {
     m.append(ellipsoid({0, 0.06, 0}, {0.2, 0.19, 0.11}, 14, 20, solid(fixed(DARK))));
   } else {  // bear
@@ -360,10 +370,6 @@ void Builder::limb_parts() {
   foot.append(sweep([](double t) { return Vec3(0, 0.16 - 0.28 * t, 0.02 * t); },
                     [](double t) { return Vec2(0.14, 0.14) * round_ends(t, 0.3); }, 12, 18, solid(limb())));
   foot.append(ellipsoid({0, GROUND + 0.14, 0.09}, {0.19, 0.14, 0.26}, 14, 22, solid(limb())));
-  for (int i = -1; i <= 1; ++i) {
-    foot.append(ellipsoid({0.075 * i, GROUND + 0.07, 0.335 - 0.02 * std::abs(i)}, {0.045, 0.035, 0.03}, 8, 12,
-                          solid(is("panda") ? fixed("4a4c58") : _pal.c())));
-  }
   add("footL", foot);
   add("footR", foot.mirrored_x());
 
@@ -393,20 +399,27 @@ void Builder::limb_parts() {
 void Builder::tail_part() {
   PartMesh tail;
   const double cx = -TAIL_PIVOT.x;  // tail-frame x of the body's centre line
-  if (is("cat")) {
-    auto spine = [cx](double t) {
-      return Vec3(cx + 0.05 * std::sin(PI * t), -0.02 + 0.62 * t * t, 0.02 - 0.5 * std::sin(PI * 0.6 * t));
+  // Cat and fox tails leave the back and sweep up and out past the side (-x), as the tail pivot
+  // sits on that side, so they show from the front.
+  auto bezier = [](Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+    return [=](double t) {
+      double s = 1 - t;
+      return a * (s * s * s) + b * (3 * s * s * t) + c * (3 * s * t * t) + d * (t * t * t);
     };
-    Paint fur = _pal.f(), cream = _pal.c();
-    tail.append(sweep(spine, [](double t) { return Vec2(0.075, 0.075) * (1 - 0.15 * t) * round_ends(t, 0.05); },
-                      22, 16, [=](Vec3 p, Vec3) { return p.y > 0.5 ? cream : fur; }));
+  };
+  Paint fur = _pal.f(), cream = _pal.c();
+  if (is("cat")) {
+    auto spine = bezier({cx - 0.05, -0.05, 0.08}, {cx - 0.2, -0.1, -0.35}, {cx - 0.62, 0.25, -0.3},
+                        {cx - 0.55, 0.72, -0.12});
+    tail.append(sweep(spine, [](double t) { return Vec2(0.075, 0.075) * (1 - 0.2 * t) * round_ends(t, 0.05); },
+                      26, 16, [=](Vec3 p, Vec3) { return p.y > 0.58 ? cream : fur; }));
   } else if (is("fox")) {
-    auto spine = [cx](double t) { return Vec3(cx - 0.02 * t, -0.05 + 0.6 * t, 0.05 - 0.45 * t + 0.12 * t * t); };
-    Paint fur = _pal.f(), cream = _pal.c();
+    auto spine = bezier({cx - 0.05, -0.05, 0.08}, {cx - 0.25, -0.1, -0.35}, {cx - 0.75, 0.2, -0.4},
+                        {cx - 0.78, 0.72, -0.22});
     tail.append(sweep(spine, [](double t) {
-      double r = 0.06 + 0.13 * std::pow(std::sin(PI * std::min(1.0, t * 1.05)), 0.8);
-      return Vec2(r, r * 0.9) * round_ends(t, 0.08);
-    }, 22, 20, [=](Vec3 p, Vec3) { return p.y > 0.43 ? cream : fur; }));
+      double r = 0.06 + 0.15 * std::pow(std::sin(PI * std::min(1.0, t * 1.08)), 0.7);
+      return Vec2(r, r * 0.92) * round_ends(t, 0.07);
+    }, 26, 20, [=](Vec3 p, Vec3) { return p.y > 0.5 ? cream : fur; }));
   } else if (is("bunny")) {
     tail.append(ellipsoid({cx, 0, -0.12}, {0.17, 0.17, 0.16}, 14, 20, solid(_pal.c()),
                           [](Vec3 d) { return 1.0 + 0.05 * std::sin(7 * d.x) * std::sin(6 * d.y); }));
@@ -620,38 +633,45 @@ void Builder::signature() {
     PartMesh band = loop_sweep(
         [&](double u) {
           double th = TAU * u;
-          auto hit = _head.outer({0, 0.3, 0}, dir_xz(th, -0.25));
-          Vec3 p = hit ? hit->first : Vec3(std::sin(th) * 0.7, 0.3, std::cos(th) * 0.48);
-          return p + dir_xz(th) * 0.012;
+          // Level with the crown in front, lower at the back.
+          double y = 0.43 - 0.12 * (1 - std::cos(th)) / 2;
+          auto hit = _head.outer({0, y, 0}, dir_xz(th));
+          Vec3 p = hit ? hit->first : Vec3(std::sin(th) * 0.6, y, std::cos(th) * 0.4);
+          return p + (hit ? hit->second : dir_xz(th)) * 0.012;
         },
-        [](double) { return Vec2(0.028, 0.075); }, 48, 10, {0, 1, 0.25}, solid(red));
+        [](double) { return Vec2(0.026, 0.06); }, 48, 10, {0, 1, 0}, solid(red));
     for (int s : {-1, 1}) {
       PartMesh bow = ellipsoid({0, 0, 0}, {0.13, 0.075, 0.05}, 10, 14, solid(red));
-      bow.transform(at({0.5 + s * 0.1, 0.36 + s * 0.02, -0.36}) * rot_z(s * 0.5));
+      bow.transform(at({0.48 + s * 0.1, 0.36 + s * 0.02, -0.38}) * rot_z(s * 0.5));
       band.append(bow);
     }
-    band.append(ellipsoid({0.5, 0.36, -0.36}, {0.05, 0.05, 0.05}, 8, 12, solid(fixed("ffffff"))));
+    band.append(ellipsoid({0.48, 0.36, -0.38}, {0.05, 0.05, 0.05}, 8, 12, solid(fixed("ffffff"))));
     add("sig_headband", std::move(band));
   }
   if (name == "Boba") {
     Paint leather = fixed("6b4a30");
+    // A dome over the crown: the outer face down to the rim, a rounded lip, then back up inside.
+    const double rim = 0.92;
     PartMesh cap = grid_shell(
-        24, 40,
+        36, 48,
         [&](double u, double v) {
           double th = TAU * u;
+          double q = std::min(v, 1 - v) / 0.5;  // 0 at the poles, 1 at the lip
           bool outer = v <= 0.5;
-          double ph = 1.1 * (outer ? v / 0.5 : (1 - v) / 0.5);
+          double ph = rim * std::sin(0.5 * PI * std::min(1.0, q * 1.08));
           Vec3 d(std::sin(ph) * std::sin(th), std::cos(ph), std::sin(ph) * std::cos(th));
           auto hit = _head.outer({0, 0, 0}, d);
           Vec3 p = hit ? hit->first : d * 0.6;
-          return p + d * (outer ? 0.035 : -0.06);
+          double lip = q > 0.93 ? (q - 0.93) / 0.07 : 0;  // the lip turns inward
+          double off = outer ? 0.035 - 0.05 * lip * lip : -0.06 + 0.045 * lip;
+          return p + d * off;
         },
         [&](Vec3, double, double) { return leather; });
     for (int s : {-1, 1}) {
       cap.append(patch(_head, {s * 0.6, -0.12, -0.05}, dir_xz(s * 1.45), {0.13, 0.2}, 0, 0.03, leather, true, 0.02));
     }
     for (int s : {-1, 1}) {
-      Vec3 g(s * 0.21, 0.47, 0);
+      Vec3 g(s * 0.2, 0.5, 0);
       double gz = _head.front_z(g.x, g.y).value_or(0.3);
       PartMesh rim = loop_sweep([&](double u) {
         double a = TAU * u;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int SS = 2;  // supersampling per axis
 const Vec3 TARGET = {0, 1.3, 0};
-constexpr double DIST = 7.0;
+constexpr double DIST = 5.4;
 constexpr double FOCAL = 2.6;  // focal length in picture heights
 
 struct Camera {
@@ -52,9 +52,10 @@ Color sample_atlas(const engine::Image& img, int frame, Vec2 uv) {
 
 }  // namespace
 
-double preview_row_of(const PreviewOptions& o, double y) {
+Vec2 preview_point(const PreviewOptions& o, Vec3 p) {
   Camera c = make_camera(o, o.width, o.height);
-  return project(c, {0, y, 0}).y;
+  Vec3 q = project(c, p);
+  return {q.x, q.y};
 }
 
 engine::Image render_preview(const DecodedFile& f, const PreviewOptions& o) {
@@ -120,7 +121,7 @@ engine::Image render_preview(const DecodedFile& f, const PreviewOptions& o) {
               Vec3 p = wp[ia] * w0 + wp[ib] * w1 + wp[ic] * w2;
               Vec3 v = (eye - p).normalized();
               if (n.dot(v) < 0) n = -n;
-              double lit = 0.42 + 0.62 * std::max(0.0, n.dot(sun));
+              double lit = 0.42 + 0.62 * std::max(0.0, n.dot(sun)) + 0.18 * std::max(0.0, -n.dot(sun));
               double rim = 0.18 * std::pow(1 - std::max(0.0, n.dot(v)), 3);
               col = Color(std::min(1.0, base.r * lit + rim), std::min(1.0, base.g * lit + rim),
                           std::min(1.0, base.b * lit + rim));

@@ -24,7 +24,7 @@ struct PreviewOptions {
 /// by one sun, lenses textured with the atlas under a 0.42 alpha scissor, transparent background.
 engine::Image render_preview(const DecodedFile& f, const PreviewOptions& o);
 
-/// The picture row of model height y on the preview's centre line.
-double preview_row_of(const PreviewOptions& o, double y);
+/// Where a model-frame point lands in the preview picture (pixels).
+engine::Vec2 preview_point(const PreviewOptions& o, engine::Vec3 p);
 
 }  // namespace hero_test

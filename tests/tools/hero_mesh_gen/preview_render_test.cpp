@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -114,6 +115,11 @@ TEST(HeroPreview, SheetOfEveryFileForAPerson) {
     std::string base = std::string(fc.file).substr(0, std::string(fc.file).size() - 5);
     EXPECT_TRUE(engine::save_png(OUT_DIR + "/" + base + ".png", on_backdrop(front)));
 
+    PreviewOptions dressed = o;
+    dressed.parts = dressed_parts(f);
+    dressed.yaw = -0.55;
+    EXPECT_TRUE(engine::save_png(OUT_DIR + "/" + base + "_dressed.png", on_backdrop(render_preview(f, dressed))));
+
     // Feet on the ground line.
     int lowest = -1;
     for (int y = front.height - 1; y >= 0 && lowest < 0; --y) {
@@ -124,8 +130,18 @@ TEST(HeroPreview, SheetOfEveryFileForAPerson) {
         }
       }
     }
-    PreviewOptions o0 = o;
-    EXPECT_NEAR(lowest, preview_row_of(o0, 0.0), 12);
+    // The lowest ground contact of the paws, seen through the camera.
+    double ground_row = 0;
+    for (const char* foot : {"footL", "footR"}) {
+      const DecodedPart* p = f.find(foot);
+      engine::Transform3D xf = rest_transform(f, foot, o.cat_ears);
+      for (const engine::Vec3& v : p->positions) {
+        engine::Vec3 w = xf.xform(v);
+        if (std::abs(w.y) < 0.01) ground_row = std::max(ground_row, preview_point(o, w).y);
+      }
+    }
+    EXPECT_GT(ground_row, 0.0);
+    EXPECT_NEAR(lowest, ground_row, 3.0);
 
     // Closed parts look the same with back faces culled or not: the fronts face out.
     PreviewOptions closed = o;
