@@ -25,7 +25,7 @@ const Color PUPIL = Color::hex("140c0a");
 const Color WHITE = Color(1, 1, 1);
 
 const Vec2 EYE_C = {0.5, 0.5};
-const Vec2 EYE_R = {0.335, 0.385};
+const Vec2 EYE_R = {0.32, 0.37};
 
 bool in_ellipse(Vec2 p, Vec2 c, Vec2 r) {
   Vec2 d = (p - c) / 1.0;

@@ -475,7 +475,7 @@ void Builder::face_parts() {
   // Atlas lenses: a sheet over each eye with the atlas frame mapped on it.
   for (int s : {-1, 1}) {
     Vec2 c(s * EYE_AT.x, EYE_AT.y - 0.01);
-    Vec2 half(0.2, 0.235);
+    Vec2 half(0.21, 0.245);
     Shape2D q = quad_grid2d(c - half, c + half, 10, 10, fixed("ffffff"));
     add(s < 0 ? "eyeLensL" : "eyeLensR", lay_on(q, _head, 0.012));
   }

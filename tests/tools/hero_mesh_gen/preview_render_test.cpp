@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 
@@ -90,6 +91,30 @@ engine::Image on_backdrop(const engine::Image& img) {
   return out;
 }
 
+// The skin tint of the baked reader: fur and cream scaled by their weights.
+void tint(DecodedFile& f, const char* fur_hex, const char* cream_hex) {
+  engine::Color base = engine::Color::hex(f.doc["base_fur"].get<std::string>());
+  engine::Color base_c = engine::Color::hex(f.doc["base_cream"].get<std::string>());
+  engine::Color fur = engine::Color::hex(fur_hex), cream = engine::Color::hex(cream_hex);
+  double k[3] = {fur.r / std::max(base.r, 0.001), fur.g / std::max(base.g, 0.001), fur.b / std::max(base.b, 0.001)};
+  double kc[3] = {cream.r / std::max(base_c.r, 0.001), cream.g / std::max(base_c.g, 0.001),
+                  cream.b / std::max(base_c.b, 0.001)};
+  for (DecodedPart& p : f.parts) {
+    for (size_t v = 0; v < p.colors.size(); ++v) {
+      double w = p.colors[v][3], m = p.cream.empty() ? 0 : p.cream[v];
+      for (int ch = 0; ch < 3; ++ch) {
+        double x = p.colors[v][ch] * (1 + (k[ch] - 1) * w) * (1 + (kc[ch] - 1) * m);
+        p.colors[v][ch] = static_cast<float>(std::clamp(x, 0.0, 1.0));
+      }
+    }
+  }
+}
+
+// Mythic grade colours of each hero, to see the tint weights at work.
+const std::map<std::string, std::pair<const char*, const char*>> MYTHIC = {
+    {"Dizo", {"f08a3c", "ffe6cf"}}, {"Momo", {"eadfff", "fff6ff"}}, {"Pao", {"fbfaf6", "fbfaf6"}},
+    {"Kiko", {"4b2a7a", "8a6cc8"}}, {"Boba", {"4a3028", "7a4a36"}}};
+
 TEST(HeroPreview, SheetOfEveryFileForAPerson) {
   ASSERT_TRUE(engine::make_dirs(OUT_DIR));
   const int CW = 256, CH = 320;
@@ -167,6 +192,12 @@ TEST(HeroPreview, SheetOfEveryFileForAPerson) {
     small.parts = dressed_parts(f);
     blit(sheet, on_backdrop(render_preview(f, small)), col * CW, (row + 1) * CH);
     if (i % 2 == 1) {
+      DecodedFile mythic = f;
+      auto colours = MYTHIC.at(fc.hero);
+      tint(mythic, colours.first, colours.second);
+      small.yaw = 0.3;
+      small.parts = bare_parts(f);
+      blit(sheet, on_backdrop(render_preview(mythic, small)), col * CW, 4 * CH);
       small.yaw = 2.4;
       small.parts = bare_parts(f);
       blit(sheet, on_backdrop(render_preview(f, small)), 5 * CW, static_cast<int>(i / 2) * CH);
