@@ -33,7 +33,7 @@ const double HEAD_SCALE = 1.27;
 // Foot-frame height of the ground (rig y = 0).
 const double GROUND = -0.29;
 
-// Head-frame points where primitive pieces sit on a baked head.
+// Head-frame points where primitive shapes sit on a baked head.
 const Vec2 EYE_AT = {0.27, 0.03};
 const Vec2 BROW_AT = {0.28, 0.31};
 const Vec2 MOUTH_AT = {0, -0.34};
@@ -280,7 +280,7 @@ PartMesh Builder::ear_mesh(bool tip_part) const {
     };
     m.append(sweep(spine_in, rad_in, 12, 16, solid(inner)));
   } else if (is("bunny")) {
-    // The long ear: one piece, or (hero class) a lower half and an upper half on the tip pivot;
+    // The long ear: one mesh, or (hero class) a lower half and an upper half on the tip pivot;
     // the halves overlap so the bend shows no seam.
     bool split = hero_class();
     const double top = 0.76;
@@ -467,6 +467,8 @@ Shape2D Builder::mouth_shape(const std::string& key) const {
   } else if (key == "happy_soft") {
     open_mouth(0.085, 0.085, 0.008, false);
   }
+  // Drawn about the mouth's top centre, then scaled up from there.
+  for (Vec2& p : s.points) p = Vec2(p.x * 1.2, y0 + (p.y - y0) * 1.2);
   return s;
 }
 
@@ -559,7 +561,7 @@ void Builder::clothes() {
   }
   add("crate", std::move(crate));
 
-  // Hats and face pieces in the head frame.
+  // Hats and face parts in the head frame.
   add("capBill", thick_sheet(12, 6,
                              [&](double u, double v) {
                                double th = PI + (u - 0.5) * 1.5;
@@ -596,7 +598,7 @@ void Builder::clothes() {
   add("face_bandage", std::move(bandage));
 }
 
-// ---- signature pieces ---------------------------------------------------------------------------
+// ---- signature parts -----------------------------------------------------------------------------
 
 void Builder::signature() {
   if (!hero_class()) return;

@@ -17,8 +17,6 @@ using engine::Vec3;
 namespace {
 
 constexpr int SS = 2;  // supersampling per axis
-const Vec3 TARGET = {0, 1.3, 0};
-constexpr double DIST = 5.4;
 constexpr double FOCAL = 2.6;  // focal length in picture heights
 
 struct Camera {
@@ -27,9 +25,9 @@ struct Camera {
 };
 
 Camera make_camera(const PreviewOptions& o, int w, int h) {
-  Vec3 eye = TARGET + Vec3(std::sin(o.yaw), 0.18, std::cos(o.yaw)).normalized() * DIST;
+  Vec3 eye = o.target + Vec3(std::sin(o.yaw), 0.18, std::cos(o.yaw)).normalized() * o.distance;
   Camera c;
-  c.view = Transform3D::looking_at(eye, TARGET).affine_inverse();
+  c.view = Transform3D::looking_at(eye, o.target).affine_inverse();
   c.scale = FOCAL * h / 2.0;
   c.cx = w / 2.0;
   c.cy = h / 2.0;
@@ -71,7 +69,7 @@ engine::Image render_preview(const DecodedFile& f, const PreviewOptions& o) {
     engine::Basis nb = xf.basis.inverse().transposed();
     bool lens = part.name.rfind("eyeLens", 0) == 0;
     bool layer = part.name.rfind("face_", 0) == 0 && part.name != "face_bandage";
-    int frame = (part.name == "eyeLensR" && o.right_open) ? 5 : 0;
+    int frame = part.name == "eyeLensR" ? o.frame_right : o.frame_left;
     std::vector<Vec3> wp(part.positions.size()), sp(part.positions.size()), wn(part.positions.size());
     for (size_t k = 0; k < part.positions.size(); ++k) {
       wp[k] = xf.xform(part.positions[k]);

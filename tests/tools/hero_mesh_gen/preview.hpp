@@ -16,8 +16,11 @@ struct PreviewOptions {
   bool cull = true;                ///< Back faces culled (clockwise fronts).
   bool cat_ears = false;           ///< Ears on the cat's fixed pivots instead of the anchors.
   std::set<std::string> parts;     ///< Parts drawn.
-  const engine::Image* atlas = nullptr;  ///< Eye atlas for lens parts (frame 0 left, 5 or 0 right).
-  bool right_open = false;         ///< The right lens shows frame 5.
+  const engine::Image* atlas = nullptr;  ///< Eye atlas for lens parts.
+  int frame_left = 0;              ///< Atlas frame on the -x lens.
+  int frame_right = 0;             ///< Atlas frame on the +x lens.
+  engine::Vec3 target = {0, 1.3, 0};  ///< Point the camera looks at.
+  double distance = 5.4;           ///< Camera distance from the target.
 };
 
 /// Software render of the parts at rest: perspective camera on the model, vertex colours lit

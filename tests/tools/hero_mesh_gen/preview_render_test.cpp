@@ -60,7 +60,7 @@ std::set<std::string> bare_parts(const DecodedFile& f) {
   for (const DecodedPart& p : f.parts) {
     if (p.name.rfind("hd_", 0) == 0) s.insert(p.name);
   }
-  s.insert(f.find("face_grin") ? "face_grin" : "");
+  if (f.find("face_grin")) s.insert("face_grin");
   return s;
 }
 
@@ -133,7 +133,7 @@ TEST(HeroPreview, SheetOfEveryFileForAPerson) {
     PreviewOptions o;
     o.cat_ears = std::string(fc.species) == "cat";
     o.atlas = atlas ? &*atlas : nullptr;
-    o.right_open = a.contains("cp21c_right_open");
+    o.frame_right = a.contains("cp21c_right_open") ? 5 : 0;
     o.parts = bare_parts(f);
     o.yaw = 0.3;
     engine::Image front = render_preview(f, o);
@@ -204,6 +204,65 @@ TEST(HeroPreview, SheetOfEveryFileForAPerson) {
     }
   }
   EXPECT_TRUE(engine::save_png(OUT_DIR + "/sheet.png", sheet));
+}
+
+}  // namespace
+}  // namespace hero_test
+
+namespace hero_test {
+namespace {
+
+TEST(HeroPreview, FaceSheetOfEveryExpressionForAPerson) {
+  ASSERT_TRUE(engine::make_dirs(OUT_DIR));
+  const int C = 160;
+  const char* mouths[] = {"smile", "grin", "open", "wide", "o", "card_soft", "happy_soft"};
+  std::vector<const FileCase*> files;
+  for (const FileCase& fc : FILE_CASES) {
+    if (fc.hero_class) files.push_back(&fc);
+  }
+  engine::Image sheet(C * 13, C * static_cast<int>(files.size()), engine::Color::hex("dfe8f2"));
+  for (size_t r = 0; r < files.size(); ++r) {
+    const FileCase& fc = *files[r];
+    SCOPED_TRACE(fc.file);
+    DecodedFile f = built_file(fc.file);
+    f.parts.push_back(stand_in_face(f, true));
+    const engine::Json a = engine::obj_of(f.doc, "anchors");
+    auto atlas = engine::load_png(engine::asset_path("assets/cp21c_eyes/" + a["cp21c_atlas"].get<std::string>() + ".png"));
+    ASSERT_TRUE(atlas);
+    PreviewOptions o;
+    o.width = o.height = C;
+    o.cat_ears = std::string(fc.species) == "cat";
+    o.atlas = &*atlas;
+    o.target = {0, 1.62, 0.3};
+    o.distance = 2.3;
+    o.yaw = 0.15;
+    o.parts = bare_parts(f);
+    o.parts.erase("face_grin");
+    std::vector<engine::Image> frames;
+    for (int fr = 0; fr < 6; ++fr) {
+      o.frame_left = fr;
+      // A wink closes eye 0 only; the mirrored open frame belongs to eye 1.
+      bool six = a.contains("cp21c_right_open");
+      o.frame_right = (fr == 0 || fr == 1 || fr == 5) ? (six ? 5 : 0) : fr;
+      if (fr == 5) o.frame_left = 0;
+      frames.push_back(render_preview(f, o));
+      blit(sheet, on_backdrop(frames.back()), fr * C, static_cast<int>(r) * C);
+    }
+    // Each frame changes the eye pixels.
+    for (int fr = 1; fr < 5; ++fr) EXPECT_FALSE(frames[fr].pixels == frames[0].pixels) << fr;
+    if (!f.find("face_smile")) continue;
+    o.frame_left = o.frame_right = 0;
+    std::vector<engine::Image> faces;
+    for (int m = 0; m < 7; ++m) {
+      std::set<std::string> parts = o.parts;
+      o.parts.insert(std::string("face_") + mouths[m]);
+      faces.push_back(render_preview(f, o));
+      o.parts = parts;
+      blit(sheet, on_backdrop(faces.back()), (6 + m) * C, static_cast<int>(r) * C);
+    }
+    for (int m = 1; m < 7; ++m) EXPECT_FALSE(faces[m].pixels == faces[0].pixels) << mouths[m];
+  }
+  EXPECT_TRUE(engine::save_png(OUT_DIR + "/faces.png", sheet));
 }
 
 }  // namespace
