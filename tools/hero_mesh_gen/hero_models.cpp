@@ -378,7 +378,7 @@ void Builder::limb_parts() {
                        [](double t) { return Vec2(0.13, 0.13) * round_ends(t, 0.3); }, 12, 18, solid(limb()));
   PartMesh shoe = ellipsoid({0, GROUND + 0.15, 0.1}, {0.205, 0.13, 0.28}, 16, 24, solid(cloth()),
                             [](Vec3 d) { return 1.0 + 0.06 * d.z; });
-  PartMesh sole = rounded_box({0, GROUND + 0.035, 0.1}, {0.215, 0.035, 0.29}, 0.35, 10, 24, solid(fixed(SOLE)));
+  PartMesh sole = rounded_box({0, GROUND + 0.035, 0.11}, {0.2, 0.035, 0.28}, 0.35, 10, 24, solid(fixed(SOLE)));
   PartMesh trim;
   Surface shoe_surf;
   shoe_surf.add(shoe);
@@ -502,7 +502,7 @@ void Builder::clothes() {
   // Snug over the chest, so details laid at the body's front depth show on the cloth.
   PartMesh shirt = wrap(_body, 1.24, 0.5, 0.0,
                         [](double y, double th) {
-                          return 0.014 + 0.02 * (1 - std::cos(th)) / 2 + 0.03 * engine::smoothstep(0.75, 0.5, y);
+                          return 0.014 + 0.02 * (1 - std::cos(th)) / 2 + 0.045 * engine::smoothstep(0.78, 0.5, y);
                         },
                         16, 40, cl);
   _shirt.add(shirt);
@@ -514,7 +514,7 @@ void Builder::clothes() {
   add("sleeveL", sleeve);
   add("sleeveR", sleeve.mirrored_x());
 
-  add("pocket", wrap_panel(_shirt, -0.42, 0.42, 0.6, 0.78, [](double, double) { return 0.0; }, 0.022, cloth(0.9)));
+  add("pocket", wrap_panel(_shirt, -0.34, 0.34, 0.61, 0.77, [](double, double) { return 0.0; }, 0.022, cloth(0.9)));
 
   PartMesh vest;
   for (int s : {-1, 1}) {
@@ -533,7 +533,7 @@ void Builder::clothes() {
   }
   add("coatFront", std::move(coat_front));
 
-  PartMesh shorts = wrap(_body, 0.72, 0.3, 0.0, [](double y, double) { return 0.04 + 0.05 * (0.72 - y); }, 10,
+  PartMesh shorts = wrap(_body, 0.72, 0.3, 0.0, [](double y, double) { return 0.02 + 0.05 * (0.72 - y); }, 10,
                          40, cl);
   Surface shorts_surf;
   shorts_surf.add(shorts);
