@@ -267,3 +267,51 @@ TEST(HeroPreview, FaceSheetOfEveryExpressionForAPerson) {
 
 }  // namespace
 }  // namespace hero_test
+
+namespace hero_test {
+namespace {
+
+TEST(HeroPreview, WardrobeSheetForAPerson) {
+  ASSERT_TRUE(engine::make_dirs(OUT_DIR));
+  struct Outfit {
+    std::vector<std::string> parts;
+    double yaw;
+  };
+  const std::vector<Outfit> outfits = {
+      {{"shirt", "sleeveL", "sleeveR", "coatTails", "coatFront", "pantL", "pantR"}, -0.5},
+      {{"shirt", "vestPanels", "shorts", "shortsStripe"}, -0.5},
+      {{"shirt", "sleeveL", "sleeveR", "pocket", "cape", "crate"}, 2.5},
+      {{"parcel", "parcelFlaps", "parcelTape"}, -0.5},
+      {{"capBill", "visor", "face_bandage"}, 1.1},
+  };
+  const int CW = 256, CH = 320;
+  const char* files[] = {"dizo_v126.json", "momo_cp8.json", "boba_v126.json"};
+  engine::Image sheet(CW * static_cast<int>(outfits.size()), CH * 3, engine::Color::hex("dfe8f2"));
+  for (int r = 0; r < 3; ++r) {
+    DecodedFile f = built_file(files[r]);
+    f.parts.push_back(stand_in_face(f, f.find("eyeLensL") != nullptr));
+    std::optional<engine::Image> atlas;
+    const engine::Json a = engine::obj_of(f.doc, "anchors");
+    if (a.contains("cp21c_atlas")) {
+      atlas = engine::load_png(engine::asset_path("assets/cp21c_eyes/" + a["cp21c_atlas"].get<std::string>() + ".png"));
+    }
+    for (size_t i = 0; i < outfits.size(); ++i) {
+      PreviewOptions o;
+      o.width = CW;
+      o.height = CH;
+      o.cat_ears = r == 0;
+      o.atlas = atlas ? &*atlas : nullptr;
+      o.parts = bare_parts(f);
+      o.yaw = outfits[i].yaw;
+      for (const std::string& p : outfits[i].parts) {
+        EXPECT_TRUE(f.find(p)) << p;
+        o.parts.insert(p);
+      }
+      blit(sheet, on_backdrop(render_preview(f, o)), static_cast<int>(i) * CW, r * CH);
+    }
+  }
+  EXPECT_TRUE(engine::save_png(OUT_DIR + "/wardrobe.png", sheet));
+}
+
+}  // namespace
+}  // namespace hero_test
