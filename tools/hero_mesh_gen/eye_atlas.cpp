@@ -44,7 +44,9 @@ double polyline_distance(Vec2 p, const std::vector<Vec2>& pts) {
 }
 
 Layer stroke(std::vector<Vec2> pts, double half_width, Color c) {
-  return {[pts = std::move(pts), half_width](Vec2 p) { return polyline_distance(p, pts) <= half_width; },
+  return {[pts = std::move(pts), half_width](Vec2 p) {
+            return polyline_distance(p, pts) <= half_width;
+          },
           [c](Vec2) { return c; }};
 }
 
@@ -69,19 +71,28 @@ std::vector<Layer> open_eye(const Style& st, bool mirror, double lid_cut) {
     ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, c, r + Vec2(0.04, 0.04)); },
                   [](Vec2) { return WHITE; }});
   }
-  ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, c, r); }, [](Vec2) { return OUTLINE; }});
+  ls.push_back(
+      {[=](Vec2 p) { return cut(p) && in_ellipse(p, c, r); }, [](Vec2) { return OUTLINE; }});
   Color iris = st.iris;
   ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, c, r - Vec2(0.05, 0.05)); },
                 [=](Vec2 p) {
                   double t = std::clamp((p.y - (c.y - r.y)) / (2 * r.y), 0.0, 1.0);
                   return iris.darkened(0.35 * (1 - t)).lightened(0.25 * t * t);
                 }});
-  ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, c + Vec2(0, 0.03), {0.165, 0.2}); },
+  ls.push_back({[=](Vec2 p) {
+                  return cut(p) && in_ellipse(p, c + Vec2(0, 0.03), {0.165, 0.2});
+                },
                 [](Vec2) { return PUPIL; }});
   double sx = mirror ? -1 : 1;
   Vec2 big = {0.5 - sx * 0.12, 0.34}, small = {0.5 + sx * 0.11, 0.66};
-  ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, big, {0.1, 0.11}); }, [](Vec2) { return WHITE; }});
-  ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, small, {0.05, 0.05}); }, [](Vec2) { return WHITE; }});
+  ls.push_back({[=](Vec2 p) {
+                  return cut(p) && in_ellipse(p, big, {0.1, 0.11});
+                },
+                [](Vec2) { return WHITE; }});
+  ls.push_back({[=](Vec2 p) {
+                  return cut(p) && in_ellipse(p, small, {0.05, 0.05});
+                },
+                [](Vec2) { return WHITE; }});
   if (lid_cut > 0) {
     ls.push_back(stroke(curve([&](double t) {
                           double x = c.x - r.x - 0.02 + (2 * r.x + 0.04) * t;
@@ -109,12 +120,14 @@ std::vector<Layer> frame_layers(int frame, const Style& st) {
       outlined({{0.3, 0.3}, {0.7, 0.5}, {0.3, 0.7}}, 0.055);
       return ls;
     case 2:  // BLINK: the closed lid, curving down, with two lashes
-      outlined(curve([](double t) { return Vec2(0.2 + 0.6 * t, 0.5 + 0.14 * std::sin(PI * t)); }), 0.045);
+      outlined(curve([](double t) { return Vec2(0.2 + 0.6 * t, 0.5 + 0.14 * std::sin(PI * t)); }),
+               0.045);
       outlined({{0.24, 0.56}, {0.15, 0.66}}, 0.03);
       outlined({{0.76, 0.56}, {0.85, 0.66}}, 0.03);
       return ls;
     case 4:  // HAPPY: an upturned arc
-      outlined(curve([](double t) { return Vec2(0.2 + 0.6 * t, 0.62 - 0.26 * std::sin(PI * t)); }), 0.058);
+      outlined(curve([](double t) { return Vec2(0.2 + 0.6 * t, 0.62 - 0.26 * std::sin(PI * t)); }),
+               0.058);
       return ls;
     default:
       return ls;

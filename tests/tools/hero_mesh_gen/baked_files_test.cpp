@@ -15,20 +15,23 @@ namespace {
 using engine::Json;
 
 const std::vector<std::string> EVERY_FILE_PARTS = {
-    "body",   "head",   "earL",    "earR",       "armL",       "armR",      "footL",        "footR",
-    "legL",   "legR",   "shoeL",   "shoeR",      "soleL",      "soleR",     "trimL",        "trimR",
-    "tail",   "shirt",  "sleeveL", "sleeveR",    "pocket",     "vestPanels", "coatTails",   "coatFront",
-    "shorts", "shortsStripe",      "pantL",      "pantR",      "cape",      "crate",        "capBill",
-    "parcel", "parcelFlaps",       "parcelTape", "visor",      "face_bandage"};
+    "body",    "head",         "earL",        "earR",       "armL",      "armR",
+    "footL",   "footR",        "legL",        "legR",       "shoeL",     "shoeR",
+    "soleL",   "soleR",        "trimL",       "trimR",      "tail",      "shirt",
+    "sleeveL", "sleeveR",      "pocket",      "vestPanels", "coatTails", "coatFront",
+    "shorts",  "shortsStripe", "pantL",       "pantR",      "cape",      "crate",
+    "capBill", "parcel",       "parcelFlaps", "parcelTape", "visor",     "face_bandage"};
 
-const std::vector<std::string> NUMBER_ANCHORS = {"eye_z",       "brow_z",       "mouth_z",   "goggle_z",
-                                                 "head_rx_042", "head_rx_m036", "bandage_z", "chest_z"};
+const std::vector<std::string> NUMBER_ANCHORS = {"eye_z",     "brow_z",      "mouth_z",
+                                                 "goggle_z",  "head_rx_042", "head_rx_m036",
+                                                 "bandage_z", "chest_z"};
 
 // Parts drawn in cloth that the look colours through the material.
-const std::set<std::string> CLOTH = {"shirt",  "sleeveL",      "sleeveR", "pocket",  "vestPanels", "coatTails",
-                                     "coatFront", "shorts",    "shortsStripe", "pantL", "pantR",   "cape",
-                                     "crate",  "capBill",      "parcel",  "parcelFlaps", "parcelTape", "visor",
-                                     "shoeL",  "shoeR",        "trimL",   "trimR"};
+const std::set<std::string> CLOTH = {
+    "shirt",     "sleeveL", "sleeveR",      "pocket",      "vestPanels", "coatTails",
+    "coatFront", "shorts",  "shortsStripe", "pantL",       "pantR",      "cape",
+    "crate",     "capBill", "parcel",       "parcelFlaps", "parcelTape", "visor",
+    "shoeL",     "shoeR",   "trimL",        "trimR"};
 
 struct SignatureCase {
   const char* hero;
@@ -43,7 +46,8 @@ const std::vector<SignatureCase> SIGNATURES = {
 };
 
 bool is_hex(const Json& v) {
-  return v.is_string() && v.get<std::string>().size() == 6 && engine::Color::parse_hex(v.get<std::string>());
+  return v.is_string() && v.get<std::string>().size() == 6 &&
+         engine::Color::parse_hex(v.get<std::string>());
 }
 
 TEST(BakedFiles, EveryFileDecodesWithinTheLimits) {
@@ -73,7 +77,8 @@ TEST(BakedFiles, PartsPerFileKind) {
     }
     for (const DecodedPart& p : f.parts) {
       bool class_only = p.name.rfind("eyeLens", 0) == 0 || p.name.rfind("sig_", 0) == 0 ||
-                        p.name.rfind("earTip", 0) == 0 || (open_sheet(p.name) && p.name.rfind("face_", 0) == 0);
+                        p.name.rfind("earTip", 0) == 0 ||
+                        (open_sheet(p.name) && p.name.rfind("face_", 0) == 0);
       if (!fc.hero_class) {
         EXPECT_FALSE(class_only) << p.name;
       }
@@ -183,7 +188,8 @@ TEST(BakedFiles, ColoursFollowTheirWeights) {
     engine::Color fur = engine::Color::hex(f.doc["base_fur"].get<std::string>());
     engine::Color cream = engine::Color::hex(f.doc["base_cream"].get<std::string>());
     auto same = [](const std::array<float, 4>& c, engine::Color k) {
-      return std::abs(c[0] - k.r) < 1e-3 && std::abs(c[1] - k.g) < 1e-3 && std::abs(c[2] - k.b) < 1e-3;
+      return std::abs(c[0] - k.r) < 1e-3 && std::abs(c[1] - k.g) < 1e-3 &&
+             std::abs(c[2] - k.b) < 1e-3;
     };
     int fur_vertices = 0, cream_vertices = 0;
     for (const DecodedPart& p : f.parts) {
@@ -201,7 +207,8 @@ TEST(BakedFiles, ColoursFollowTheirWeights) {
         }
         if (CLOTH.count(p.name)) {
           ASSERT_TRUE(w == 0.0f && m == 0.0f) << p.name;
-          ASSERT_TRUE(c[0] == c[1] && c[1] == c[2] && c[0] >= 0.7f) << p.name << " is not a light neutral";
+          ASSERT_TRUE(c[0] == c[1] && c[1] == c[2] && c[0] >= 0.7f)
+              << p.name << " is not a light neutral";
         }
         fur_vertices += w == 1.0f;
         cream_vertices += m == 1.0f;
@@ -210,7 +217,8 @@ TEST(BakedFiles, ColoursFollowTheirWeights) {
     EXPECT_GT(fur_vertices, 1000);
     EXPECT_GT(cream_vertices, 100);
     // Belly and muzzle carry cream.
-    EXPECT_FALSE(f.find(fc.hero_class && std::string(fc.hero) == "Dizo" ? "belly" : "body")->cream.empty());
+    EXPECT_FALSE(
+        f.find(fc.hero_class && std::string(fc.hero) == "Dizo" ? "belly" : "body")->cream.empty());
     EXPECT_FALSE(f.find("hd_muzzle")->cream.empty());
   }
 }
@@ -229,8 +237,11 @@ TEST(BakedFiles, AnchorsAgreeWithTheMeshes) {
     const char* anchor;
     double x, y;
   };
-  const Probe probes[] = {{"eye_z", 0.27, 0.03},   {"brow_z", 0.28, 0.31},    {"mouth_z", 0, -0.34},
-                          {"goggle_z", 0.25, 0.43}, {"bandage_z", 0.45, -0.04}};
+  const Probe probes[] = {{"eye_z", 0.27, 0.03},
+                          {"brow_z", 0.28, 0.31},
+                          {"mouth_z", 0, -0.34},
+                          {"goggle_z", 0.25, 0.43},
+                          {"bandage_z", 0.45, -0.04}};
   for (const FileCase& fc : FILE_CASES) {
     SCOPED_TRACE(fc.file);
     const DecodedFile& f = built_file(fc.file);
@@ -272,8 +283,10 @@ engine::AABB bounds_at_rest(const DecodedFile& f, const std::vector<std::string>
     engine::Transform3D xf = rest_transform(f, name, cat);
     for (const engine::Vec3& v : p->positions) {
       engine::Vec3 w = xf.xform(v);
-      if (first) box = engine::AABB(w, {});
-      else box = box.expanded(w);
+      if (first)
+        box = engine::AABB(w, {});
+      else
+        box = box.expanded(w);
       first = false;
     }
   }
@@ -285,8 +298,8 @@ TEST(BakedFiles, HeroStandsOnTheGroundAboutTwoAndAHalfUnitsTall) {
     SCOPED_TRACE(fc.file);
     const DecodedFile& f = built_file(fc.file);
     bool cat = std::string(fc.species) == "cat";
-    for (const auto& feet : {std::vector<std::string>{"footL", "footR"},
-                             std::vector<std::string>{"soleL", "soleR"}}) {
+    for (const auto& feet :
+         {std::vector<std::string>{"footL", "footR"}, std::vector<std::string>{"soleL", "soleR"}}) {
       engine::AABB b = bounds_at_rest(f, feet, cat);
       EXPECT_NEAR(b.position.y, 0.0, 0.012) << feet[0];
     }
@@ -322,9 +335,10 @@ TEST(BakedFiles, PartsMeetTheirNeighboursAtRest) {
     const char* a;
     const char* b;
   };
-  const Pair pairs[] = {{"head", "body"}, {"armL", "body"}, {"armR", "body"}, {"footL", "body"},
-                        {"footR", "body"}, {"legL", "shoeL"}, {"tail", "body"}, {"earL", "head"},
-                        {"earR", "head"}, {"earTipL", "earL"}, {"shirt", "body"}, {"shorts", "body"},
+  const Pair pairs[] = {{"head", "body"},    {"armL", "body"},  {"armR", "body"},
+                        {"footL", "body"},   {"footR", "body"}, {"legL", "shoeL"},
+                        {"tail", "body"},    {"earL", "head"},  {"earR", "head"},
+                        {"earTipL", "earL"}, {"shirt", "body"}, {"shorts", "body"},
                         {"sleeveL", "armL"}, {"pantL", "legL"}, {"hd_nose", "hd_muzzle"}};
   for (const FileCase& fc : FILE_CASES) {
     SCOPED_TRACE(fc.file);

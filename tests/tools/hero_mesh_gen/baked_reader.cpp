@@ -57,7 +57,8 @@ std::optional<DecodedFile> decode_baked(const std::string& text, std::string* er
     if (v->size() % 3 != 0 || n->size() != v->size()) return fail("v/n: " + name);
     size_t count = v->size() / 3;
     if (c->size() != 4 * count) return fail("c: " + name);
-    if (i->empty() || i->size() % 3 != 0 || engine::int_of(part, "count", -1) != static_cast<int64_t>(i->size()))
+    if (i->empty() || i->size() % 3 != 0 ||
+        engine::int_of(part, "count", -1) != static_cast<int64_t>(i->size()))
       return fail("i/count: " + name);
     DecodedPart p;
     p.name = name;
@@ -98,18 +99,22 @@ Transform3D rest_transform(const DecodedFile& f, const std::string& part, bool c
     } else {
       Json p = engine::arr_of(anchors, "ear_pivot");
       double rot = engine::num_of(anchors, "ear_rot");
-      Vec3 at = p.size() == 3 ? Vec3(s * p[0].get<double>(), p[1].get<double>(), p[2].get<double>()) : Vec3();
+      Vec3 at = p.size() == 3 ? Vec3(s * p[0].get<double>(), p[1].get<double>(), p[2].get<double>())
+                              : Vec3();
       ear = Transform3D(engine::Basis::from_axis_angle({0, 0, 1}, s * rot), at);
     }
-    if (starts("earTip")) ear = ear * Transform3D::translation({0, engine::num_of(anchors, "ear_tip_y"), 0});
+    if (starts("earTip"))
+      ear = ear * Transform3D::translation({0, engine::num_of(anchors, "ear_tip_y"), 0});
     return head * ear;
   }
-  if (part == "head" || starts("hd_") || starts("face_") || starts("eyeLens") || part == "capBill" ||
-      starts("parcel") || part == "visor" || part == "sig_headband" || part == "sig_cap")
+  if (part == "head" || starts("hd_") || starts("face_") || starts("eyeLens") ||
+      part == "capBill" || starts("parcel") || part == "visor" || part == "sig_headband" ||
+      part == "sig_cap")
     return head;
   if (starts("arm") || starts("sleeve") || starts("sig_pads"))
     return Transform3D::translation({side() * 0.43, 0.97, 0});
-  if (starts("foot") || starts("leg") || starts("shoe") || starts("sole") || starts("trim") || starts("pant"))
+  if (starts("foot") || starts("leg") || starts("shoe") || starts("sole") || starts("trim") ||
+      starts("pant"))
     return Transform3D::translation({side() * 0.27, 0.29, 0});
   if (part == "tail") return Transform3D::translation({-0.38, 0.5, -0.25});
   return Transform3D();

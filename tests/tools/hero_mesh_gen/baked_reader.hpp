@@ -26,8 +26,8 @@ struct DecodedPart {
 
 /// A decoded baked file.
 struct DecodedFile {
-  engine::Json doc;                  ///< The whole JSON document.
-  std::vector<DecodedPart> parts;    ///< Parts in file order.
+  engine::Json doc;                ///< The whole JSON document.
+  std::vector<DecodedPart> parts;  ///< Parts in file order.
   /// The part of that name, or null.
   const DecodedPart* find(const std::string& name) const;
 };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/io/image.hpp"
@@ -50,13 +50,16 @@ bool near_colour(std::array<uint8_t, 4> p, engine::Color c, int tol) {
 TEST(EyeAtlas, FramesAreLaidOutInsetAndReadAsTheirExpressions) {
   for (const hero_gen::HeroDef& hero : hero_gen::heroes()) {
     SCOPED_TRACE(hero.atlas);
-    auto img = engine::load_png(engine::asset_path(std::string("assets/cp21c_eyes/") + hero.atlas + ".png"));
+    auto img = engine::load_png(
+        engine::asset_path(std::string("assets/cp21c_eyes/") + hero.atlas + ".png"));
     ASSERT_TRUE(img);
     ASSERT_EQ(img->width, 3 * ATLAS_CELL);
     ASSERT_EQ(img->height, 2 * ATLAS_CELL);
     bool rim = std::string(hero.species) == "panda";
     engine::Color iris = engine::Color::hex(hero.iris);
-    auto is_white = [](std::array<uint8_t, 4> p) { return p[3] > 200 && p[0] > 245 && p[1] > 245 && p[2] > 245; };
+    auto is_white = [](std::array<uint8_t, 4> p) {
+      return p[3] > 200 && p[0] > 245 && p[1] > 245 && p[2] > 245;
+    };
     std::array<uint8_t, 4> clear = img->get_rgba8(0, 0);
     for (int f = 0; f < 6; ++f) {
       SCOPED_TRACE(f);
@@ -92,7 +95,8 @@ TEST(EyeAtlas, FramesAreLaidOutInsetAndReadAsTheirExpressions) {
     int asymmetric = 0, unmirrored = 0;
     for (int y = 0; y < ATLAS_CELL; ++y) {
       for (int x = 0; x < ATLAS_CELL; ++x) {
-        auto a = open.at(x, y), m = open.at(ATLAS_CELL - 1 - x, y), r = right.at(ATLAS_CELL - 1 - x, y);
+        auto a = open.at(x, y), m = open.at(ATLAS_CELL - 1 - x, y),
+             r = right.at(ATLAS_CELL - 1 - x, y);
         for (int k = 0; k < 4; ++k) {
           if (std::abs(a[k] - r[k]) > 2) ++unmirrored;
           if (std::abs(a[k] - m[k]) > 2) ++asymmetric;

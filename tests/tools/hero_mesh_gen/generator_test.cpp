@@ -35,12 +35,17 @@ TEST(MeshKit, ShellsAreClosedAndClockwise) {
   Case cases[] = {
       {"ellipsoid", ellipsoid({0, 1, 0}, {0.5, 0.3, 0.2}, 10, 16, solid(p))},
       {"rounded box", rounded_box({1, 0, 0}, {0.3, 0.2, 0.1}, 0.3, 8, 12, solid(p))},
-      {"sweep", sweep([](double t) { return Vec3(0, t, 0.2 * t * t); },
-                      [](double t) { return Vec2(0.1, 0.05) * round_ends(t, 0.2); }, 10, 12, solid(p))},
-      {"loop", loop_sweep([](double u) { return Vec3(std::sin(6.2831853 * u), 0, std::cos(6.2831853 * u)); },
-                          [](double) { return Vec2(0.1, 0.2); }, 20, 8, {0, 1, 0}, solid(p))},
-      {"sheet", thick_sheet(6, 4, [](double u, double v) { return std::make_pair(Vec3(u, v, 0), Vec3(0, 0, 1)); },
-                            [](double, double) { return 0.05; }, solid(p))},
+      {"sweep",
+       sweep([](double t) { return Vec3(0, t, 0.2 * t * t); },
+             [](double t) { return Vec2(0.1, 0.05) * round_ends(t, 0.2); }, 10, 12, solid(p))},
+      {"loop",
+       loop_sweep(
+           [](double u) { return Vec3(std::sin(6.2831853 * u), 0, std::cos(6.2831853 * u)); },
+           [](double) { return Vec2(0.1, 0.2); }, 20, 8, {0, 1, 0}, solid(p))},
+      {"sheet",
+       thick_sheet(
+           6, 4, [](double u, double v) { return std::make_pair(Vec3(u, v, 0), Vec3(0, 0, 1)); },
+           [](double, double) { return 0.05; }, solid(p))},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,7 +72,8 @@ TEST(MeshKit, LaidSheetFollowsTheSurfaceAndFacesForward) {
     EXPECT_NEAR(p.length(), 0.51, 0.01);
   }
   for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-    const Vec3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]], &c = m.positions[m.indices[t + 2]];
+    const Vec3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]],
+               &c = m.positions[m.indices[t + 2]];
     EXPECT_LT((b - a).cross(c - a).z, 0.0);
   }
 }

@@ -16,7 +16,7 @@ using engine::Vec3;
 
 namespace {
 
-constexpr int SS = 2;  // supersampling per axis
+constexpr int SS = 2;          // supersampling per axis
 constexpr double FOCAL = 2.6;  // focal length in picture heights
 
 struct Camera {
@@ -70,7 +70,8 @@ engine::Image render_preview(const DecodedFile& f, const PreviewOptions& o) {
     bool lens = part.name.rfind("eyeLens", 0) == 0;
     bool layer = part.name.rfind("face_", 0) == 0 && part.name != "face_bandage";
     int frame = part.name == "eyeLensR" ? o.frame_right : o.frame_left;
-    std::vector<Vec3> wp(part.positions.size()), sp(part.positions.size()), wn(part.positions.size());
+    std::vector<Vec3> wp(part.positions.size()), sp(part.positions.size()),
+        wn(part.positions.size());
     for (size_t k = 0; k < part.positions.size(); ++k) {
       wp[k] = xf.xform(part.positions[k]);
       wn[k] = nb.xform(part.normals[k]).normalized();
@@ -119,7 +120,8 @@ engine::Image render_preview(const DecodedFile& f, const PreviewOptions& o) {
               Vec3 p = wp[ia] * w0 + wp[ib] * w1 + wp[ic] * w2;
               Vec3 v = (eye - p).normalized();
               if (n.dot(v) < 0) n = -n;
-              double lit = 0.42 + 0.62 * std::max(0.0, n.dot(sun)) + 0.18 * std::max(0.0, -n.dot(sun));
+              double lit =
+                  0.42 + 0.62 * std::max(0.0, n.dot(sun)) + 0.18 * std::max(0.0, -n.dot(sun));
               double rim = 0.18 * std::pow(1 - std::max(0.0, n.dot(v)), 3);
               col = Color(std::min(1.0, base.r * lit + rim), std::min(1.0, base.g * lit + rim),
                           std::min(1.0, base.b * lit + rim));

@@ -26,11 +26,14 @@ DecodedPart stand_in_face(const DecodedFile& f, bool atlas) {
   double ez = engine::num_of(a, "eye_z", 0.443) + 0.005;
   if (!atlas) {
     for (int s : {-1, 1}) {
-      m.append(ellipsoid({s * 0.27, 0.03, ez}, {0.18, 0.21, 0.056}, 12, 16, solid(fixed("2a1b18"))));
-      m.append(ellipsoid({s * 0.27, -0.02, ez + 0.02}, {0.12, 0.13, 0.04}, 10, 14, solid(fixed("a5662a"))));
-      m.append(ellipsoid({s * 0.27 - 0.055, 0.09, ez + 0.05}, {0.048, 0.053, 0.014}, 8, 10, solid(fixed("ffffff"))));
-      m.append(ellipsoid({s * 0.28, 0.31, engine::num_of(a, "brow_z") - 0.004}, {0.1, 0.025, 0.016}, 8, 10,
-                         solid(fixed("5a3a2a"))));
+      m.append(
+          ellipsoid({s * 0.27, 0.03, ez}, {0.18, 0.21, 0.056}, 12, 16, solid(fixed("2a1b18"))));
+      m.append(ellipsoid({s * 0.27, -0.02, ez + 0.02}, {0.12, 0.13, 0.04}, 10, 14,
+                         solid(fixed("a5662a"))));
+      m.append(ellipsoid({s * 0.27 - 0.055, 0.09, ez + 0.05}, {0.048, 0.053, 0.014}, 8, 10,
+                         solid(fixed("ffffff"))));
+      m.append(ellipsoid({s * 0.28, 0.31, engine::num_of(a, "brow_z") - 0.004}, {0.1, 0.025, 0.016},
+                         8, 10, solid(fixed("5a3a2a"))));
     }
   } else {
     engine::Json b = a["cp21c_r1_brow"];
@@ -49,14 +52,16 @@ DecodedPart stand_in_face(const DecodedFile& f, bool atlas) {
   p.name = "hd_stand_in_face";
   p.positions = m.positions;
   p.normals = m.normals;
-  for (const Paint& q : m.paints) p.colors.push_back({float(q.rgb.r), float(q.rgb.g), float(q.rgb.b), 0});
+  for (const Paint& q : m.paints)
+    p.colors.push_back({float(q.rgb.r), float(q.rgb.g), float(q.rgb.b), 0});
   for (uint32_t i : m.indices) p.indices.push_back(static_cast<int32_t>(i));
   return p;
 }
 
 std::set<std::string> bare_parts(const DecodedFile& f) {
-  std::set<std::string> s = {"body", "belly", "head", "earL", "earR", "earTipL", "earTipR", "armL", "armR",
-                             "footL", "footR", "tail", "eyeLensL", "eyeLensR", "hd_stand_in_face"};
+  std::set<std::string> s = {"body",    "belly",   "head",     "earL",     "earR",
+                             "earTipL", "earTipR", "armL",     "armR",     "footL",
+                             "footR",   "tail",    "eyeLensL", "eyeLensR", "hd_stand_in_face"};
   for (const DecodedPart& p : f.parts) {
     if (p.name.rfind("hd_", 0) == 0) s.insert(p.name);
   }
@@ -67,9 +72,9 @@ std::set<std::string> bare_parts(const DecodedFile& f) {
 std::set<std::string> dressed_parts(const DecodedFile& f) {
   std::set<std::string> s = bare_parts(f);
   for (const char* n : {"footL", "footR", "belly"}) s.erase(n);
-  for (const char* n : {"shirt", "sleeveL", "sleeveR", "shorts", "shortsStripe", "legL", "legR", "shoeL", "shoeR",
-                        "soleL", "soleR", "trimL", "trimR", "sig_scarf", "sig_padsL", "sig_padsR", "sig_headband",
-                        "sig_cap", "pocket"})
+  for (const char* n : {"shirt", "sleeveL", "sleeveR", "shorts", "shortsStripe", "legL", "legR",
+                        "shoeL", "shoeR", "soleL", "soleR", "trimL", "trimR", "sig_scarf",
+                        "sig_padsL", "sig_padsR", "sig_headband", "sig_cap", "pocket"})
     s.insert(n);
   return s;
 }
@@ -96,7 +101,8 @@ void tint(DecodedFile& f, const char* fur_hex, const char* cream_hex) {
   engine::Color base = engine::Color::hex(f.doc["base_fur"].get<std::string>());
   engine::Color base_c = engine::Color::hex(f.doc["base_cream"].get<std::string>());
   engine::Color fur = engine::Color::hex(fur_hex), cream = engine::Color::hex(cream_hex);
-  double k[3] = {fur.r / std::max(base.r, 0.001), fur.g / std::max(base.g, 0.001), fur.b / std::max(base.b, 0.001)};
+  double k[3] = {fur.r / std::max(base.r, 0.001), fur.g / std::max(base.g, 0.001),
+                 fur.b / std::max(base.b, 0.001)};
   double kc[3] = {cream.r / std::max(base_c.r, 0.001), cream.g / std::max(base_c.g, 0.001),
                   cream.b / std::max(base_c.b, 0.001)};
   for (DecodedPart& p : f.parts) {
@@ -112,8 +118,11 @@ void tint(DecodedFile& f, const char* fur_hex, const char* cream_hex) {
 
 // Mythic grade colours of each hero, to see the tint weights at work.
 const std::map<std::string, std::pair<const char*, const char*>> MYTHIC = {
-    {"Dizo", {"f08a3c", "ffe6cf"}}, {"Momo", {"eadfff", "fff6ff"}}, {"Pao", {"fbfaf6", "fbfaf6"}},
-    {"Kiko", {"4b2a7a", "8a6cc8"}}, {"Boba", {"4a3028", "7a4a36"}}};
+    {"Dizo", {"f08a3c", "ffe6cf"}},
+    {"Momo", {"eadfff", "fff6ff"}},
+    {"Pao", {"fbfaf6", "fbfaf6"}},
+    {"Kiko", {"4b2a7a", "8a6cc8"}},
+    {"Boba", {"4a3028", "7a4a36"}}};
 
 TEST(HeroPreview, SheetOfEveryFileForAPerson) {
   ASSERT_TRUE(engine::make_dirs(OUT_DIR));
@@ -127,7 +136,8 @@ TEST(HeroPreview, SheetOfEveryFileForAPerson) {
     std::optional<engine::Image> atlas;
     const engine::Json a = engine::obj_of(f.doc, "anchors");
     if (a.contains("cp21c_atlas")) {
-      atlas = engine::load_png(engine::asset_path("assets/cp21c_eyes/" + a["cp21c_atlas"].get<std::string>() + ".png"));
+      atlas = engine::load_png(
+          engine::asset_path("assets/cp21c_eyes/" + a["cp21c_atlas"].get<std::string>() + ".png"));
       ASSERT_TRUE(atlas);
     }
     PreviewOptions o;
@@ -143,7 +153,8 @@ TEST(HeroPreview, SheetOfEveryFileForAPerson) {
     PreviewOptions dressed = o;
     dressed.parts = dressed_parts(f);
     dressed.yaw = -0.55;
-    EXPECT_TRUE(engine::save_png(OUT_DIR + "/" + base + "_dressed.png", on_backdrop(render_preview(f, dressed))));
+    EXPECT_TRUE(engine::save_png(OUT_DIR + "/" + base + "_dressed.png",
+                                 on_backdrop(render_preview(f, dressed))));
 
     // Feet on the ground line.
     int lowest = -1;
@@ -180,13 +191,14 @@ TEST(HeroPreview, SheetOfEveryFileForAPerson) {
     closed.cull = false;
     engine::Image both = render_preview(f, closed);
     int differ = 0;
-    for (size_t k = 0; k < culled.pixels.size(); ++k) differ += std::abs(culled.pixels[k] - both.pixels[k]) > 8;
+    for (size_t k = 0; k < culled.pixels.size(); ++k)
+      differ += std::abs(culled.pixels[k] - both.pixels[k]) > 8;
     EXPECT_LT(differ, 20) << "winding";
 
     PreviewOptions small = o;
     small.width = CW;
     small.height = CH;
-    int col = static_cast<int>(i / 2) , row = static_cast<int>(i % 2) * 2;
+    int col = static_cast<int>(i / 2), row = static_cast<int>(i % 2) * 2;
     blit(sheet, on_backdrop(render_preview(f, small)), col * CW, row * CH);
     small.yaw = -0.6;
     small.parts = dressed_parts(f);
@@ -227,7 +239,8 @@ TEST(HeroPreview, FaceSheetOfEveryExpressionForAPerson) {
     DecodedFile f = built_file(fc.file);
     f.parts.push_back(stand_in_face(f, true));
     const engine::Json a = engine::obj_of(f.doc, "anchors");
-    auto atlas = engine::load_png(engine::asset_path("assets/cp21c_eyes/" + a["cp21c_atlas"].get<std::string>() + ".png"));
+    auto atlas = engine::load_png(
+        engine::asset_path("assets/cp21c_eyes/" + a["cp21c_atlas"].get<std::string>() + ".png"));
     ASSERT_TRUE(atlas);
     PreviewOptions o;
     o.width = o.height = C;
@@ -293,7 +306,8 @@ TEST(HeroPreview, WardrobeSheetForAPerson) {
     std::optional<engine::Image> atlas;
     const engine::Json a = engine::obj_of(f.doc, "anchors");
     if (a.contains("cp21c_atlas")) {
-      atlas = engine::load_png(engine::asset_path("assets/cp21c_eyes/" + a["cp21c_atlas"].get<std::string>() + ".png"));
+      atlas = engine::load_png(
+          engine::asset_path("assets/cp21c_eyes/" + a["cp21c_atlas"].get<std::string>() + ".png"));
     }
     for (size_t i = 0; i < outfits.size(); ++i) {
       PreviewOptions o;

@@ -24,11 +24,11 @@ struct FileCase {
 
 /// The ten files.
 inline const std::vector<FileCase> FILE_CASES = {
-    {"dizo_v126.json", "Dizo", "cat", false},     {"dizo_reference_m1.json", "Dizo", "cat", true},
-    {"momo_v126.json", "Momo", "bunny", false},   {"momo_cp8.json", "Momo", "bunny", true},
-    {"pao_v126.json", "Pao", "panda", false},     {"pao_cp9.json", "Pao", "panda", true},
-    {"kiko_v126.json", "Kiko", "fox", false},     {"kiko_cp10.json", "Kiko", "fox", true},
-    {"boba_v126.json", "Boba", "bear", false},    {"boba_cp11.json", "Boba", "bear", true},
+    {"dizo_v126.json", "Dizo", "cat", false},   {"dizo_reference_m1.json", "Dizo", "cat", true},
+    {"momo_v126.json", "Momo", "bunny", false}, {"momo_cp8.json", "Momo", "bunny", true},
+    {"pao_v126.json", "Pao", "panda", false},   {"pao_cp9.json", "Pao", "panda", true},
+    {"kiko_v126.json", "Kiko", "fox", false},   {"kiko_cp10.json", "Kiko", "fox", true},
+    {"boba_v126.json", "Boba", "bear", false},  {"boba_cp11.json", "Boba", "bear", true},
 };
 
 /// The file as the build wrote it, decoded once per test program (fails the test when invalid).
