@@ -192,9 +192,11 @@ class Builder {
 // ---- body -------------------------------------------------------------------------------------
 
 void Builder::body_parts() {
-  // A pear: wider at the hips, narrower at the shoulders.
-  PartMesh body = ellipsoid({0, 0.78, 0}, {0.47, 0.52, 0.38}, 26, 40, solid(_pal.f()),
-                            [](Vec3 d) { return 1.0 - 0.06 * d.y + 0.03 * (1 - d.y * d.y); });
+  // A pear: wider at the hips, narrower at the shoulders, with a round tummy.
+  PartMesh body = ellipsoid({0, 0.78, 0}, {0.47, 0.52, 0.38}, 26, 40, solid(_pal.f()), [](Vec3 d) {
+    double tummy = std::max(0.0, d.z) * std::max(0.0, 1 - std::pow((d.y + 0.2) / 0.8, 2));
+    return 1.0 - 0.06 * d.y + 0.03 * (1 - d.y * d.y) + 0.06 * tummy;
+  });
   Surface bare;
   bare.add(body);
   double front = bare.front_z(0, 0.70).value_or(0.38);
@@ -282,6 +284,26 @@ void Builder::head_parts() {
   }
   _head.add(marks);
   add("hd_marks", std::move(marks));
+
+  // Cat and fox: fluffy tufts poking out of the lower cheeks.
+  if (is("cat") || is("fox")) {
+    PartMesh tufts;
+    Paint p = is("fox") ? _pal.c() : _pal.f();
+    for (int s : {-1, 1}) {
+      for (int k = 0; k < 2; ++k) {
+        Vec3 root(s * 0.56, -0.16 - 0.13 * k, 0.1 - 0.06 * k);
+        Vec3 tip = root + Vec3(s * (0.25 - 0.04 * k), -0.06 - 0.04 * k, -0.03);
+        tufts.append(sweep([=](double t) { return root.lerp(tip, t); },
+                           [k](double t) {
+                             return Vec2(0.15 - 0.02 * k, 0.12) * std::pow(1 - t, 0.7) *
+                                    round_ends(t, 0.3);
+                           },
+                           12, 14, solid(p)));
+      }
+    }
+    _head.add(tufts);
+    add("hd_tufts", std::move(tufts));
+  }
 }
 
 // ---- ears -------------------------------------------------------------------------------------
@@ -384,7 +406,7 @@ PartMesh Builder::arm_mesh() const {
     return Vec2(r, r) * round_ends(t, 0.22);
   };
   m.append(sweep(spine, rad, 16, 20, solid(limb()), {0, 0, 1}));
-  m.append(ellipsoid({-0.075, -0.40, 0.05}, {0.125, 0.12, 0.125}, 14, 20, solid(limb())));
+  m.append(ellipsoid({-0.075, -0.40, 0.05}, {0.13, 0.125, 0.13}, 14, 20, solid(limb())));
   return m;
 }
 
