@@ -373,7 +373,7 @@ PartMesh Builder::ear_mesh(bool tip_part) const {
 void Builder::ear_parts() {
   if (is("bunny")) {
     _ear_pivot = {0.22, 0.46, -0.05};
-    _ear_rot = 0;
+    _ear_rot = -0.12;
     _ear_tip_y = 0.36;
   } else if (is("panda")) {
     _ear_pivot = {0.5, 0.42, -0.04};
