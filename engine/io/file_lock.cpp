@@ -23,7 +23,8 @@ FileLock FileLock::acquire(const std::string& path) {
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
-    : _fd(std::exchange(other._fd, -1)), _status(std::exchange(other._status, Status::Unavailable)) {}
+    : _fd(std::exchange(other._fd, -1)),
+      _status(std::exchange(other._status, Status::Unavailable)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {

@@ -241,7 +241,8 @@ TEST(FilesCopyDir, CopiesTheWholeTree) {
 }
 
 // Data reaches the disk before the name that points at it, and the new name is flushed with its
-// folder: otherwise a power cut on a file system that commits the rename first leaves an empty file.
+// folder: otherwise a power cut on a file system that commits the rename first leaves an empty
+// file.
 TEST(FilesDurability, WritesAreSyncedBeforeTheRenameAndTheFolderAfterIt) {
   using engine::IoEvent;
   using engine::IoStep;

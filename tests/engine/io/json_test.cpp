@@ -88,8 +88,8 @@ TEST(JsonParse, NestingDeeperThanTheLimitIsRefused) {
        "{\"coins\":5,\"extra\":" + nested_arrays(60'000) + "}", false},
       {"brackets inside strings do not count",
        "{\"a\":\"" + std::string(1000, '[') + "\",\"b\":[\"\\\"[[[\"]}", true},
-      {"escaped backslash before the closing quote",
-       "[\"x\\\\\"," + nested_arrays(max - 1) + "]", true},
+      {"escaped backslash before the closing quote", "[\"x\\\\\"," + nested_arrays(max - 1) + "]",
+       true},
       {"escaped backslash, one deeper", "[\"x\\\\\"," + nested_arrays(max) + "]", false},
   };
   for (const auto& c : cases) {
