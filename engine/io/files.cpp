@@ -160,7 +160,16 @@ std::optional<std::string> read_file(const std::string& path, size_t max_bytes) 
   if (S_ISREG(st.st_mode)) {
     // The size is checked before anything is allocated, so a huge file costs no memory.
     if (static_cast<uint64_t>(st.st_size) > max_bytes) return std::nullopt;
-    out.reserve(static_cast<size_t>(st.st_size));
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t have = 0;
+    while (have < out.size()) {
+      const ssize_t n = ::read(fd.get(), out.data() + have, out.size() - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;  // the file shrank while it was read
+      have += static_cast<size_t>(n);
+    }
+    out.resize(have);
   }
   char buf[64 * 1024];
   for (;;) {
@@ -168,7 +177,7 @@ std::optional<std::string> read_file(const std::string& path, size_t max_bytes) 
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) break;
-    // A file that grows while it is read, or one of unknown size (a pipe), is held to the bound.
+    // A file that grew while it was read, or one of unknown size (a pipe), is held to the bound.
     if (static_cast<size_t>(n) > max_bytes - out.size()) return std::nullopt;
     out.append(buf, static_cast<size_t>(n));
   }
