@@ -19,7 +19,9 @@ class FileLock {
   /// Creates `path` when missing and tries to lock it at once (never waits).
   static FileLock acquire(const std::string& path);
 
+  /// Takes over the lock of `other`, which holds nothing afterwards.
   FileLock(FileLock&& other) noexcept;
+  /// Releases this lock, then takes over the lock of `other`.
   FileLock& operator=(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;

@@ -65,6 +65,7 @@ class IoTrace {
 
 /// Records io steps while alive.
 struct ScopedIoTrace {
+  /// Starts recording.
   ScopedIoTrace() { IoTrace::start(); }
   ScopedIoTrace(const ScopedIoTrace&) = delete;
   ScopedIoTrace& operator=(const ScopedIoTrace&) = delete;
