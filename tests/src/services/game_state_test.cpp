@@ -332,3 +332,30 @@ TEST(GameStateLoad, DeeplyNestedMainFileStartsFromBak) {
   EXPECT_EQ(engine::parse_json(w.get("").value()).value()["coins"], 4321);
   EXPECT_EQ(w.get(".bak"), stored_v4(4321));
 }
+
+// Counters near the signed limit (a hand-edited or corrupted file) never overflow into negative
+// values that the next save would write (the sanitizer build checks the additions).
+TEST(GameStateLoad, HugeCountersStayInRangeThroughPlay) {
+  World w;
+  w.put(
+      "",
+      engine::read_file(std::string(TUMBLO_FIXTURE_DIR) + "/progress/huge_counters.json").value());
+  auto gs = w.start();
+  ASSERT_TRUE(gs->load_ok());
+  const int64_t max = tumblo::ProgressStore::MAX_COUNT;
+  gs->register_death(0);
+  gs->register_death(1000);
+  gs->complete_level(0, 3, 20.0, 0);
+  gs->complete_level(6, 3, 20.0, 0);
+  gs->complete_endless_stage(4);
+  EXPECT_EQ(gs->data()["deaths"], max);
+  EXPECT_EQ(gs->data()["level_stats"]["1"]["deaths"], max);
+  EXPECT_EQ(gs->data()["xp"], max);
+  EXPECT_EQ(gs->total_stars(), max);
+  EXPECT_GT(gs->player_level(), 0);
+  ASSERT_TRUE(gs->save());
+  const Json saved = engine::parse_json(w.get("").value()).value();
+  EXPECT_EQ(saved["xp"], max);
+  EXPECT_EQ(saved["completed"], max);
+  EXPECT_EQ(saved["login_streak"], max);
+}
