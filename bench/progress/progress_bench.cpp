@@ -1,9 +1,13 @@
 // Save and load of a realistic progress record (every key, 30 levels of stars and times, 60 owned
-// skins) on the disk's file system (the build tree) and on tmpfs (/dev/shm). No fsync is made.
+// skins) on the disk's file system (the build tree) and on tmpfs (/dev/shm). Every save fsyncs its
+// two files and their folder after each of its two renames; "Time" is the wall time with those
+// waits, "CPU" the process's CPU time, and the counters split it into user and system time (the
+// kernel's block-device work for the fsyncs counts as system time).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "engine/io/files.hpp"
@@ -32,15 +36,31 @@ struct Setup {
   ~Setup() { engine::remove_dir(dir); }
 };
 
+// User and system CPU time of this process so far, µs.
+struct CpuSplit {
+  double user = 0.0, sys = 0.0;
+  static CpuSplit now() {
+    rusage ru{};
+    ::getrusage(RUSAGE_SELF, &ru);
+    auto us = [](const timeval& t) { return t.tv_sec * 1e6 + static_cast<double>(t.tv_usec); };
+    return {us(ru.ru_utime), us(ru.ru_stime)};
+  }
+};
+
 void run_save(benchmark::State& state, const std::string& root) {
   Setup s(root);
   if (s.store.save_blocked) {
     state.SkipWithError("fixture did not load");
     return;
   }
+  const CpuSplit before = CpuSplit::now();
   for (auto _ : state) {
     if (!s.store.save_progress()) state.SkipWithError("save failed");
   }
+  const CpuSplit after = CpuSplit::now();
+  const double n = static_cast<double>(state.iterations());
+  state.counters["user_us"] = (after.user - before.user) / n;
+  state.counters["sys_us"] = (after.sys - before.sys) / n;
 }
 
 void run_load(benchmark::State& state, const std::string& root) {

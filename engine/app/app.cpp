@@ -395,4 +395,9 @@ std::string App::env_or(const std::string& name, std::string_view fallback) {
   return v && !v->empty() ? *v : std::string(fallback);
 }
 
+bool App::show_message_box(const std::string& title, const std::string& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(),
+                                  nullptr) == 0;
+}
+
 }  // namespace engine

@@ -180,6 +180,9 @@ class App {
   static std::optional<std::string> env(const std::string& name);
   /// An environment variable, or `fallback` when unset or empty.
   static std::string env_or(const std::string& name, std::string_view fallback);
+  /// Shows a modal message box with one button and waits for it (no window needed); false when
+  /// no display could show it.
+  static bool show_message_box(const std::string& title, const std::string& text);
 
  private:
   void update_viewport_transform();

@@ -2,9 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/io/paths.hpp"
 
@@ -16,7 +24,7 @@ namespace {
 
 // Per kind: how many operations may still pass before the armed one fails; -1 when disarmed.
 struct FaultState {
-  std::array<int, 3> countdown{-1, -1, -1};
+  std::array<int, 4> countdown{-1, -1, -1, -1};
 };
 
 FaultState& faults() {
@@ -53,59 +61,199 @@ bool IoFaults::take(IoOp op) {
   return false;
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string out;
-  in.seekg(0, std::ios::end);
-  auto size = in.tellg();
-  if (size > 0) {
-    out.resize(static_cast<size_t>(size));
-    in.seekg(0, std::ios::beg);
-    in.read(out.data(), size);
-    if (in.gcount() != size) return std::nullopt;
-  } else {
-    // Size unknown (a pipe or a special file): read to the end.
-    in.clear();
-    in.seekg(0, std::ios::beg);
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+namespace {
+
+struct TraceState {
+  bool on = false;
+  std::vector<IoEvent> events;
+};
+
+TraceState& trace() {
+  static TraceState state;
+  return state;
+}
+
+// Closes a descriptor on every path out of a function.
+class Fd {
+ public:
+  explicit Fd(int fd) : _fd(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (_fd >= 0) ::close(_fd);
   }
-  if (in.bad()) return std::nullopt;
+  int get() const { return _fd; }
+  // Closes now; false when the system reported an error (a late write error shows up here).
+  bool close() {
+    const int fd = _fd;
+    _fd = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int _fd;
+};
+
+bool write_all(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// EINVAL: the file system cannot sync this kind of object, so there is nothing to wait for.
+bool sync_fd(int fd) {
+  if (IoFaults::take(IoOp::Sync)) return false;
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EINVAL;
+  }
+  return true;
+}
+
+bool sync_file(int fd, const std::string& path) {
+  IoTrace::record(IoStep::SyncFile, path);
+  return sync_fd(fd);
+}
+
+bool sync_dir(const std::string& dir) {
+  const std::string name = dir.empty() ? std::string(".") : dir;
+  IoTrace::record(IoStep::SyncDir, name);
+  Fd fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  return sync_fd(fd.get());
+}
+
+bool close_traced(Fd& fd, const std::string& path) {
+  IoTrace::record(IoStep::Close, path);
+  return fd.close();
+}
+
+}  // namespace
+
+void IoTrace::start() {
+  trace().events.clear();
+  trace().on = true;
+}
+
+std::vector<IoEvent> IoTrace::stop() {
+  trace().on = false;
+  return std::exchange(trace().events, {});
+}
+
+void IoTrace::record(IoStep step, std::string_view path, std::string_view to) {
+  if (trace().on) trace().events.push_back({step, std::string(path), std::string(to)});
+}
+
+std::optional<std::string> read_file(const std::string& path, size_t max_bytes) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  std::string out;
+  if (S_ISREG(st.st_mode)) {
+    // The size is checked before anything is allocated, so a huge file costs no memory.
+    if (static_cast<uint64_t>(st.st_size) > max_bytes) return std::nullopt;
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t have = 0;
+    while (have < out.size()) {
+      const ssize_t n = ::read(fd.get(), out.data() + have, out.size() - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;  // the file shrank while it was read
+      have += static_cast<size_t>(n);
+    }
+    out.resize(have);
+  }
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    // A file that grew while it was read, or one of unknown size (a pipe), is held to the bound.
+    if (static_cast<size_t>(n) > max_bytes - out.size()) return std::nullopt;
+    out.append(buf, static_cast<size_t>(n));
+  }
   return out;
 }
 
 bool write_file(const std::string& path, std::string_view bytes) {
   if (IoFaults::take(IoOp::Write)) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  bool failed = out.fail();
-  out.close();
-  return !failed && !out.fail();
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return false;
+  IoTrace::record(IoStep::Open, path);
+  IoTrace::record(IoStep::Write, path);
+  bool ok = write_all(fd.get(), bytes);
+  ok = ok && sync_file(fd.get(), path);
+  return close_traced(fd, path) && ok;
+}
+
+std::string temp_path_for(const std::string& path) {
+  static std::atomic<uint64_t> counter{0};
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".tmp.%ld.%llu.%lx", static_cast<long>(::getpid()),
+                static_cast<unsigned long long>(++counter),
+                static_cast<unsigned long>(now.tv_nsec) & 0xfffffUL);
+  return path + suffix;
 }
 
 bool write_file_atomic(const std::string& path, std::string_view bytes) {
-  const std::string tmp = path + ".tmp";
-  if (!write_file(tmp, bytes)) return false;
-  return rename_file(tmp, path);
+  const std::string tmp = temp_path_for(path);
+  if (!write_file(tmp, bytes) || !rename_file(tmp, path)) {
+    remove_file(tmp);
+    return false;
+  }
+  return true;
 }
 
 bool copy_file(const std::string& from, const std::string& to) {
   if (IoFaults::take(IoOp::Copy)) return false;
-  std::error_code ec;
-  if (!fs::is_regular_file(from, ec)) return false;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  return !ec;
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return false;
+  struct stat src {};
+  if (::fstat(in.get(), &src) != 0 || !S_ISREG(src.st_mode)) return false;
+  // Opened without truncating: a target that is the source itself must not be emptied.
+  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (out.get() < 0) return false;
+  IoTrace::record(IoStep::Open, to);
+  struct stat dst {};
+  if (::fstat(out.get(), &dst) != 0 || !S_ISREG(dst.st_mode)) return false;
+  if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return false;
+  if (::ftruncate(out.get(), 0) != 0) return false;
+  IoTrace::record(IoStep::Write, to);
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(in.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (!write_all(out.get(), std::string_view(buf, static_cast<size_t>(n)))) return false;
+  }
+  const bool synced = sync_file(out.get(), to);
+  return close_traced(out, to) && synced;
 }
 
 bool rename_file(const std::string& from, const std::string& to) {
   if (IoFaults::take(IoOp::Rename)) return false;
   std::error_code ec;
-  fs::rename(from, to, ec);
-  return !ec;
+  // A folder in the way is never replaced (rename(2) would take an empty one).
+  if (fs::is_directory(to, ec)) return false;
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  IoTrace::record(IoStep::Rename, from, to);
+  const std::string to_dir = parent_path(to);
+  const std::string from_dir = parent_path(from);
+  bool ok = sync_dir(to_dir);
+  if (from_dir != to_dir) ok = sync_dir(from_dir) && ok;
+  return ok;
 }
 
 bool remove_file(const std::string& path) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,8 +9,13 @@
 
 namespace engine {
 
-/// File operations that the fault hook can make fail.
-enum class IoOp { Write, Copy, Rename };
+/// Largest file the game reads at run time (16 MiB); a larger one counts as broken.
+inline constexpr size_t MAX_GAME_FILE_BYTES = size_t{16} << 20;
+/// No size bound for read_file.
+inline constexpr size_t UNBOUNDED_READ = SIZE_MAX;
+
+/// File operations that the fault hook can make fail (Sync: flushing a file or a folder to disk).
+enum class IoOp { Write, Copy, Rename, Sync };
 
 /// Test hook: makes a coming write, copy or rename fail as if the system had refused it.
 /// Tests run as root, where permissions cannot make a write fail; crash-safety tests arm this.
@@ -33,18 +40,63 @@ struct ScopedIoFaults {
   ~ScopedIoFaults() { IoFaults::clear(); }
 };
 
-/// The whole file as bytes; nothing when it cannot be opened or read (or is a folder).
-std::optional<std::string> read_file(const std::string& path);
-/// Writes `bytes` to `path` in place (truncating): open, write, flush, check, close. Counts as a
-/// Write.
+/// One step of the io code that reaches the disk, as IoTrace records it.
+enum class IoStep { Open, Write, SyncFile, Close, Rename, SyncDir };
+
+/// One recorded step: the file or folder it touched (`to`: the new name of a Rename).
+struct IoEvent {
+  IoStep step;       ///< What was done.
+  std::string path;  ///< The file, or the folder of a SyncDir.
+  std::string to;    ///< The target of a Rename, else empty.
+  bool operator==(const IoEvent&) const = default;
+};
+
+/// Test hook: records, in order, the steps that write, flush and move files, so tests can check
+/// that data reaches the disk before the name that points at it.
+class IoTrace {
+ public:
+  /// Forgets earlier steps and starts recording.
+  static void start();
+  /// Stops recording and answers the steps recorded since start.
+  static std::vector<IoEvent> stop();
+  /// Records one step while recording (used by the io code).
+  static void record(IoStep step, std::string_view path, std::string_view to = {});
+};
+
+/// Records io steps while alive.
+struct ScopedIoTrace {
+  /// Starts recording.
+  ScopedIoTrace() { IoTrace::start(); }
+  ScopedIoTrace(const ScopedIoTrace&) = delete;
+  ScopedIoTrace& operator=(const ScopedIoTrace&) = delete;
+  ~ScopedIoTrace() { IoTrace::stop(); }
+  /// The steps so far; recording goes on afresh.
+  std::vector<IoEvent> take() {
+    auto events = IoTrace::stop();
+    IoTrace::start();
+    return events;
+  }
+};
+
+/// The whole file as bytes; nothing when it cannot be opened or read (or is a folder), or when it
+/// holds more than `max_bytes`.
+std::optional<std::string> read_file(const std::string& path, size_t max_bytes = UNBOUNDED_READ);
+/// Writes `bytes` to `path` in place (truncating): open, write, fsync, close; false when any step
+/// reports an error. Counts as a Write (and the fsync as a Sync).
 bool write_file(const std::string& path, std::string_view bytes);
-/// Crash-safe write: `bytes` go to the ".tmp" sibling, which is flushed, checked, closed and
-/// renamed over `path`. The write stage counts as a Write, the move as a Rename. On failure `path`
-/// is untouched (a ".tmp" sibling may stay).
+/// A fresh name for a temporary file beside `path`: `path` + ".tmp." and a suffix unique to this
+/// process and call, so writers never share a temporary file.
+std::string temp_path_for(const std::string& path);
+/// Crash-safe write: `bytes` go to a fresh temporary sibling (write_file: written and fsynced),
+/// which is renamed over `path` (rename_file: the folder is fsynced). On failure `path` is
+/// untouched and the temporary file is removed.
 bool write_file_atomic(const std::string& path, std::string_view bytes);
-/// Byte copy of the file `from` to `to`, replacing a file there. Counts as a Copy.
+/// Byte copy of the file `from` to `to`, replacing a file there; the copy is fsynced before it is
+/// closed. Counts as a Copy (and the fsync as a Sync).
 bool copy_file(const std::string& from, const std::string& to);
-/// Moves `from` to `to`, replacing a file there (never a folder). Counts as a Rename.
+/// Moves `from` to `to`, replacing a file there (never a folder), then fsyncs the folder (both
+/// folders when they differ) so the new name survives a power cut. Counts as a Rename (and each
+/// folder fsync as a Sync); false also when a folder fsync fails after the move.
 bool rename_file(const std::string& from, const std::string& to);
 /// Removes a file or an empty folder; true when nothing is left at `path`.
 bool remove_file(const std::string& path);

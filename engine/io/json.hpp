@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/files.hpp"
+
 namespace engine {
 
 /// The record type of the game: keeps key order and the whole/real distinction.
@@ -72,13 +74,21 @@ inline Json arr_of(const Json& obj, std::string_view key) {
   return (it == obj.end() || !it->is_array()) ? Json::array() : *it;
 }
 
-/// Parses JSON text; nothing when it is not one complete JSON value. Never throws.
+/// Deepest nesting of arrays and objects that parse_json accepts.
+inline constexpr int MAX_JSON_DEPTH = 256;
+
+/// True when no array or object in `text` is nested deeper than `max_depth` (strings are skipped;
+/// the text need not be valid JSON).
+bool json_depth_within(std::string_view text, int max_depth = MAX_JSON_DEPTH);
+/// Parses JSON text; nothing when it is not one complete JSON value or nests arrays and objects
+/// deeper than MAX_JSON_DEPTH (copying and writing a value recurse over its depth). Never throws.
 std::optional<Json> parse_json(std::string_view text);
 /// JSON text of `v`: compact when `indent` < 0, else pretty with `indent` spaces. Invalid UTF-8 in
 /// strings is replaced by U+FFFD instead of throwing.
 std::string dump_json(const Json& v, int indent = -1);
-/// Reads and parses the file at `path`; nothing when it is missing, unreadable or no JSON.
-std::optional<Json> read_json(const std::string& path);
+/// Reads and parses the file at `path`; nothing when it is missing, unreadable, larger than
+/// `max_bytes` or no JSON.
+std::optional<Json> read_json(const std::string& path, size_t max_bytes = MAX_GAME_FILE_BYTES);
 /// Writes `v` crash-safely (write_file_atomic) to `path`; false when the write failed.
 bool write_json(const std::string& path, const Json& v, int indent = -1);
 

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "engine/io/files.hpp"
 #include "engine/math/math_util.hpp"
 #include "engine/scene3d/primitive_meshes.hpp"
 #include "engine/scene3d/visual_nodes_3d.hpp"
@@ -47,11 +46,15 @@ std::shared_ptr<Material> make_material(const Json& m) {
   mat->unshaded = bool_of(m, "unshaded", false);
   mat->vertex_color_use_as_albedo = bool_of(m, "vertex_color", false);
   std::string tr = str_of(m, "transparency", "opaque");
-  mat->transparency = tr == "alpha" ? Transparency::Alpha : tr == "scissor" ? Transparency::AlphaScissor : Transparency::Opaque;
+  mat->transparency = tr == "alpha"     ? Transparency::Alpha
+                      : tr == "scissor" ? Transparency::AlphaScissor
+                                        : Transparency::Opaque;
   mat->alpha_scissor_threshold = num_of(m, "alpha_scissor", 0.5);
   mat->depth_write = bool_of(m, "depth_write", true);
   std::string cull = str_of(m, "cull", "back");
-  mat->cull = cull == "front" ? CullMode::Front : cull == "none" ? CullMode::Disabled : CullMode::Back;
+  mat->cull = cull == "front"  ? CullMode::Front
+              : cull == "none" ? CullMode::Disabled
+                               : CullMode::Back;
   return mat;
 }
 
@@ -60,17 +63,19 @@ std::shared_ptr<ArrayMesh> make_mesh(const Json& m, std::string* why) {
   std::string kind = str_of(m, "primitive", "");
   if (kind == "sphere") {
     double r = num_of(m, "radius", 0.5);
-    return cache.sphere(r, num_of(m, "height", 2 * r), int_of(m, "radial", 32), int_of(m, "rings", 16));
+    return cache.sphere(r, num_of(m, "height", 2 * r), int_of(m, "radial", 32),
+                        int_of(m, "rings", 16));
   }
   if (kind == "box") return cache.box(vec3_of(m, "size", {1, 1, 1}));
   if (kind == "cylinder" || kind == "cone") {
     double r = num_of(m, "radius", 0.5);
-    return cache.cylinder(num_of(m, "top_radius", kind == "cone" ? 0.0 : r), num_of(m, "bottom_radius", r),
-                          num_of(m, "height", 1.0), int_of(m, "radial", 32), int_of(m, "height_segments", 1));
+    return cache.cylinder(num_of(m, "top_radius", kind == "cone" ? 0.0 : r),
+                          num_of(m, "bottom_radius", r), num_of(m, "height", 1.0),
+                          int_of(m, "radial", 32), int_of(m, "height_segments", 1));
   }
   if (kind == "torus") {
-    return cache.torus(num_of(m, "inner_radius", 0.5), num_of(m, "outer_radius", 1.0), int_of(m, "rings", 48),
-                       int_of(m, "ring_segments", 16));
+    return cache.torus(num_of(m, "inner_radius", 0.5), num_of(m, "outer_radius", 1.0),
+                       int_of(m, "rings", 48), int_of(m, "ring_segments", 16));
   }
   if (kind == "prism") return cache.prism(vec3_of(m, "size", {1, 1, 1}));
   if (kind == "plane") {
@@ -82,15 +87,21 @@ std::shared_ptr<ArrayMesh> make_mesh(const Json& m, std::string* why) {
 }
 
 TrackInterp interp_of(const std::string& s) {
-  return s == "step" ? TrackInterp::Step : s == "smooth" ? TrackInterp::Smooth : TrackInterp::Linear;
+  return s == "step"     ? TrackInterp::Step
+         : s == "smooth" ? TrackInterp::Smooth
+                         : TrackInterp::Linear;
 }
 
 void apply(Node* n, const std::string& property, Vec3 v) {
   if (auto* n3 = dynamic_cast<Node3D*>(n)) {
-    if (property == "position") n3->position = v;
-    else if (property == "rotation") n3->rotation = v;
-    else if (property == "scale") n3->scale = v;
-    else if (property == "visible") n3->visible = v.x >= 0.5;
+    if (property == "position")
+      n3->position = v;
+    else if (property == "rotation")
+      n3->rotation = v;
+    else if (property == "scale")
+      n3->scale = v;
+    else if (property == "visible")
+      n3->visible = v.x >= 0.5;
   }
   if (property == "energy") {
     if (auto* l = dynamic_cast<DirectionalLight3D*>(n)) l->energy = v.x;
@@ -144,10 +155,12 @@ std::unique_ptr<Node3D> load_scene(const Json& doc, std::string* error) {
     if (error) *error = std::move(msg);
     return nullptr;
   };
-  if (!doc.is_object() || str_of(doc, "format") != "tumblo-scene-1") return fail("not a tumblo-scene-1 document");
+  if (!doc.is_object() || str_of(doc, "format") != "tumblo-scene-1")
+    return fail("not a tumblo-scene-1 document");
   std::map<std::string, std::shared_ptr<Material>> materials;
   if (doc.contains("materials") && doc["materials"].is_object()) {
-    for (auto it = doc["materials"].begin(); it != doc["materials"].end(); ++it) materials[it.key()] = make_material(*it);
+    for (auto it = doc["materials"].begin(); it != doc["materials"].end(); ++it)
+      materials[it.key()] = make_material(*it);
   }
   const Json* nodes = doc.contains("nodes") ? &doc["nodes"] : nullptr;
   if (!nodes || !nodes->is_array() || nodes->empty()) return fail("no nodes");
@@ -174,7 +187,8 @@ std::unique_ptr<Node3D> load_scene(const Json& doc, std::string* error) {
       node = std::move(m);
     } else if (type == "Camera3D") {
       auto c = std::make_unique<Camera3D>(name);
-      if (str_of(n, "projection", "perspective") == "orthographic") c->projection = Projection::Orthographic;
+      if (str_of(n, "projection", "perspective") == "orthographic")
+        c->projection = Projection::Orthographic;
       c->fov = num_of(n, "fov", c->fov);
       c->size = num_of(n, "size", c->size);
       c->keep = str_of(n, "keep", "height") == "width" ? KeepAspect::Width : KeepAspect::Height;
@@ -194,7 +208,8 @@ std::unique_ptr<Node3D> load_scene(const Json& doc, std::string* error) {
       env.background.a = num_of(n, "background_alpha", env.background.a);
       env.ambient_color = color_of(n, "ambient", env.ambient_color);
       env.ambient_energy = num_of(n, "ambient_energy", env.ambient_energy);
-      env.tone_map = str_of(n, "tone_map", "linear") == "filmic" ? ToneMap::Filmic : ToneMap::Linear;
+      env.tone_map =
+          str_of(n, "tone_map", "linear") == "filmic" ? ToneMap::Filmic : ToneMap::Linear;
       env.fog_enabled = bool_of(n, "fog", false);
       env.fog_color = color_of(n, "fog_color", env.fog_color);
       env.fog_density = num_of(n, "fog_density", env.fog_density);
@@ -235,16 +250,21 @@ std::unique_ptr<Node3D> load_scene(const Json& doc, std::string* error) {
           tr.node = str_of(t, "node", "");
           tr.property = str_of(t, "property", "");
           tr.interp = interp_of(str_of(t, "interp", "linear"));
-          if (!by_name.count(tr.node)) return fail(it.key() + ": track of unknown node \"" + tr.node + "\"");
+          if (!by_name.count(tr.node))
+            return fail(it.key() + ": track of unknown node \"" + tr.node + "\"");
           bool degrees = tr.property == "rotation";
           const Json* keys = t.contains("keys") ? &t["keys"] : nullptr;
-          if (!keys || !keys->is_array() || keys->empty()) return fail(it.key() + ": a track without keys");
+          if (!keys || !keys->is_array() || keys->empty())
+            return fail(it.key() + ": a track without keys");
           for (const Json& k : *keys) {
             double time = num_of(k, "t", 0.0);
-            if (!tr.times.empty() && time < tr.times.back()) return fail(it.key() + ": keys out of order");
+            if (!tr.times.empty() && time < tr.times.back())
+              return fail(it.key() + ": keys out of order");
             Vec3 v;
-            if (k.contains("v") && k["v"].is_boolean()) v.x = k["v"].get<bool>() ? 1.0 : 0.0;
-            else v = vec3_of(k, "v", {});
+            if (k.contains("v") && k["v"].is_boolean())
+              v.x = k["v"].get<bool>() ? 1.0 : 0.0;
+            else
+              v = vec3_of(k, "v", {});
             if (degrees) v = Vec3(deg_to_rad(v.x), deg_to_rad(v.y), deg_to_rad(v.z));
             tr.times.push_back(time);
             tr.values.push_back(v);
@@ -260,19 +280,17 @@ std::unique_ptr<Node3D> load_scene(const Json& doc, std::string* error) {
 }
 
 std::unique_ptr<Node3D> load_scene_file(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto text = read_file(path, MAX_GAME_FILE_BYTES);
+  if (!text) {
     if (error) *error = "cannot read " + path;
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  Json doc = Json::parse(ss.str(), nullptr, false);
-  if (doc.is_discarded()) {
+  auto doc = parse_json(*text);
+  if (!doc) {
     if (error) *error = "not JSON: " + path;
     return nullptr;
   }
-  return load_scene(doc, error);
+  return load_scene(*doc, error);
 }
 
 }  // namespace engine

@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/action_map.hpp"
+#include "engine/io/file_lock.hpp"
+#include "engine/io/files.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render3d/sub_viewport_renderer.hpp"
 #include "engine/ui/gui_viewport.hpp"
@@ -158,7 +161,21 @@ int run_headless(engine::SceneTree& tree, const HeadlessLoopOptions& options) {
 }
 
 int game_main(const engine::Args& args, const std::atomic<bool>* stop) {
-  if (!args.has_switch("--headless")) {
+  const bool headless = args.has_switch("--headless");
+  // One game per progress file: two would share its files and overwrite each other's saves.
+  const std::string save_path = GameState::save_path_from_args(args, ProgressStore::PATH());
+  const std::string folder = engine::parent_path(save_path);
+  if (!folder.empty()) engine::make_dirs(folder);
+  const engine::FileLock lock = engine::FileLock::acquire(ProgressStore::lock_path(save_path));
+  if (lock.status() == engine::FileLock::Status::Busy) {
+    const std::string text(ALREADY_RUNNING_TEXT);
+    if (headless || !engine::App::show_message_box("Tumblo", text)) engine::print_line(text);
+    return ALREADY_RUNNING_EXIT_CODE;
+  }
+  // A folder where no lock file can be made (read-only, say) proves no other game: run, and let
+  // the saves report what they can.
+  if (!lock.held()) engine::print_error("tumblo: no lock beside " + save_path);
+  if (!headless) {
     const int code = run_windowed(args, stop);
     if (code >= 0) return code;
     engine::print_error("tumblo: no window could be opened; running headless");

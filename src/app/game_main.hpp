@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "engine/core/args.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -40,7 +41,14 @@ struct HeadlessLoopOptions {
 /// on the way out. Answers the exit code.
 int run_headless(engine::SceneTree& tree, const HeadlessLoopOptions& options);
 
-/// The whole game program: parses nothing itself beyond `args`, builds the tree and its services
+/// Exit code of a game that found another one running on the same progress file.
+inline constexpr int ALREADY_RUNNING_EXIT_CODE = 3;
+/// Shown (windowed: a message box; headless: one console line) by that game before it exits.
+inline constexpr std::string_view ALREADY_RUNNING_TEXT = "Tumblo sudah berjalan.";
+
+/// The whole game program: parses nothing itself beyond `args`, holds the lock beside the
+/// progress file for its whole run (a second game on the same file shows ALREADY_RUNNING_TEXT
+/// and exits with ALREADY_RUNNING_EXIT_CODE without writing), builds the tree and its services
 /// and runs the loop. Answers the process exit code.
 int game_main(const engine::Args& args, const std::atomic<bool>* stop);
 

@@ -65,19 +65,20 @@ int64_t ProgressStore::level_tokens_left() {
     data["level_token_day"] = now;
     data["level_token_count"] = 0;
   }
-  return std::max<int64_t>(0, LEVEL_TOKEN_CAP - whole(data, "level_token_count"));
+  return LEVEL_TOKEN_CAP -
+         std::clamp<int64_t>(whole(data, "level_token_count"), 0, LEVEL_TOKEN_CAP);
 }
 
 int64_t ProgressStore::add_level_tokens(int64_t units) {
   const int64_t left = level_tokens_left();
   const int64_t given = std::min(std::max<int64_t>(units, 0), left);
-  data["level_token_count"] = whole(data, "level_token_count") + given;
+  data["level_token_count"] = add_count(whole(data, "level_token_count"), given);
   _credit_reward_koin(given * TOKEN_RATE);
   return given;
 }
 
 void ProgressStore::add_xp(int64_t amount) {
-  data["xp"] = whole(data, "xp") + amount;
+  data["xp"] = add_count(whole(data, "xp"), amount);
 }
 
 int64_t ProgressStore::level_xp(int64_t level) {
@@ -99,7 +100,7 @@ double ProgressStore::xp_progress() const {
 int64_t ProgressStore::total_stars() const {
   int64_t sum = 0;
   const Json stars = engine::obj_of(data, "stars");
-  for (const auto& [key, value] : stars.items()) sum += engine::to_int(value);
+  for (const auto& [key, value] : stars.items()) sum = add_count(sum, engine::to_int(value));
   return sum;
 }
 
@@ -107,7 +108,7 @@ void ProgressStore::complete(int level_number, int stars, double seconds) {
   const std::string key = std::to_string(level_number);
   Json& all_stars = object_at(data, "stars");
   const bool first = !all_stars.contains(key);
-  if (first) data["completed"] = whole(data, "completed") + 1;
+  if (first) data["completed"] = add_count(whole(data, "completed"), 1);
   add_xp((first ? 60 : 20) + 10 * static_cast<int64_t>(stars));
   // The clear's coins are clamped like every other reward, so no clear can leave a balance that
   // every later save refuses.
@@ -121,7 +122,7 @@ void ProgressStore::complete(int level_number, int stars, double seconds) {
   times[key] = std::min(old_time, seconds);
   data["unlocked"] = std::max<int64_t>(whole(data, "unlocked"), std::min(level_number + 1, 30));
   Json& stats = level_stats(data, key);
-  stats["clears"] = engine::int_of(stats, "clears") + 1;
+  stats["clears"] = add_count(engine::int_of(stats, "clears"), 1);
   save_progress();
 }
 
@@ -151,7 +152,7 @@ void ProgressStore::quest_add(std::string_view id, int64_t amount) {
   roll_quest_day(data, today());
   Json& progress = object_at(data, "quest_progress");
   const std::string key(id);
-  progress[key] = engine::int_of(progress, key) + amount;
+  progress[key] = add_count(engine::int_of(progress, key), amount);
 }
 
 Json ProgressStore::quests() {
@@ -186,7 +187,7 @@ int64_t ProgressStore::claim_quest(std::string_view id) {
     array_at(data, "quest_claimed").push_back(std::string(id));
     const int64_t units = q["reward"].get<int64_t>();
     _credit_reward_koin(units * TOKEN_RATE);
-    data["quests_done"] = whole(data, "quests_done") + 1;
+    data["quests_done"] = add_count(whole(data, "quests_done"), 1);
     add_xp(15);
     save_progress();
     return units;
@@ -212,7 +213,7 @@ Json ProgressStore::claim_gift() {
   const int64_t coins = DAILY_GIFTS[static_cast<size_t>(step)];
   _credit_reward_koin(coins);
   const bool yesterday = engine::str_of(data, "gift_day") == _yesterday();
-  const int64_t streak = yesterday ? whole(data, "login_streak") + 1 : 1;
+  const int64_t streak = yesterday ? add_count(whole(data, "login_streak"), 1) : 1;
   data["login_streak"] = streak;
   data["best_login_streak"] = std::max(whole(data, "best_login_streak"), streak);
   data["gift_streak"] = step + 1;

@@ -128,6 +128,24 @@ std::string ProgressStore::today() const {
   return _today ? _today() : system_today();
 }
 
+int64_t ProgressStore::add_count(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(std::max<int64_t>(a, 0), b, &sum)) sum = MAX_COUNT;
+  return std::clamp<int64_t>(sum, 0, MAX_COUNT);
+}
+
+Json ProgressStore::clamp_count(const Json& v) {
+  if (v.is_number_unsigned())
+    return static_cast<int64_t>(std::min<uint64_t>(v.get<uint64_t>(), MAX_COUNT));
+  if (v.is_number_integer()) return std::clamp<int64_t>(v.get<int64_t>(), 0, MAX_COUNT);
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (!(d > 0.0)) return 0;
+    return d >= static_cast<double>(MAX_COUNT) ? MAX_COUNT : static_cast<int64_t>(d);
+  }
+  return v;
+}
+
 WalletMigrationResult ProgressStore::_wallet_candidate(const Json& stored) const {
   const WalletMigrationResult refuse;
   if (!stored.is_object()) return refuse;
@@ -158,15 +176,19 @@ WalletMigrationResult ProgressStore::_wallet_candidate(const Json& stored) const
 }
 
 bool ProgressStore::_wallet_copy_atomic(const std::string& source, const std::string& destination) {
-  const std::string copy = destination + std::string(TMP_SUFFIX);
-  if (!engine::copy_file(source, copy)) return false;
-  auto src_hash = engine::sha256_file_hex(source);
-  auto copy_hash = engine::sha256_file_hex(copy);
-  if (!src_hash || !copy_hash || *src_hash != *copy_hash) {
+  const std::string copy = engine::temp_path_for(destination);
+  if (!engine::copy_file(source, copy)) {
     engine::remove_file(copy);
     return false;
   }
-  return engine::rename_file(copy, destination);
+  auto src_hash = engine::sha256_file_hex(source);
+  auto copy_hash = engine::sha256_file_hex(copy);
+  if (!src_hash || !copy_hash || *src_hash != *copy_hash ||
+      !engine::rename_file(copy, destination)) {
+    engine::remove_file(copy);
+    return false;
+  }
+  return true;
 }
 
 bool ProgressStore::_secure_pre_migration_copy(const std::string& read_path,
@@ -185,7 +207,7 @@ ProgressStore::Attempt ProgressStore::_try_file(const std::string& path, bool fr
                                                 bool& had_save) {
   if (!engine::exists(path)) return Attempt::Skipped;
   had_save = true;
-  auto text = engine::read_file(path);
+  auto text = engine::read_file(path, MAX_FILE_BYTES);
   if (!text) return Attempt::Skipped;
   auto parsed = engine::parse_json(*text);
   if (!parsed || !parsed->is_object()) return Attempt::Skipped;
@@ -201,6 +223,15 @@ ProgressStore::Attempt ProgressStore::_try_file(const std::string& path, bool fr
     record[it.key()] = it.value();
   }
 
+  // Counters beside the balances: a huge stored value would overflow the rules' additions (held
+  // before the whole-number conversion, which would wrap a value beyond the signed range).
+  for (std::string_view key : COUNTER_KEYS) {
+    Json& v = record[std::string(key)];
+    v = clamp_count(v);
+  }
+  for (std::string_view key : COUNTER_MAPS) {
+    for (auto& [name, value] : record[std::string(key)].items()) value = clamp_count(value);
+  }
   for (const char* key : WHOLE_KEYS) record[key] = engine::to_int(record[key]);
 
   Json owned = Json::array();
@@ -289,15 +320,19 @@ bool ProgressStore::save_progress() {
     if (it == data.end() || !Guard::valid_balance(*it)) return false;
   }
 
-  const std::string tmp = sibling(TMP_SUFFIX);
+  const std::string tmp = engine::temp_path_for(save_path);
   const std::string folder = engine::parent_path(save_path);
   if (!folder.empty() && !engine::is_dir(folder)) engine::make_dirs(folder);
-  if (!engine::write_file(tmp, engine::dump_json(data))) return false;
-
-  if (engine::exists(save_path) && !_preserve_backup) {
-    if (!_wallet_copy_atomic(save_path, sibling(BAK_SUFFIX))) return false;
+  // A failed save leaves nothing behind: every save has its own temporary name, so a kept one
+  // would never be reused.
+  const bool ok = engine::write_file(tmp, engine::dump_json(data)) &&
+                  (!engine::exists(save_path) || _preserve_backup ||
+                   _wallet_copy_atomic(save_path, sibling(BAK_SUFFIX))) &&
+                  engine::rename_file(tmp, save_path);
+  if (!ok) {
+    engine::remove_file(tmp);
+    return false;
   }
-  if (!engine::rename_file(tmp, save_path)) return false;
   _preserve_backup = false;
   migrated = false;
   return true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/io/files.hpp"
 #include "engine/io/json.hpp"
 #include "src/core/wallet_migration_guard.hpp"
 
@@ -18,14 +19,18 @@ class ProgressStore {
  public:
   /// File name of the progress record inside the user data folder.
   static constexpr std::string_view FILE_NAME = "progress.json";
-  /// Suffix of the file being written.
-  static constexpr std::string_view TMP_SUFFIX = ".tmp";
+  /// Start of the suffix of a file being written (a part unique to each write follows).
+  static constexpr std::string_view TMP_SUFFIX = ".tmp.";
   /// Suffix of the byte-exact copy of the previous main file.
   static constexpr std::string_view BAK_SUFFIX = ".bak";
   /// Suffix of the copy of a stored file taken before a wallet migration.
   static constexpr std::string_view PRE_WALLET_SUFFIX = ".pre-wallet-v4";
   /// Suffix (followed by a time stamp) of the copy taken before a reset.
   static constexpr std::string_view RESET_BACKUP_SUFFIX = ".reset-backup-";
+  /// Suffix of the lock file that one running game holds for its whole life.
+  static constexpr std::string_view LOCK_SUFFIX = ".lock";
+  /// Largest progress file read (bytes); a larger one counts as broken, so ".bak" is tried.
+  static constexpr size_t MAX_FILE_BYTES = engine::MAX_GAME_FILE_BYTES;
 
   /// The eight outfit slots, each "none" in a fresh record.
   static constexpr std::array<std::string_view, 8> OUTFIT = {
@@ -67,11 +72,12 @@ class ProgressStore {
   /// Replaces `data` by the stored record (main file, else ".bak") or by the defaults, and sets
   /// the three flags.
   void load_progress();
-  /// Writes the record: ".tmp", verified ".bak" copy of the previous main file, rename. False when
-  /// refused or failed; no file but a leftover ".tmp" changes then.
+  /// Writes the record: a fresh ".tmp." sibling (fsynced), verified ".bak" copy of the previous
+  /// main file, rename (folder fsynced). False when refused or failed; no file changes then, and
+  /// the temporary file is removed.
   bool save_progress();
-  /// Copies `source` to `destination` through `destination` + ".tmp" with a SHA-256 comparison;
-  /// true when the copy was verified and moved into place.
+  /// Copies `source` to `destination` through a fresh ".tmp." sibling of `destination` (fsynced)
+  /// with a SHA-256 comparison; true when the copy was verified and moved into place.
   bool _wallet_copy_atomic(const std::string& source, const std::string& destination);
   /// The wallet check of one stored record: dispatches on its version and calls the guard.
   WalletMigrationResult _wallet_candidate(const engine::Json& stored) const;
@@ -81,6 +87,18 @@ class ProgressStore {
 
   /// Largest balance of the device wallet.
   static constexpr int64_t MAX_BALANCE = 1000000000000LL;
+  /// Largest value of a counter of the record (experience, stars, clears, quest counts, streaks).
+  static constexpr int64_t MAX_COUNT = 1000000000000LL;
+  /// The counters of the record that the load holds to 0 … MAX_COUNT.
+  static constexpr std::array<std::string_view, 6> COUNTER_KEYS = {
+      "xp", "completed", "quests_done", "login_streak", "best_login_streak", "gift_streak"};
+  /// The objects whose values are counters held to 0 … MAX_COUNT at load (per level, per quest).
+  static constexpr std::array<std::string_view, 2> COUNTER_MAPS = {"stars", "quest_progress"};
+  /// `a` (a negative one counts as 0) + `b`, held to 0 … MAX_COUNT; never overflows.
+  static int64_t add_count(int64_t a, int64_t b);
+  /// A stored number held to 0 … MAX_COUNT and made whole (reals truncate); other values as
+  /// they are.
+  static engine::Json clamp_count(const engine::Json& v);
   /// One daily quest: id, text, how many are needed, reward in token units (5 coins each).
   struct Quest {
     std::string_view id;    ///< "clear", "coin" or "stomp".
@@ -158,6 +176,10 @@ class ProgressStore {
   const engine::Json& wallet_defaults() const { return _wallet_defaults; }
   /// Today's local date from the store's date source.
   std::string today() const;
+  /// The lock file beside the progress file at `save_path`.
+  static std::string lock_path(const std::string& save_path) {
+    return save_path + std::string(LOCK_SUFFIX);
+  }
   /// `save_path` with `suffix` appended.
   std::string sibling(std::string_view suffix) const { return save_path + std::string(suffix); }
   /// The date source handed to the constructor (shared with a store that replaces this one).

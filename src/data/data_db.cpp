@@ -92,7 +92,8 @@ std::optional<Json> DataDB::_read_packaged(std::string_view rel, bool want_array
     return std::nullopt;
   }
   std::optional<Json> parsed;
-  if (auto text = engine::read_file(path)) parsed = engine::parse_json(*text);
+  if (auto text = engine::read_file(path, engine::MAX_GAME_FILE_BYTES))
+    parsed = engine::parse_json(*text);
   if (!parsed || (want_array ? !parsed->is_array() : !parsed->is_object())) {
     _load_errors.push_back("JSON rusak: " + std::string(rel));
     return std::nullopt;

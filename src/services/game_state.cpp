@@ -85,8 +85,13 @@ std::string GameState::reset_progress_with_backup() {
   engine::Json kept_settings = _store->data["settings"];
   auto fresh = std::make_unique<ProgressStore>(_store->save_path, _store->today_source());
   fresh->data["settings"] = std::move(kept_settings);
-  _store = std::move(fresh);
-  save();
+  std::swap(_store, fresh);
+  // An unsaved fresh record would give the old progress back at the next start, after the player
+  // was told it was reset: keep the old record instead and refuse.
+  if (!save()) {
+    std::swap(_store, fresh);
+    return {};
+  }
   _announce_reset();
   return backup;
 }

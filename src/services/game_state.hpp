@@ -84,7 +84,8 @@ class GameState : public engine::Node {
   bool save();
   /// Copies the main file to a ".reset-backup-<stamp>" sibling, then starts a fresh record that
   /// keeps the settings and saves it. Answers the backup path, or "" when the reset was refused
-  /// because the main file exists and could not be copied (then nothing changed).
+  /// because the main file exists and could not be copied, or the fresh record could not be saved
+  /// (then the old record stays in memory and nothing is announced).
   std::string reset_progress_with_backup();
 
   /// Emitted after a balance changed.

@@ -342,7 +342,7 @@ Json GameState::complete_daily_challenge(int64_t n) {
 
 void GameState::register_death(int level) {
   Json& rec = data();
-  rec["deaths"] = engine::int_of(rec, "deaths", 0) + 1;
+  rec["deaths"] = ProgressStore::add_count(engine::int_of(rec, "deaths", 0), 1);
   if (level >= 1000) return;
   if (!rec.contains("level_stats") || !rec["level_stats"].is_object())
     rec["level_stats"] = Json::object();
@@ -350,7 +350,7 @@ void GameState::register_death(int level) {
   const std::string key = std::to_string(level + 1);
   if (!stats.contains(key) || !stats[key].is_object())
     stats[key] = Json::object({{"clears", 0}, {"deaths", 0}});
-  stats[key]["deaths"] = engine::int_of(stats[key], "deaths", 0) + 1;
+  stats[key]["deaths"] = ProgressStore::add_count(engine::int_of(stats[key], "deaths", 0), 1);
 }
 
 Json GameState::claim_daily_gift() {

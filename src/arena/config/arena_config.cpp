@@ -69,9 +69,9 @@ ArenaConfig parse_arena_config(const Json& j) {
 }
 
 ArenaConfig load_arena_config(const std::string& path) {
-  auto text = engine::read_file(path);
+  auto text = engine::read_file(path, engine::MAX_GAME_FILE_BYTES);
   if (!text) return {};
-  return parse_arena_config(Json::parse(*text, nullptr, false));
+  return parse_arena_config(engine::parse_json(*text).value_or(Json()));
 }
 
 const ArenaConfig& ArenaData::cfg() {

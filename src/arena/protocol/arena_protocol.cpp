@@ -1,6 +1,7 @@
 #include "src/arena/protocol/arena_protocol.hpp"
 
 #include <array>
+#include <utility>
 
 namespace tumblo::protocol {
 namespace {
@@ -49,11 +50,13 @@ Packet parse_packet(std::string_view bytes) {
     p.status = PacketStatus::TooLarge;
     return p;
   }
-  p.msg = engine::Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (p.msg.is_discarded()) {
+  // Through parse_json: a peer's deeply nested message must not crash the copy that follows.
+  auto parsed = engine::parse_json(bytes);
+  if (!parsed) {
     p.msg = nullptr;
     return p;
   }
+  p.msg = std::move(*parsed);
   if (!p.msg.is_object() || !p.msg.contains("t")) return p;
   p.status = PacketStatus::Ok;
   p.type = text_field(p.msg, "t");

@@ -22,6 +22,27 @@ start_and_stop() {
 
 start_and_stop
 [ -s "$save" ] || { echo "no progress file at $save"; exit 1; }
+
+# A second game on the same save path, while the first runs, says so and exits 3 without writing.
+"$bin" --headless --save-path="$save" &
+first_pid=$!
+for _ in $(seq 1 200); do
+  flock --nonblock "$save.lock" true 2>/dev/null || break  # held: the first game is up
+  sleep 0.05
+done
+before="$(sha256sum < "$save")"
+set +e
+second_out="$("$bin" --headless --save-path="$save")"
+second_rc=$?
+set -e
+after="$(sha256sum < "$save")"
+kill -TERM "$first_pid"
+wait "$first_pid"
+[ "$second_rc" = 3 ] || { echo "second game exited $second_rc, not 3"; exit 1; }
+[ "$second_out" = "Tumblo sudah berjalan." ] || { echo "second game said: $second_out"; exit 1; }
+[ "$before" = "$after" ] || { echo "the second game changed the record"; exit 1; }
+if ls "$(dirname "$save")" | grep -q '\.tmp'; then echo "temporary files left"; exit 1; fi
+
 grep -q '"version":4' "$save" || { echo "not a version-4 record"; cat "$save"; exit 1; }
 grep -q '"settings":{' "$save" || { echo "no settings in the record"; exit 1; }
 first="$(sha256sum < "$save")"

@@ -3,7 +3,13 @@
 #include <functional>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include "engine/io/file_lock.hpp"
 
 #include "tests/engine/io/temp_dir.hpp"
 
@@ -15,6 +21,14 @@ namespace {
 
 std::string slurp(const std::string& path) {
   return engine::read_file(path).value_or("<missing>");
+}
+
+// Names in `dir` that are temporary files of some write.
+std::vector<std::string> temp_files(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const std::string& name : engine::list_dir(dir))
+    if (name.find(".tmp") != std::string::npos) out.push_back(name);
+  return out;
 }
 
 }  // namespace
@@ -40,7 +54,7 @@ TEST(FilesAtomicWrite, ReplacesTargetAndLeavesNoTmp) {
   ASSERT_TRUE(engine::write_file_atomic(target, "old"));
   ASSERT_TRUE(engine::write_file_atomic(target, "new"));
   EXPECT_EQ(slurp(target), "new");
-  EXPECT_FALSE(engine::exists(target + ".tmp"));
+  EXPECT_TRUE(temp_files(dir.path()).empty());
 }
 
 // Every way a write can fail must leave the previous content of the target alone.
@@ -48,7 +62,6 @@ TEST(FilesAtomicWrite, FailuresKeepThePreviousFile) {
   struct Case {
     const char* name;
     std::function<std::string(const TempDir&)> prepare;  // answers the target path
-    bool tmp_may_stay;
   };
   const Case cases[] = {
       {"write fault",
@@ -56,27 +69,34 @@ TEST(FilesAtomicWrite, FailuresKeepThePreviousFile) {
          engine::write_file(d.file("t"), "keep");
          IoFaults::fail_next(IoOp::Write);
          return d.file("t");
-       },
-       false},
+       }},
+      {"fsync of the written file fails",
+       [](const TempDir& d) {
+         engine::write_file(d.file("t"), "keep");
+         IoFaults::fail_next(IoOp::Sync);
+         return d.file("t");
+       }},
       {"rename fault",
        [](const TempDir& d) {
          engine::write_file(d.file("t"), "keep");
          IoFaults::fail_next(IoOp::Rename);
          return d.file("t");
-       },
-       true},
+       }},
       {"parent is a regular file",
        [](const TempDir& d) {
          engine::write_file(d.file("plain"), "keep");
          return d.file("plain") + "/t";
-       },
-       false},
+       }},
       {"target is a non-empty folder",
        [](const TempDir& d) {
          engine::make_dirs(d.file("t/inner"));
          return d.file("t");
-       },
-       true},
+       }},
+      {"target is an empty folder",
+       [](const TempDir& d) {
+         engine::make_dirs(d.file("t"));
+         return d.file("t");
+       }},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -87,10 +107,10 @@ TEST(FilesAtomicWrite, FailuresKeepThePreviousFile) {
     EXPECT_FALSE(engine::write_file_atomic(target, "NEW")) << c.name;
     EXPECT_EQ(engine::read_file(target).value_or("<none>"), before) << c.name;
     EXPECT_EQ(engine::is_dir(target), was_dir) << c.name;
-    if (!c.tmp_may_stay) {
-      EXPECT_FALSE(engine::is_file(target + ".tmp")) << c.name;
-    }
-    EXPECT_FALSE(IoFaults::armed(IoOp::Write)) << c.name;
+    EXPECT_TRUE(temp_files(dir.path()).empty()) << c.name;
+    EXPECT_FALSE(IoFaults::armed(IoOp::Write) || IoFaults::armed(IoOp::Sync) ||
+                 IoFaults::armed(IoOp::Rename))
+        << c.name;
   }
 }
 
@@ -218,4 +238,144 @@ TEST(FilesCopyDir, CopiesTheWholeTree) {
   engine::ScopedIoFaults guard;
   IoFaults::fail_next(IoOp::Copy, 1);
   EXPECT_FALSE(engine::copy_dir(dir.file("src"), dir.file("dst2")));
+}
+
+// Data reaches the disk before the name that points at it, and the new name is flushed with its
+// folder: otherwise a power cut on a file system that commits the rename first leaves an empty
+// file.
+TEST(FilesDurability, WritesAreSyncedBeforeTheRenameAndTheFolderAfterIt) {
+  using engine::IoEvent;
+  using engine::IoStep;
+  TempDir dir;
+  engine::make_dirs(dir.file("sub"));
+  engine::write_file(dir.file("src"), "payload");
+  engine::ScopedIoTrace trace;
+
+  const std::string target = dir.file("t.json");
+  ASSERT_TRUE(engine::write_file_atomic(target, "abc"));
+  auto events = trace.take();
+  ASSERT_EQ(events.size(), 6u);
+  const std::string tmp = events[0].path;
+  EXPECT_TRUE(tmp.starts_with(target + ".tmp."));
+  EXPECT_EQ(events, (std::vector<IoEvent>{{IoStep::Open, tmp, ""},
+                                          {IoStep::Write, tmp, ""},
+                                          {IoStep::SyncFile, tmp, ""},
+                                          {IoStep::Close, tmp, ""},
+                                          {IoStep::Rename, tmp, target},
+                                          {IoStep::SyncDir, dir.path(), ""}}));
+
+  ASSERT_TRUE(engine::copy_file(dir.file("src"), dir.file("copy")));
+  const std::string copy = dir.file("copy");
+  EXPECT_EQ(trace.take(), (std::vector<IoEvent>{{IoStep::Open, copy, ""},
+                                                {IoStep::Write, copy, ""},
+                                                {IoStep::SyncFile, copy, ""},
+                                                {IoStep::Close, copy, ""}}));
+
+  // A move between folders flushes both: the new entry and the removed one.
+  ASSERT_TRUE(engine::rename_file(copy, dir.file("sub/moved")));
+  EXPECT_EQ(trace.take(), (std::vector<IoEvent>{{IoStep::Rename, copy, dir.file("sub/moved")},
+                                                {IoStep::SyncDir, dir.file("sub"), ""},
+                                                {IoStep::SyncDir, dir.path(), ""}}));
+
+  // A failed write is never renamed into place.
+  engine::ScopedIoFaults guard;
+  IoFaults::fail_next(IoOp::Sync);
+  EXPECT_FALSE(engine::write_file_atomic(target, "zzz"));
+  for (const IoEvent& e : trace.take()) EXPECT_NE(e.step, IoStep::Rename);
+  EXPECT_EQ(slurp(target), "abc");
+}
+
+TEST(FilesDurability, FailedFsyncIsReportedByEveryWrite) {
+  TempDir dir;
+  engine::write_file(dir.file("src"), "s");
+  engine::write_file(dir.file("a"), "a");
+  engine::ScopedIoFaults guard;
+  IoFaults::fail_next(IoOp::Sync);
+  EXPECT_FALSE(engine::write_file(dir.file("w"), "w"));
+  IoFaults::fail_next(IoOp::Sync);
+  EXPECT_FALSE(engine::copy_file(dir.file("src"), dir.file("c")));
+  // The folder's fsync comes after the move: the move happened but is not known to be durable.
+  IoFaults::fail_next(IoOp::Sync);
+  EXPECT_FALSE(engine::rename_file(dir.file("a"), dir.file("b")));
+  EXPECT_EQ(slurp(dir.file("b")), "a");
+  EXPECT_FALSE(IoFaults::armed(IoOp::Sync));
+  EXPECT_TRUE(engine::write_file(dir.file("w"), "w"));
+}
+
+TEST(FilesAtomicWrite, EveryWriteUsesItsOwnTemporaryName) {
+  TempDir dir;
+  const std::string target = dir.file("progress.json");
+  const std::string a = engine::temp_path_for(target);
+  const std::string b = engine::temp_path_for(target);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(a.starts_with(target + ".tmp."));
+  EXPECT_EQ(engine::parent_path(a), dir.path());
+  EXPECT_EQ(a.find('/', target.size()), std::string::npos);
+  // A stale ".tmp" of an older build, or of another writer, is neither used nor disturbed.
+  engine::write_file(target + ".tmp", "other writer");
+  ASSERT_TRUE(engine::write_file_atomic(target, "mine"));
+  EXPECT_EQ(slurp(target + ".tmp"), "other writer");
+  EXPECT_EQ(slurp(target), "mine");
+}
+
+TEST(FilesReadWrite, ReadHoldsToItsSizeBound) {
+  TempDir dir;
+  const std::string path = dir.file("f");
+  engine::write_file(path, "12345");
+  EXPECT_EQ(engine::read_file(path, 5), "12345");
+  EXPECT_FALSE(engine::read_file(path, 4).has_value());
+  EXPECT_EQ(engine::read_file(path), "12345");
+
+  // A 3 GB file (sparse: no disk space is used) is refused before anything is allocated.
+  const std::string huge = dir.file("huge");
+  {
+    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 3LL << 30), 0);
+    ::close(fd);
+  }
+  EXPECT_FALSE(engine::read_file(huge, engine::MAX_GAME_FILE_BYTES).has_value());
+  // A file without a size (a character device that never ends) is held to the bound too.
+  EXPECT_FALSE(engine::read_file("/dev/zero", 1 << 20).has_value());
+}
+
+TEST(FilesCopy, CopyOntoItselfKeepsTheBytes) {
+  TempDir dir;
+  engine::write_file(dir.file("f"), "precious");
+  EXPECT_FALSE(engine::copy_file(dir.file("f"), dir.file("f")));
+  EXPECT_EQ(slurp(dir.file("f")), "precious");
+}
+
+TEST(FileLockTest, OneHolderAtATimeAcrossDescriptorsAndProcesses) {
+  using Status = engine::FileLock::Status;
+  TempDir dir;
+  const std::string path = dir.file("progress.json.lock");
+  {
+    engine::FileLock first = engine::FileLock::acquire(path);
+    ASSERT_EQ(first.status(), Status::Held);
+    EXPECT_EQ(engine::FileLock::acquire(path).status(), Status::Busy);
+
+    // Another process sees it held as well.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool busy = engine::FileLock::acquire(path).status() == Status::Busy;
+      ::_exit(busy ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    engine::FileLock moved = std::move(first);
+    EXPECT_TRUE(moved.held());
+    EXPECT_FALSE(first.held());
+    EXPECT_EQ(engine::FileLock::acquire(path).status(), Status::Busy);
+  }
+  // Released with its holder; the lock file stays.
+  EXPECT_TRUE(engine::is_file(path));
+  engine::FileLock again = engine::FileLock::acquire(path);
+  EXPECT_TRUE(again.held());
+  again.release();
+  EXPECT_TRUE(engine::FileLock::acquire(path).held());
+  EXPECT_EQ(engine::FileLock::acquire(dir.file("missing/x.lock")).status(), Status::Unavailable);
 }

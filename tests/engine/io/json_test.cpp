@@ -54,3 +54,63 @@ TEST(JsonHelpers, KindsAndDefaults) {
   EXPECT_EQ(engine::obj_of(o, "a"), Json::object());
   EXPECT_EQ(engine::arr_of(o, "a"), Json::array({1}));
 }
+
+namespace {
+
+std::string nested_arrays(int depth, std::string_view inner = "") {
+  return std::string(static_cast<size_t>(depth), '[') + std::string(inner) +
+         std::string(static_cast<size_t>(depth), ']');
+}
+
+}  // namespace
+
+// Copying and writing a parsed value recurse over its depth: a deeper text is no JSON to us.
+TEST(JsonParse, NestingDeeperThanTheLimitIsRefused) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool parses;
+  };
+  const int max = engine::MAX_JSON_DEPTH;
+  const Case cases[] = {
+      {"arrays at the limit", nested_arrays(max), true},
+      {"arrays one deeper", nested_arrays(max + 1), false},
+      {"objects one deeper",
+       [&] {
+         std::string t;
+         for (int i = 0; i <= max; ++i) t += "{\"k\":";
+         t += "1";
+         for (int i = 0; i <= max; ++i) t += "}";
+         return t;
+       }(),
+       false},
+      {"60,000 arrays under one key of a record",
+       "{\"coins\":5,\"extra\":" + nested_arrays(60'000) + "}", false},
+      {"brackets inside strings do not count",
+       "{\"a\":\"" + std::string(1000, '[') + "\",\"b\":[\"\\\"[[[\"]}", true},
+      {"escaped backslash before the closing quote", "[\"x\\\\\"," + nested_arrays(max - 1) + "]",
+       true},
+      {"escaped backslash, one deeper", "[\"x\\\\\"," + nested_arrays(max) + "]", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine::parse_json(c.text).has_value(), c.parses) << c.name;
+  }
+  // Siblings do not add up: many containers side by side at a small depth are fine.
+  std::string wide = "[";
+  for (int i = 0; i < 10'000; ++i) wide += (i ? ",[[1]]" : "[[1]]");
+  wide += "]";
+  EXPECT_TRUE(engine::parse_json(wide).has_value());
+}
+
+TEST(JsonFiles, ReadJsonHoldsGameFilesToTheSizeBound) {
+  engine::testing::TempDir dir;
+  const std::string path = dir.file("big.json");
+  // A valid JSON text just over the bound: a string padded with spaces.
+  std::string text = "[\"x\"]" + std::string(engine::MAX_GAME_FILE_BYTES - 4, ' ');
+  ASSERT_TRUE(engine::write_file(path, text));
+  EXPECT_FALSE(engine::read_json(path).has_value());
+  EXPECT_TRUE(engine::read_json(path, engine::UNBOUNDED_READ).has_value());
+  text.pop_back();
+  ASSERT_TRUE(engine::write_file(path, text));
+  EXPECT_TRUE(engine::read_json(path).has_value());
+}

@@ -1,8 +1,13 @@
 #include "src/core/progress_store.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +38,13 @@ struct Folder {
   }
   ProgressStore store() const {
     return ProgressStore(main(), [] { return std::string(TODAY); });
+  }
+  // Temporary files of some write still in the folder.
+  std::vector<std::string> temps() const {
+    std::vector<std::string> out;
+    for (const std::string& name : engine::list_dir(dir.path()))
+      if (name.find(".tmp") != std::string::npos) out.push_back(name);
+    return out;
   }
 };
 
@@ -327,7 +339,7 @@ TEST(ProgressStoreLoad, TableOfStoredFiles) {
       EXPECT_FALSE(store.save_progress());
       EXPECT_EQ(f.get(""), c.main);
       EXPECT_EQ(f.get(".bak"), c.bak);
-      EXPECT_FALSE(engine::exists(f.at(".tmp")));
+      EXPECT_TRUE(f.temps().empty());
     }
   }
 }
@@ -364,7 +376,7 @@ TEST(ProgressStoreMigration, Version3TokensBecomeCoinsWithAVerifiedCopy) {
   EXPECT_EQ(d["login_streak"], 4);
   EXPECT_EQ(d["owned"], Json::array({0, 1, 17, 24, 3}));
   EXPECT_EQ(f.get(".pre-wallet-v4"), legacy);
-  EXPECT_FALSE(engine::exists(f.at(".pre-wallet-v4.tmp")));
+  EXPECT_TRUE(f.temps().empty());
 
   ASSERT_TRUE(store.save_progress());
   EXPECT_EQ(f.get(".bak"), legacy);  // the pre-conversion file, until the next save
@@ -455,7 +467,7 @@ TEST(ProgressStoreSave, FirstAndLaterSavesKeepAByteExactBak) {
   store.load_progress();
   ASSERT_TRUE(store.save_progress());
   EXPECT_FALSE(engine::exists(f.at(".bak")));
-  EXPECT_FALSE(engine::exists(f.at(".tmp")));
+  EXPECT_TRUE(f.temps().empty());
   const std::string first = f.get("").value();
   auto parsed = engine::parse_json(first);
   ASSERT_TRUE(parsed.has_value());
@@ -464,7 +476,7 @@ TEST(ProgressStoreSave, FirstAndLaterSavesKeepAByteExactBak) {
   store.data["coins"] = 5;
   ASSERT_TRUE(store.save_progress());
   EXPECT_EQ(f.get(".bak"), first);
-  EXPECT_FALSE(engine::exists(f.at(".bak.tmp")));
+  EXPECT_TRUE(f.temps().empty());
   EXPECT_EQ(engine::parse_json(f.get("").value()).value()["coins"], 5);
 }
 
@@ -519,7 +531,7 @@ TEST(ProgressStoreSave, RefusesInvalidRecordsWithoutTouchingFiles) {
     EXPECT_FALSE(store.save_progress());
     EXPECT_EQ(f.get(""), v4({{"coins", 50}}));
     EXPECT_EQ(f.get(".bak"), v4({{"coins", 40}}));
-    EXPECT_FALSE(engine::exists(f.at(".tmp")));
+    EXPECT_TRUE(f.temps().empty());
   }
 }
 
@@ -532,16 +544,18 @@ TEST(ProgressStoreSave, FailuresLeaveTheMainFileAsItWas) {
   };
   const Case cases[] = {
       {"write fault", [](const Folder&) { IoFaults::fail_next(IoOp::Write); }, true},
+      {"fsync of the new record fails", [](const Folder&) { IoFaults::fail_next(IoOp::Sync); },
+       true},
       {"copy to .bak fails", [](const Folder&) { IoFaults::fail_next(IoOp::Copy); }, true},
+      {"fsync of the .bak copy fails", [](const Folder&) { IoFaults::fail_next(IoOp::Sync, 1); },
+       true},
       {"rename of the .bak copy fails", [](const Folder&) { IoFaults::fail_next(IoOp::Rename); },
        true},
+      {"folder fsync after the .bak rename fails",
+       [](const Folder&) { IoFaults::fail_next(IoOp::Sync, 2); }, true},
       {"final rename fails", [](const Folder&) { IoFaults::fail_next(IoOp::Rename, 1); }, true},
-      {".tmp is a non-empty folder",
-       [](const Folder& f) { engine::make_dirs(f.at(".tmp") + "/x"); }, false},
       {".bak is a non-empty folder",
        [](const Folder& f) { engine::make_dirs(f.at(".bak") + "/x"); }, false},
-      {".bak.tmp is a non-empty folder",
-       [](const Folder& f) { engine::make_dirs(f.at(".bak.tmp") + "/x"); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -555,8 +569,9 @@ TEST(ProgressStoreSave, FailuresLeaveTheMainFileAsItWas) {
     c.arm(f);
     EXPECT_FALSE(store.save_progress());
     EXPECT_EQ(f.get(""), before);
+    EXPECT_TRUE(f.temps().empty());
     EXPECT_FALSE(IoFaults::armed(IoOp::Write) || IoFaults::armed(IoOp::Copy) ||
-                 IoFaults::armed(IoOp::Rename));
+                 IoFaults::armed(IoOp::Rename) || IoFaults::armed(IoOp::Sync));
     if (c.recovers) {
       EXPECT_TRUE(store.save_progress());
       EXPECT_EQ(engine::parse_json(f.get("").value()).value()["coins"], 60);
@@ -581,7 +596,7 @@ TEST(ProgressStoreCopy, VerifiedCopyAndItsFailures) {
   ProgressStore store = f.store();
   ASSERT_TRUE(store._wallet_copy_atomic(f.main(), f.at(".copy")));
   EXPECT_EQ(f.get(".copy"), bytes);
-  EXPECT_FALSE(engine::exists(f.at(".copy.tmp")));
+  EXPECT_TRUE(f.temps().empty());
   EXPECT_EQ(engine::sha256_file_hex(f.at(".copy")), engine::sha256_hex(bytes));
 
   EXPECT_FALSE(store._wallet_copy_atomic(f.at(".missing"), f.at(".c2")));
@@ -594,6 +609,10 @@ TEST(ProgressStoreCopy, VerifiedCopyAndItsFailures) {
   engine::make_dirs(f.at(".c5") + "/x");
   EXPECT_FALSE(store._wallet_copy_atomic(f.main(), f.at(".c5")));
   EXPECT_TRUE(engine::is_dir(f.at(".c5") + "/x"));
+  IoFaults::fail_next(IoOp::Sync);
+  EXPECT_FALSE(store._wallet_copy_atomic(f.main(), f.at(".c6")));
+  EXPECT_FALSE(engine::exists(f.at(".c6")));
+  EXPECT_TRUE(f.temps().empty());
 }
 
 TEST(ProgressStoreDates, ShiftDateText) {
@@ -609,4 +628,185 @@ TEST(ProgressStoreDates, ShiftDateText) {
                {"garbage", -1, ""},
                {"", -1, ""}};
   for (const auto& c : cases) EXPECT_EQ(tumblo::shift_date_text(c.date, c.days), c.want) << c.date;
+}
+
+// Files that a hostile or broken device leaves: each is a broken file, so ".bak" gets its chance.
+TEST(ProgressStoreLoad, HostileMainFilesFallBackToBak) {
+  const std::string valid_bak = v4({{"coins", 777}});
+  // A valid record padded with spaces to `size` bytes.
+  auto padded = [](size_t size) {
+    std::string text = v4({{"coins", 5}});
+    text.append(size - text.size(), ' ');
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const Folder&)> make_main;
+    bool from_bak;
+    int64_t coins;
+  };
+  const Case cases[] = {
+      {"one extra key holding 60,000 nested arrays",
+       [](const Folder& f) { f.put("", fixture("deep_nesting.json")); }, true, 777},
+      {"valid record one byte over 16 MiB",
+       [&](const Folder& f) { f.put("", padded(ProgressStore::MAX_FILE_BYTES + 1)); }, true, 777},
+      {"valid record of exactly 16 MiB is still read",
+       [&](const Folder& f) { f.put("", padded(ProgressStore::MAX_FILE_BYTES)); }, false, 5},
+      {"3 GB file",
+       [](const Folder& f) {
+         const int fd = ::open(f.main().c_str(), O_WRONLY | O_CREAT, 0644);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::ftruncate(fd, 3LL << 30), 0);  // sparse: no disk space is used
+         ::close(fd);
+       },
+       true, 777},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder f;
+    c.make_main(f);
+    f.put(".bak", valid_bak);
+    ProgressStore store = f.store();
+    store.load_progress();
+    EXPECT_FALSE(store.save_blocked);
+    EXPECT_EQ(store.preserve_backup(), c.from_bak);
+    EXPECT_EQ(store.data["coins"], c.coins);
+    if (!c.from_bak) continue;
+    EXPECT_TRUE(store.migrated);
+    ASSERT_TRUE(store.save_progress());
+    EXPECT_EQ(engine::parse_json(f.get("").value()).value()["coins"], 777);
+    EXPECT_EQ(f.get(".bak"), valid_bak);
+  }
+  // Without a ".bak" the broken main file blocks saving: it is never overwritten by defaults.
+  Folder f;
+  const std::string deep = fixture("deep_nesting.json");
+  f.put("", deep);
+  ProgressStore store = f.store();
+  store.load_progress();
+  EXPECT_TRUE(store.save_blocked);
+  EXPECT_FALSE(store.save_progress());
+  EXPECT_EQ(f.get(""), deep);
+}
+
+TEST(ProgressStoreLoad, HugeCountersAreHeldToTheCountRange) {
+  Folder f;
+  f.put("", fixture("huge_counters.json"));
+  ProgressStore store = f.store();
+  store.load_progress();
+  ASSERT_FALSE(store.save_blocked);
+  const Json& d = store.data;
+  const int64_t max = ProgressStore::MAX_COUNT;
+  EXPECT_EQ(d["xp"], max);
+  EXPECT_EQ(d["completed"], max);
+  EXPECT_EQ(d["quests_done"], max);
+  EXPECT_EQ(d["login_streak"], max);
+  EXPECT_EQ(d["best_login_streak"], max);
+  EXPECT_EQ(d["gift_streak"], 0);
+  EXPECT_EQ(d["stars"], (Json{{"1", max}, {"2", max}, {"3", 0}, {"4", 2}}));
+  EXPECT_EQ(d["quest_progress"], (Json{{"clear", max}, {"coin", 0}}));
+  for (std::string_view key : ProgressStore::COUNTER_KEYS) {
+    EXPECT_TRUE(d[std::string(key)].is_number_integer()) << key;
+  }
+
+  // Every rule that adds to a counter saturates (the sanitizer build checks for overflow).
+  store.complete(1, 3, 12.0);
+  store.complete(5, 3, 12.0);
+  store.add_xp(std::numeric_limits<int64_t>::max());
+  store.quest_add("clear", std::numeric_limits<int64_t>::max());
+  store.quest_add("coin", std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(store.claim_quest("clear"), 15);
+  EXPECT_EQ(store.claim_gift()["coins"], 60);
+  EXPECT_EQ(store.level_tokens_left(), 35);  // a negative stored count pays no extra bonus
+  EXPECT_EQ(d["xp"], max);
+  EXPECT_EQ(d["completed"], max);
+  EXPECT_EQ(d["quests_done"], max);
+  EXPECT_EQ(d["login_streak"], max);
+  EXPECT_EQ(d["quest_progress"]["clear"], max);
+  EXPECT_EQ(d["quest_progress"]["coin"], 0);
+  EXPECT_EQ(d["level_stats"]["1"]["clears"], max);
+  EXPECT_EQ(store.total_stars(), max);
+  EXPECT_EQ(store.player_level(), 91288);
+  EXPECT_GE(store.xp_progress(), 0.0);
+
+  // The saved record keeps the held values: nothing negative is ever written.
+  Json saved = engine::parse_json(f.get("").value()).value();
+  EXPECT_EQ(saved["xp"], max);
+  EXPECT_EQ(saved["stars"]["1"], max);
+}
+
+TEST(ProgressStoreCounters, AddCountSaturatesBothWays) {
+  const int64_t max = ProgressStore::MAX_COUNT;
+  const int64_t big = std::numeric_limits<int64_t>::max();
+  const int64_t small = std::numeric_limits<int64_t>::min();
+  struct Case {
+    int64_t a, b, want;
+  } cases[] = {{1, 2, 3},       {max, 1, max}, {big, big, max},   {small, small, 0},
+               {big, small, 0}, {0, -1, 0},    {max - 1, 1, max}, {-5, 7, 7}};
+  for (const auto& c : cases) EXPECT_EQ(ProgressStore::add_count(c.a, c.b), c.want) << c.a << c.b;
+  EXPECT_EQ(ProgressStore::clamp_count(Json("x")), Json("x"));
+  EXPECT_EQ(ProgressStore::clamp_count(Json(-0.5)), 0);
+  EXPECT_EQ(ProgressStore::clamp_count(Json(41.9)), 41);
+}
+
+// Every step that writes reaches the disk before the name that points at it changes, and the
+// folder is flushed after each rename.
+TEST(ProgressStoreSave, SyncsFileThenFolderInOrder) {
+  using engine::IoEvent;
+  using engine::IoStep;
+  Folder f;
+  f.put("", v4({{"coins", 50}}));
+  ProgressStore store = f.store();
+  store.load_progress();
+  engine::ScopedIoTrace trace;
+  ASSERT_TRUE(store.save_progress());
+  const std::vector<IoEvent> events = trace.take();
+  ASSERT_EQ(events.size(), 12u);
+  const std::string tmp = events[0].path;
+  const std::string bak_tmp = events[4].path;
+  EXPECT_TRUE(tmp.starts_with(f.main() + ".tmp."));
+  EXPECT_TRUE(bak_tmp.starts_with(f.at(".bak") + ".tmp."));
+  const std::string dir = f.dir.path();
+  EXPECT_EQ(events, (std::vector<IoEvent>{
+                        {IoStep::Open, tmp, ""},
+                        {IoStep::Write, tmp, ""},
+                        {IoStep::SyncFile, tmp, ""},
+                        {IoStep::Close, tmp, ""},
+                        {IoStep::Open, bak_tmp, ""},
+                        {IoStep::Write, bak_tmp, ""},
+                        {IoStep::SyncFile, bak_tmp, ""},
+                        {IoStep::Close, bak_tmp, ""},
+                        {IoStep::Rename, bak_tmp, f.at(".bak")},
+                        {IoStep::SyncDir, dir, ""},
+                        {IoStep::Rename, tmp, f.main()},
+                        {IoStep::SyncDir, dir, ""},
+                    }));
+
+  // The pre-migration copy of a legacy record is made the same way.
+  Folder legacy;
+  legacy.put("", fixture("v3_tokens.json"));
+  ProgressStore migrating = legacy.store();
+  trace.take();
+  migrating.load_progress();
+  const std::vector<IoEvent> copy = trace.take();
+  ASSERT_EQ(copy.size(), 6u);
+  EXPECT_EQ(copy[2].step, IoStep::SyncFile);
+  EXPECT_EQ(copy[4], (IoEvent{IoStep::Rename, copy[0].path, legacy.at(".pre-wallet-v4")}));
+  EXPECT_EQ(copy[5], (IoEvent{IoStep::SyncDir, legacy.dir.path(), ""}));
+}
+
+// Temporary names are never shared: leftovers of an older build, or of another writer, neither
+// block a save nor get used by it.
+TEST(ProgressStoreSave, StaleTemporaryFilesDoNotBlockTheSave) {
+  Folder f;
+  f.put("", v4({{"coins", 50}}));
+  engine::make_dirs(f.at(".tmp") + "/x");
+  engine::make_dirs(f.at(".bak.tmp") + "/x");
+  ProgressStore store = f.store();
+  store.load_progress();
+  store.data["coins"] = 60;
+  ASSERT_TRUE(store.save_progress());
+  EXPECT_EQ(engine::parse_json(f.get("").value()).value()["coins"], 60);
+  EXPECT_EQ(f.get(".bak"), v4({{"coins", 50}}));
+  EXPECT_TRUE(engine::is_dir(f.at(".tmp") + "/x"));
+  EXPECT_TRUE(engine::is_dir(f.at(".bak.tmp") + "/x"));
 }

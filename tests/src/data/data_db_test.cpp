@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -10,6 +11,7 @@
 #include "engine/io/paths.hpp"
 #include "src/core/progress_store.hpp"
 #include "src/level/endless_gen.hpp"
+#include "tests/engine/io/temp_dir.hpp"
 
 namespace tumblo {
 namespace {
@@ -191,6 +193,35 @@ TEST(DataDBBadInput, ObjectCatalogueKnowsNoSkin) {
   EXPECT_EQ(db.skin(24), Json::object());
   EXPECT_FALSE(db.skin_can_purchase(0));
   EXPECT_EQ(db.skin_acquisition_label(0), "Belum tersedia");
+}
+
+// Packaged files over the game's size bound or nested deeper than the JSON limit are broken files.
+TEST(DataDBBadInput, OversizedAndDeeplyNestedCataloguesAreBroken) {
+  const std::string shop = engine::read_file(catalog_fixture("shop") + "/data/skins.json").value();
+  struct Case {
+    const char* name;
+    std::string skins;
+    bool broken;
+  };
+  const Case cases[] = {
+      {"the shop catalogue", shop, false},
+      {"padded to 16 MiB", shop + std::string(engine::MAX_GAME_FILE_BYTES - shop.size(), ' '),
+       false},
+      {"one byte more", shop + std::string(engine::MAX_GAME_FILE_BYTES - shop.size() + 1, ' '),
+       true},
+      {"deeply nested", "[" + std::string(5000, '[') + std::string(5000, ']') + "]", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::testing::TempDir root;
+    ASSERT_TRUE(engine::make_dirs(root.file("data")));
+    ASSERT_TRUE(engine::write_file(root.file("data/skins.json"), c.skins));
+    DataDB db(root.path());
+    const auto& errors = db.load_errors();
+    const bool broken =
+        std::find(errors.begin(), errors.end(), "JSON rusak: data/skins.json") != errors.end();
+    EXPECT_EQ(broken, c.broken);
+  }
 }
 
 TEST(DataDBBadInput, BrokenLevelFilesAnswerEmptyAndComplainEachTime) {

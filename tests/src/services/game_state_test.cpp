@@ -222,8 +222,7 @@ TEST(GameStateReset, RefusedWhenTheBackupCopyFails) {
   } cases[] = {
       {"copy fault", [](const World&) { IoFaults::fail_next(IoOp::Copy); }},
       {"rename fault", [](const World&) { IoFaults::fail_next(IoOp::Rename); }},
-      {"copy target is a non-empty folder",
-       [](const World& w) { engine::make_dirs(w.at(".reset-backup-2024-05-10T13-45-07.tmp/x")); }},
+      {"fsync of the copy fails", [](const World&) { IoFaults::fail_next(IoOp::Sync); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,4 +254,108 @@ TEST(GameStateService, IsFoundUnderTheRootAndReadsTheTreeClock) {
   EXPECT_EQ(GameState::get(tree), gs);
   EXPECT_EQ(gs->name(), "GameState");
   EXPECT_EQ(gs->reset_progress_with_backup(), w.main() + ".reset-backup-2025-01-02T03-04-05");
+}
+
+// A fresh record that cannot be saved would bring the old progress back at the next start after
+// the player saw "Progres direset": the reset is refused and the old record stays.
+TEST(GameStateReset, RefusedWhenTheFreshRecordCannotBeSaved) {
+  struct Case {
+    const char* name;
+    std::function<void()> arm;  // the backup copy itself succeeds
+  } cases[] = {
+      {"write of the fresh record fails", [] { IoFaults::fail_next(IoOp::Write); }},
+      // Syncs: the backup copy (0), its folder (1), then the fresh record (2).
+      {"fsync of the fresh record fails", [] { IoFaults::fail_next(IoOp::Sync, 2); }},
+      // Renames: the backup copy (0), the ".bak" copy (1), then the fresh record (2).
+      {"rename of the fresh record fails", [] { IoFaults::fail_next(IoOp::Rename, 2); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    engine::ScopedIoFaults guard;
+    const std::string old = stored_v4(900);
+    w.put("", old);
+    auto gs = w.start();
+    gs->data()["coins"] = 901;  // unsaved in-memory change survives too
+    const tumblo::ProgressStore* before = &gs->store();
+    int announced = 0;
+    gs->wallet_changed.connect([&] { ++announced; });
+    gs->profile_changed.connect([&] { ++announced; });
+    engine::LogCapture log;
+    c.arm();
+    EXPECT_EQ(gs->reset_progress_with_backup(), "");
+    EXPECT_EQ(&gs->store(), before);
+    EXPECT_EQ(gs->data()["coins"], 901);
+    EXPECT_EQ(announced, 0);
+    EXPECT_TRUE(log.has_line("GameState: gagal menyimpan progres ke " + w.main()));
+    EXPECT_EQ(w.get(""), old);
+    EXPECT_FALSE(IoFaults::armed(IoOp::Write) || IoFaults::armed(IoOp::Sync) ||
+                 IoFaults::armed(IoOp::Rename));
+    // After a restart the record is the one the player still sees.
+    gs.reset();
+    auto again = w.start();
+    EXPECT_EQ(again->data()["coins"], 900);
+  }
+}
+
+// The reset's backup and its fresh record both reach the disk before their names change.
+TEST(GameStateReset, BackupAndFreshRecordAreSyncedInOrder) {
+  using engine::IoStep;
+  World w;
+  w.put("", stored_v4(900));
+  auto gs = w.start();
+  engine::ScopedIoTrace trace;
+  const std::string backup = gs->reset_progress_with_backup();
+  ASSERT_FALSE(backup.empty());
+  std::string steps;
+  for (const engine::IoEvent& e : trace.take()) {
+    const char* names[] = {"open ", "write ", "sync ", "close ", "rename ", "syncdir "};
+    steps += names[static_cast<int>(e.step)];
+    if (e.step == IoStep::Rename)
+      steps += e.to == backup ? "=backup " : e.to == w.main() ? "=main " : "=bak ";
+  }
+  EXPECT_EQ(steps,
+            "open write sync close rename =backup syncdir "                     // the reset backup
+            "open write sync close open write sync close rename =bak syncdir "  // save: .bak copy
+            "rename =main syncdir ");
+}
+
+// A deeper-than-allowed main file beside a good ".bak": the game starts from the ".bak" record.
+TEST(GameStateLoad, DeeplyNestedMainFileStartsFromBak) {
+  World w;
+  w.put("",
+        engine::read_file(std::string(TUMBLO_FIXTURE_DIR) + "/progress/deep_nesting.json").value());
+  w.put(".bak", stored_v4(4321));
+  auto gs = w.start();
+  EXPECT_TRUE(gs->load_ok());
+  EXPECT_EQ(gs->data()["coins"], 4321);
+  EXPECT_EQ(engine::parse_json(w.get("").value()).value()["coins"], 4321);
+  EXPECT_EQ(w.get(".bak"), stored_v4(4321));
+}
+
+// Counters near the signed limit (a hand-edited or corrupted file) never overflow into negative
+// values that the next save would write (the sanitizer build checks the additions).
+TEST(GameStateLoad, HugeCountersStayInRangeThroughPlay) {
+  World w;
+  w.put(
+      "",
+      engine::read_file(std::string(TUMBLO_FIXTURE_DIR) + "/progress/huge_counters.json").value());
+  auto gs = w.start();
+  ASSERT_TRUE(gs->load_ok());
+  const int64_t max = tumblo::ProgressStore::MAX_COUNT;
+  gs->register_death(0);
+  gs->register_death(1000);
+  gs->complete_level(0, 3, 20.0, 0);
+  gs->complete_level(6, 3, 20.0, 0);
+  gs->complete_endless_stage(4);
+  EXPECT_EQ(gs->data()["deaths"], max);
+  EXPECT_EQ(gs->data()["level_stats"]["1"]["deaths"], max);
+  EXPECT_EQ(gs->data()["xp"], max);
+  EXPECT_EQ(gs->total_stars(), max);
+  EXPECT_GT(gs->player_level(), 0);
+  ASSERT_TRUE(gs->save());
+  const Json saved = engine::parse_json(w.get("").value()).value();
+  EXPECT_EQ(saved["xp"], max);
+  EXPECT_EQ(saved["completed"], max);
+  EXPECT_EQ(saved["login_streak"], max);
 }
