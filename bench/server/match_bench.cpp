@@ -79,6 +79,7 @@ void BM_EightMatchesOnLoopback(benchmark::State& state) {
     opt.port = 0;
     opt.db_path = dir + "/server_db.json";
     opt.max_unsigned_per_address = 64;
+    opt.max_signed_per_address = 64;
     opt.accounts_per_minute = 1000;
     opt.force_map = "block_panic";
     CosmeticsCatalog catalog;

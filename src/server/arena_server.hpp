@@ -68,6 +68,8 @@ inline constexpr double ROOM_ACC_CAP = 0.25;
 inline constexpr int ROOM_STEPS_PER_FRAME = 4;
 /// Seconds between tries of storing a finished match that could not be stored.
 inline constexpr double PERSIST_RETRY = 2.0;
+/// Seconds a refused connection stays open so that its error arrives before the close.
+inline constexpr double CLOSE_AFTER_REFUSAL = 0.5;
 /// Seconds between erasure polls.
 inline constexpr double ERASURE_PERIOD = 15.0;
 /// Shortest wait before the next outbox delivery, seconds (doubled after each failure).
@@ -339,6 +341,7 @@ class ArenaServer {
   bool _rate_ok(uint64_t peer);
   void _install_handlers();
   void _expire_unsigned();
+  void _close_refused();
   void _tick_parties();
   void _sweep();
 
@@ -402,6 +405,8 @@ class ArenaServer {
   void _hello_failed(uint64_t peer);
   std::string _random_token_hex(size_t bytes);
   bool _account_creation_ok(uint64_t peer);
+  bool _address_full(uint64_t peer, const std::string& acc) const;
+  void _refuse_address_full(uint64_t peer);
 
   ServerOptions _opt;
   ServerClock& _clock;
@@ -420,6 +425,7 @@ class ArenaServer {
   std::unordered_map<std::string, double> _cooldowns;
   std::set<uint64_t> _verifying;
   std::map<uint64_t, Unsigned> _unsigned;
+  std::map<uint64_t, double> _closing;
   std::unordered_map<std::string, std::deque<double>> _creations;
   std::unordered_map<std::string, std::deque<double>> _search_log;
 

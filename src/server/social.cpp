@@ -197,10 +197,11 @@ void ArenaServer::_search(uint64_t peer, const std::string& acc, const Json& msg
   };
   std::string target;
   bool decided = false;
-  Json& qev = _db->table("qev_index");
-  if (query.size() == 10 && all_digits(query) && qev.contains(query) && qev[query].is_string()) {
+  const Json* bound = query.size() == 10 && all_digits(query) ? _db->find("qev_index", query)
+                                                               : nullptr;
+  if (bound && bound->is_string()) {
     decided = true;
-    if (usable(qev[query].get<std::string>())) target = qev[query].get<std::string>();
+    if (usable(bound->get<std::string>())) target = bound->get<std::string>();
   } else if ((query.rfind("AR-", 0) == 0 && query.size() == 9) || query.rfind("QEV-", 0) == 0) {
     decided = true;
     if (usable(query)) target = query;
@@ -277,7 +278,7 @@ void ArenaServer::_friend_answer(uint64_t peer, const std::string& acc, const Js
 
 void ArenaServer::_friend_cancel(uint64_t peer, const std::string& acc, const Json& msg) {
   std::string to = proto::text_field(msg, "to");
-  if (to.empty() || !_db->table("requests").contains(to) || !_db->list_remove("requests", to, acc))
+  if (to.empty() || !_db->find("requests", to) || !_db->list_remove("requests", to, acc))
     return _err(peer, "friend_cancel", "no_request");
   _save_soon();
   _push_social(acc);
@@ -286,8 +287,8 @@ void ArenaServer::_friend_cancel(uint64_t peer, const std::string& acc, const Js
 
 void ArenaServer::_friend_remove(const std::string& acc, const std::string& other) {
   if (other.empty()) return;
-  if (_db->table("friends").contains(acc)) _db->list_remove("friends", acc, other);
-  if (_db->table("friends").contains(other)) _db->list_remove("friends", other, acc);
+  _db->list_remove("friends", acc, other);
+  _db->list_remove("friends", other, acc);
   _save_soon();
   _push_social(acc);
   _push_social(other);
@@ -379,13 +380,11 @@ void ArenaServer::_report(uint64_t peer, const std::string& acc, const Json& msg
     _reports_full_logged = false;
   }
   std::string context;
-  Json& last = _db->table("last_match_receipt");
-  if (auto it = last.find(acc); it != last.end() && it->is_string()) {
-    Json& receipts = _db->table("match_receipts");
-    auto rit = receipts.find(it->get<std::string>());
-    if (rit != receipts.end() && rit->is_object()) {
-      for (const auto& h : engine::arr_of(*rit, "humans"))
-        if (h.is_string() && h.get<std::string>() == target) context = it->get<std::string>();
+  if (const Json* last = _db->find("last_match_receipt", acc); last && last->is_string()) {
+    const Json* receipt = _db->find("match_receipts", last->get<std::string>());
+    if (receipt && receipt->is_object()) {
+      for (const auto& h : engine::arr_of(*receipt, "humans"))
+        if (h.is_string() && h.get<std::string>() == target) context = last->get<std::string>();
     }
   }
   Json row = Json::object();

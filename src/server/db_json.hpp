@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/io/json.hpp"
+
+namespace tumblo::server {
+
+/// Deepest nesting of arrays and objects that the database reader accepts.
+inline constexpr size_t DB_JSON_MAX_DEPTH = 256;
+
+/// Parses database text in time linear in its size: objects are built by appending their keys,
+/// a repeated key keeps its first place and its last value (as `Json::parse` does). Nothing when
+/// the text is not one JSON value or nests deeper than DB_JSON_MAX_DEPTH.
+std::optional<engine::Json> parse_db_json(std::string_view text);
+
+/// Compact JSON text of `v`, byte for byte what `v.dump(-1, ' ', false, replace)` gives (invalid
+/// UTF-8 replaced by U+FFFD), written quicker for plain ASCII strings and whole numbers.
+std::string dump_db_json(const engine::Json& v);
+
+}  // namespace tumblo::server
