@@ -319,6 +319,7 @@ class ArenaServer {
   struct Invite {
     std::string party_id;
     double exp = 0;
+    std::string inviter;
   };
   struct Code {
     std::string party_id;
@@ -377,6 +378,9 @@ class ArenaServer {
   void _apply_ready_rule(Party& p);
   bool _has_invite(const std::string& invitee, const std::string& party_id, bool unexpired);
   void _remove_invite(const std::string& invitee, const std::string& party_id);
+  bool _invite_live(const std::string& invitee, const Invite& invite, double now);
+  void _drop_party_invites(const std::string& party_id);
+  void _drop_invites_from(const std::string& inviter, const std::string& invitee);
   void _withdraw_invites_between(const std::string& a, const std::string& b);
   void _age_out_reports();
   void _install_match_handlers();

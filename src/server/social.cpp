@@ -111,9 +111,8 @@ Json ArenaServer::_social_snapshot(const std::string& acc) {
   double now = _clock.wall();
   if (auto it = _invites.find(acc); it != _invites.end()) {
     for (const auto& inv : it->second) {
-      if (inv.exp <= now) continue;
+      if (!_invite_live(acc, inv, now)) continue;
       Party* p = _party(inv.party_id);
-      if (!p) continue;
       Json c = _public(p->leader);
       c["party_id"] = p->id;
       invites.push_back(std::move(c));
@@ -149,7 +148,7 @@ Json ArenaServer::_social_snapshot(const std::string& acc) {
       const Json* rec = _db->account(invitee);
       if (!rec) continue;
       for (const auto& inv : list) {
-        if (inv.party_id != p->id || inv.exp <= now) continue;
+        if (inv.party_id != p->id || !_invite_live(invitee, inv, now)) continue;
         Json row = Json::object();
         row["id"] = invitee;
         row["name"] = engine::str_of(*rec, "name", "Pemain");
@@ -289,6 +288,8 @@ void ArenaServer::_friend_remove(const std::string& acc, const std::string& othe
   if (other.empty()) return;
   _db->list_remove("friends", acc, other);
   _db->list_remove("friends", other, acc);
+  _drop_invites_from(acc, other);
+  _drop_invites_from(other, acc);
   _save_soon();
   _push_social(acc);
   _push_social(other);
