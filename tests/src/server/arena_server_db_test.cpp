@@ -1,5 +1,6 @@
 #include "src/server/arena_server_db.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "engine/io/files.hpp"
 #include "engine/io/sha256.hpp"
+#include "src/server/db_json.hpp"
 #include "tests/src/server/server_harness.hpp"
 
 namespace tumblo::server::testing {
@@ -292,6 +294,151 @@ TEST(ArenaServerDbErase, RemovesEveryTraceAndAnonymisesSharedReceipts) {
   EXPECT_FALSE(db->table("cancelled_matches").contains(me));
   // A second pass finds nothing.
   EXPECT_FALSE(db->erase_account("1234567890", [] { return std::string("erased-x"); }));
+}
+
+}  // namespace
+}  // namespace tumblo::server::testing
+
+namespace tumblo::server::testing {
+namespace {
+
+using engine::Json;
+
+TEST(ArenaServerDbIndex, LookupsFollowPutsErasesAndRestores) {
+  ArenaServerDb db(fresh_dir("db_index") + "/server_db.json", [](const std::string&) {});
+  for (int i = 0; i < 50; ++i) db.put("accounts", "A" + std::to_string(i), Json{{"n", i}});
+  EXPECT_EQ(engine::int_of(*db.find("accounts", "A37"), "n"), 37);
+  // Keys added behind the index's back are found too (new keys always go last).
+  db.table("accounts")["B1"] = Json{{"n", 100}};
+  ASSERT_NE(db.find("accounts", "B1"), nullptr);
+  // An erase shifts every later key: each is still found at its new place.
+  EXPECT_TRUE(db.erase("accounts", "A3"));
+  EXPECT_FALSE(db.erase("accounts", "A3"));
+  EXPECT_EQ(db.find("accounts", "A3"), nullptr);
+  for (int i = 4; i < 50; ++i)
+    ASSERT_EQ(engine::int_of(*db.find("accounts", "A" + std::to_string(i)), "n"), i);
+  EXPECT_EQ(db.erase_keys("accounts", {"A10", "A0", "nope", "A49"}), 3u);
+  EXPECT_EQ(db.find("accounts", "A0"), nullptr);
+  EXPECT_EQ(engine::int_of(*db.find("accounts", "A48"), "n"), 48);
+  db.put("accounts", "A5", Json{{"n", -5}});
+  EXPECT_EQ(engine::int_of(*db.find("accounts", "A5"), "n"), -5);
+  EXPECT_EQ(db.table("accounts").size(), 47u);
+  // A restored copy is a different object: the index follows it.
+  Json before = db.copy();
+  db.erase("accounts", "A20");
+  db.restore(before);
+  ASSERT_NE(db.find("accounts", "A20"), nullptr);
+  EXPECT_EQ(db.list("friends", "A1").size(), 0u);
+  db.list("friends", "A1").push_back("A2");
+  EXPECT_TRUE(db.list_has("friends", "A1", "A2"));
+}
+
+TEST(ArenaServerDbIndex, RollBackReturnsEveryRecordedChangeInPlace) {
+  ArenaServerDb db(fresh_dir("db_rollback") + "/server_db.json", [](const std::string&) {});
+  for (int i = 0; i < 12; ++i) {
+    db.put("activity_outbox", "k" + std::to_string(i), Json{{"n", i}});
+    db.put("match_receipts", "m" + std::to_string(i), Json{{"humans", Json::array()}});
+    db.put("accounts", "A" + std::to_string(i), Json{{"n", i}});
+  }
+  const std::string before = dump_db_json(db.data());
+  db.track_changes();
+  db.erase("activity_outbox", "k4");
+  db.put("activity_outbox", "k4", Json{{"n", 40}});  // re-queued: now last
+  db.put("activity_outbox", "k99", Json{{"n", 99}});
+  db.erase_keys("match_receipts", {"m0", "m1", "m7", "m11"});
+  db.put("match_receipts", "m12", Json::object());
+  db.remember("accounts", "A6");
+  (*db.find("accounts", "A6"))["n"] = 600;
+  db.erase("accounts", "A2");
+  ASSERT_NE(dump_db_json(db.data()), before);
+  db.roll_back();
+  EXPECT_EQ(dump_db_json(db.data()), before);
+  EXPECT_EQ(engine::int_of(*db.find("accounts", "A6"), "n"), 6);
+  // Kept changes are no longer recorded.
+  db.track_changes();
+  db.erase("accounts", "A1");
+  db.keep_changes();
+  db.roll_back();
+  EXPECT_EQ(db.find("accounts", "A1"), nullptr);
+}
+
+TEST(ArenaServerDbText, WriterMatchesTheLibraryByteForByte) {
+  Json v = Json::parse(R"({"a":"plain","b":"tab\tquote\"back\\slash","c":"Ünïcödé ✓",
+      "d":[1,-2,18446744073709551615,-9223372036854775808,0.1,1750000000.5,1e300,-0.0,2.0],
+      "e":{},"f":[],"g":null,"h":true,"i":false,"j":"\u0001\u001f\u007f","k":{"x":{"y":[[]]}}})");
+  v["bad_utf8"] = std::string("a\xff\xfe" "b");
+  v[std::string("key\xc3")] = 1;
+  EXPECT_EQ(dump_db_json(v), v.dump(-1, ' ', false, Json::error_handler_t::replace));
+  auto back = parse_db_json(dump_db_json(v));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->dump(), Json::parse(dump_db_json(v)).dump());
+}
+
+TEST(ArenaServerDbText, ReaderKeepsTheLibrarysMeaningAndRefusesDeepNesting) {
+  struct Case {
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {R"({"a":1,"b":2,"a":3})", true},
+      {R"({"k":[{"x":1,"x":{"y":2}},[]],"z":"t"})", true},
+      {"[1,2,3]", true},
+      {R"("text")", true},
+      {R"({"a":1,)", false},
+      {R"({"a":1} x)", false},
+      {"", false},
+      {std::string(256, '[') + std::string(256, ']'), true},
+      {std::string(257, '[') + std::string(257, ']'), false},
+      {std::string(60000, '[') + std::string(60000, ']'), false},
+  };
+  // A large object with repeated keys: first place, last value, as the library keeps them.
+  std::string big = "{";
+  for (int i = 0; i < 100; ++i) big += "\"k" + std::to_string(i % 40) + "\":" + std::to_string(i) + ",";
+  big.back() = '}';
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    auto got = parse_db_json(c.text);
+    ASSERT_EQ(got.has_value(), c.ok);
+    if (c.ok) EXPECT_EQ(got->dump(), Json::parse(c.text).dump());
+  }
+  auto got = parse_db_json(big);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->dump(), Json::parse(big).dump());
+  EXPECT_EQ(got->size(), 40u);
+}
+
+TEST(ArenaServerDbText, AFileNestedTooDeepIsSetAsideAndTheBackupLoads) {
+  DbFixture f("db_load_deep");
+  f.write(f.path, R"({"accounts":{},"reports":)" + std::string(60000, '[') +
+                      std::string(60000, ']') + "}");
+  f.write(f.path + ".bak",
+          R"({"accounts":{"AR-AAAAAA":{"id":"AR-AAAAAA","name":"Ani","created":1}}})");
+  auto db = f.open();
+  EXPECT_TRUE(db->has_account("AR-AAAAAA"));
+  EXPECT_FALSE(fs::exists(f.path));
+  bool aside = false;
+  for (const auto& e : fs::directory_iterator(f.dir))
+    aside = aside || e.path().filename().string().rfind("server_db.json.corrupt-", 0) == 0;
+  EXPECT_TRUE(aside);
+}
+
+TEST(ArenaServerDbSave, LogsOneLinePerRunOfFailedWrites) {
+  DbFixture f("db_save_failure_runs");
+  auto db = f.open();
+  auto failed_lines = [&] {
+    return std::count_if(f.log.begin(), f.log.end(), [](const std::string& l) {
+      return l.find("gagal ditulis") != std::string::npos;
+    });
+  };
+  engine::ScopedIoFaults guard;
+  for (int run = 0; run < 2; ++run) {
+    for (int i = 0; i < 3; ++i) {
+      IoFaults::fail_next(IoOp::Write);
+      EXPECT_FALSE(db->save());
+    }
+    EXPECT_EQ(failed_lines(), run + 1);
+    EXPECT_TRUE(db->save());
+    EXPECT_NE(f.log.back().find("tertulis lagi"), std::string::npos);
+  }
 }
 
 }  // namespace
