@@ -63,7 +63,7 @@ void BM_SettleMatch(benchmark::State& state) {
   state.counters["file_kb"] =
       static_cast<double>(std::filesystem::file_size(dir + "/server_db.json")) / 1024.0;
 }
-BENCHMARK(BM_SettleMatch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettleMatch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // 64 clients in eight rooms on the packaged "block_panic" map (90 s cap), each sending an input
 // every simulation step as the game does; the loop runs frames of 4 ms like the server program.

@@ -21,6 +21,7 @@ inline auto& entry(engine::Json::object_t& obj, size_t i) {
 
 // Keeps only the text elements of an array; counts what it dropped.
 size_t keep_strings(Json& arr) {
+  if (std::all_of(arr.begin(), arr.end(), [](const Json& e) { return e.is_string(); })) return 0;
   Json out = Json::array();
   size_t dropped = 0;
   for (auto& e : arr) {
@@ -112,7 +113,7 @@ void ArenaServerDb::_validate() {
       continue;
     }
     Json& a = *it;
-    a["id"] = it.key();
+    if (auto id = a.find("id"); id == a.end() || *id != it.key()) a["id"] = it.key();
     if (!a.contains("name") || !a["name"].is_string()) a["name"] = "Pemain";
     if (!a.contains("status") || !a["status"].is_string()) a["status"] = "active";
     if (!a.contains("created") || !a["created"].is_number()) a["created"] = 0.0;
@@ -163,6 +164,7 @@ void ArenaServerDb::_validate() {
     std::unordered_set<std::string> listed;
     listed.reserve(lists.size());
     for (const auto& [id, l] : lists) listed.insert(id);
+    reserve_entries(lists, accounts.size());
     for (const auto& [id, rec] : accounts.get_ref<Json::object_t&>())
       if (!listed.count(id)) lists.emplace_back(id, Json::array());
   }
@@ -249,7 +251,9 @@ bool ArenaServerDb::save() {
   const std::string tmp = _path + ".tmp";
   const std::string bak = _path + ".bak";
   auto write = [&] {
-    if (!engine::write_file(tmp, dump_db_json(_data))) return false;
+    // The text buffer is kept between writes: a fresh one of many megabytes costs its pages.
+    dump_db_json_into(_data, _text);
+    if (!engine::write_file(tmp, _text)) return false;
     // The previous file becomes the ".bak"; between the two moves a crash leaves only the
     // ".bak", which load() falls back to.
     bool had_main = engine::is_file(_path);
@@ -340,9 +344,7 @@ Json& ArenaServerDb::put(std::string_view table_key, const std::string& key, Jso
   }
   Json& t = table(table_key);
   if (!t.is_object()) t = Json::object();
-  auto& obj = t.get_ref<Json::object_t&>();
-  obj.emplace_back(key, std::move(value));
-  return obj.back().second;
+  return append_entry(t.get_ref<Json::object_t&>(), key, std::move(value));
 }
 
 bool ArenaServerDb::erase(std::string_view table_key, const std::string& key) {

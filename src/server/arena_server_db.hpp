@@ -128,6 +128,7 @@ class ArenaServerDb {
   engine::Json _data;
   size_t _saves = 0;
   bool _write_failing = false;
+  std::string _text;
   bool _tracking = false;
   std::vector<Change> _changes;
   std::array<Index, TABLES.size()> _index;

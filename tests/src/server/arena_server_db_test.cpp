@@ -375,31 +375,68 @@ TEST(ArenaServerDbText, WriterMatchesTheLibraryByteForByte) {
 }
 
 TEST(ArenaServerDbText, ReaderKeepsTheLibrarysMeaningAndRefusesDeepNesting) {
-  struct Case {
-    std::string text;
-    bool ok;
-  } cases[] = {
-      {R"({"a":1,"b":2,"a":3})", true},
-      {R"({"k":[{"x":1,"x":{"y":2}},[]],"z":"t"})", true},
-      {"[1,2,3]", true},
-      {R"("text")", true},
-      {R"({"a":1,)", false},
-      {R"({"a":1} x)", false},
-      {"", false},
-      {std::string(256, '[') + std::string(256, ']'), true},
-      {std::string(257, '[') + std::string(257, ']'), false},
-      {std::string(60000, '[') + std::string(60000, ']'), false},
+  // Every text is read as the library reads it: the same values of the same kinds, or refused.
+  const std::string same[] = {
+      R"({"a":1,"b":2,"a":3})",
+      R"({"k":[{"x":1,"x":{"y":2}},[]],"z":"t"})",
+      "[1,2,3]",
+      R"("text")",
+      " \t\r\n{ \"a\" : [ 1 , { } ] } \n",
+      "\xef\xbb\xbf{\"bom\":true}",
+      R"(["\"\\\/\b\f\n\r\t","\u0041\u00e9\u20ac","\ud83d\ude00","\u0000"])",
+      "[\"Ünïcödé ✓ 😀\"]",
+      "[0,-0,1,-1,18446744073709551615,18446744073709551616,-9223372036854775808,"
+      "-9223372036854775809,0.5,-2.5e-3,1E+2,1e-400,123456789012345678901234567890]",
+      "[true,false,null]",
+      R"({"a":1,)",
+      R"({"a":1} x)",
+      "",
+      "[01]",
+      "[1.]",
+      "[.5]",
+      "[-]",
+      "[1e400]",
+      "[+1]",
+      "[\"\\ud800\"]",
+      "[\"\\udc00\"]",
+      "[\"\\x\"]",
+      "[\"tab\tinside\"]",
+      "[\"\xff\"]",
+      "[\"\xc3\"]",
+      "[\"\xed\xa0\x80\"]",
+      "[tru]",
+      "[1,]",
+      R"({"a"})",
+      R"({1:2})",
+      "nul",
   };
+  for (const auto& text : same) {
+    SCOPED_TRACE(text);
+    Json lib = Json::parse(text, nullptr, false);
+    auto got = parse_db_json(text);
+    ASSERT_EQ(got.has_value(), !lib.is_discarded());
+    if (!got) continue;
+    EXPECT_EQ(got->dump(), lib.dump());
+    EXPECT_EQ(*got, lib);
+  }
+  // Whole numbers keep the library's kinds (unsigned when not negative).
+  auto kinds = parse_db_json("[1,-1,1.0]");
+  ASSERT_TRUE(kinds.has_value());
+  EXPECT_TRUE((*kinds)[0].is_number_unsigned());
+  EXPECT_TRUE((*kinds)[1].is_number_integer() && !(*kinds)[1].is_number_unsigned());
+  EXPECT_TRUE((*kinds)[2].is_number_float());
+  // Nesting: 256 levels are read, one more is a broken file.
+  EXPECT_TRUE(parse_db_json(std::string(256, '[') + std::string(256, ']')).has_value());
+  EXPECT_FALSE(parse_db_json(std::string(257, '[') + std::string(257, ']')).has_value());
+  EXPECT_FALSE(parse_db_json(std::string(60000, '[') + std::string(60000, ']')).has_value());
+  std::string deep_objects;
+  for (int i = 0; i < 300; ++i) deep_objects += R"({"a":)";
+  deep_objects += "1" + std::string(300, '}');
+  EXPECT_FALSE(parse_db_json(deep_objects).has_value());
   // A large object with repeated keys: first place, last value, as the library keeps them.
   std::string big = "{";
   for (int i = 0; i < 100; ++i) big += "\"k" + std::to_string(i % 40) + "\":" + std::to_string(i) + ",";
   big.back() = '}';
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text.substr(0, 40));
-    auto got = parse_db_json(c.text);
-    ASSERT_EQ(got.has_value(), c.ok);
-    if (c.ok) EXPECT_EQ(got->dump(), Json::parse(c.text).dump());
-  }
   auto got = parse_db_json(big);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->dump(), Json::parse(big).dump());
