@@ -12,10 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/server/bench_db.hpp"
 #include "engine/net/enet_host.hpp"
 #include "src/arena/protocol/arena_protocol.hpp"
 #include "src/server/arena_server.hpp"
-#include "bench/server/bench_db.hpp"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/server/bench_db.hpp"
 #include "engine/net/enet_host.hpp"
 #include "src/arena/protocol/arena_protocol.hpp"
 #include "src/server/arena_server.hpp"
-#include "bench/server/bench_db.hpp"
 
 namespace {
 
@@ -107,9 +107,9 @@ void BM_ServerStart(benchmark::State& state) {
         }
         if (t == "arena_leaderboard") {
           answered = true;
-          board_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               asked)
-                         .count();
+          board_ms =
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked)
+                  .count();
         }
       }
       client->flush();

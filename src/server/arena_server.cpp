@@ -130,7 +130,7 @@ int ArenaServer::start(const std::function<const char*(const char*)>& getenv_fn)
   }
   if (!_opt.ranked_rule_file.empty()) {
     auto text = engine::read_file(_opt.ranked_rule_file);
-    if (text) _ranked = RankedRule::parse(Json::parse(*text, nullptr, false));
+    if (text) _ranked = RankedRule::parse(engine::parse_json(*text).value_or(Json()));
     if (!_opt.secure() || !_ranked) {
       _ranked.reset();
       _log("Konfigurasi Ranked membutuhkan QEV/DTLS dan aturan valid.");

@@ -305,10 +305,12 @@ Json* ArenaServerDb::_find(std::string_view table_key, const std::string& id) {
   };
   if (ix.stale || ix.object != &obj || obj.size() < ix.covered) rebuild();
   // New keys are appended: only the tail since the last look needs indexing.
-  for (; ix.covered < obj.size(); ++ix.covered) ix.pos.emplace(entry(obj, ix.covered).first, ix.covered);
+  for (; ix.covered < obj.size(); ++ix.covered)
+    ix.pos.emplace(entry(obj, ix.covered).first, ix.covered);
   auto at = ix.pos.find(id);
   if (at == ix.pos.end()) return nullptr;
-  if (at->second < obj.size() && entry(obj, at->second).first == id) return &entry(obj, at->second).second;
+  if (at->second < obj.size() && entry(obj, at->second).first == id)
+    return &entry(obj, at->second).second;
   // The table changed behind the index's back: one pass puts it right.
   rebuild();
   at = ix.pos.find(id);

@@ -29,7 +29,8 @@ void merge_repeated(Json::object_t& obj) {
   bool repeated = false;
   if (obj.size() <= SMALL_OBJECT) {
     for (size_t i = 1; i < obj.size() && !repeated; ++i)
-      for (size_t j = 0; j < i && !repeated; ++j) repeated = entry(obj, i).first == entry(obj, j).first;
+      for (size_t j = 0; j < i && !repeated; ++j)
+        repeated = entry(obj, i).first == entry(obj, j).first;
   } else {
     std::unordered_map<std::string_view, size_t> seen;
     seen.reserve(obj.size());
@@ -229,16 +230,34 @@ class Reader {
     if (++_p >= _end) return false;
     const char c = *_p++;
     switch (c) {
-      case '"': out.push_back('"'); return true;
-      case '\\': out.push_back('\\'); return true;
-      case '/': out.push_back('/'); return true;
-      case 'b': out.push_back('\b'); return true;
-      case 'f': out.push_back('\f'); return true;
-      case 'n': out.push_back('\n'); return true;
-      case 'r': out.push_back('\r'); return true;
-      case 't': out.push_back('\t'); return true;
-      case 'u': break;
-      default: return false;
+      case '"':
+        out.push_back('"');
+        return true;
+      case '\\':
+        out.push_back('\\');
+        return true;
+      case '/':
+        out.push_back('/');
+        return true;
+      case 'b':
+        out.push_back('\b');
+        return true;
+      case 'f':
+        out.push_back('\f');
+        return true;
+      case 'n':
+        out.push_back('\n');
+        return true;
+      case 'r':
+        out.push_back('\r');
+        return true;
+      case 't':
+        out.push_back('\t');
+        return true;
+      case 'u':
+        break;
+      default:
+        return false;
     }
     uint32_t cp = 0;
     if (!hex4(cp)) return false;
@@ -370,14 +389,33 @@ void write_number(N n, std::string& out) {
   out.append(buf, r.ptr);
 }
 
+// Asks for the memory behind `v` ahead of its turn: the values of a large table live in
+// separate blocks, and writing them waits on memory more than it computes.
+inline void prefetch(const Json& v) {
+  if (const auto* s = v.get_ptr<const std::string*>()) {
+    __builtin_prefetch(s);
+  } else if (const auto* o = v.get_ptr<const Json::object_t*>()) {
+    __builtin_prefetch(o);
+    if (!o->empty()) __builtin_prefetch(&*o->begin());
+  } else if (const auto* a = v.get_ptr<const Json::array_t*>()) {
+    __builtin_prefetch(a);
+    if (!a->empty()) __builtin_prefetch(a->data());
+  }
+}
+
+// How many entries ahead of the one being written are fetched.
+constexpr size_t PREFETCH_AHEAD = 12;
+
 void write(const Json& v, std::string& out) {
   switch (v.type()) {
     case Json::value_t::object: {
       out.push_back('{');
-      bool first = true;
-      for (const auto& [k, e] : v.get_ref<const Json::object_t&>()) {
-        if (!first) out.push_back(',');
-        first = false;
+      const auto& obj = v.get_ref<const Json::object_t&>();
+      for (size_t i = 0; i < obj.size(); ++i) {
+        if (i + PREFETCH_AHEAD < obj.size())
+          prefetch((obj.begin() + static_cast<std::ptrdiff_t>(i + PREFETCH_AHEAD))->second);
+        const auto& [k, e] = *(obj.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i) out.push_back(',');
         write_string(k, out);
         out.push_back(':');
         write(e, out);
@@ -387,11 +425,11 @@ void write(const Json& v, std::string& out) {
     }
     case Json::value_t::array: {
       out.push_back('[');
-      bool first = true;
-      for (const auto& e : v.get_ref<const Json::array_t&>()) {
-        if (!first) out.push_back(',');
-        first = false;
-        write(e, out);
+      const auto& arr = v.get_ref<const Json::array_t&>();
+      for (size_t i = 0; i < arr.size(); ++i) {
+        if (i + PREFETCH_AHEAD < arr.size()) prefetch(arr[i + PREFETCH_AHEAD]);
+        if (i) out.push_back(',');
+        write(arr[i], out);
       }
       out.push_back(']');
       return;

@@ -386,8 +386,7 @@ void ArenaServer::_rematch(uint64_t peer, const std::string& acc, const Json& ms
   if (rc && rc->is_object() && rc->contains("humans"))
     for (const auto& h : (*rc)["humans"]) listed = listed || (h.is_string() && h == acc);
   const Json* lm = _db->find("last_match_receipt", acc);
-  if (!listed || !lm || *lm != mid || _room_of(acc))
-    return _err(peer, "rematch", "not_allowed");
+  if (!listed || !lm || *lm != mid || _room_of(acc)) return _err(peer, "rematch", "not_allowed");
   _queue_start(peer, acc);
 }
 

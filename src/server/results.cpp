@@ -126,8 +126,7 @@ void ArenaServer::_prune_settled() {
 
 bool ArenaServer::_commit_match_result(const std::string& match_id, Json& result,
                                        const std::vector<std::string>& humans) {
-  if (_db->find("settled_matches", match_id) || _db->find("match_receipts", match_id))
-    return true;
+  if (_db->find("settled_matches", match_id) || _db->find("match_receipts", match_id)) return true;
   // Only what the settlement changes is kept for the roll-back: the humans' records and ranked
   // rows, the entries it sets or removes, and the outbox rows it queues.
   _db->track_changes();
@@ -319,8 +318,8 @@ void ArenaServer::_apply_ranked_result(const std::string& match_id, Json& result
 
 void ArenaServer::_send_last_receipt(uint64_t peer, const std::string& acc) {
   const Json* lm = _db->find("last_match_receipt", acc);
-  const Json* rc = lm && lm->is_string() ? _db->find("match_receipts", lm->get<std::string>())
-                                         : nullptr;
+  const Json* rc =
+      lm && lm->is_string() ? _db->find("match_receipts", lm->get<std::string>()) : nullptr;
   bool listed = false;
   if (rc && rc->is_object() && rc->contains("humans"))
     for (const auto& h : (*rc)["humans"]) listed = listed || (h.is_string() && h == acc);
@@ -498,7 +497,7 @@ void ArenaServer::_poll_erasure() {
   _http->start(rq, [this, batch](const engine::HttpReply& rep) {
     _erasure_in_flight = false;
     if (!rep.completed() || rep.status != 200) return;
-    Json body = Json::parse(rep.body, nullptr, false);
+    Json body = engine::parse_json(rep.body).value_or(Json());
     if (!body.is_object() || !body.contains("deleted") || !body["deleted"].is_array()) return;
     for (const auto& uid : body["deleted"])
       if (uid.is_string() && contains(batch, uid.get<std::string>()))

@@ -53,7 +53,7 @@ void ArenaServer::_verified_qev_profile(const std::string& token,
   rq.ca_file = _opt.service_ca_file;
   _http->start(rq, [done = std::move(done)](const engine::HttpReply& rep) {
     if (!rep.completed() || rep.status != 200) return done(std::nullopt);
-    Json body = Json::parse(rep.body, nullptr, false);
+    Json body = engine::parse_json(rep.body).value_or(Json());
     if (!body.is_object() || !body.contains("user") || !body["user"].is_object())
       return done(std::nullopt);
     const Json& user = body["user"];

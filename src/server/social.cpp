@@ -196,8 +196,8 @@ void ArenaServer::_search(uint64_t peer, const std::string& acc, const Json& msg
   };
   std::string target;
   bool decided = false;
-  const Json* bound = query.size() == 10 && all_digits(query) ? _db->find("qev_index", query)
-                                                               : nullptr;
+  const Json* bound =
+      query.size() == 10 && all_digits(query) ? _db->find("qev_index", query) : nullptr;
   if (bound && bound->is_string()) {
     decided = true;
     if (usable(bound->get<std::string>())) target = bound->get<std::string>();

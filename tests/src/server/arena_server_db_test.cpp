@@ -366,7 +366,9 @@ TEST(ArenaServerDbText, WriterMatchesTheLibraryByteForByte) {
   Json v = Json::parse(R"({"a":"plain","b":"tab\tquote\"back\\slash","c":"Ünïcödé ✓",
       "d":[1,-2,18446744073709551615,-9223372036854775808,0.1,1750000000.5,1e300,-0.0,2.0],
       "e":{},"f":[],"g":null,"h":true,"i":false,"j":"\u0001\u001f\u007f","k":{"x":{"y":[[]]}}})");
-  v["bad_utf8"] = std::string("a\xff\xfe" "b");
+  v["bad_utf8"] = std::string(
+      "a\xff\xfe"
+      "b");
   v[std::string("key\xc3")] = 1;
   EXPECT_EQ(dump_db_json(v), v.dump(-1, ' ', false, Json::error_handler_t::replace));
   auto back = parse_db_json(dump_db_json(v));
@@ -435,7 +437,8 @@ TEST(ArenaServerDbText, ReaderKeepsTheLibrarysMeaningAndRefusesDeepNesting) {
   EXPECT_FALSE(parse_db_json(deep_objects).has_value());
   // A large object with repeated keys: first place, last value, as the library keeps them.
   std::string big = "{";
-  for (int i = 0; i < 100; ++i) big += "\"k" + std::to_string(i % 40) + "\":" + std::to_string(i) + ",";
+  for (int i = 0; i < 100; ++i)
+    big += "\"k" + std::to_string(i % 40) + "\":" + std::to_string(i) + ",";
   big.back() = '}';
   auto got = parse_db_json(big);
   ASSERT_TRUE(got.has_value());
@@ -445,8 +448,8 @@ TEST(ArenaServerDbText, ReaderKeepsTheLibrarysMeaningAndRefusesDeepNesting) {
 
 TEST(ArenaServerDbText, AFileNestedTooDeepIsSetAsideAndTheBackupLoads) {
   DbFixture f("db_load_deep");
-  f.write(f.path, R"({"accounts":{},"reports":)" + std::string(60000, '[') +
-                      std::string(60000, ']') + "}");
+  f.write(f.path,
+          R"({"accounts":{},"reports":)" + std::string(60000, '[') + std::string(60000, ']') + "}");
   f.write(f.path + ".bak",
           R"({"accounts":{"AR-AAAAAA":{"id":"AR-AAAAAA","name":"Ani","created":1}}})");
   auto db = f.open();

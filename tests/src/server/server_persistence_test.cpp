@@ -26,7 +26,10 @@ TEST(ArenaServerPersistence, ProfileChangesSurviveACleanRestart) {
   ASSERT_FALSE(a.hello("Ani").is_null());
   h.clock.advance(1);
   h.settle();  // the sign-in's own write is done: nothing else is pending
-  a.send({{"t", "profile"}, {"name", "Ani Baru"}, {"level", 42}, {"skin", 25},
+  a.send({{"t", "profile"},
+          {"name", "Ani Baru"},
+          {"level", 42},
+          {"skin", 25},
           {"outfit", {{"hat", "none"}}}});
   h.settle();
   const std::string id = a.id, token = a.token;
@@ -105,7 +108,8 @@ TEST(ArenaServerPersistence, AFailedSettlementLeavesTheDatabaseAsItWas) {
     humans.push_back(id);
   }
   // Earlier receipts that the new match replaces, settled entries and queued outbox rows.
-  db.put("match_receipts", "old1", {{"humans", {humans[0], humans[1]}}, {"message", Json::object()}});
+  db.put("match_receipts", "old1",
+         {{"humans", {humans[0], humans[1]}}, {"message", Json::object()}});
   db.put("match_receipts", "old2", {{"humans", {humans[2]}}, {"message", Json::object()}});
   db.put("settled_matches", "old1", true);
   db.put("settled_matches", "old2", true);
@@ -126,9 +130,8 @@ TEST(ArenaServerPersistence, AFailedSettlementLeavesTheDatabaseAsItWas) {
   rows.push_back({{"id", "bot-1"}, {"place", 5}});
   names.push_back({{"id", "bot-1"}, {"name", "Bimo"}, {"bot", true}});
   auto result = [&] {
-    return Json{{"t", "match_result"}, {"mid", "M1"},       {"map_id", "m"},
-                {"mode", "race"},      {"results", rows},   {"score", {0, 0}},
-                {"duration", 30.0},    {"names", names}};
+    return Json{{"t", "match_result"}, {"mid", "M1"},     {"map_id", "m"},    {"mode", "race"},
+                {"results", rows},     {"score", {0, 0}}, {"duration", 30.0}, {"names", names}};
   };
   {
     engine::ScopedIoFaults faults;
