@@ -67,7 +67,8 @@ TEST(ArenaServerStart, PortInUseExitsWithOne) {
 TEST(ServerOptions, ReadsOptionsByPrefixLaterRepeatWins) {
   ServerOptions o;
   o.read_args({"--port=7400", "--db=/tmp/a.json", "--fill-wait=2.5", "--port=7401", "--human-only",
-               "--force-map=arena_01", "--port=nope", "--unknown", "--max-unsigned-per-address=3"});
+               "--force-map=arena_01", "--port=nope", "--unknown", "--max-unsigned-per-address=3",
+               "--max-signed-per-address=5", "--max-signed-per-address=0"});
   EXPECT_EQ(o.port, 7401);
   EXPECT_EQ(o.db_path, "/tmp/a.json");
   EXPECT_DOUBLE_EQ(o.fill_wait, 2.5);
@@ -75,6 +76,7 @@ TEST(ServerOptions, ReadsOptionsByPrefixLaterRepeatWins) {
   EXPECT_FALSE(o.allow_match_bots());
   EXPECT_EQ(o.force_map, "arena_01");
   EXPECT_EQ(o.max_unsigned_per_address, 3);
+  EXPECT_EQ(o.max_signed_per_address, 5);  // 0 is no cap and is ignored
   o.read_env([](const char* k) -> const char* {
     std::string key = k;
     if (key == "QEV_ARENA_MODERATION_SYNC") return "1";
