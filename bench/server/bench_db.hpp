@@ -33,24 +33,24 @@ inline void fill_accounts(ArenaServerDb& db, int n, int friends) {
   using engine::Json;
   for (int i = 0; i < n; ++i) {
     std::string id = account_id(i);
-    db.table("accounts")[id] = {
-        {"id", id},
-        {"name", "Pemain " + std::to_string(i)},
-        {"created", 1.75e9 + i},
-        {"status", "active"},
-        {"skin", 24 + i % 30},
-        {"level", 1 + i % 99},
-        {"outfit", {{"hat", "cap"}, {"trail", "stars"}}},
-        {"match_stats", {{"played", i % 50}, {"wins", i % 7}, {"trophies", i % 300}}}};
-    db.table("token_index")[std::string(64, 'a' + i % 6) + std::to_string(i)] = id;
+    db.put("accounts", id,
+           {{"id", id},
+            {"name", "Pemain " + std::to_string(i)},
+            {"created", 1.75e9 + i},
+            {"status", "active"},
+            {"skin", 24 + i % 30},
+            {"level", 1 + i % 99},
+            {"outfit", {{"hat", "cap"}, {"trail", "stars"}}},
+            {"match_stats", {{"played", i % 50}, {"wins", i % 7}, {"trophies", i % 300}}}});
+    db.put("token_index", std::string(64, 'a' + i % 6) + std::to_string(i), id);
     Json fl = Json::array();
     for (int f = 1; f <= friends; ++f) fl.push_back(account_id((i + f * 37) % n));
-    db.table("friends")[id] = std::move(fl);
-    db.table("requests")[id] = Json::array();
-    db.table("blocks")[id] = Json::array();
+    db.put("friends", id, std::move(fl));
+    db.put("requests", id, Json::array());
+    db.put("blocks", id, Json::array());
     Json rp = Json::array();
     for (int r = 1; r <= 12; ++r) rp.push_back(account_id((i + r * 11) % n));
-    db.table("recent_players")[id] = std::move(rp);
+    db.put("recent_players", id, std::move(rp));
   }
 }
 

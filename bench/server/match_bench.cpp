@@ -12,10 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/server/bench_db.hpp"
 #include "engine/net/enet_host.hpp"
 #include "src/arena/protocol/arena_protocol.hpp"
 #include "src/server/arena_server.hpp"
-#include "bench/server/bench_db.hpp"
 
 namespace {
 
@@ -63,7 +63,7 @@ void BM_SettleMatch(benchmark::State& state) {
   state.counters["file_kb"] =
       static_cast<double>(std::filesystem::file_size(dir + "/server_db.json")) / 1024.0;
 }
-BENCHMARK(BM_SettleMatch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettleMatch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // 64 clients in eight rooms on the packaged "block_panic" map (90 s cap), each sending an input
 // every simulation step as the game does; the loop runs frames of 4 ms like the server program.
@@ -79,6 +79,7 @@ void BM_EightMatchesOnLoopback(benchmark::State& state) {
     opt.port = 0;
     opt.db_path = dir + "/server_db.json";
     opt.max_unsigned_per_address = 64;
+    opt.max_signed_per_address = 64;
     opt.accounts_per_minute = 1000;
     opt.force_map = "block_panic";
     CosmeticsCatalog catalog;

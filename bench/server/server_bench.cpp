@@ -10,10 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/server/bench_db.hpp"
 #include "engine/net/enet_host.hpp"
 #include "src/arena/protocol/arena_protocol.hpp"
 #include "src/server/arena_server.hpp"
-#include "bench/server/bench_db.hpp"
 
 namespace {
 
@@ -56,6 +56,79 @@ void BM_CodecHello(benchmark::State& state) {
 }
 BENCHMARK(BM_CodecHello)->Unit(benchmark::kMicrosecond);
 
+// Start-up on a database of `n` accounts (20 friends and 12 recent players each): reading and
+// checking the file, the start-up repair and opening the port. Then the first leaderboard over
+// every account, asked on loopback, until its answer arrives.
+void BM_ServerStart(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::string dir = bench_dir("start-" + std::to_string(n));
+  {
+    ArenaServerDb seed(dir + "/server_db.json", [](const std::string&) {});
+    fill_accounts(seed, n, 20);
+    if (!seed.save()) state.SkipWithError("seed write failed");
+  }
+  double board_ms = 0;
+  for (auto _ : state) {
+    SystemServerClock clock;
+    ServerOptions opt;
+    opt.bind_address = "127.0.0.1";
+    opt.port = 0;
+    opt.db_path = dir + "/server_db.json";
+    CosmeticsCatalog catalog;
+    catalog.add_skin(24);
+    auto t0 = std::chrono::steady_clock::now();
+    ArenaServer server(opt, clock, catalog, [](const std::string&) {});
+    if (server.start([](const char*) -> const char* { return nullptr; }) != 0) {
+      state.SkipWithError("server did not start");
+      return;
+    }
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    state.PauseTiming();
+    auto client = engine::EnetHost::client();
+    uint64_t conn = client->connect("127.0.0.1", server.port());
+    std::vector<engine::NetEvent> evs;
+    bool welcomed = false, answered = false;
+    std::chrono::steady_clock::time_point asked;
+    for (int i = 0; i < 20000 && !answered; ++i) {
+      server.poll(0);
+      evs.clear();
+      client->poll(evs, 0);
+      for (auto& e : evs) {
+        if (e.kind == engine::NetEventKind::Connect)
+          client->send(conn, 0, R"({"t":"hello","v":1,"token":"","name":"Bot"})");
+        if (e.kind != engine::NetEventKind::Receive) continue;
+        auto j = Json::parse(e.data, nullptr, false);
+        std::string t = engine::str_of(j, "t");
+        if (t == "party" && !welcomed) {
+          welcomed = true;
+          asked = std::chrono::steady_clock::now();
+          client->send(conn, 0, R"({"t":"arena_leaderboard"})");
+        }
+        if (t == "arena_leaderboard") {
+          answered = true;
+          board_ms =
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked)
+                  .count();
+        }
+      }
+      client->flush();
+    }
+    if (!answered) state.SkipWithError("no leaderboard");
+    client.reset();
+    state.ResumeTiming();
+  }
+  state.counters["first_leaderboard_ms"] = board_ms;
+  state.counters["file_mb"] =
+      static_cast<double>(std::filesystem::file_size(dir + "/server_db.json")) / 1048576.0;
+}
+BENCHMARK(BM_ServerStart)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 double thread_cpu_seconds() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -81,6 +154,7 @@ void BM_SixtyFourClientsAtTheLimits(benchmark::State& state) {
     opt.port = 0;
     opt.db_path = dir + "/server_db.json";
     opt.max_unsigned_per_address = 64;
+    opt.max_signed_per_address = 64;
     opt.accounts_per_minute = 1000;
     CosmeticsCatalog catalog;
     catalog.add_skin(24);

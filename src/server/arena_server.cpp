@@ -130,7 +130,7 @@ int ArenaServer::start(const std::function<const char*(const char*)>& getenv_fn)
   }
   if (!_opt.ranked_rule_file.empty()) {
     auto text = engine::read_file(_opt.ranked_rule_file);
-    if (text) _ranked = RankedRule::parse(Json::parse(*text, nullptr, false));
+    if (text) _ranked = RankedRule::parse(engine::parse_json(*text).value_or(Json()));
     if (!_opt.secure() || !_ranked) {
       _ranked.reset();
       _log("Konfigurasi Ranked membutuhkan QEV/DTLS dan aturan valid.");
@@ -178,6 +178,7 @@ void ArenaServer::poll(uint32_t timeout_ms) {
     }
   }
   _expire_unsigned();
+  _close_refused();
   _tick_parties();
   if (_clock.mono() >= _next_sweep) {
     _next_sweep = _clock.mono() + SWEEP_PERIOD;
@@ -230,7 +231,7 @@ bool ArenaServer::_flush_db(bool force) {
         break;
       }
     }
-    if (!r.outbox_key.empty()) _db->table("activity_outbox").erase(r.outbox_key);
+    if (!r.outbox_key.empty()) _db->erase("activity_outbox", r.outbox_key);
     _err(r.peer, "report", "storage_unavailable");
   }
   return false;
@@ -345,6 +346,7 @@ bool ArenaServer::_rate_ok(uint64_t peer) {
 }
 
 void ArenaServer::_on_packet(uint64_t peer, uint8_t channel, const std::string& bytes) {
+  if (_closing.count(peer)) return;
   std::string acc = _session(peer);
   if (channel == engine::CHANNEL_UNRELIABLE) {
     // Channel 1 carries only inputs: a connection outside a room has nothing to send there, and
@@ -411,6 +413,7 @@ void ArenaServer::_on_packet(uint64_t peer, uint8_t channel, const std::string& 
 void ArenaServer::_on_disconnect(uint64_t peer) {
   _buckets.erase(peer);
   _unsigned.erase(peer);
+  _closing.erase(peer);
   _verifying.erase(peer);
   _hello_backoff_peer.erase(peer);
   auto it = _sessions.find(peer);
@@ -520,6 +523,41 @@ bool ArenaServer::_account_creation_ok(uint64_t peer) {
   return true;
 }
 
+bool ArenaServer::_address_full(uint64_t peer, const std::string& acc) const {
+  const auto* p = _host ? _host->peer(peer) : nullptr;
+  if (!p) return false;
+  // A sign-in that takes an account over from a connection of the same address frees that one.
+  const uint64_t replaced = acc.empty() ? 0 : _peer_of(acc);
+  int signed_in = 0;
+  for (const auto& [other, other_acc] : _sessions) {
+    if (other == peer || other == replaced) continue;
+    const auto* op = _host->peer(other);
+    if (op && op->address() == p->address()) ++signed_in;
+  }
+  return signed_in >= _opt.max_signed_per_address;
+}
+
+void ArenaServer::_refuse_address_full(uint64_t peer) {
+  const auto* p = _host->peer(peer);
+  _log("peer " + std::to_string(peer) + " ditolak: terlalu banyak akun masuk dari " +
+       (p ? p->address() : std::string("?")));
+  _err(peer, "hello", "too_many_sessions");
+  // Closed a little later: a close in the same datagram burst would drop the error unread.
+  _closing[peer] = _clock.mono() + CLOSE_AFTER_REFUSAL;
+}
+
+void ArenaServer::_close_refused() {
+  const double now = _clock.mono();
+  for (auto it = _closing.begin(); it != _closing.end();) {
+    if (now < it->second) {
+      ++it;
+      continue;
+    }
+    _host->disconnect(it->first);
+    it = _closing.erase(it);
+  }
+}
+
 void ArenaServer::_hello(uint64_t peer, const Json& msg) {
   if (!_session(peer).empty()) return;
   if (proto::whole_field(msg, "v", -1) != proto::PROTO) {
@@ -529,20 +567,22 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
   std::string acc;
   std::string token = proto::text_field(msg, "token");
   if (engine::utf8_to_u32(token).size() == 64) {
-    Json& idx = _db->table("token_index");
-    auto it = idx.find(engine::sha256_hex(token));
-    if (it != idx.end() && it->is_string() && _db->has_account(it->get<std::string>()))
-      acc = it->get<std::string>();
+    const Json* owner = _db->find("token_index", engine::sha256_hex(token));
+    if (owner && owner->is_string() && _db->has_account(owner->get<std::string>()))
+      acc = owner->get<std::string>();
   }
   if (_opt.secure()) {
     // A second hello while this connection's account check runs is ignored.
-    if (!_verifying.count(peer)) _secure_hello(peer, msg, acc);
+    if (_verifying.count(peer)) return;
+    if (_address_full(peer, acc)) return _refuse_address_full(peer);
+    _secure_hello(peer, msg, acc);
     return;
   }
   if (msg.contains("qev_access") || (!acc.empty() && _db->account(acc)->contains("qev_uid"))) {
     _err(peer, "hello", "qev_transport_required");
     return;
   }
+  if (_address_full(peer, acc)) return _refuse_address_full(peer);
   std::string new_token;
   if (acc.empty()) {
     if (!_account_creation_ok(peer)) {
@@ -560,11 +600,17 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
     rec["name"] = msg.contains("name") ? _clean_name(proto::text_field(msg, "name")) : "Pemain";
     rec["created"] = _clock.wall();
     rec["status"] = "active";
-    _db->table("accounts")[acc] = std::move(rec);
     // Only the token's digest is kept: a stolen database file cannot sign anyone in.
-    _db->table("token_index")[engine::sha256_hex(new_token)] = acc;
-    for (auto key : {"friends", "requests", "blocks", "recent_players"})
-      _db->table(key)[acc] = Json::array();
+    const std::string digest = engine::sha256_hex(new_token);
+    _db->add_account(acc, std::move(rec), digest);
+    // The token must be on disk before the client keeps it: a token the file does not know
+    // would sign into a new, empty account after a restart.
+    _save_soon();
+    if (!_flush_db(true)) {
+      _db->drop_account(acc, digest);
+      _err(peer, "hello", "storage_unavailable");
+      return;
+    }
   }
   _complete_hello(peer, acc, msg, new_token, false);
 }
@@ -589,10 +635,7 @@ void ArenaServer::_complete_hello(uint64_t peer, const std::string& acc, const J
   _graces.erase(acc);
 
   _profile(acc, msg, verified);
-  // A new account's token must be on disk before the client keeps it; other sign-ins join the
-  // next grouped write.
   _save_soon();
-  if (!new_token.empty()) _flush_db(true);
 
   Json w = Json::object();
   w["t"] = "welcome";
@@ -608,11 +651,11 @@ void ArenaServer::_complete_hello(uint64_t peer, const std::string& acc, const J
   _notify_friends(acc);
   _ensure_party(acc);
 
-  Json& cancelled = _db->table("cancelled_matches");
-  if (auto it = cancelled.find(acc); it != cancelled.end() && it->is_string()) {
+  if (const Json* cancelled = _db->find("cancelled_matches", acc);
+      cancelled && cancelled->is_string()) {
     Json m = Json::object();
     m["t"] = "match_cancelled";
-    m["mid"] = *it;
+    m["mid"] = *cancelled;
     m["reason"] = "server_restart";
     _send(peer, m);
   }
@@ -623,6 +666,7 @@ void ArenaServer::_complete_hello(uint64_t peer, const std::string& acc, const J
 void ArenaServer::_profile(const std::string& account, const Json& msg, bool verified) {
   Json* rec = _db->account(account);
   if (!rec || !msg.is_object()) return;
+  const Json before = *rec;
   bool accept = !rec->contains("qev_uid") || verified;
   if (msg.contains("name")) (*rec)["name"] = _clean_name(proto::text_field(msg, "name"));
   if (accept && msg.contains("skin") && msg["skin"].is_number()) {
@@ -653,14 +697,14 @@ void ArenaServer::_profile(const std::string& account, const Json& msg, bool ver
     }
     (*rec)["outfit"] = std::move(out);
   }
+  if (*rec != before) _save_soon();
   if (Party* p = _party_of(account)) _push_party(p->id);
 }
 
 bool ArenaServer::_erase_local_account(const std::string& uid) {
-  Json& qev = _db->table("qev_index");
-  auto it = qev.find(uid);
-  if (it == qev.end() || !it->is_string()) return false;
-  std::string acc = it->get<std::string>();
+  const Json* bound = _db->find("qev_index", uid);
+  if (!bound || !bound->is_string()) return false;
+  std::string acc = bound->get<std::string>();
   if (_in_running_room(acc) || !_db->has_account(acc)) return false;
   bool ok = _db->erase_account(uid, [this] { return "erased-" + _random_token_hex(8); });
   if (!ok) return false;

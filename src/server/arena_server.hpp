@@ -68,6 +68,8 @@ inline constexpr double ROOM_ACC_CAP = 0.25;
 inline constexpr int ROOM_STEPS_PER_FRAME = 4;
 /// Seconds between tries of storing a finished match that could not be stored.
 inline constexpr double PERSIST_RETRY = 2.0;
+/// Seconds a refused connection stays open so that its error arrives before the close.
+inline constexpr double CLOSE_AFTER_REFUSAL = 0.5;
 /// Seconds between erasure polls.
 inline constexpr double ERASURE_PERIOD = 15.0;
 /// Shortest wait before the next outbox delivery, seconds (doubled after each failure).
@@ -317,6 +319,7 @@ class ArenaServer {
   struct Invite {
     std::string party_id;
     double exp = 0;
+    std::string inviter;
   };
   struct Code {
     std::string party_id;
@@ -339,6 +342,7 @@ class ArenaServer {
   bool _rate_ok(uint64_t peer);
   void _install_handlers();
   void _expire_unsigned();
+  void _close_refused();
   void _tick_parties();
   void _sweep();
 
@@ -374,6 +378,9 @@ class ArenaServer {
   void _apply_ready_rule(Party& p);
   bool _has_invite(const std::string& invitee, const std::string& party_id, bool unexpired);
   void _remove_invite(const std::string& invitee, const std::string& party_id);
+  bool _invite_live(const std::string& invitee, const Invite& invite, double now);
+  void _drop_party_invites(const std::string& party_id);
+  void _drop_invites_from(const std::string& inviter, const std::string& invitee);
   void _withdraw_invites_between(const std::string& a, const std::string& b);
   void _age_out_reports();
   void _install_match_handlers();
@@ -402,6 +409,8 @@ class ArenaServer {
   void _hello_failed(uint64_t peer);
   std::string _random_token_hex(size_t bytes);
   bool _account_creation_ok(uint64_t peer);
+  bool _address_full(uint64_t peer, const std::string& acc) const;
+  void _refuse_address_full(uint64_t peer);
 
   ServerOptions _opt;
   ServerClock& _clock;
@@ -420,6 +429,7 @@ class ArenaServer {
   std::unordered_map<std::string, double> _cooldowns;
   std::set<uint64_t> _verifying;
   std::map<uint64_t, Unsigned> _unsigned;
+  std::map<uint64_t, double> _closing;
   std::unordered_map<std::string, std::deque<double>> _creations;
   std::unordered_map<std::string, std::deque<double>> _search_log;
 

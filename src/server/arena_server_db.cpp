@@ -1,18 +1,27 @@
 #include "src/server/arena_server_db.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <unordered_set>
 
 #include "engine/io/files.hpp"
+#include "src/server/db_json.hpp"
 
 namespace tumblo::server {
 namespace {
 
 using engine::Json;
 
+// Entry `i` of an ordered object (whose operator[] takes keys only).
+inline auto& entry(engine::Json::object_t& obj, size_t i) {
+  return *(obj.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
 // Keeps only the text elements of an array; counts what it dropped.
 size_t keep_strings(Json& arr) {
+  if (std::all_of(arr.begin(), arr.end(), [](const Json& e) { return e.is_string(); })) return 0;
   Json out = Json::array();
   size_t dropped = 0;
   for (auto& e : arr) {
@@ -38,8 +47,12 @@ bool ArenaServerDb::_read_candidate(const std::string& path, Json& out, bool& ex
   if (!engine::is_file(path)) return false;
   auto text = engine::read_file(path);
   if (text) {
-    out = Json::parse(*text, nullptr, false);
-    if (!out.is_discarded() && out.is_object()) return true;
+    auto parsed = parse_db_json(*text);
+    text.reset();
+    if (parsed && parsed->is_object()) {
+      out = std::move(*parsed);
+      return true;
+    }
   }
   exists_bad = true;
   return false;
@@ -65,6 +78,7 @@ void ArenaServerDb::load(double wall) {
     if (have) _log("database dimuat dari cadangan " + _path + ".bak");
   }
   for (auto k : TABLES) _data[std::string(k)] = (k == "reports") ? Json::array() : Json::object();
+  _reindex_all();
   if (have) {
     for (auto k : TABLES) {
       std::string key(k);
@@ -73,6 +87,7 @@ void ArenaServerDb::load(double wall) {
     }
   }
   _validate();
+  _reindex_all();
 }
 
 void ArenaServerDb::_validate() {
@@ -98,7 +113,7 @@ void ArenaServerDb::_validate() {
       continue;
     }
     Json& a = *it;
-    a["id"] = it.key();
+    if (auto id = a.find("id"); id == a.end() || *id != it.key()) a["id"] = it.key();
     if (!a.contains("name") || !a["name"].is_string()) a["name"] = "Pemain";
     if (!a.contains("status") || !a["status"].is_string()) a["status"] = "active";
     if (!a.contains("created") || !a["created"].is_number()) a["created"] = 0.0;
@@ -110,8 +125,12 @@ void ArenaServerDb::_validate() {
       if (a.contains(f) && !a[f].is_string()) a.erase(f);
     ++it;
   }
+  // One set of keys per table: a lookup per entry, never a scan of the ordered object.
+  std::unordered_set<std::string_view> account_ids;
+  account_ids.reserve(accounts.size());
+  for (const auto& [id, rec] : accounts.get_ref<Json::object_t&>()) account_ids.insert(id);
   auto has_acc = [&](const Json& v) {
-    return v.is_string() && accounts.contains(v.get<std::string>());
+    return v.is_string() && account_ids.count(v.get_ref<const std::string&>()) > 0;
   };
 
   for (auto key : {"token_index", "qev_index", "last_match_receipt", "cancelled_matches"}) {
@@ -140,9 +159,15 @@ void ArenaServerDb::_validate() {
     }
   }
   // Every account has its friends, requests, blocks and recent players lists.
-  for (auto it = accounts.begin(); it != accounts.end(); ++it)
-    for (auto key : {"friends", "requests", "blocks", "recent_players"})
-      if (!table(key).contains(it.key())) table(key)[it.key()] = Json::array();
+  for (auto key : {"friends", "requests", "blocks", "recent_players"}) {
+    auto& lists = table(key).get_ref<Json::object_t&>();
+    std::unordered_set<std::string> listed;
+    listed.reserve(lists.size());
+    for (const auto& [id, l] : lists) listed.insert(id);
+    reserve_entries(lists, accounts.size());
+    for (const auto& [id, rec] : accounts.get_ref<Json::object_t&>())
+      if (!listed.count(id)) lists.emplace_back(id, Json::array());
+  }
 
   Json& reports = want("reports", true);
   Json kept = Json::array();
@@ -223,39 +248,202 @@ void ArenaServerDb::_validate() {
 }
 
 bool ArenaServerDb::save() {
-  std::string text = _data.dump(-1, ' ', false, Json::error_handler_t::replace);
-  std::string tmp = _path + ".tmp";
-  std::string bak = _path + ".bak";
-  if (!engine::write_file(tmp, text)) return false;
-  // The previous file becomes the ".bak"; between the two moves a crash leaves only the ".bak",
-  // which load() falls back to.
-  bool had_main = engine::is_file(_path);
-  if (had_main && !engine::rename_file(_path, bak)) return false;
-  if (!engine::rename_file(tmp, _path)) {
-    if (had_main) engine::rename_file(bak, _path);
+  const std::string tmp = _path + ".tmp";
+  const std::string bak = _path + ".bak";
+  auto write = [&] {
+    // The text buffer is kept between writes: a fresh one of many megabytes costs its pages.
+    dump_db_json_into(_data, _text);
+    if (!engine::write_file(tmp, _text)) return false;
+    // The previous file becomes the ".bak"; between the two moves a crash leaves only the
+    // ".bak", which load() falls back to.
+    bool had_main = engine::is_file(_path);
+    if (had_main && !engine::rename_file(_path, bak)) return false;
+    if (!engine::rename_file(tmp, _path)) {
+      if (had_main) engine::rename_file(bak, _path);
+      return false;
+    }
+    return true;
+  };
+  if (!write()) {
+    if (!_write_failing) _log("database " + _path + " gagal ditulis; perubahan tetap di memori");
+    _write_failing = true;
     return false;
   }
+  if (_write_failing) _log("database " + _path + " tertulis lagi");
+  _write_failing = false;
   ++_saves;
   return true;
+}
+
+size_t ArenaServerDb::_slot(std::string_view table_key) {
+  for (size_t i = 0; i < TABLES.size(); ++i)
+    if (TABLES[i] == table_key) return i;
+  return 0;
+}
+
+void ArenaServerDb::_reindex_all() {
+  for (auto& ix : _index) ix.stale = true;
+}
+
+void ArenaServerDb::restore(Json copy) {
+  _data = std::move(copy);
+  _reindex_all();
 }
 
 Json* ArenaServerDb::_find(std::string_view table_key, const std::string& id) {
   Json& t = table(table_key);
   if (!t.is_object()) return nullptr;
   auto& obj = t.get_ref<Json::object_t&>();
-  auto& cache = _pos[std::string(table_key)];
-  auto c = cache.find(id);
-  if (c != cache.end() && c->second < obj.size()) {
-    auto it = obj.begin() + static_cast<std::ptrdiff_t>(c->second);
-    if (it->first == id) return &it->second;
+  Index& ix = _index[_slot(table_key)];
+  auto rebuild = [&] {
+    ix.pos.clear();
+    ix.pos.reserve(obj.size());
+    for (size_t i = 0; i < obj.size(); ++i) ix.pos.emplace(entry(obj, i).first, i);
+    ix.object = &obj;
+    ix.covered = obj.size();
+    ix.stale = false;
+  };
+  if (ix.stale || ix.object != &obj || obj.size() < ix.covered) rebuild();
+  // New keys are appended: only the tail since the last look needs indexing.
+  for (; ix.covered < obj.size(); ++ix.covered)
+    ix.pos.emplace(entry(obj, ix.covered).first, ix.covered);
+  auto at = ix.pos.find(id);
+  if (at == ix.pos.end()) return nullptr;
+  if (at->second < obj.size() && entry(obj, at->second).first == id)
+    return &entry(obj, at->second).second;
+  // The table changed behind the index's back: one pass puts it right.
+  rebuild();
+  at = ix.pos.find(id);
+  return at == ix.pos.end() ? nullptr : &entry(obj, at->second).second;
+}
+
+Json* ArenaServerDb::find(std::string_view table_key, const std::string& key) {
+  return _find(table_key, key);
+}
+
+void ArenaServerDb::_record(size_t slot, const std::string& key) {
+  if (!_tracking) return;
+  Change c;
+  c.table = slot;
+  c.key = key;
+  if (Json* v = _find(TABLES[slot], key)) {
+    c.existed = true;
+    c.pos = _index[slot].pos.at(key);
+    c.value = *v;
   }
-  for (auto it = obj.begin(); it != obj.end(); ++it) {
-    if (it->first == id) {
-      cache[id] = static_cast<size_t>(it - obj.begin());
-      return &it->second;
+  _changes.push_back(std::move(c));
+}
+
+void ArenaServerDb::remember(std::string_view table_key, const std::string& key) {
+  _record(_slot(table_key), key);
+}
+
+Json& ArenaServerDb::put(std::string_view table_key, const std::string& key, Json value) {
+  _record(_slot(table_key), key);
+  if (Json* v = _find(table_key, key)) {
+    *v = std::move(value);
+    return *v;
+  }
+  Json& t = table(table_key);
+  if (!t.is_object()) t = Json::object();
+  return append_entry(t.get_ref<Json::object_t&>(), key, std::move(value));
+}
+
+bool ArenaServerDb::erase(std::string_view table_key, const std::string& key) {
+  if (!_find(table_key, key)) return false;
+  _record(_slot(table_key), key);
+  const size_t slot = _slot(table_key);
+  auto& obj = table(table_key).get_ref<Json::object_t&>();
+  obj.erase(obj.begin() + static_cast<std::ptrdiff_t>(_index[slot].pos.at(key)));
+  _index[slot].stale = true;
+  return true;
+}
+
+size_t ArenaServerDb::erase_keys(std::string_view table_key, const std::vector<std::string>& keys) {
+  const size_t slot = _slot(table_key);
+  std::vector<size_t> at;
+  for (const auto& k : keys)
+    if (_find(table_key, k)) at.push_back(_index[slot].pos.at(k));
+  if (at.empty()) return 0;
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  auto& obj = table(table_key).get_ref<Json::object_t&>();
+  // Recorded as if erased one by one from the front, so that a roll-back puts each back in place.
+  for (size_t n = 0; n < at.size() && _tracking; ++n) {
+    Change c;
+    c.table = slot;
+    c.key = entry(obj, at[n]).first;
+    c.existed = true;
+    c.pos = at[n] - n;
+    c.value = entry(obj, at[n]).second;
+    _changes.push_back(std::move(c));
+  }
+  Json::object_t kept;
+  kept.reserve(obj.size() - at.size());
+  size_t next = 0;
+  for (size_t i = 0; i < obj.size(); ++i) {
+    if (next < at.size() && at[next] == i) {
+      ++next;
+      continue;
     }
+    kept.emplace_back(entry(obj, i).first, std::move(entry(obj, i).second));
   }
-  return nullptr;
+  obj = std::move(kept);
+  _index[slot].stale = true;
+  return at.size();
+}
+
+void ArenaServerDb::track_changes() {
+  _changes.clear();
+  _tracking = true;
+}
+
+void ArenaServerDb::keep_changes() {
+  _changes.clear();
+  _tracking = false;
+}
+
+void ArenaServerDb::roll_back() {
+  _tracking = false;
+  for (size_t i = _changes.size(); i-- > 0;) {
+    Change& c = _changes[i];
+    const std::string_view key = TABLES[c.table];
+    Json* now = _find(key, c.key);
+    if (!c.existed) {
+      if (now) erase(key, c.key);
+      continue;
+    }
+    if (now && _index[c.table].pos.at(c.key) == c.pos) {
+      *now = std::move(c.value);
+      continue;
+    }
+    if (now) erase(key, c.key);
+    // Back at its old place: the object is rebuilt around it (rare, only after failed writes).
+    auto& obj = table(key).get_ref<Json::object_t&>();
+    Json::object_t rebuilt;
+    rebuilt.reserve(obj.size() + 1);
+    const size_t pos = std::min(c.pos, obj.size());
+    for (size_t k = 0; k < obj.size(); ++k) {
+      if (k == pos) rebuilt.emplace_back(c.key, std::move(c.value));
+      rebuilt.emplace_back(entry(obj, k).first, std::move(entry(obj, k).second));
+    }
+    if (pos == obj.size()) rebuilt.emplace_back(c.key, std::move(c.value));
+    obj = std::move(rebuilt);
+    _index[c.table].stale = true;
+  }
+  _changes.clear();
+}
+
+void ArenaServerDb::add_account(const std::string& id, Json record, const std::string& digest) {
+  put("accounts", id, std::move(record));
+  put("token_index", digest, id);
+  for (auto key : {"friends", "requests", "blocks", "recent_players"}) put(key, id, Json::array());
+}
+
+void ArenaServerDb::drop_account(const std::string& id, const std::string& digest) {
+  erase("accounts", id);
+  erase("token_index", digest);
+  for (auto key : {"friends", "requests", "blocks", "recent_players"}) erase(key, id);
 }
 
 Json* ArenaServerDb::account(const std::string& id) {
@@ -264,7 +452,7 @@ Json* ArenaServerDb::account(const std::string& id) {
 
 Json& ArenaServerDb::list(std::string_view table_key, const std::string& id) {
   Json* l = _find(table_key, id);
-  if (!l) l = &table(table_key)[id];
+  if (!l) l = &put(table_key, id, Json::array());
   if (!l->is_array()) *l = Json::array();
   return *l;
 }
@@ -317,28 +505,27 @@ bool ArenaServerDb::register_active_match(const std::string& match_id,
                                           const std::vector<std::string>& humans) {
   Json arr = Json::array();
   for (const auto& h : humans) arr.push_back(h);
-  table("active_matches")[match_id] = std::move(arr);
+  put("active_matches", match_id, std::move(arr));
   if (save()) return true;
-  table("active_matches").erase(match_id);
+  erase("active_matches", match_id);
   return false;
 }
 
 void ArenaServerDb::acknowledge_cancelled_match(const std::string& account,
                                                 const std::string& match_id) {
-  Json& c = table("cancelled_matches");
-  auto it = c.find(account);
-  if (match_id.empty() || it == c.end() || !it->is_string() || it->get<std::string>() != match_id)
+  const Json* e = find("cancelled_matches", account);
+  if (match_id.empty() || !e || !e->is_string() || e->get_ref<const std::string&>() != match_id)
     return;
-  c.erase(account);
-  if (!save()) c[account] = match_id;
+  erase("cancelled_matches", account);
+  if (!save()) put("cancelled_matches", account, match_id);
 }
 
 bool ArenaServerDb::erase_account(const std::string& uid,
                                   const std::function<std::string()>& anon_id) {
   Json& qev = table("qev_index");
-  auto qit = qev.find(uid);
-  if (qit == qev.end() || !qit->is_string()) return false;
-  const std::string acc = qit->get<std::string>();
+  const Json* bound = find("qev_index", uid);
+  if (!bound || !bound->is_string()) return false;
+  const std::string acc = bound->get<std::string>();
   Json* rec = account(acc);
   if (!rec) return false;
   Json before = copy();
@@ -356,7 +543,13 @@ bool ArenaServerDb::erase_account(const std::string& uid,
   for (auto key : {"friends", "requests", "blocks", "recent_players"}) {
     Json& t = table(key);
     t.erase(acc);
-    for (auto it = t.begin(); it != t.end(); ++it) list_remove(key, it.key(), acc);
+    for (auto& l : t) {
+      if (!l.is_array()) continue;
+      auto& arr = l.get_ref<Json::array_t&>();
+      arr.erase(std::remove_if(arr.begin(), arr.end(),
+                               [&](const Json& e) { return e.is_string() && e == acc; }),
+                arr.end());
+    }
   }
   Json& ranked = table("ranked");
   for (auto season = ranked.begin(); season != ranked.end(); ++season) {
@@ -462,6 +655,7 @@ bool ArenaServerDb::erase_account(const std::string& uid,
     ++it;
   }
 
+  _reindex_all();
   if (save()) return true;
   restore(std::move(before));
   return false;

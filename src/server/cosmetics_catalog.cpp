@@ -23,7 +23,7 @@ CosmeticsCatalog::CosmeticsCatalog() : _items(outfit_items()) {}
 bool CosmeticsCatalog::load_skins(const std::string& path) {
   auto text = engine::read_file(path);
   if (!text) return false;
-  auto j = engine::Json::parse(*text, nullptr, false);
+  auto j = engine::parse_json(*text).value_or(engine::Json());
   if (j.is_discarded() || !j.is_array()) return false;
   for (const auto& e : j)
     if (e.is_object() && e.contains("id") && e["id"].is_number())

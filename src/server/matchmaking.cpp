@@ -381,15 +381,12 @@ void ArenaServer::_spectator_chaos(uint64_t peer, const std::string& acc, const 
 
 void ArenaServer::_rematch(uint64_t peer, const std::string& acc, const Json& msg) {
   std::string mid = proto::text_field(msg, "mid");
-  const Json& receipts = _db->table("match_receipts");
-  auto rc = receipts.find(mid);
+  const Json* rc = _db->find("match_receipts", mid);
   bool listed = false;
-  if (rc != receipts.end() && rc->is_object() && rc->contains("humans"))
+  if (rc && rc->is_object() && rc->contains("humans"))
     for (const auto& h : (*rc)["humans"]) listed = listed || (h.is_string() && h == acc);
-  const Json& last = _db->table("last_match_receipt");
-  auto lm = last.find(acc);
-  if (!listed || lm == last.end() || *lm != mid || _room_of(acc))
-    return _err(peer, "rematch", "not_allowed");
+  const Json* lm = _db->find("last_match_receipt", acc);
+  if (!listed || !lm || *lm != mid || _room_of(acc)) return _err(peer, "rematch", "not_allowed");
   _queue_start(peer, acc);
 }
 

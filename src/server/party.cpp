@@ -131,7 +131,11 @@ void ArenaServer::_party_leave(const std::string& account, bool no_solo) {
                                   [&](const Invite& i) { return i.party_id == pid; }),
                    list.end());
     } else {
-      if (p->leader == account) p->leader = p->members.front();
+      if (p->leader == account) {
+        // The invites were the old leader's: they go with it.
+        p->leader = p->members.front();
+        _drop_party_invites(pid);
+      }
       _apply_ready_rule(*p);
       _push_party(pid);
     }
@@ -242,14 +246,45 @@ void ArenaServer::_sweep() {
 
 // ---- invites ----
 
+bool ArenaServer::_invite_live(const std::string& invitee, const Invite& invite, double now) {
+  // An invite speaks for its inviter: it holds only while the inviter leads the party and is
+  // still the invitee's friend.
+  if (invite.exp <= now) return false;
+  const Party* p = _party(invite.party_id);
+  return p && p->leader == invite.inviter && _db->list_has("friends", invite.inviter, invitee);
+}
+
 bool ArenaServer::_has_invite(const std::string& invitee, const std::string& party_id,
                               bool unexpired) {
   auto it = _invites.find(invitee);
   if (it == _invites.end()) return false;
   double now = _clock.wall();
   for (const auto& i : it->second)
-    if (i.party_id == party_id && (!unexpired || i.exp > now)) return true;
+    if (i.party_id == party_id && (!unexpired || _invite_live(invitee, i, now))) return true;
   return false;
+}
+
+void ArenaServer::_drop_party_invites(const std::string& party_id) {
+  std::vector<std::string> told;
+  for (auto it = _invites.begin(); it != _invites.end();) {
+    auto& list = it->second;
+    auto gone = std::remove_if(list.begin(), list.end(),
+                               [&](const Invite& i) { return i.party_id == party_id; });
+    if (gone != list.end()) told.push_back(it->first);
+    list.erase(gone, list.end());
+    it = list.empty() ? _invites.erase(it) : std::next(it);
+  }
+  for (const auto& invitee : told) _push_social(invitee);
+}
+
+void ArenaServer::_drop_invites_from(const std::string& inviter, const std::string& invitee) {
+  auto it = _invites.find(invitee);
+  if (it == _invites.end()) return;
+  auto& list = it->second;
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const Invite& i) { return i.inviter == inviter; }),
+             list.end());
+  if (list.empty()) _invites.erase(it);
 }
 
 void ArenaServer::_remove_invite(const std::string& invitee, const std::string& party_id) {
@@ -289,7 +324,7 @@ void ArenaServer::_party_invite(uint64_t peer, const std::string& acc, const Jso
   if (p->state != "idle") return _err(peer, "party_invite", "party_busy");
   if (_has_invite(to, p->id, true)) return _err(peer, "party_invite", "duplicate");
   _remove_invite(to, p->id);
-  _invites[to].push_back({p->id, _clock.wall() + INVITE_TTL});
+  _invites[to].push_back({p->id, _clock.wall() + INVITE_TTL, acc});
   _push_social(acc);
   _push_social(to);
   _send(peer, proto::ok("party_invite"));
@@ -424,6 +459,8 @@ void ArenaServer::_party_transfer(uint64_t peer, const std::string& acc, const J
   if (p->state != "idle" || _peer_of(id) == 0) return _err(peer, "party_transfer", "party_busy");
   p->leader = id;
   _apply_ready_rule(*p);
+  _drop_party_invites(p->id);
+  _push_social(acc);
   _push_party(p->id);
 }
 

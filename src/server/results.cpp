@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/io/sha256.hpp"
 #include "src/server/arena_server.hpp"
@@ -98,27 +101,50 @@ void ArenaServer::_remember_recent(const std::vector<std::string>& humans) {
 }
 
 void ArenaServer::_queue_activity(const std::string& key, Json row) {
-  Json& out = _db->table("activity_outbox");
-  out.erase(key);
-  out[key] = std::move(row);
+  _db->erase("activity_outbox", key);
+  _db->put("activity_outbox", key, std::move(row));
 }
 
 void ArenaServer::_prune_settled() {
-  // A settled entry matters only while its match can still be settled again: a live room
-  // (retrying) or a receipt that names it. Everything else is dropped so the table stays small.
-  Json& settled = _db->table("settled_matches");
-  const Json& receipts = _db->table("match_receipts");
-  for (auto it = settled.begin(); it != settled.end();)
-    it =
-        (receipts.contains(it.key()) || _rooms.count(it.key())) ? std::next(it) : settled.erase(it);
+  // Receipts that no account names any more go, and with them the settled entries that matter
+  // only while their match can still be settled again (a live room retrying, or a receipt).
+  std::unordered_set<std::string_view> named;
+  const auto& last = _db->table("last_match_receipt").get_ref<const Json::object_t&>();
+  named.reserve(last.size());
+  for (const auto& [acc, mid] : last)
+    if (mid.is_string()) named.insert(mid.get_ref<const std::string&>());
+  std::vector<std::string> unnamed;
+  for (const auto& [mid, r] : _db->table("match_receipts").get_ref<const Json::object_t&>())
+    if (!named.count(mid)) unnamed.push_back(mid);
+  named.clear();
+  _db->erase_keys("match_receipts", unnamed);
+  std::vector<std::string> done;
+  for (const auto& [mid, v] : _db->table("settled_matches").get_ref<const Json::object_t&>())
+    if (!_rooms.count(mid) && !_db->find("match_receipts", mid)) done.push_back(mid);
+  _db->erase_keys("settled_matches", done);
 }
 
 bool ArenaServer::_commit_match_result(const std::string& match_id, Json& result,
                                        const std::vector<std::string>& humans) {
-  if (_db->table("settled_matches").contains(match_id) ||
-      _db->table("match_receipts").contains(match_id))
-    return true;
-  Json before = _db->copy();
+  if (_db->find("settled_matches", match_id) || _db->find("match_receipts", match_id)) return true;
+  // Only what the settlement changes is kept for the roll-back: the humans' records and ranked
+  // rows, the entries it sets or removes, and the outbox rows it queues.
+  _db->track_changes();
+  std::string season;
+  bool season_existed = false;
+  std::vector<std::pair<std::string, std::optional<Json>>> ranked_before;
+  if (_ranked) {
+    season = _ranked->season;
+    Json& seasons = _db->table("ranked");
+    auto sit = seasons.find(season);
+    season_existed = sit != seasons.end();
+    for (const auto& h : humans) {
+      std::optional<Json> old;
+      if (season_existed && sit->is_object())
+        if (auto p = sit->find(h); p != sit->end()) old = *p;
+      ranked_before.emplace_back(h, std::move(old));
+    }
+  }
   _apply_ranked_result(match_id, result, humans);
   bool eligible = !(result.contains("ranked") && !engine::bool_of(result["ranked"], "rated"));
   Json& rows = result["results"];
@@ -134,9 +160,9 @@ bool ArenaServer::_commit_match_result(const std::string& match_id, Json& result
   const std::string source = "arena:" + engine::sha256_hex(match_id);
   for (auto& row : rows) {
     std::string id = engine::str_of(row, "id");
-    if (!contains(humans, id)) continue;
+    if (!contains(humans, id) || !_db->account(id)) continue;
+    _db->remember("accounts", id);
     Json* acc = _db->account(id);
-    if (!acc) continue;
     int64_t place = engine::int_of(row, "place");
     int64_t trophies = 0;
     if (eligible && place >= 1 && place <= static_cast<int64_t>(_trophies.size()))
@@ -147,7 +173,7 @@ bool ArenaServer::_commit_match_result(const std::string& match_id, Json& result
     st["played"] = engine::int_of(st, "played") + 1;
     st["wins"] = engine::int_of(st, "wins") + (place == 1 && winner ? 1 : 0);
     st["trophies"] = engine::int_of(st, "trophies") + trophies;
-    _db->table("last_match_receipt")[id] = match_id;
+    _db->put("last_match_receipt", id, match_id);
     if (!eligible) continue;
     std::string qev_id = engine::str_of(*acc, "qev_id");
     if (!_opt.activity_secret.empty() && !qev_id.empty()) {
@@ -176,21 +202,31 @@ bool ArenaServer::_commit_match_result(const std::string& match_id, Json& result
       _queue_activity("result:" + match_id + ":" + uid, std::move(m));
     }
   }
-  _db->table("active_matches").erase(match_id);
-  _db->table("settled_matches")[match_id] = true;
+  _db->erase("active_matches", match_id);
+  _db->put("settled_matches", match_id, true);
   Json receipt = Json::object();
   receipt["humans"] = humans;
   receipt["message"] = result;
-  _db->table("match_receipts")[match_id] = std::move(receipt);
-  std::set<std::string> named;
-  for (const auto& v : _db->table("last_match_receipt"))
-    if (v.is_string()) named.insert(v.get<std::string>());
-  Json& receipts = _db->table("match_receipts");
-  for (auto it = receipts.begin(); it != receipts.end();)
-    it = named.count(it.key()) ? std::next(it) : receipts.erase(it);
+  _db->put("match_receipts", match_id, std::move(receipt));
   _prune_settled();
-  if (_db->save()) return true;
-  _db->restore(std::move(before));
+  if (_db->save()) {
+    _db->keep_changes();
+    return true;
+  }
+  _db->roll_back();
+  if (_ranked) {
+    Json& seasons = _db->table("ranked");
+    if (!season_existed) {
+      seasons.erase(season);
+    } else if (auto sit = seasons.find(season); sit != seasons.end() && sit->is_object()) {
+      for (auto& [h, old] : ranked_before) {
+        if (old)
+          (*sit)[h] = std::move(*old);
+        else
+          sit->erase(h);
+      }
+    }
+  }
   // The result message is rebuilt at the next try.
   return false;
 }
@@ -281,13 +317,11 @@ void ArenaServer::_apply_ranked_result(const std::string& match_id, Json& result
 // ---- receipts and boards ----
 
 void ArenaServer::_send_last_receipt(uint64_t peer, const std::string& acc) {
-  const Json& last = _db->table("last_match_receipt");
-  auto lm = last.find(acc);
-  const Json& receipts = _db->table("match_receipts");
-  auto rc =
-      lm != last.end() && lm->is_string() ? receipts.find(lm->get<std::string>()) : receipts.end();
+  const Json* lm = _db->find("last_match_receipt", acc);
+  const Json* rc =
+      lm && lm->is_string() ? _db->find("match_receipts", lm->get<std::string>()) : nullptr;
   bool listed = false;
-  if (rc != receipts.end() && rc->is_object() && rc->contains("humans"))
+  if (rc && rc->is_object() && rc->contains("humans"))
     for (const auto& h : (*rc)["humans"]) listed = listed || (h.is_string() && h == acc);
   if (!listed || !rc->contains("message") || !(*rc)["message"].is_object())
     return _err(peer, "last_match_result", "not_found");
@@ -298,26 +332,32 @@ void ArenaServer::_send_last_receipt(uint64_t peer, const std::string& acc) {
 
 void ArenaServer::_leaderboard(uint64_t peer, const std::string& acc) {
   struct Row {
-    std::string id, name;
+    const std::string* id;
+    const Json* rec;
     int64_t played, wins;
   };
   std::vector<Row> rows;
-  const Json& accounts = _db->table("accounts");
-  for (auto it = accounts.begin(); it != accounts.end(); ++it) {
-    const Json& st = it->value("match_stats", Json::object());
-    int64_t played = engine::int_of(st, "played");
-    if (played <= 0 || _blocked_either(acc, it.key())) continue;
-    rows.push_back(
-        {it.key(), engine::str_of(*it, "name", "Pemain"), played, engine::int_of(st, "wins")});
+  const auto& accounts = _db->table("accounts").get_ref<const Json::object_t&>();
+  for (const auto& [id, rec] : accounts) {
+    auto st = rec.find("match_stats");
+    if (st == rec.end() || !st->is_object()) continue;
+    int64_t played = engine::int_of(*st, "played");
+    if (played <= 0 || _blocked_either(acc, id)) continue;
+    rows.push_back({&id, &rec, played, engine::int_of(*st, "wins")});
   }
-  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+  auto better = [](const Row& a, const Row& b) {
     if (a.wins != b.wins) return a.wins > b.wins;
     if (a.played != b.played) return a.played < b.played;
-    return a.id < b.id;
-  });
+    return *a.id < *b.id;
+  };
+  const size_t shown = std::min<size_t>(rows.size(), 20);
+  std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(shown), rows.end(),
+                    better);
   Json entries = Json::array();
-  for (size_t i = 0; i < rows.size() && i < 20; ++i)
-    entries.push_back({{"name", rows[i].name}, {"played", rows[i].played}, {"wins", rows[i].wins}});
+  for (size_t i = 0; i < shown; ++i)
+    entries.push_back({{"name", engine::str_of(*rows[i].rec, "name", "Pemain")},
+                       {"played", rows[i].played},
+                       {"wins", rows[i].wins}});
   _send(peer, Json{{"t", "arena_leaderboard"}, {"entries", std::move(entries)}});
 }
 
@@ -404,8 +444,8 @@ void ArenaServer::_flush_activity() {
       Json& ob = _db->table("activity_outbox");
       if (ob.contains(key)) {
         Json kept = ob[key];
-        ob.erase(key);
-        if (!_db->save()) ob[key] = std::move(kept);  // back as the newest row
+        _db->erase("activity_outbox", key);
+        if (!_db->save()) _db->put("activity_outbox", key, std::move(kept));  // as the newest
       }
     } else {
       // A definite refusal (4xx other than time-out and rate limits) a few times over sets
@@ -457,7 +497,7 @@ void ArenaServer::_poll_erasure() {
   _http->start(rq, [this, batch](const engine::HttpReply& rep) {
     _erasure_in_flight = false;
     if (!rep.completed() || rep.status != 200) return;
-    Json body = Json::parse(rep.body, nullptr, false);
+    Json body = engine::parse_json(rep.body).value_or(Json());
     if (!body.is_object() || !body.contains("deleted") || !body["deleted"].is_array()) return;
     for (const auto& uid : body["deleted"])
       if (uid.is_string() && contains(batch, uid.get<std::string>()))

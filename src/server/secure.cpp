@@ -53,7 +53,7 @@ void ArenaServer::_verified_qev_profile(const std::string& token,
   rq.ca_file = _opt.service_ca_file;
   _http->start(rq, [done = std::move(done)](const engine::HttpReply& rep) {
     if (!rep.completed() || rep.status != 200) return done(std::nullopt);
-    Json body = Json::parse(rep.body, nullptr, false);
+    Json body = engine::parse_json(rep.body).value_or(Json());
     if (!body.is_object() || !body.contains("user") || !body["user"].is_object())
       return done(std::nullopt);
     const Json& user = body["user"];
@@ -71,10 +71,9 @@ void ArenaServer::_verified_qev_profile(const std::string& token,
 
 std::string ArenaServer::_resolve_qev_binding(const QevProfile& prof,
                                               const std::string& token_acc) {
-  const Json& idx = _db->table("qev_index");
-  auto it = idx.find(prof.public_uid);
-  if (it != idx.end() && it->is_string()) {
-    std::string m = it->get<std::string>();
+  const Json* bound = _db->find("qev_index", prof.public_uid);
+  if (bound && bound->is_string()) {
+    std::string m = bound->get<std::string>();
     if (!token_acc.empty() && token_acc != m) return "";
     const Json* rec = _db->account(m);
     if (!rec || engine::str_of(*rec, "qev_uid") != prof.public_uid ||
@@ -147,6 +146,8 @@ void ArenaServer::_finish_secure_hello(uint64_t peer, const Json& msg, const std
     _err(peer, "hello", "qev_binding_conflict");
     return;
   }
+  // Other connections of the address may have signed in during the check.
+  if (_address_full(peer, acc)) return _refuse_address_full(peer);
   Json before = _db->copy();
   std::string new_token;
   if (!_db->has_account(acc)) {
@@ -160,15 +161,12 @@ void ArenaServer::_finish_secure_hello(uint64_t peer, const Json& msg, const std
     rec["name"] = msg.contains("name") ? _clean_name(proto::text_field(msg, "name")) : "Pemain";
     rec["created"] = _clock.wall();
     rec["status"] = "active";
-    _db->table("accounts")[acc] = std::move(rec);
-    _db->table("token_index")[engine::sha256_hex(new_token)] = acc;
-    for (auto key : {"friends", "requests", "blocks", "recent_players"})
-      _db->table(key)[acc] = Json::array();
+    _db->add_account(acc, std::move(rec), engine::sha256_hex(new_token));
   }
   Json* rec = _db->account(acc);
   (*rec)["qev_uid"] = prof->public_uid;
   (*rec)["qev_id"] = prof->id;
-  _db->table("qev_index")[prof->public_uid] = acc;
+  _db->put("qev_index", prof->public_uid, acc);
   if (!_db->save()) {
     _db->restore(std::move(before));
     _err(peer, "hello", "qev_binding_unavailable");

@@ -47,6 +47,9 @@ void ServerOptions::read_args(const std::vector<std::string>& args) {
     } else if (starts_with(a, "--max-unsigned-per-address=")) {
       if (parse_int(a.substr(27), n) && n >= 1 && n <= 64)
         max_unsigned_per_address = static_cast<int>(n);
+    } else if (starts_with(a, "--max-signed-per-address=")) {
+      if (parse_int(a.substr(25), n) && n >= 1 && n <= 64)
+        max_signed_per_address = static_cast<int>(n);
     } else if (starts_with(a, "--accounts-per-minute=")) {
       if (parse_int(a.substr(22), n) && n >= 1 && n <= 100000)
         accounts_per_minute = static_cast<int>(n);

@@ -23,6 +23,8 @@ struct ServerOptions {
   std::string force_map;
   /// Connections of one address that may wait unsigned at once ("--max-unsigned-per-address=").
   int max_unsigned_per_address = 8;
+  /// Connections of one address that may be signed in at once ("--max-signed-per-address=").
+  int max_signed_per_address = 8;
   /// Accounts one address may create per minute ("--accounts-per-minute=").
   int accounts_per_minute = 10;
   /// Seconds a connection may stay without a valid hello before it is closed.

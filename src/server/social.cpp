@@ -111,9 +111,8 @@ Json ArenaServer::_social_snapshot(const std::string& acc) {
   double now = _clock.wall();
   if (auto it = _invites.find(acc); it != _invites.end()) {
     for (const auto& inv : it->second) {
-      if (inv.exp <= now) continue;
+      if (!_invite_live(acc, inv, now)) continue;
       Party* p = _party(inv.party_id);
-      if (!p) continue;
       Json c = _public(p->leader);
       c["party_id"] = p->id;
       invites.push_back(std::move(c));
@@ -149,7 +148,7 @@ Json ArenaServer::_social_snapshot(const std::string& acc) {
       const Json* rec = _db->account(invitee);
       if (!rec) continue;
       for (const auto& inv : list) {
-        if (inv.party_id != p->id || inv.exp <= now) continue;
+        if (inv.party_id != p->id || !_invite_live(invitee, inv, now)) continue;
         Json row = Json::object();
         row["id"] = invitee;
         row["name"] = engine::str_of(*rec, "name", "Pemain");
@@ -197,10 +196,11 @@ void ArenaServer::_search(uint64_t peer, const std::string& acc, const Json& msg
   };
   std::string target;
   bool decided = false;
-  Json& qev = _db->table("qev_index");
-  if (query.size() == 10 && all_digits(query) && qev.contains(query) && qev[query].is_string()) {
+  const Json* bound =
+      query.size() == 10 && all_digits(query) ? _db->find("qev_index", query) : nullptr;
+  if (bound && bound->is_string()) {
     decided = true;
-    if (usable(qev[query].get<std::string>())) target = qev[query].get<std::string>();
+    if (usable(bound->get<std::string>())) target = bound->get<std::string>();
   } else if ((query.rfind("AR-", 0) == 0 && query.size() == 9) || query.rfind("QEV-", 0) == 0) {
     decided = true;
     if (usable(query)) target = query;
@@ -277,7 +277,7 @@ void ArenaServer::_friend_answer(uint64_t peer, const std::string& acc, const Js
 
 void ArenaServer::_friend_cancel(uint64_t peer, const std::string& acc, const Json& msg) {
   std::string to = proto::text_field(msg, "to");
-  if (to.empty() || !_db->table("requests").contains(to) || !_db->list_remove("requests", to, acc))
+  if (to.empty() || !_db->find("requests", to) || !_db->list_remove("requests", to, acc))
     return _err(peer, "friend_cancel", "no_request");
   _save_soon();
   _push_social(acc);
@@ -286,8 +286,10 @@ void ArenaServer::_friend_cancel(uint64_t peer, const std::string& acc, const Js
 
 void ArenaServer::_friend_remove(const std::string& acc, const std::string& other) {
   if (other.empty()) return;
-  if (_db->table("friends").contains(acc)) _db->list_remove("friends", acc, other);
-  if (_db->table("friends").contains(other)) _db->list_remove("friends", other, acc);
+  _db->list_remove("friends", acc, other);
+  _db->list_remove("friends", other, acc);
+  _drop_invites_from(acc, other);
+  _drop_invites_from(other, acc);
   _save_soon();
   _push_social(acc);
   _push_social(other);
@@ -379,13 +381,11 @@ void ArenaServer::_report(uint64_t peer, const std::string& acc, const Json& msg
     _reports_full_logged = false;
   }
   std::string context;
-  Json& last = _db->table("last_match_receipt");
-  if (auto it = last.find(acc); it != last.end() && it->is_string()) {
-    Json& receipts = _db->table("match_receipts");
-    auto rit = receipts.find(it->get<std::string>());
-    if (rit != receipts.end() && rit->is_object()) {
-      for (const auto& h : engine::arr_of(*rit, "humans"))
-        if (h.is_string() && h.get<std::string>() == target) context = it->get<std::string>();
+  if (const Json* last = _db->find("last_match_receipt", acc); last && last->is_string()) {
+    const Json* receipt = _db->find("match_receipts", last->get<std::string>());
+    if (receipt && receipt->is_object()) {
+      for (const auto& h : engine::arr_of(*receipt, "humans"))
+        if (h.is_string() && h.get<std::string>() == target) context = last->get<std::string>();
     }
   }
   Json row = Json::object();

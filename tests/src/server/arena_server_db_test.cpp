@@ -1,5 +1,6 @@
 #include "src/server/arena_server_db.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "engine/io/files.hpp"
 #include "engine/io/sha256.hpp"
+#include "src/server/db_json.hpp"
 #include "tests/src/server/server_harness.hpp"
 
 namespace tumblo::server::testing {
@@ -292,6 +294,191 @@ TEST(ArenaServerDbErase, RemovesEveryTraceAndAnonymisesSharedReceipts) {
   EXPECT_FALSE(db->table("cancelled_matches").contains(me));
   // A second pass finds nothing.
   EXPECT_FALSE(db->erase_account("1234567890", [] { return std::string("erased-x"); }));
+}
+
+}  // namespace
+}  // namespace tumblo::server::testing
+
+namespace tumblo::server::testing {
+namespace {
+
+using engine::Json;
+
+TEST(ArenaServerDbIndex, LookupsFollowPutsErasesAndRestores) {
+  ArenaServerDb db(fresh_dir("db_index") + "/server_db.json", [](const std::string&) {});
+  for (int i = 0; i < 50; ++i) db.put("accounts", "A" + std::to_string(i), Json{{"n", i}});
+  EXPECT_EQ(engine::int_of(*db.find("accounts", "A37"), "n"), 37);
+  // Keys added behind the index's back are found too (new keys always go last).
+  db.table("accounts")["B1"] = Json{{"n", 100}};
+  ASSERT_NE(db.find("accounts", "B1"), nullptr);
+  // An erase shifts every later key: each is still found at its new place.
+  EXPECT_TRUE(db.erase("accounts", "A3"));
+  EXPECT_FALSE(db.erase("accounts", "A3"));
+  EXPECT_EQ(db.find("accounts", "A3"), nullptr);
+  for (int i = 4; i < 50; ++i)
+    ASSERT_EQ(engine::int_of(*db.find("accounts", "A" + std::to_string(i)), "n"), i);
+  EXPECT_EQ(db.erase_keys("accounts", {"A10", "A0", "nope", "A49"}), 3u);
+  EXPECT_EQ(db.find("accounts", "A0"), nullptr);
+  EXPECT_EQ(engine::int_of(*db.find("accounts", "A48"), "n"), 48);
+  db.put("accounts", "A5", Json{{"n", -5}});
+  EXPECT_EQ(engine::int_of(*db.find("accounts", "A5"), "n"), -5);
+  EXPECT_EQ(db.table("accounts").size(), 47u);
+  // A restored copy is a different object: the index follows it.
+  Json before = db.copy();
+  db.erase("accounts", "A20");
+  db.restore(before);
+  ASSERT_NE(db.find("accounts", "A20"), nullptr);
+  EXPECT_EQ(db.list("friends", "A1").size(), 0u);
+  db.list("friends", "A1").push_back("A2");
+  EXPECT_TRUE(db.list_has("friends", "A1", "A2"));
+}
+
+TEST(ArenaServerDbIndex, RollBackReturnsEveryRecordedChangeInPlace) {
+  ArenaServerDb db(fresh_dir("db_rollback") + "/server_db.json", [](const std::string&) {});
+  for (int i = 0; i < 12; ++i) {
+    db.put("activity_outbox", "k" + std::to_string(i), Json{{"n", i}});
+    db.put("match_receipts", "m" + std::to_string(i), Json{{"humans", Json::array()}});
+    db.put("accounts", "A" + std::to_string(i), Json{{"n", i}});
+  }
+  const std::string before = dump_db_json(db.data());
+  db.track_changes();
+  db.erase("activity_outbox", "k4");
+  db.put("activity_outbox", "k4", Json{{"n", 40}});  // re-queued: now last
+  db.put("activity_outbox", "k99", Json{{"n", 99}});
+  db.erase_keys("match_receipts", {"m0", "m1", "m7", "m11"});
+  db.put("match_receipts", "m12", Json::object());
+  db.remember("accounts", "A6");
+  (*db.find("accounts", "A6"))["n"] = 600;
+  db.erase("accounts", "A2");
+  ASSERT_NE(dump_db_json(db.data()), before);
+  db.roll_back();
+  EXPECT_EQ(dump_db_json(db.data()), before);
+  EXPECT_EQ(engine::int_of(*db.find("accounts", "A6"), "n"), 6);
+  // Kept changes are no longer recorded.
+  db.track_changes();
+  db.erase("accounts", "A1");
+  db.keep_changes();
+  db.roll_back();
+  EXPECT_EQ(db.find("accounts", "A1"), nullptr);
+}
+
+TEST(ArenaServerDbText, WriterMatchesTheLibraryByteForByte) {
+  Json v = Json::parse(R"({"a":"plain","b":"tab\tquote\"back\\slash","c":"Ünïcödé ✓",
+      "d":[1,-2,18446744073709551615,-9223372036854775808,0.1,1750000000.5,1e300,-0.0,2.0],
+      "e":{},"f":[],"g":null,"h":true,"i":false,"j":"\u0001\u001f\u007f","k":{"x":{"y":[[]]}}})");
+  v["bad_utf8"] = std::string(
+      "a\xff\xfe"
+      "b");
+  v[std::string("key\xc3")] = 1;
+  EXPECT_EQ(dump_db_json(v), v.dump(-1, ' ', false, Json::error_handler_t::replace));
+  auto back = parse_db_json(dump_db_json(v));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->dump(), Json::parse(dump_db_json(v)).dump());
+}
+
+TEST(ArenaServerDbText, ReaderKeepsTheLibrarysMeaningAndRefusesDeepNesting) {
+  // Every text is read as the library reads it: the same values of the same kinds, or refused.
+  const std::string same[] = {
+      R"({"a":1,"b":2,"a":3})",
+      R"({"k":[{"x":1,"x":{"y":2}},[]],"z":"t"})",
+      "[1,2,3]",
+      R"("text")",
+      " \t\r\n{ \"a\" : [ 1 , { } ] } \n",
+      "\xef\xbb\xbf{\"bom\":true}",
+      R"(["\"\\\/\b\f\n\r\t","\u0041\u00e9\u20ac","\ud83d\ude00","\u0000"])",
+      "[\"Ünïcödé ✓ 😀\"]",
+      "[0,-0,1,-1,18446744073709551615,18446744073709551616,-9223372036854775808,"
+      "-9223372036854775809,0.5,-2.5e-3,1E+2,1e-400,123456789012345678901234567890]",
+      "[true,false,null]",
+      R"({"a":1,)",
+      R"({"a":1} x)",
+      "",
+      "[01]",
+      "[1.]",
+      "[.5]",
+      "[-]",
+      "[1e400]",
+      "[+1]",
+      "[\"\\ud800\"]",
+      "[\"\\udc00\"]",
+      "[\"\\x\"]",
+      "[\"tab\tinside\"]",
+      "[\"\xff\"]",
+      "[\"\xc3\"]",
+      "[\"\xed\xa0\x80\"]",
+      "[tru]",
+      "[1,]",
+      R"({"a"})",
+      R"({1:2})",
+      "nul",
+  };
+  for (const auto& text : same) {
+    SCOPED_TRACE(text);
+    Json lib = Json::parse(text, nullptr, false);
+    auto got = parse_db_json(text);
+    ASSERT_EQ(got.has_value(), !lib.is_discarded());
+    if (!got) continue;
+    EXPECT_EQ(got->dump(), lib.dump());
+    EXPECT_EQ(*got, lib);
+  }
+  // Whole numbers keep the library's kinds (unsigned when not negative).
+  auto kinds = parse_db_json("[1,-1,1.0]");
+  ASSERT_TRUE(kinds.has_value());
+  EXPECT_TRUE((*kinds)[0].is_number_unsigned());
+  EXPECT_TRUE((*kinds)[1].is_number_integer() && !(*kinds)[1].is_number_unsigned());
+  EXPECT_TRUE((*kinds)[2].is_number_float());
+  // Nesting: 256 levels are read, one more is a broken file.
+  EXPECT_TRUE(parse_db_json(std::string(256, '[') + std::string(256, ']')).has_value());
+  EXPECT_FALSE(parse_db_json(std::string(257, '[') + std::string(257, ']')).has_value());
+  EXPECT_FALSE(parse_db_json(std::string(60000, '[') + std::string(60000, ']')).has_value());
+  std::string deep_objects;
+  for (int i = 0; i < 300; ++i) deep_objects += R"({"a":)";
+  deep_objects += "1" + std::string(300, '}');
+  EXPECT_FALSE(parse_db_json(deep_objects).has_value());
+  // A large object with repeated keys: first place, last value, as the library keeps them.
+  std::string big = "{";
+  for (int i = 0; i < 100; ++i)
+    big += "\"k" + std::to_string(i % 40) + "\":" + std::to_string(i) + ",";
+  big.back() = '}';
+  auto got = parse_db_json(big);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->dump(), Json::parse(big).dump());
+  EXPECT_EQ(got->size(), 40u);
+}
+
+TEST(ArenaServerDbText, AFileNestedTooDeepIsSetAsideAndTheBackupLoads) {
+  DbFixture f("db_load_deep");
+  f.write(f.path,
+          R"({"accounts":{},"reports":)" + std::string(60000, '[') + std::string(60000, ']') + "}");
+  f.write(f.path + ".bak",
+          R"({"accounts":{"AR-AAAAAA":{"id":"AR-AAAAAA","name":"Ani","created":1}}})");
+  auto db = f.open();
+  EXPECT_TRUE(db->has_account("AR-AAAAAA"));
+  EXPECT_FALSE(fs::exists(f.path));
+  bool aside = false;
+  for (const auto& e : fs::directory_iterator(f.dir))
+    aside = aside || e.path().filename().string().rfind("server_db.json.corrupt-", 0) == 0;
+  EXPECT_TRUE(aside);
+}
+
+TEST(ArenaServerDbSave, LogsOneLinePerRunOfFailedWrites) {
+  DbFixture f("db_save_failure_runs");
+  auto db = f.open();
+  auto failed_lines = [&] {
+    return std::count_if(f.log.begin(), f.log.end(), [](const std::string& l) {
+      return l.find("gagal ditulis") != std::string::npos;
+    });
+  };
+  engine::ScopedIoFaults guard;
+  for (int run = 0; run < 2; ++run) {
+    for (int i = 0; i < 3; ++i) {
+      IoFaults::fail_next(IoOp::Write);
+      EXPECT_FALSE(db->save());
+    }
+    EXPECT_EQ(failed_lines(), run + 1);
+    EXPECT_TRUE(db->save());
+    EXPECT_NE(f.log.back().find("tertulis lagi"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ struct MatchHarness : Harness {
   bool start_matches(ServerOptions opt = {}, std::vector<std::string> env = {}) {
     if (opt.arena_dir.empty()) opt.arena_dir = test_arena_dir();
     opt.max_unsigned_per_address = 64;
+    opt.max_signed_per_address = 64;
     opt.accounts_per_minute = 1000;
     return start(opt, env);
   }

@@ -67,7 +67,8 @@ TEST(ArenaServerStart, PortInUseExitsWithOne) {
 TEST(ServerOptions, ReadsOptionsByPrefixLaterRepeatWins) {
   ServerOptions o;
   o.read_args({"--port=7400", "--db=/tmp/a.json", "--fill-wait=2.5", "--port=7401", "--human-only",
-               "--force-map=arena_01", "--port=nope", "--unknown", "--max-unsigned-per-address=3"});
+               "--force-map=arena_01", "--port=nope", "--unknown", "--max-unsigned-per-address=3",
+               "--max-signed-per-address=5", "--max-signed-per-address=0"});
   EXPECT_EQ(o.port, 7401);
   EXPECT_EQ(o.db_path, "/tmp/a.json");
   EXPECT_DOUBLE_EQ(o.fill_wait, 2.5);
@@ -75,6 +76,7 @@ TEST(ServerOptions, ReadsOptionsByPrefixLaterRepeatWins) {
   EXPECT_FALSE(o.allow_match_bots());
   EXPECT_EQ(o.force_map, "arena_01");
   EXPECT_EQ(o.max_unsigned_per_address, 3);
+  EXPECT_EQ(o.max_signed_per_address, 5);  // 0 is no cap and is ignored
   o.read_env([](const char* k) -> const char* {
     std::string key = k;
     if (key == "QEV_ARENA_MODERATION_SYNC") return "1";
@@ -256,6 +258,56 @@ TEST(ArenaServerDispatch, ClosesConnectionsThatNeverSignIn) {
   h.settle();
   EXPECT_FALSE(b.closed);  // signed in: no deadline
   EXPECT_EQ(h.server->unsigned_count(), 0u);
+}
+
+TEST(ArenaServerDispatch, CapsSignedInConnectionsPerAddressAcrossRestarts) {
+  Harness h;
+  ServerOptions opt;
+  opt.accounts_per_minute = 1000;
+  ASSERT_TRUE(h.start(opt));
+  EXPECT_EQ(opt.max_signed_per_address, 8);
+  // 65 connections from one address: the first eight sign in, every later hello is refused and
+  // its connection closed, so the slots stay free for others.
+  std::vector<Client*> in;
+  for (int i = 0; i < 65; ++i) {
+    Client& c = h.connect();
+    ASSERT_TRUE(c.connected) << i;
+    Json w = c.hello("P" + std::to_string(i));
+    if (i < 8) {
+      ASSERT_FALSE(w.is_null()) << i;
+      in.push_back(&c);
+      continue;
+    }
+    ASSERT_TRUE(w.is_null()) << i;
+    Json e = c.last("error");
+    EXPECT_EQ(engine::str_of(e, "req"), "hello");
+    EXPECT_EQ(engine::str_of(e, "code"), "too_many_sessions");
+    h.clock.advance(CLOSE_AFTER_REFUSAL);
+    ASSERT_TRUE(h.until([&] { return c.closed; })) << i;
+  }
+  EXPECT_EQ(h.server->db().table("accounts").size(), 8u);  // refused hellos create nothing
+  EXPECT_TRUE(h.logged("terlalu banyak akun masuk dari 127.0.0.1"));
+  Client& other = h.connect("127.0.0.2");
+  ASSERT_FALSE(other.hello("Lain").is_null());
+  // Signing in again elsewhere on the same address takes the account over: no slot is used.
+  Client& again = h.connect();
+  ASSERT_FALSE(again.hello("P0", in[0]->token).is_null());
+  EXPECT_FALSE(in[0]->last("kicked").is_null());
+  std::vector<std::string> tokens;
+  for (auto* c : in) tokens.push_back(c->token);
+  const std::string other_token = other.token;
+
+  // The tokens outlive a restart; the cap holds for them as well.
+  h.stop();
+  h.clients.clear();
+  ASSERT_TRUE(h.start(opt));
+  for (const auto& t : tokens) ASSERT_FALSE(h.connect().hello("", t).is_null());
+  Client& ninth = h.connect();
+  EXPECT_TRUE(ninth.hello("", other_token).is_null());
+  EXPECT_EQ(engine::str_of(ninth.last("error"), "code"), "too_many_sessions");
+  h.clock.advance(CLOSE_AFTER_REFUSAL);
+  ASSERT_TRUE(h.until([&] { return ninth.closed; }));
+  EXPECT_FALSE(h.connect("127.0.0.2").hello("", other_token).is_null());
 }
 
 TEST(ArenaServerDispatch, LimitsAccountCreationPerAddress) {

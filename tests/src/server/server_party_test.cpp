@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,57 @@ TEST(ArenaServerErasure, ErasedOnlineMemberLeavesItsPartyAndIsDisconnected) {
   EXPECT_FALSE(a.all("party", from).empty());
   EXPECT_FALSE(h.file_json()["accounts"].contains(b.id));
   EXPECT_TRUE(h.file_json()["friends"][a.id].empty());
+}
+
+}  // namespace
+}  // namespace tumblo::server::testing
+
+namespace tumblo::server::testing {
+namespace {
+
+// An invite speaks for the leader who sent it: once that player no longer leads the party, or
+// is no longer the invitee's friend, accepting it joins nobody.
+TEST(ArenaServerParty, StaleInvitesJoinNoStrangersParty) {
+  struct Case {
+    const char* what;
+    bool unfriend;  // Xav removes Ann from its friends
+    bool leave;     // Ann leaves, Ben leads
+    bool transfer;  // Ann hands the lead to Ben
+  } cases[] = {
+      {"unfriended, leader left", true, true, false},
+      {"unfriended only", true, false, false},
+      {"leader left only", false, true, false},
+      {"lead handed over", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    ASSERT_TRUE(h.start());
+    Group g(h, {"Ann", "Ben", "Xav"});
+    Client &ann = g[0], &ben = g[1], &xav = g[2];
+    g.befriend(ann, ben);
+    g.befriend(ann, xav);
+    g.befriend(ben, xav);
+    ASSERT_EQ(g.invite(ann, ben)["t"], "ok");
+    const std::string pid = g.party(ann);
+    ASSERT_TRUE(g.accept(ben, pid).is_null());
+    ASSERT_EQ(g.party(ben), pid);
+    ASSERT_EQ(g.invite(ann, xav)["t"], "ok");
+    ASSERT_EQ(xav.last("social")["invites"].size(), 1u);
+    if (c.unfriend) xav.send({{"t", "friend_remove"}, {"id", ann.id}});
+    if (c.leave) ann.send({{"t", "party_leave"}});
+    if (c.transfer) ann.send({{"t", "party_transfer"}, {"id", ben.id}});
+    h.settle();
+    EXPECT_TRUE(xav.last("social")["invites"].empty());
+    const std::string own = g.party(xav);
+    Json e = g.accept(xav, pid);
+    EXPECT_EQ(engine::str_of(e, "req"), "party_join");
+    EXPECT_EQ(code_of(e), "invite_expired");
+    EXPECT_EQ(g.party(xav), own);
+    const Party* p = h.server->_party(pid);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::count(p->members.begin(), p->members.end(), xav.id), 0);
+  }
 }
 
 }  // namespace
