@@ -75,6 +75,8 @@ class AccountDouble {
     port = server->bind_to_any_port("127.0.0.1");
     if (port <= 0) return false;
     thread = std::thread([this] { server->listen_after_bind(); });
+    // stop() before the loop runs would be missed and join() would wait for ever.
+    while (!server->is_running()) std::this_thread::yield();
     return true;
   }
   void stop() {
@@ -155,6 +157,7 @@ class AccountDouble {
   bool released = false;
   int holding = 0;
   std::map<std::string, std::deque<Canned>> canned;
+  std::set<std::string> hold_after;  // "METHOD path": acted on, answer held once
   std::vector<Recorded> log;
   std::map<std::string, User> users;
   std::map<std::string, std::string> access_tokens;   // token -> user id
@@ -216,6 +219,12 @@ class AccountDouble {
       return;
     }
     stateful(rq, rs);
+    // The service acted, but its answer waits (and is lost when the client has gone).
+    if (hold_after.erase(rq.method + " " + rq.path)) {
+      ++holding;
+      cv.wait(l, [this] { return released; });
+      --holding;
+    }
   }
 
   void stateful(const httplib::Request& rq, httplib::Response& rs) {
