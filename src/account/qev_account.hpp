@@ -85,6 +85,8 @@ class QevAccount : public engine::Node {
   bool busy() const { return _busy; }
   /// True while the store and the service may disagree about the session.
   bool storage_blocked() const { return _storage_blocked; }
+  /// True while a replay upload pass runs.
+  bool campaign_uploading() const { return _campaign_uploading; }
   /// The campaign the cloud sync reads and merges into (not owned; a stand-in when unset).
   void set_campaign(CampaignRecordsSource* campaign) { _campaign = campaign; }
   /// The client that carries every request (polled every frame).
