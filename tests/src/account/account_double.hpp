@@ -162,6 +162,7 @@ class AccountDouble {
   std::map<std::string, User> users;
   std::map<std::string, std::string> access_tokens;   // token -> user id
   std::map<std::string, std::string> refresh_tokens;  // token -> user id
+  std::map<std::string, std::string> ever_issued;     // every access token, expired or not
   std::map<std::string, std::pair<int, std::string>> recovered;  // operation secret -> answer
   std::map<std::string, int> guest_creations;                    // secret -> times acted
   int campaign_revision = 3;
@@ -178,6 +179,7 @@ class AccountDouble {
     std::string a = fresh_token(), r = fresh_token();
     access_tokens[a] = user_id;
     refresh_tokens[r] = user_id;
+    ever_issued[a] = user_id;
     return {a, r};
   }
   static void json(httplib::Response& rs, int status, const engine::Json& body) {
@@ -289,7 +291,19 @@ class AccountDouble {
       recovered[secret] = {status, answer.dump()};
       return json(rs, status, answer);
     }
+    if (route == "POST /v1/account/deletion/status") {
+      // The receipt bearer is honoured after it expired, until the deletion is acknowledged.
+      std::string auth = rq.get_header_value("Authorization");
+      bool known = auth.rfind("Bearer ", 0) == 0 && ever_issued.count(auth.substr(7));
+      if (!deletion_known || !known) return json(rs, 401, engine::Json::object());
+      return json(rs, 200,
+                  {{"request_id", "3F2504E0-4F89-11D3-9A0C-0305E82C3301"},
+                   {"status", deletion_status}});
+    }
     if (!me) return json(rs, 401, {{"error", {{"code", "unauthorized"}}}});
+    if (route == "POST /v1/account/deletion/challenge")
+      return json(rs, 201, {{"method", engine::str_of(body, "method")},
+                            {"challenge", fresh_token()}});
     if (route == "GET /v1/game/campaign") return json(rs, 200, {{"revision", campaign_revision}});
     if (route == "POST /v1/game/campaign") {
       if (campaign_conflicts > 0 ||
@@ -320,12 +334,6 @@ class AccountDouble {
       engine::Json r = {{"outcome", "claimed"}, {"operation", op}};
       live_results[op] = r;
       return json(rs, 200, r);
-    }
-    if (route == "POST /v1/account/deletion/status") {
-      if (!deletion_known) return json(rs, 401, engine::Json::object());
-      return json(rs, 200,
-                  {{"request_id", "3F2504E0-4F89-11D3-9A0C-0305E82C3301"},
-                   {"status", deletion_status}});
     }
     json(rs, 404, engine::Json::object());
   }
