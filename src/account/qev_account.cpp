@@ -153,10 +153,9 @@ void QevAccount::process(double dt) {
 
 // --- transport ---
 
-engine::Task QevAccount::_request_json(ServiceReply& out, std::string path, std::string method,
-                                       engine::Json payload, std::string bearer) {
-  out = ServiceReply{};
-  if (!is_configured()) co_return;
+engine::HttpRequest QevAccount::_build_request(const std::string& path, const std::string& method,
+                                              const engine::Json& payload,
+                                              const std::string& bearer) const {
   engine::HttpRequest rq;
   rq.method = method;
   rq.url = _config.endpoint + path;
@@ -178,6 +177,14 @@ engine::Task QevAccount::_request_json(ServiceReply& out, std::string path, std:
   }
   if (!bearer.empty()) rq.headers.push_back("Authorization: Bearer " + bearer);
   if (!secret.empty()) rq.headers.push_back("QEV-Operation-Secret: " + secret);
+  return rq;
+}
+
+engine::Task QevAccount::_request_json(ServiceReply& out, std::string path, std::string method,
+                                       engine::Json payload, std::string bearer) {
+  out = ServiceReply{};
+  if (!is_configured()) co_return;
+  const engine::HttpRequest rq = _build_request(path, method, payload, bearer);
   engine::HttpReply reply = co_await _http.request(rq);
   // A redirect is a completed exchange for the client but never an answer here.
   if (!reply.completed() || (reply.status >= 300 && reply.status < 400)) co_return;

@@ -219,6 +219,12 @@ class QevAccount : public engine::Node {
   void _set_state(const std::string& value);
   /// Reads the stored record; {"state": "error"} without a store or a readable record.
   engine::Json _load_record() const;
+  /// The HTTP request of one call: time-out, reply limit, headers in order (Accept, then
+  /// Content-Type and the JSON body for every method but GET and the logout, then the bearer,
+  /// then the operation secret of a /recoverable call, which is left out of the body).
+  engine::HttpRequest _build_request(const std::string& path, const std::string& method,
+                                     const engine::Json& payload,
+                                     const std::string& bearer) const;
   /// One request; status 0 when unconfigured, unsent or not a completed, non-redirect reply.
   engine::Task _request_json(ServiceReply& out, std::string path, std::string method,
                              engine::Json payload = engine::Json::object(),

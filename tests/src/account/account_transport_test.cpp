@@ -103,6 +103,49 @@ TEST_F(AccountTransport, HeadersBodiesAndTheOperationSecret) {
   EXPECT_FALSE(svc.requests().back().has_header("QEV-Operation-Secret"));
 }
 
+TEST_F(AccountTransport, RequestsCarryTheirHeadersInOrderWithTheirLimits) {
+  boot();
+  using Headers = std::vector<std::string>;
+  const std::string b(43, 'b'), s(43, 's');
+  struct Case {
+    const char* path;
+    const char* method;
+    Json payload;
+    std::string bearer;
+    Headers headers;
+    double timeout;
+    size_t limit;
+  };
+  const Case cases[] = {
+      {"/v1/me", "GET", Json{{"x", 1}}, b,
+       {"Accept: application/json", "Authorization: Bearer " + b}, 5.0, 65536},
+      {"/v1/auth/logout", "POST", Json::object(), b,
+       {"Accept: application/json", "Authorization: Bearer " + b}, 5.0, 65536},
+      {"/v1/auth/refresh/recoverable", "POST", Json{{"_operation_secret", s}, {"refresh_token", "r"}},
+       "",
+       {"Accept: application/json", "Content-Type: application/json", "QEV-Operation-Secret: " + s},
+       5.0, 65536},
+      {"/v1/game/campaign/replay", "POST", Json{{"run_id", "r"}}, b,
+       {"Accept: application/json", "Content-Type: application/json",
+        "Authorization: Bearer " + b},
+       130.0, 65536},
+      {"/v1/game/star-pass/history", "POST", Json{{"season", "s1"}}, b,
+       {"Accept: application/json", "Content-Type: application/json",
+        "Authorization: Bearer " + b},
+       5.0, 131072},
+  };
+  for (const Case& c : cases) {
+    engine::HttpRequest rq = account->_build_request(c.path, c.method, c.payload, c.bearer);
+    EXPECT_EQ(rq.headers, c.headers) << c.path;
+    EXPECT_EQ(rq.timeout_s, c.timeout) << c.path;
+    EXPECT_EQ(rq.max_reply, c.limit) << c.path;
+    EXPECT_EQ(rq.url, svc.base() + c.path);
+  }
+  // The default time-out of an ordinary call is 15 s.
+  EXPECT_EQ(tumblo::AccountConfig{}.request_timeout_s, 15.0);
+  EXPECT_EQ(tumblo::AccountConfig{}.replay_timeout_s, 130.0);
+}
+
 TEST_F(AccountTransport, ProfilesAreReadFailClosed) {
   boot();
   struct Case {
