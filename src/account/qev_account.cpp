@@ -22,7 +22,10 @@ QevAccount::QevAccount(AccountConfig config, std::unique_ptr<SecureSessionStore>
       _google(std::move(google)),
       _play_games(std::move(play_games)),
       _outbox(_config.folder()),
-      _campaign_retry_seconds(_config.upload_retry_s) {}
+      _campaign_retry_seconds(_config.upload_retry_s) {
+  // Replies keep arriving while the game is paused.
+  process_mode = engine::ProcessMode::Always;
+}
 
 QevAccount::~QevAccount() {
   _http.cancel_all();

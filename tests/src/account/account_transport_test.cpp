@@ -69,6 +69,16 @@ TEST_F(AccountTransport, RepliesBecomeStatusAndObjectBody) {
   EXPECT_EQ(svc.count("/target"), 0u);
 }
 
+TEST_F(AccountTransport, RepliesArriveWhileTheTreeIsPaused) {
+  boot();
+  tree.set_paused(true);
+  auto docs_f = account->registration_documents();
+  // Only the service's own per-frame poll moves the reply here.
+  for (int i = 0; i < 400000 && !docs_f.ready(); ++i) tree.iteration(0.0);
+  EXPECT_TRUE(docs_f.ready());
+  tree.set_paused(false);
+}
+
 TEST_F(AccountTransport, HeadersBodiesAndTheOperationSecret) {
   boot();
   const std::string bearer(43, 'b');
