@@ -122,7 +122,9 @@ void BM_JournalWrite(benchmark::State& state) {
     return;
   }
   const std::string dir = disk ? bench_dir("journal") : bench_dir("journal", "/dev/shm/tumblo");
-  const Json command = {{"action", "claim"}, {"id", "mission-7"}, {"selection", ""},
+  const Json command = {{"action", "claim"},
+                        {"id", "mission-7"},
+                        {"selection", ""},
                         {"operation", tumblo::new_operation_id()}};
   for (auto _ : state) {
     tumblo::PendingOperationJournal j(dir, tumblo::PendingOperationJournal::LIVE_PREFIX,

@@ -18,8 +18,7 @@ AccountConfig AccountConfig::build_settings() {
 
 AccountConfig AccountConfig::with_staging(AccountConfig base, const engine::Json& staging) {
   if (!staging.is_object() || engine::str_of(staging, "environment") != "staging") return base;
-  if (staging.contains("account_origin"))
-    base.endpoint = engine::str_of(staging, "account_origin");
+  if (staging.contains("account_origin")) base.endpoint = engine::str_of(staging, "account_origin");
   if (staging.contains("arena_host")) base.arena_host = engine::str_of(staging, "arena_host");
   if (staging.contains("arena_port"))
     base.arena_port = static_cast<int>(engine::int_of(staging, "arena_port", DEFAULT_ARENA_PORT));

@@ -69,8 +69,8 @@ engine::Task PendingOperationJournal::submit(Send send, SubmitResult& out) {
   out.reply = co_await send(command);
   _busy = false;
   const int status = out.reply.status;
-  const bool answered = (status == 200 || status == 409) &&
-                        (!_needs_outcome || out.reply.body.contains("outcome"));
+  const bool answered =
+      (status == 200 || status == 409) && (!_needs_outcome || out.reply.body.contains("outcome"));
   if (!answered && !refuses(status)) {
     out.outcome = Outcome::Kept;
     co_return;

@@ -45,8 +45,7 @@ class PendingOperationJournal {
   /// a stored command for it to be taken (the server wallet asks for "operation", "action" and
   /// "item"); `needs_outcome` makes a 200 or 409 count only when the body has `outcome`.
   PendingOperationJournal(std::string folder, std::string prefix, std::string owner_uid,
-                          std::vector<std::string> required_keys = {},
-                          bool needs_outcome = false);
+                          std::vector<std::string> required_keys = {}, bool needs_outcome = false);
 
   /// The file name: prefix, SHA-256 of the owner UID in hex, ".json".
   static std::string file_name(const std::string& prefix, const std::string& owner_uid);

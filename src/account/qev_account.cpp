@@ -157,8 +157,8 @@ void QevAccount::process(double dt) {
 // --- transport ---
 
 engine::HttpRequest QevAccount::_build_request(const std::string& path, const std::string& method,
-                                              const engine::Json& payload,
-                                              const std::string& bearer) const {
+                                               const engine::Json& payload,
+                                               const std::string& bearer) const {
   engine::HttpRequest rq;
   rq.method = method;
   rq.url = _config.endpoint + path;
@@ -262,8 +262,7 @@ engine::Future<ServiceReply> QevAccount::star_pass_request(std::string owner_uid
   if (!season.empty())
     return _gateway(std::move(owner_uid), true, "/v1/game/star-pass/history", "POST",
                     engine::Json{{"season", season}});
-  return _gateway(std::move(owner_uid), true, "/v1/game/star-pass", "GET",
-                  engine::Json::object());
+  return _gateway(std::move(owner_uid), true, "/v1/game/star-pass", "GET", engine::Json::object());
 }
 
 engine::Future<ServiceReply> QevAccount::online_arena_leaderboard() {

@@ -36,7 +36,8 @@ class QevAccount : public engine::Node {
   static constexpr std::string_view NODE_NAME = "QevAccount";
 
   /// Status line of an unconfigured service.
-  static constexpr const char* TEXT_OFFLINE_MODE = "Mode Offline — QEV Account belum dikonfigurasi.";
+  static constexpr const char* TEXT_OFFLINE_MODE =
+      "Mode Offline — QEV Account belum dikonfigurasi.";
   /// Status line while online.
   static constexpr const char* TEXT_ONLINE = "Terhubung ke QEV Account.";
   /// Status line while a flow runs.
@@ -223,8 +224,7 @@ class QevAccount : public engine::Node {
   /// Content-Type and the JSON body for every method but GET and the logout, then the bearer,
   /// then the operation secret of a /recoverable call, which is left out of the body).
   engine::HttpRequest _build_request(const std::string& path, const std::string& method,
-                                     const engine::Json& payload,
-                                     const std::string& bearer) const;
+                                     const engine::Json& payload, const std::string& bearer) const;
   /// One request; status 0 when unconfigured, unsent or not a completed, non-redirect reply.
   engine::Task _request_json(ServiceReply& out, std::string path, std::string method,
                              engine::Json payload = engine::Json::object(),
@@ -267,8 +267,8 @@ class QevAccount : public engine::Node {
   void _schedule_upload_pass();
 
   // signed-out requests, legal, e-mail verification, Play Games
-  engine::Task _unauthenticated_account_request(bool& ok, std::string path,
-                                                engine::Json payload, int expected);
+  engine::Task _unauthenticated_account_request(bool& ok, std::string path, engine::Json payload,
+                                                int expected);
   engine::Task _email_verification_request(bool& ok, std::string path, engine::Json payload,
                                            int expected);
   engine::Json _legal_fields(const engine::Json& docs) const;
@@ -282,10 +282,9 @@ class QevAccount : public engine::Node {
   engine::Task _google_credentials(engine::Json& creds, std::string path, engine::Json body,
                                    std::string access);
   engine::Task _identity_change(bool& ok, std::string path, engine::Json payload,
-                                std::string access, bool needs_linked,
-                                std::string failure_message);
-  engine::Task _reauthenticate_pending_identity(bool& ok, std::string email,
-                                                std::string password, engine::Json previous);
+                                std::string access, bool needs_linked, std::string failure_message);
+  engine::Task _reauthenticate_pending_identity(bool& ok, std::string email, std::string password,
+                                                engine::Json previous);
 
   // deletion
   engine::Task _account_deletion_status(engine::Json& out, bool acknowledge);

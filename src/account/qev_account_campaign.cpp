@@ -9,7 +9,8 @@ namespace {
 
 constexpr const char* MSG_CLOUD_UNAVAILABLE = "Cloud Save belum tersedia atau koneksi terputus.";
 constexpr const char* MSG_BAD_REVISION = "Revisi cloud tidak valid.";
-constexpr const char* MSG_NOT_RESTORED = "Cloud tersimpan, tetapi progres lokal belum bisa dipulihkan.";
+constexpr const char* MSG_NOT_RESTORED =
+    "Cloud tersimpan, tetapi progres lokal belum bisa dipulihkan.";
 constexpr const char* MSG_NOT_SYNCED =
     "Cloud Save belum dapat disinkronkan. Progres lokal dipertahankan.";
 constexpr int MAX_SYNC_ATTEMPTS = 2;
@@ -80,9 +81,8 @@ engine::Task QevAccount::_sync_campaign(bool& ok) {
 engine::Future<std::string> QevAccount::begin_campaign_replay(std::string uid, std::string level) {
   if (!wallet_server_available() || uid.empty() || uid != _uid())
     return engine::Future<std::string>::resolved(std::string());
-  return _launch<std::string>([this, uid, level](std::string& run) {
-    return _begin_campaign_replay(run, uid, level);
-  });
+  return _launch<std::string>(
+      [this, uid, level](std::string& run) { return _begin_campaign_replay(run, uid, level); });
 }
 
 engine::Task QevAccount::_begin_campaign_replay(std::string& run, std::string uid,
@@ -136,8 +136,8 @@ engine::Task QevAccount::_resume_campaign_uploads() {
     _outbox.remove(entry);
     auto outcome = r.body.find("outcome");
     std::string text = "rejected";
-    if (outcome != r.body.end()) text = outcome->is_string() ? outcome->get<std::string>()
-                                                             : engine::dump_json(*outcome);
+    if (outcome != r.body.end())
+      text = outcome->is_string() ? outcome->get<std::string>() : engine::dump_json(*outcome);
     campaign_replay_finished.emit(engine::str_of(entry.body, "run_id"), text);
   }
   _campaign_uploading = false;

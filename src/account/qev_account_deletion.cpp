@@ -7,7 +7,8 @@ namespace {
 
 using Op = SecureSessionStore::Op;
 
-constexpr const char* MSG_NO_RECOVERY_OP = "Penyimpanan aman tidak mendukung pemulihan penghapusan.";
+constexpr const char* MSG_NO_RECOVERY_OP =
+    "Penyimpanan aman tidak mendukung pemulihan penghapusan.";
 constexpr const char* MSG_RECOVERY_NOT_STORED = "Pemulihan penghapusan belum tersimpan.";
 constexpr const char* MSG_DELETION_UNSETTLED = "Permintaan penghapusan belum terselesaikan.";
 constexpr const char* MSG_RECOVERY_UNVERIFIED = "Pemulihan penghapusan belum terverifikasi.";
@@ -172,8 +173,8 @@ engine::Future<bool> QevAccount::resume_after_unconfirmed_deletion() {
       }
       ServiceReply last;
       if (secret.empty()) {
-        co_await self->_request_json(last, "/v1/account/deletion/challenge", "POST",
-                                     challenge_ask, access);
+        co_await self->_request_json(last, "/v1/account/deletion/challenge", "POST", challenge_ask,
+                                     access);
         if (last.status == 401) {
           if (!self->_store_has(Op::BeginDeletionRecovery)) {
             self->_finish(false, MSG_NO_RECOVERY_OP);
@@ -211,21 +212,18 @@ engine::Future<bool> QevAccount::resume_after_unconfirmed_deletion() {
         co_return;
       }
       if (!secret.empty())
-        co_await self->_request_json(last, "/v1/account/deletion/challenge", "POST",
-                                     challenge_ask, access);
+        co_await self->_request_json(last, "/v1/account/deletion/challenge", "POST", challenge_ask,
+                                     access);
       if (!valid_challenge_answer(last, method)) {
         self->_finish(false, MSG_DELETION_UNSETTLED);
         co_return;
       }
-      const bool saved =
-          secret.empty()
-              ? (self->_store_has(Op::CancelRejectedDeletion) &&
-                 self->_store->cancel_rejected_deletion(challenge))
-              : (self->_store_has(Op::FinishDeletionRecovery) &&
-                 self->_store->finish_deletion_recovery(challenge, secret,
-                                                        engine::str_of(rec, "id"),
-                                                        engine::str_of(rec, "uid"), access,
-                                                        refresh));
+      const bool saved = secret.empty() ? (self->_store_has(Op::CancelRejectedDeletion) &&
+                                           self->_store->cancel_rejected_deletion(challenge))
+                                        : (self->_store_has(Op::FinishDeletionRecovery) &&
+                                           self->_store->finish_deletion_recovery(
+                                               challenge, secret, engine::str_of(rec, "id"),
+                                               engine::str_of(rec, "uid"), access, refresh));
       if (!saved) {
         self->_finish(false, MSG_RECOVERY_NOT_STORED);
         co_return;

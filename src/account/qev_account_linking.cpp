@@ -161,8 +161,7 @@ engine::Task QevAccount::_reauthenticate_pending_identity(bool& ok, std::string 
 
 engine::Future<bool> QevAccount::recover_pending_identity(std::string identifier,
                                                           std::string password) {
-  if (_busy || !is_configured() || is_online())
-    return engine::Future<bool>::resolved(false);
+  if (_busy || !is_configured() || is_online()) return engine::Future<bool>::resolved(false);
   engine::Json record = _load_record();
   if (state_of(record) != "refresh_pending") return engine::Future<bool>::resolved(false);
   _busy = true;
@@ -225,8 +224,8 @@ engine::Future<bool> QevAccount::login_google(engine::Json docs, bool terms, boo
       const bool pending = state_of(record) == "refresh_pending";
       self->_busy = true;
       engine::Json creds;
-      co_await self->_google_credentials(creds, "/v1/auth/google/challenge",
-                                         engine::Json::object(), "");
+      co_await self->_google_credentials(creds, "/v1/auth/google/challenge", engine::Json::object(),
+                                         "");
       if (creds.empty()) {
         self->_finish(false, MSG_GOOGLE_FAILED);
         co_return;
@@ -346,8 +345,7 @@ engine::Future<bool> QevAccount::unlink_google(std::string password, bool consen
   if (_busy || _storage_blocked || !is_online() || !consent || password.empty())
     return engine::Future<bool>::resolved(false);
   const engine::Json email = _profile.value("email", engine::Json());
-  if (!email.is_string() || email.get<std::string>().empty() ||
-      state_of(_load_record()) != "ready")
+  if (!email.is_string() || email.get<std::string>().empty() || state_of(_load_record()) != "ready")
     return engine::Future<bool>::resolved(false);
   return _launch<bool>([this, password, consent](bool& ok) -> engine::Task {
     return [](QevAccount* self, bool& result, std::string pass, bool agreed) -> engine::Task {
@@ -357,8 +355,7 @@ engine::Future<bool> QevAccount::unlink_google(std::string password, bool consen
       const std::string access = self->_access;
       self->_busy = true;
       ServiceReply r;
-      co_await self->_request_json(r, "/v1/account/methods", "GET", engine::Json::object(),
-                                   access);
+      co_await self->_request_json(r, "/v1/account/methods", "GET", engine::Json::object(), access);
       if (r.status != 200) {
         self->_finish(false, MSG_METHODS_UNREADABLE);
         co_return;

@@ -61,7 +61,8 @@ engine::Future<bool> QevAccount::confirm_password_reset(std::string proof, std::
 }
 
 engine::Future<engine::Json> QevAccount::registration_documents() {
-  if (_busy || !is_configured()) return engine::Future<engine::Json>::resolved(engine::Json::object());
+  if (_busy || !is_configured())
+    return engine::Future<engine::Json>::resolved(engine::Json::object());
   return _launch<engine::Json>([this](engine::Json& out) -> engine::Task {
     return [](QevAccount* self, engine::Json& docs) -> engine::Task {
       docs = engine::Json::object();
@@ -167,8 +168,8 @@ engine::Task QevAccount::_email_verification_request(bool& ok, std::string path,
 
 engine::Future<bool> QevAccount::request_email_verification() {
   return _launch<bool>([this](bool& ok) {
-    return _email_verification_request(ok, "/v1/auth/email/verify/request",
-                                       engine::Json::object(), 202);
+    return _email_verification_request(ok, "/v1/auth/email/verify/request", engine::Json::object(),
+                                       202);
   });
 }
 
@@ -191,8 +192,8 @@ engine::Future<engine::Json> QevAccount::account_management_snapshot() {
       ServiceReply methods, legal;
       co_await self->_request_json(methods, "/v1/account/methods", "GET", engine::Json::object(),
                                    self->_access);
-      co_await self->_request_json(legal, "/v1/account/legal/status", "GET",
-                                   engine::Json::object(), self->_access);
+      co_await self->_request_json(legal, "/v1/account/legal/status", "GET", engine::Json::object(),
+                                   self->_access);
       self->_busy = false;
       if (methods.status != 200 || legal.status != 200) co_return;
       snap = {{"methods", engine::obj_of(methods.body, "methods")}, {"legal", legal.body}};
@@ -243,8 +244,7 @@ engine::Task QevAccount::_on_play_games_code(std::string attempt, std::string co
   if (!code.empty() && !access.empty() && access == _access) {
     ServiceReply r;
     const engine::Json body = {{"code", code}};
-    co_await _request_json(r, "/v1/game/play-games/link", "POST", body,
-                           access);
+    co_await _request_json(r, "/v1/game/play-games/link", "POST", body, access);
     auto it = r.body.find("outcome");
     if (it != r.body.end()) outcome = text_form(*it);
   }

@@ -57,8 +57,8 @@ engine::Task QevAccount::_accept_session(bool& ok, engine::Json body, engine::Js
     expected_uid = engine::str_of(profile, "public_uid");
     read = true;
   }
-  _unverified_session = {{"token_type", "Bearer"}, {"access_token", access},
-                         {"refresh_token", refresh}};
+  _unverified_session = {
+      {"token_type", "Bearer"}, {"access_token", access}, {"refresh_token", refresh}};
   _unverified_profile = expected_id.empty()
                             ? engine::Json::object()
                             : engine::Json{{"id", expected_id}, {"public_uid", expected_uid}};
@@ -116,9 +116,8 @@ engine::Task QevAccount::_sign_in(bool& ok, std::string path, engine::Json paylo
 }
 
 engine::Future<bool> QevAccount::login_qev(std::string identifier, std::string password) {
-  return _launch<bool>([this, identifier, password](bool& ok) {
-    return _login_qev(ok, identifier, password);
-  });
+  return _launch<bool>(
+      [this, identifier, password](bool& ok) { return _login_qev(ok, identifier, password); });
 }
 
 engine::Task QevAccount::_login_qev(bool& ok, std::string identifier, std::string password) {
@@ -223,8 +222,8 @@ engine::Task QevAccount::_restore_session(bool& ok) {
     int status = 0;
     bool accepted = false;
     co_await _accept_session(accepted, _unverified_session, _unverified_profile, &status, false);
-    if (!accepted && status == 401 && st == "unverified" &&
-        !engine::str_of(record, "id").empty() && !engine::str_of(record, "uid").empty()) {
+    if (!accepted && status == 401 && st == "unverified" && !engine::str_of(record, "id").empty() &&
+        !engine::str_of(record, "uid").empty()) {
       const std::string secret = new_operation_id();
       if (!secret.empty() && _store_has(Op::BeginRotationOperation) &&
           _store->begin_rotation_operation(secret)) {

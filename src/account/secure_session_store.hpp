@@ -62,13 +62,11 @@ class SecureSessionStore {
   /// Back to "ready" with the session held before the deletion request.
   virtual bool cancel_rejected_deletion(const std::string& challenge) = 0;
   /// The pending deletion carries this recovery secret.
-  virtual bool begin_deletion_recovery(const std::string& challenge,
-                                       const std::string& secret) = 0;
+  virtual bool begin_deletion_recovery(const std::string& challenge, const std::string& secret) = 0;
   /// Record "ready" with the recovered session.
   virtual bool finish_deletion_recovery(const std::string& challenge, const std::string& secret,
                                         const std::string& id, const std::string& uid,
-                                        const std::string& access,
-                                        const std::string& refresh) = 0;
+                                        const std::string& access, const std::string& refresh) = 0;
 };
 
 }  // namespace tumblo

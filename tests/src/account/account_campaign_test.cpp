@@ -131,7 +131,8 @@ TEST_F(AccountCampaign, TheOutboxSkipsBadFilesAndSendsEachRunOnce) {
   engine::write_file(outbox("both"), entry("both"));
   engine::write_file(outbox("both", ".json.tmp"), entry("both"));
   engine::write_file(outbox("crashed", ".json.tmp"), entry("crashed"));
-  engine::write_file(outbox("big"), entry("big", std::string(170001 - entry("big", "").size(), 'x')));
+  engine::write_file(outbox("big"),
+                     entry("big", std::string(170001 - entry("big", "").size(), 'x')));
   ASSERT_EQ(engine::read_file(outbox("big"))->size(), 170001u);
   engine::write_file(outbox("notrace"), Json{{"run_id", "notrace"}}.dump());
   engine::write_file(outbox("garbage"), "{oops");

@@ -47,7 +47,8 @@ TEST_F(AccountDeletion, MethodsOffered) {
       {{{"is_guest", "true"}}, {}},
       {Json::object(), {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(account->deletion_methods(c.methods), c.offered) << c.methods;
+  for (const Case& c : cases)
+    EXPECT_EQ(account->deletion_methods(c.methods), c.offered) << c.methods;
 }
 
 TEST_F(AccountDeletion, RefusalsBeforeTheConfirmationChangeNothing) {
@@ -68,10 +69,11 @@ TEST_F(AccountDeletion, RefusalsBeforeTheConfirmationChangeNothing) {
   EXPECT_EQ(account->state(), "online");
   EXPECT_FALSE(account->has_pending_deletion());
   EXPECT_EQ(svc.requests_to("/v1/account/deletion/confirm").back().json(),
-            (Json{{"method", "qev"}, {"challenge", svc.requests_to("/v1/account/deletion/confirm")
-                                                       .back()
-                                                       .json()["challenge"]},
-                  {"consent", true}, {"credential", "wrong"}}));
+            (Json{{"method", "qev"},
+                  {"challenge",
+                   svc.requests_to("/v1/account/deletion/confirm").back().json()["challenge"]},
+                  {"consent", true},
+                  {"credential", "wrong"}}));
 }
 
 TEST_F(AccountDeletion, AnUnknownOutcomeGoesOfflineAndAsksTheStatus) {

@@ -49,9 +49,9 @@ class AccountDouble {
     int status = 200;
     std::string body = "{}";
     std::string type = "application/json";
-    bool hold = false;      // answered only after release() (or never, when the client left)
-    bool sticky = false;    // stays for every later call
-    std::string location;   // a redirect target
+    bool hold = false;     // answered only after release() (or never, when the client left)
+    bool sticky = false;   // stays for every later call
+    std::string location;  // a redirect target
   };
   struct User {
     std::string id, uid, email, password, username;
@@ -170,7 +170,7 @@ class AccountDouble {
   engine::Json campaign_records = engine::Json::object();
   std::map<std::string, engine::Json> replay_finals;  // run id -> final answer given
   std::string deletion_status = "pending";
-  bool deletion_known = true;  // false: the status endpoint answers 401
+  bool deletion_known = true;                        // false: the status endpoint answers 401
   std::map<std::string, engine::Json> live_results;  // operation -> first result
   int next_uid = 1000000001;
 
@@ -255,7 +255,8 @@ class AccountDouble {
       access_tokens.erase(rq.get_header_value("Authorization").substr(7));
       return json(rs, 200, {{"status", "logged_out"}});
     }
-    if (route == "POST /v1/auth/guest/recoverable" || route == "POST /v1/auth/refresh/recoverable") {
+    if (route == "POST /v1/auth/guest/recoverable" ||
+        route == "POST /v1/auth/refresh/recoverable") {
       const std::string secret = rq.get_header_value("QEV-Operation-Secret");
       auto again = recovered.find(secret);
       if (again != recovered.end()) {
@@ -296,14 +297,14 @@ class AccountDouble {
       std::string auth = rq.get_header_value("Authorization");
       bool known = auth.rfind("Bearer ", 0) == 0 && ever_issued.count(auth.substr(7));
       if (!deletion_known || !known) return json(rs, 401, engine::Json::object());
-      return json(rs, 200,
-                  {{"request_id", "3F2504E0-4F89-11D3-9A0C-0305E82C3301"},
-                   {"status", deletion_status}});
+      return json(
+          rs, 200,
+          {{"request_id", "3F2504E0-4F89-11D3-9A0C-0305E82C3301"}, {"status", deletion_status}});
     }
     if (!me) return json(rs, 401, {{"error", {{"code", "unauthorized"}}}});
     if (route == "POST /v1/account/deletion/challenge")
-      return json(rs, 201, {{"method", engine::str_of(body, "method")},
-                            {"challenge", fresh_token()}});
+      return json(rs, 201,
+                  {{"method", engine::str_of(body, "method")}, {"challenge", fresh_token()}});
     if (route == "GET /v1/game/campaign") return json(rs, 200, {{"revision", campaign_revision}});
     if (route == "POST /v1/game/campaign") {
       if (campaign_conflicts > 0 ||

@@ -30,7 +30,9 @@ class AccountLinking : public tumblo::testing::AccountTest {
     svc.users[id].email = email;
     svc.users[id].password = pw;
   }
-  Json challenge() { return {{"nonce", std::string(43, 'n')}, {"challenge_secret", std::string(43, 'c')}}; }
+  Json challenge() {
+    return {{"nonce", std::string(43, 'n')}, {"challenge_secret", std::string(43, 'c')}};
+  }
   /// Answers the Google sheet once it has been asked.
   void answer_google(const std::string& status, const std::string& token) {
     ASSERT_TRUE(pump_until([&] { return !google->nonces.empty(); }));
@@ -67,13 +69,14 @@ TEST_F(AccountLinking, GuestLinkKeepsTheIdentityAndSignsInAgain) {
   const std::string proof(43, 'p');
   const size_t sent = svc.requests().size();
   for (const std::string& pw : {std::string(14, 'x'), std::string(129, 'x')})
-    EXPECT_FALSE(await(account->confirm_guest_link("g@example.test", proof, pw, docs(), true, true)));
+    EXPECT_FALSE(
+        await(account->confirm_guest_link("g@example.test", proof, pw, docs(), true, true)));
   EXPECT_EQ(svc.requests().size(), sent);
   give_login(g.id, "g@example.test", std::string(128, 'x'));
   svc.can("POST /v1/auth/guest/link/confirm", 200, Json{{"status", "linked"}});
   store->calls.clear();
   EXPECT_TRUE(await(account->confirm_guest_link("g@example.test", proof, std::string(128, 'x'),
-                                                 docs(), true, true)));
+                                                docs(), true, true)));
   EXPECT_EQ(writes(store->calls), (Calls{"beginRefresh", "stageSession", "saveSession"}));
   EXPECT_EQ(engine::str_of(account->get_profile(), "public_uid"), g.uid);
   EXPECT_FALSE(account->storage_blocked());
@@ -85,7 +88,7 @@ TEST_F(AccountLinking, AFailedReLoginIsRecoveredByPassword) {
   svc.can("POST /v1/auth/guest/link/confirm", 200, Json{{"status", "linked"}});
   svc.can("POST /v1/auth/login", 401, Json::object());
   EXPECT_FALSE(await(account->confirm_guest_link("g@example.test", std::string(43, 'p'), password,
-                                                  docs(), true, true)));
+                                                 docs(), true, true)));
   EXPECT_EQ(account->state(), "error");
   EXPECT_TRUE(account->storage_blocked());
   EXPECT_EQ(account->last_error(), "Masuk kembali ke akun yang sama diperlukan.");
@@ -108,9 +111,10 @@ TEST_F(AccountLinking, AReLoginIntoAnotherAccountIsRejected) {
   svc.can("POST /v1/auth/guest/link/confirm", 200, Json{{"status", "linked"}});
   store->calls.clear();
   EXPECT_FALSE(await(account->confirm_guest_link("g@example.test", std::string(43, 'p'), password,
-                                                  docs(), true, true)));
+                                                 docs(), true, true)));
   EXPECT_EQ(account->last_error(), "UID akun tidak dapat diverifikasi.");
-  EXPECT_EQ(writes(store->calls), (Calls{"beginRefresh", "stageSession", "rejectUnverifiedSession"}));
+  EXPECT_EQ(writes(store->calls),
+            (Calls{"beginRefresh", "stageSession", "rejectUnverifiedSession"}));
   EXPECT_TRUE(account->get_profile().empty());
 }
 

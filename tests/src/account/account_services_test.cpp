@@ -27,8 +27,8 @@ TEST_F(AccountServices, SignedOutRequestsNeedAnEmptyStore) {
   EXPECT_FALSE(await(account->confirm_registration(proof, "u", "pw", docs(), true, true)));
   EXPECT_TRUE(svc.requests().empty());
   svc.can("GET /v1/legal/documents", 200,
-          Json{{"documents", {doc("kind", "terms", "t1", url("/t")),
-                              doc("kind", "privacy", "p1", url("/p"))}}});
+          Json{{"documents",
+                {doc("kind", "terms", "t1", url("/t")), doc("kind", "privacy", "p1", url("/p"))}}});
   EXPECT_FALSE(await(account->registration_documents()).empty());
   // With an empty store they are sent, stripped.
   boot();
@@ -40,10 +40,14 @@ TEST_F(AccountServices, SignedOutRequestsNeedAnEmptyStore) {
   EXPECT_EQ(svc.requests().back().json(), (Json{{"proof", proof}, {"password", "my pw "}}));
   svc.can("POST /v1/auth/register/confirm", 201, Json::object());
   EXPECT_TRUE(await(account->confirm_registration(proof, " rina ", "pw", docs(), true, true)));
-  EXPECT_EQ(svc.requests().back().json(),
-            (Json{{"proof", proof}, {"username", "rina"}, {"password", "pw"}, {"consent", true},
-                  {"terms_version", "t-3"}, {"privacy_version", "p-2"}, {"accept_terms", true},
-                  {"acknowledge_privacy", true}}));
+  EXPECT_EQ(svc.requests().back().json(), (Json{{"proof", proof},
+                                                {"username", "rina"},
+                                                {"password", "pw"},
+                                                {"consent", true},
+                                                {"terms_version", "t-3"},
+                                                {"privacy_version", "p-2"},
+                                                {"accept_terms", true},
+                                                {"acknowledge_privacy", true}}));
   // Bad proofs and missing consent send nothing.
   const size_t sent = svc.requests().size();
   for (const std::string& bad : {std::string(42, 'p'), std::string(44, 'p'),
@@ -74,9 +78,11 @@ TEST_F(AccountServices, LegalDocumentsAreCheckedAsAWhole) {
        Json::array({doc("kind", "terms", "t1", url("/t")), doc("kind", "cookies", "c", "x"),
                     doc("kind", "privacy", "p1", url("/p"))}),
        true},
-      {"object form", {{"terms", {{"version", "t1"}, {"url", url("/t")}}},
-                       {"privacy", {{"version", "p1"}, {"url", url("/p")}}},
-                       {"other", 5}}, true},
+      {"object form",
+       {{"terms", {{"version", "t1"}, {"url", url("/t")}}},
+        {"privacy", {{"version", "p1"}, {"url", url("/p")}}},
+        {"other", 5}},
+       true},
       {"other kind keys",
        Json::array({doc("document_type", "terms", "t1", url("/t")),
                     doc("type", "privacy", "p1", url("/p"))}),
@@ -86,8 +92,8 @@ TEST_F(AccountServices, LegalDocumentsAreCheckedAsAWhole) {
                     doc("kind", "privacy", "p1", url("/p"))}),
        false},
       {"terms without version",
-       Json::array({Json{{"kind", "terms"}, {"url", url("/t")}},
-                    doc("kind", "privacy", "p1", url("/p"))}),
+       Json::array(
+           {Json{{"kind", "terms"}, {"url", url("/t")}}, doc("kind", "privacy", "p1", url("/p"))}),
        false},
       {"foreign privacy",
        Json::array({doc("kind", "terms", "t1", url("/t")),

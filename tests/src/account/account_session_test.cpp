@@ -56,11 +56,31 @@ TEST_F(AccountSession, MalformedSignInAnswersBlockStorage) {
     std::function<Json(const Json&)> mangle;
   };
   const Case cases[] = {
-      {"bearer in lower case", [](Json t) { t["token_type"] = "bearer"; return t; }},
-      {"equal tokens", [](Json t) { t["refresh_token"] = t["access_token"]; return t; }},
-      {"42 characters", [](Json t) { t["access_token"] = std::string(42, 'a'); return t; }},
-      {"44 characters", [](Json t) { t["refresh_token"] = std::string(44, 'a'); return t; }},
-      {"number token", [](Json t) { t["access_token"] = 7; return t; }},
+      {"bearer in lower case",
+       [](Json t) {
+         t["token_type"] = "bearer";
+         return t;
+       }},
+      {"equal tokens",
+       [](Json t) {
+         t["refresh_token"] = t["access_token"];
+         return t;
+       }},
+      {"42 characters",
+       [](Json t) {
+         t["access_token"] = std::string(42, 'a');
+         return t;
+       }},
+      {"44 characters",
+       [](Json t) {
+         t["refresh_token"] = std::string(44, 'a');
+         return t;
+       }},
+      {"number token",
+       [](Json t) {
+         t["access_token"] = 7;
+         return t;
+       }},
   };
   AccountDouble::User u;
   u.id = "0f8fad5b-d9cb-469f-a165-70867728950e";
@@ -93,8 +113,7 @@ TEST_F(AccountSession, MalformedSignInAnswersBlockStorage) {
 TEST_F(AccountSession, GuestCreationFollowsTheStoreOrder) {
   boot();
   EXPECT_TRUE(await(account->create_guest(docs(), true, true)));
-  EXPECT_EQ(writes(store->calls),
-            (Calls{"beginGuestOperation", "stageSession", "saveSession"}));
+  EXPECT_EQ(writes(store->calls), (Calls{"beginGuestOperation", "stageSession", "saveSession"}));
   EXPECT_TRUE(account->get_profile()["is_guest"].get<bool>());
   auto sent = svc.requests_to("/v1/auth/guest/recoverable");
   ASSERT_EQ(sent.size(), 1u);
@@ -199,9 +218,11 @@ TEST_F(AccountSession, RestoreRefusesWhatItCannotHandle) {
   const Case cases[] = {
       {{{"state", "empty"}}, false, ""},
       {{{"state", "deletion_pending"}}, false, ""},
-      {{{"state", "refresh_pending"}, {"id", "x"}}, true,
+      {{{"state", "refresh_pending"}, {"id", "x"}},
+       true,
        "Pemulihan sesi memerlukan tindakan pengguna."},
-      {{{"state", "ready"}, {"id", "x"}, {"refresh_token", "short"}}, true,
+      {{{"state", "ready"}, {"id", "x"}, {"refresh_token", "short"}},
+       true,
        "Sesi tersimpan tidak valid."},
   };
   for (const Case& c : cases) {
@@ -272,7 +293,10 @@ TEST_F(AccountSession, UnverifiedRecordIsRetriedAndRotatedOnA401) {
   svc.add_user(u);
   auto [a, r] = svc.issue(u.id);
   boot();
-  store->put({{"state", "unverified"}, {"id", u.id}, {"uid", u.uid}, {"access_token", a},
+  store->put({{"state", "unverified"},
+              {"id", u.id},
+              {"uid", u.uid},
+              {"access_token", a},
               {"refresh_token", r}});
   EXPECT_TRUE(await(account->restore_session()));
   EXPECT_EQ(writes(store->calls), (Calls{"stageSession", "saveSession"}));
@@ -280,11 +304,14 @@ TEST_F(AccountSession, UnverifiedRecordIsRetriedAndRotatedOnA401) {
   auto [a2, r2] = svc.issue(u.id);
   svc.expire(a2);
   boot();
-  store->put({{"state", "unverified"}, {"id", u.id}, {"uid", u.uid}, {"access_token", a2},
+  store->put({{"state", "unverified"},
+              {"id", u.id},
+              {"uid", u.uid},
+              {"access_token", a2},
               {"refresh_token", r2}});
   EXPECT_TRUE(await(account->restore_session()));
-  EXPECT_EQ(writes(store->calls), (Calls{"stageSession", "beginRotationOperation",
-                                         "stageSession", "saveSession"}));
+  EXPECT_EQ(writes(store->calls),
+            (Calls{"stageSession", "beginRotationOperation", "stageSession", "saveSession"}));
 }
 
 }  // namespace

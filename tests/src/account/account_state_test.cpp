@@ -81,10 +81,10 @@ TEST(AccountConfigGate, OnlyHttpsOrLoopbackHttpCountsAsConfigured) {
 }
 
 TEST(AccountTokens, FormsOfTokensIdsAndUids) {
+  using engine::Json;
   using tumblo::valid_public_uid;
   using tumblo::valid_token;
   using tumblo::valid_uuid;
-  using engine::Json;
   const std::string t43(43, 'a');
   EXPECT_TRUE(valid_token(Json(t43)));
   EXPECT_TRUE(valid_token(Json(std::string(40, 'Z') + "-_9")));

@@ -54,12 +54,12 @@ TEST_F(AccountTransport, RepliesBecomeStatusAndObjectBody) {
     bool body_empty;
   };
   const Case cases[] = {
-      {"/v1/game/live", 0, true},              // a redirect is no answer
-      {"/v1/game/economy", 500, true},         // an error page keeps its status
+      {"/v1/game/live", 0, true},                 // a redirect is no answer
+      {"/v1/game/economy", 500, true},            // an error page keeps its status
       {"/v1/game/arena/leaderboard", 200, true},  // an array is no object
-      {"/v1/game/live/big", 0, true},          // one byte over 65536
-      {"/v1/game/live/cap", 200, false},       // exactly 65536
-      {"/v1/game/star-pass", 200, false},      // the season pass allows 131072
+      {"/v1/game/live/big", 0, true},             // one byte over 65536
+      {"/v1/game/live/cap", 200, false},          // exactly 65536
+      {"/v1/game/star-pass", 200, false},         // the season pass allows 131072
   };
   for (const Case& c : cases) {
     ServiceReply r = request(c.path, "GET");
@@ -127,22 +127,41 @@ TEST_F(AccountTransport, RequestsCarryTheirHeadersInOrderWithTheirLimits) {
     size_t limit;
   };
   const Case cases[] = {
-      {"/v1/me", "GET", Json{{"x", 1}}, b,
-       {"Accept: application/json", "Authorization: Bearer " + b}, 5.0, 65536},
-      {"/v1/auth/logout", "POST", Json::object(), b,
-       {"Accept: application/json", "Authorization: Bearer " + b}, 5.0, 65536},
-      {"/v1/auth/refresh/recoverable", "POST", Json{{"_operation_secret", s}, {"refresh_token", "r"}},
+      {"/v1/me",
+       "GET",
+       Json{{"x", 1}},
+       b,
+       {"Accept: application/json", "Authorization: Bearer " + b},
+       5.0,
+       65536},
+      {"/v1/auth/logout",
+       "POST",
+       Json::object(),
+       b,
+       {"Accept: application/json", "Authorization: Bearer " + b},
+       5.0,
+       65536},
+      {"/v1/auth/refresh/recoverable",
+       "POST",
+       Json{{"_operation_secret", s}, {"refresh_token", "r"}},
        "",
        {"Accept: application/json", "Content-Type: application/json", "QEV-Operation-Secret: " + s},
-       5.0, 65536},
-      {"/v1/game/campaign/replay", "POST", Json{{"run_id", "r"}}, b,
-       {"Accept: application/json", "Content-Type: application/json",
-        "Authorization: Bearer " + b},
-       130.0, 65536},
-      {"/v1/game/star-pass/history", "POST", Json{{"season", "s1"}}, b,
-       {"Accept: application/json", "Content-Type: application/json",
-        "Authorization: Bearer " + b},
-       5.0, 131072},
+       5.0,
+       65536},
+      {"/v1/game/campaign/replay",
+       "POST",
+       Json{{"run_id", "r"}},
+       b,
+       {"Accept: application/json", "Content-Type: application/json", "Authorization: Bearer " + b},
+       130.0,
+       65536},
+      {"/v1/game/star-pass/history",
+       "POST",
+       Json{{"season", "s1"}},
+       b,
+       {"Accept: application/json", "Content-Type: application/json", "Authorization: Bearer " + b},
+       5.0,
+       131072},
   };
   for (const Case& c : cases) {
     engine::HttpRequest rq = account->_build_request(c.path, c.method, c.payload, c.bearer);
@@ -164,11 +183,21 @@ TEST_F(AccountTransport, ProfilesAreReadFailClosed) {
     bool accepted;
   };
   const Case cases[] = {
-      {"valid", {{"id", "0f8fad5b-d9cb-469f-a165-70867728950e"}, {"public_uid", "0123456789"}}, true},
-      {"upper-case id", {{"id", "0F8FAD5B-D9CB-469F-A165-70867728950E"}, {"public_uid", "0123456789"}}, true},
-      {"numeric uid", {{"id", "0f8fad5b-d9cb-469f-a165-70867728950e"}, {"public_uid", 1234567890}}, false},
-      {"9 digits", {{"id", "0f8fad5b-d9cb-469f-a165-70867728950e"}, {"public_uid", "123456789"}}, false},
-      {"11 digits", {{"id", "0f8fad5b-d9cb-469f-a165-70867728950e"}, {"public_uid", "12345678901"}}, false},
+      {"valid",
+       {{"id", "0f8fad5b-d9cb-469f-a165-70867728950e"}, {"public_uid", "0123456789"}},
+       true},
+      {"upper-case id",
+       {{"id", "0F8FAD5B-D9CB-469F-A165-70867728950E"}, {"public_uid", "0123456789"}},
+       true},
+      {"numeric uid",
+       {{"id", "0f8fad5b-d9cb-469f-a165-70867728950e"}, {"public_uid", 1234567890}},
+       false},
+      {"9 digits",
+       {{"id", "0f8fad5b-d9cb-469f-a165-70867728950e"}, {"public_uid", "123456789"}},
+       false},
+      {"11 digits",
+       {{"id", "0f8fad5b-d9cb-469f-a165-70867728950e"}, {"public_uid", "12345678901"}},
+       false},
       {"not a uuid", {{"id", "user-1"}, {"public_uid", "0123456789"}}, false},
       {"user not an object", Json::array(), false},
   };
@@ -176,10 +205,10 @@ TEST_F(AccountTransport, ProfilesAreReadFailClosed) {
     svc.can("GET /v1/me", 200, Json{{"user", c.user}});
     auto profile = std::make_shared<Json>();
     auto status = std::make_shared<int>(-1);
-    account->start([](tumblo::QevAccount* a, std::shared_ptr<Json> p,
-                      std::shared_ptr<int> s) -> engine::Task {
-      co_await a->_read_profile(*p, std::string(43, 'a'), s.get());
-    }(account, profile, status));
+    account->start(
+        [](tumblo::QevAccount* a, std::shared_ptr<Json> p, std::shared_ptr<int> s) -> engine::Task {
+          co_await a->_read_profile(*p, std::string(43, 'a'), s.get());
+        }(account, profile, status));
     ASSERT_TRUE(pump_until([&] { return *status != -1; })) << c.what;
     EXPECT_EQ(*status, 200) << c.what;
     EXPECT_EQ(!profile->empty(), c.accepted) << c.what;
@@ -231,8 +260,8 @@ TEST_F(AccountTransport, GatewaysPickTheirRequests) {
        nullptr},
       {"pass season", [&] { return account->star_pass_request(user.uid, "s2"); }, "POST",
        "/v1/game/star-pass/history", Json{{"season", "s2"}}},
-      {"pass action wins", [&] { return account->star_pass_request(user.uid, "s2", cmd); },
-       "POST", "/v1/game/star-pass/action", cmd},
+      {"pass action wins", [&] { return account->star_pass_request(user.uid, "s2", cmd); }, "POST",
+       "/v1/game/star-pass/action", cmd},
       {"leaderboard", [&] { return account->online_arena_leaderboard(); }, "GET",
        "/v1/game/arena/leaderboard", nullptr},
   };

@@ -38,7 +38,10 @@ class FakeSessionStore final : public SecureSessionStore {
   bool stage_session(const std::string& id, const std::string& uid, const std::string& a,
                      const std::string& r) override {
     if (!step("stageSession", Op::StageSession)) return false;
-    engine::Json rec = {{"state", "unverified"}, {"id", id}, {"uid", uid}, {"access_token", a},
+    engine::Json rec = {{"state", "unverified"},
+                        {"id", id},
+                        {"uid", uid},
+                        {"access_token", a},
                         {"refresh_token", r}};
     put(rec);
     return true;
@@ -48,8 +51,7 @@ class FakeSessionStore final : public SecureSessionStore {
     if (engine::str_of(record(), "access_token") == a) put({{"state", "empty"}});
     return true;
   }
-  bool save_session(const std::string& id, const std::string& uid,
-                    const std::string& r) override {
+  bool save_session(const std::string& id, const std::string& uid, const std::string& r) override {
     if (!step("saveSession", Op::SaveSession)) return false;
     engine::Json rec = {{"state", "ready"}, {"id", id}, {"uid", uid}, {"refresh_token", r}};
     const engine::Json old = record();

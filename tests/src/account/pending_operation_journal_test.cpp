@@ -163,7 +163,9 @@ class JournalOverHttp : public tumblo::testing::AccountTest {};
 TEST_F(JournalOverHttp, ARepeatedOperationIsAnsweredOnceAndSettled) {
   auto user = sign_in_user();
   PendingOperationJournal j(folder.string(), PendingOperationJournal::LIVE_PREFIX, user.uid);
-  const Json cmd = {{"action", "claim"}, {"id", "m1"}, {"selection", ""},
+  const Json cmd = {{"action", "claim"},
+                    {"id", "m1"},
+                    {"selection", ""},
                     {"operation", tumblo::new_operation_id()}};
   ASSERT_TRUE(j.begin_action(cmd));
   auto send = [this, uid = user.uid](const Json& c) {
