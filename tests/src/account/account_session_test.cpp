@@ -40,6 +40,23 @@ TEST_F(AccountSession, PasswordSignInStagesVerifiesAndSaves) {
   EXPECT_EQ(svc.requests().size(), sent);
 }
 
+TEST_F(AccountSession, NoSecretReachesTheConsoleOrAFileButTheStore) {
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  auto user = sign_in_user();
+  ASSERT_TRUE(await(account->refresh_session()));
+  const std::string refresh = engine::str_of(store->record(), "refresh_token");
+  ASSERT_TRUE(await(account->logout()));
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  for (const std::string& secret : {user.password, refresh}) {
+    EXPECT_EQ(out.find(secret), std::string::npos);
+    EXPECT_EQ(err.find(secret), std::string::npos);
+  }
+  // Nothing but the store's own file was written in the data folder.
+  for (const auto& name : engine::list_dir(folder.string())) EXPECT_EQ(name, "session.json");
+}
+
 TEST_F(AccountSession, BlankCredentialsSendNothing) {
   boot();
   for (auto [id, pw] : {std::pair{"   ", "pw"}, std::pair{"rina@example.test", ""}}) {
