@@ -4,7 +4,9 @@
 // CA) on a thread of the test binary. Canned replies per "METHOD path" go first; otherwise a
 // small stateful service answers: expiring tokens, users with UUID ids and ten-digit UIDs, the
 // recoverable calls answering a repeated operation secret with the first result, campaign
-// revisions with 409, replay finals, deletion receipts. Every request is recorded.
+// revisions with 409, replay finals, deletion receipts, and the arena server's identity check
+// (/v1/me with its appearance) and internal calls, so one double can serve a signed-in client and
+// the arena server that verifies the same account. Every request is recorded.
 #include <httplib.h>
 
 #include <condition_variable>
@@ -57,6 +59,7 @@ class AccountDouble {
     std::string id, uid, email, password, username;
     bool is_guest = false;
     bool email_verified = false;
+    engine::Json appearance;  // null: none sent (read by the arena server)
   };
 
   explicit AccountDouble(bool https = false) : _https(https) {
@@ -241,8 +244,15 @@ class AccountDouble {
                         {"email", me->email.empty() ? engine::Json() : engine::Json(me->email)},
                         {"email_verified", me->email_verified},
                         {"username", me->username}};
-      return json(rs, 200, {{"user", u}});
+      engine::Json answer = {{"user", u}};
+      if (!me->appearance.is_null()) answer["appearance"] = me->appearance;
+      return json(rs, 200, answer);
     }
+    // The arena server's internal calls: recorded (see requests_to), answered with success.
+    if (route == "POST /v1/internal/arena-activity" || route == "POST /v1/internal/arena-record")
+      return json(rs, 200, engine::Json::object());
+    if (route == "POST /v1/internal/arena-erasure")
+      return json(rs, 200, {{"deleted", engine::Json::array()}});
     if (route == "POST /v1/auth/login") {
       for (auto& [id, u] : users)
         if (!u.email.empty() && u.email == engine::str_of(body, "identifier") &&

@@ -284,6 +284,36 @@ TEST_F(AccountTransport, GatewaysPickTheirRequests) {
   account->_finish(true);
 }
 
+// The arena server verifies the client's access token at the same double.
+TEST_F(AccountTransport, TheSignedInTokenVerifiesAsTheArenaServerAsksIt) {
+  auto user = sign_in_user();
+  {
+    std::lock_guard<std::mutex> lock(svc.mu);
+    svc.users[user.id].appearance = {{"skin", 24}};
+  }
+  const std::string token = account->arena_credential("arena.example.test");
+  ASSERT_EQ(token.size(), 43u);
+  engine::HttpClient http;
+  engine::HttpRequest rq;
+  rq.url = svc.base() + "/v1/me";
+  rq.allow_plain_http = true;
+  rq.headers = {"Authorization: Bearer " + token, "QEV-Arena-Loadout: 1"};
+  auto f = http.request(rq);
+  for (int i = 0; i < 2000 && !f.ready(); ++i) http.wait(5);
+  ASSERT_TRUE(f.ready());
+  Json me = Json::parse(f.value()->body);
+  EXPECT_EQ(me["user"]["public_uid"], user.uid);
+  EXPECT_EQ(me["appearance"]["skin"], 24);
+  rq.url = svc.base() + "/v1/internal/arena-activity";
+  rq.method = "POST";
+  rq.body = "{}";
+  auto g = http.request(rq);
+  for (int i = 0; i < 2000 && !g.ready(); ++i) http.wait(5);
+  ASSERT_TRUE(g.ready());
+  EXPECT_EQ(g.value()->status, 200);
+  EXPECT_EQ(svc.count("/v1/internal/arena-activity"), 1u);
+}
+
 TEST(AccountHttps, TrustedAnswersAndAnUnknownRootGivesStatusZero) {
   ASSERT_TRUE(tumblo::testing::test_certs().ok);
   tumblo::testing::AccountDouble svc(true);
