@@ -1,6 +1,7 @@
 #include "engine/net/http_client.hpp"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 namespace engine {
 namespace {
@@ -93,6 +94,12 @@ uint64_t HttpClient::start(const HttpRequest& req, Callback done) {
   if (req.method == "POST") {
     // A POST without an explicit Expect header waits a second for "100 Continue" on large bodies.
     t->headers = curl_slist_append(t->headers, "Expect:");
+    // curl gives a POST the form Content-Type unless one is named; send none instead.
+    bool typed = false;
+    for (const auto& h : req.headers) {
+      if (h.size() >= 13 && strncasecmp(h.c_str(), "Content-Type:", 13) == 0) typed = true;
+    }
+    if (!typed) t->headers = curl_slist_append(t->headers, "Content-Type:");
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
     curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, req.body.c_str());
   }

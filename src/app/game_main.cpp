@@ -10,11 +10,13 @@
 #include "engine/input/action_map.hpp"
 #include "engine/io/file_lock.hpp"
 #include "engine/io/files.hpp"
+#include "engine/io/paths.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render3d/sub_viewport_renderer.hpp"
 #include "engine/ui/gui_viewport.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/range.hpp"
+#include "src/account/qev_account.hpp"
 #include "src/app/app_host.hpp"
 #include "src/app/app_screens.hpp"
 #include "src/app/router.hpp"
@@ -45,6 +47,11 @@ void create_services(engine::SceneTree& tree, const engine::Args& args,
   Router* router = tree.root()->add_child(std::make_unique<Router>());
   register_app_screens(*router);
   tree.root()->add_child(std::make_unique<GestureRouter>());
+  // Stays offline until the player acts. This build registers none of the Android plug-ins, so
+  // there is no secure store and no sign-in bridge; only Android debug builds read staging.
+  tree.root()->add_child(std::make_unique<QevAccount>(AccountConfig::for_platform(
+      engine::App::platform_name() == "Android", engine::App::debug_build(),
+      engine::data_path(AccountConfig::STAGING_FILE))));
 }
 
 AppHost* install_main_scene(engine::SceneTree& tree, const engine::Args& args, bool headless,

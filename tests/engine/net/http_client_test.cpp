@@ -90,6 +90,13 @@ TEST_F(HttpClientTest, GetAndPostCarryHeadersAndBodies) {
   EXPECT_EQ(r.status, 201);
   EXPECT_EQ(r.body, R"(application/json|{"a":1})");
   EXPECT_EQ(http.in_flight(), 0u);
+
+  // A POST that names no Content-Type carries none (curl would add its form type).
+  HttpRequest bare = req("/echo");
+  bare.method = "POST";
+  r = run(http, bare);
+  EXPECT_EQ(r.status, 201);
+  EXPECT_EQ(r.body, "|");
 }
 
 TEST_F(HttpClientTest, LimitsAndRefusals) {

@@ -2,6 +2,8 @@
 
 // A test certificate authority and a server certificate for 127.0.0.1 and "localhost", made once
 // per test program with the openssl command; a second, unrelated authority for refusals.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +23,8 @@ struct TestCerts {
 inline const TestCerts& test_certs() {
   static TestCerts certs = [] {
     TestCerts c;
-    c.dir = std::string(TUMBLO_TEST_OUTPUT_DIR) + "/certs";
+    // One folder per test program: ctest runs several of them at once.
+    c.dir = std::string(TUMBLO_TEST_OUTPUT_DIR) + "/certs-" + std::to_string(::getpid());
     std::filesystem::remove_all(c.dir);
     std::filesystem::create_directories(c.dir);
     c.ca = c.dir + "/ca.pem";

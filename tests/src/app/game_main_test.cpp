@@ -8,6 +8,7 @@
 
 #include "engine/io/files.hpp"
 #include "engine/io/json.hpp"
+#include "src/account/qev_account.hpp"
 #include "src/data/data_db.hpp"
 #include "src/services/game_state.hpp"
 
@@ -43,6 +44,25 @@ TEST(GameMainServices, GameStateComesFirstAndLoadsTheGivenPath) {
   EXPECT_TRUE(gs->load_ok());
   EXPECT_EQ(gs->store().save_path, path);
   EXPECT_TRUE(engine::exists(path));
+}
+
+TEST(GameMainServices, QevAccountComesAfterTheGestureRouterAndStaysOffline) {
+  TempUserDir tmp;
+  engine::SceneTree tree;
+  tumblo::create_services(tree, engine::Args({"--save-path=" + (tmp.dir / "p.json").string()}));
+  auto* acct = tumblo::QevAccount::get(tree);
+  ASSERT_NE(acct, nullptr);
+  const int n = tree.root()->child_count();
+  int router = -1, account = -1;
+  for (int i = 0; i < n; ++i) {
+    if (tree.root()->get_child(i)->name() == "GestureRouter") router = i;
+    if (tree.root()->get_child(i) == acct) account = i;
+  }
+  EXPECT_EQ(account, router + 1);
+  EXPECT_FALSE(acct->is_configured());
+  EXPECT_EQ(acct->state(), "offline");
+  EXPECT_EQ(acct->status_text(), "Mode Offline — QEV Account belum dikonfigurasi.");
+  EXPECT_FALSE(acct->wallet_server_available());
 }
 
 TEST(GameMainHeadless, RunsFramesThenSavesAndAFreshStartLoadsTheSameRecord) {
