@@ -15,6 +15,7 @@
 #include "engine/io/json.hpp"
 #include "engine/math/rng.hpp"
 #include "engine/render/svg.hpp"
+#include "tools/ui_art/menu_art.hpp"
 #include "tools/ui_art/svg_kit.hpp"
 
 namespace fs = std::filesystem;
@@ -707,6 +708,22 @@ void intro_scene() {
   write_text("assets/intro/qev_cue.wav", wav);
 }
 
+// The menu screens' pictures, drawn with the same faces as the hero portraits.
+void menu_art() {
+  const PngWriter write = [](const std::string& rel, const std::string& svg, int w, int h) {
+    write_png(rel, svg, w, h);
+  };
+  const FaceFn draw_face = [](const char* species, const std::string& fur, double cx, double cy,
+                              double r) {
+    const Hero h{0, species, fur.c_str()};
+    return face(h, cx, cy, r);
+  };
+  cat_portraits(write, draw_face);
+  medals(write);
+  key_art(write, draw_face);
+  cobble(write);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -724,6 +741,7 @@ int main(int argc, char** argv) {
   world_previews();
   portraits();
   intro_scene();
+  menu_art();
   if (argc > 2) {
     std::ofstream stamp(argv[2]);
     stamp << "ok\n";
