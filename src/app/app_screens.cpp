@@ -5,6 +5,7 @@
 #include "src/app/boot_screen.hpp"
 #include "src/app/router.hpp"
 #include "src/ui/collection_screen.hpp"
+#include "src/ui/gacha_screen.hpp"
 #include "src/ui/lobby_screen.hpp"
 #include "src/ui/modes_screen.hpp"
 #include "src/ui/prerace_screen.hpp"
@@ -22,6 +23,7 @@ void register_app_screens(Router& router) {
   router.register_scene("prerace", [] { return std::make_unique<PreraceScreen>(); });
   router.register_scene("world_map", [] { return std::make_unique<WorldMapScreen>(); });
   router.register_scene("modes", [] { return std::make_unique<ModesScreen>(); });
+  router.register_scene("gacha", [] { return std::make_unique<GachaScreen>(); });
   router.register_scene("settings", [] { return std::make_unique<SettingsScreen>(); });
 }
 
