@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
+#include "engine/ui/tooltip.hpp"
 #include "src/ui/bridges/friends_drawer_stand_in.hpp"
 #include "src/ui/bridges/portrait_stage.hpp"
 #include "src/ui/lobby_deco.hpp"
@@ -373,5 +374,27 @@ INSTANTIATE_TEST_SUITE_P(
                       Shot{"lobby_1600x720_notch40", {1600, 720}, {"--fake-notch=40"}, false},
                       Shot{"lobby_720x1600_spin_used", {720, 1600}, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST(LobbyTooltip, RankShowsItsTipOnALongPress) {
+  ScreenRig r;
+  r.to_lobby();
+  LobbyScreen* l = lobby(r);
+  auto* tip = r.gui->find_as<engine::Tooltip>("Tooltip");
+  ASSERT_NE(tip, nullptr);
+  const Vec2 at = l->rank_button()->global_rect().center();
+  engine::MouseMotionEvent m;
+  m.position = at;
+  r.dispatcher.dispatch(m);
+  r.frames(1.0);
+  EXPECT_EQ(tip->shown_text(), LobbyScreen::RANK_TIP_OFFLINE);
+  m.position = Vec2(800, 360);
+  r.dispatcher.dispatch(m);
+  r.frames(0.1);
+  EXPECT_EQ(tip->shown_text(), "");
+}
 
 }  // namespace
