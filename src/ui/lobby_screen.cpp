@@ -246,9 +246,15 @@ void LobbyScreen::_build_top_bar(const SafeInsets& in) {
   _level->set_name("Level");
   _xp = col->add_child(gold_bar("Xp", Vec2(190, 8)));
   _xp->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
-  _stars = col->add_child(V3::text("", 13, Color::hex(V3::CREAM), false));
+  // The body font has no "★": the star is drawn as an icon before the rest of the line.
+  auto* star_row = col->make_child<engine::HBoxContainer>("StarRow");
+  star_row->add_theme_constant_override("separation", 3);
+  auto* star = star_row->add_child(UIKit::icon("star", Color::hex("ffc93c"), 13));
+  star->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  _stars = star_row->add_child(V3::text("", 13, Color::hex(V3::CREAM), false));
   _stars->set_name("Stars");
   _stars->set_ellipsis(true);
+  _stars->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   auto* pencil = row->add_child(std::make_unique<LobbyDeco>("pencil"));
   pencil->set_custom_minimum_size(Vec2(30, 30));
   pencil->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
@@ -605,7 +611,7 @@ void LobbyScreen::_refresh() {
   const int stars = camp.total_stars();
   const int cleared = camp.record_count();
   char buf[96];
-  std::snprintf(buf, sizeof buf, "★ %d/900  •  Level %d/300", stars, cleared);
+  std::snprintf(buf, sizeof buf, "%d/900  •  Level %d/300", stars, cleared);
   _stars->set_text(buf);
   std::string sub = db ? engine::str_of(db->skin(skin), "name") : std::string();
   if (sub.empty() || sub == hero.id) sub = hero.label;

@@ -97,7 +97,7 @@ class LobbyScreen : public ScreenBase {
   engine::Label* name_label() const { return _name; }
   /// The level pill's label.
   engine::Label* level_label() const { return _level; }
-  /// The star line.
+  /// The star line after its star icon ("%d/900  •  Level %d/300").
   engine::Label* star_line() const { return _stars; }
   /// The hero name pill's label.
   engine::Label* hero_label() const { return _hero_name; }

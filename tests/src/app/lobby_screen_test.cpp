@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
+#include "engine/io/image.hpp"
+#include "engine/io/paths.hpp"
 #include "engine/ui/tooltip.hpp"
 #include "src/ui/bridges/friends_drawer_stand_in.hpp"
 #include "src/ui/bridges/portrait_stage.hpp"
@@ -133,7 +135,8 @@ TEST(LobbyScreen, BootLandsOnTheLobbyWithItsRegions) {
                         "Hud", "Backdrop"})
     EXPECT_NE(l->find(n), nullptr) << n;
   // A fresh profile: no campaign progress, the first level next.
-  EXPECT_EQ(l->star_line()->text(), "★ 0/900  •  Level 0/300");
+  EXPECT_EQ(l->star_line()->text(), "0/900  •  Level 0/300");
+  EXPECT_NE(l->find("StarRow")->find("UiIcon"), nullptr);
   EXPECT_EQ(l->progress_text()->text(), "0 / 900 bintang");
   EXPECT_EQ(l->progress_sub()->text(), "Level selesai 0 / 300");
   EXPECT_EQ(l->next_stage()->text(), "Lanjutkan  •  W01-L01");
@@ -395,6 +398,76 @@ TEST(LobbyTooltip, RankShowsItsTipOnALongPress) {
   r.dispatcher.dispatch(m);
   r.frames(0.1);
   EXPECT_EQ(tip->shown_text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Mean absolute difference of two equally sized pictures over their colour channels, 0 … 1.
+double picture_difference(const engine::Image& a, const engine::Image& b, engine::RectI r) {
+  double sum = 0;
+  int n = 0;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const size_t i = (static_cast<size_t>(y) * a.width + x) * 4 + c;
+        sum += std::abs(a.pixels[i] - b.pixels[i]) / 255.0;
+        ++n;
+      }
+  return n ? sum / n : 0;
+}
+
+TEST(LobbyMeadow, TierTwoShowsNewAtlasFramesAThirtiethApart) {
+  ScreenRig r({1600, 720}, {}, true);
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  tumblo::Settings* s = tumblo::Settings::get(r.tree);
+  s->set_value("lobby_palette", "meadow");
+  s->set_graphics("graphics_quality", "high");
+  ASSERT_EQ(s->quality_tier(), 2);
+  r.to_lobby();
+  r.host->set_wipe(0);
+  LobbyScreen* l = lobby(r);
+  ASSERT_TRUE(l->backdrop()->live_showing()) << "the atlas pages are missing";
+  EXPECT_FALSE(l->backdrop()->live_failed());
+  ASSERT_TRUE(r.shot("lobby_meadow_live_a"));
+  const engine::Image a = r.last;
+  const auto frame_a = tumblo::V3Backdrop::live_frame(l->backdrop()->time(), 2);
+  r.frames(1.0 / 30);
+  ASSERT_TRUE(r.shot("lobby_meadow_live_b"));
+  const auto frame_b = tumblo::V3Backdrop::live_frame(l->backdrop()->time(), 2);
+  EXPECT_NE(frame_a, frame_b);
+  EXPECT_GT(picture_difference(a, r.last, {0, 0, 1600, 720}), 0.0005);
+}
+
+TEST(LiveMeadowAtlas, LoopsAsSmoothlyAsItsNeighbours) {
+  std::array<std::optional<engine::Image>, 4> pages;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    pages[p] = engine::load_png(engine::asset_path(std::string(tumblo::V3Backdrop::LIVE_PATHS[p])));
+    ASSERT_TRUE(pages[p].has_value()) << p;
+    EXPECT_EQ(pages[p]->width, 4 * 644);
+    EXPECT_EQ(pages[p]->height, 5 * 364);
+  }
+  auto frame = [&](int f) {
+    const auto [page, region] = tumblo::V3Backdrop::live_region(f);
+    engine::Image out(640, 360);
+    for (int y = 0; y < 360; ++y)
+      for (int x = 0; x < 640; ++x)
+        for (int c = 0; c < 4; ++c)
+          out.pixels[(static_cast<size_t>(y) * 640 + x) * 4 + c] =
+              pages[static_cast<size_t>(page)]
+                  ->pixels[(static_cast<size_t>(region.position.y + y) * pages[static_cast<size_t>(page)]->width +
+                            region.position.x + x) * 4 + c];
+    return out;
+  };
+  std::vector<engine::Image> frames;
+  for (int f = 0; f < tumblo::V3Backdrop::LIVE_FRAMES; ++f) frames.push_back(frame(f));
+  double largest = 0;
+  for (size_t f = 0; f + 1 < frames.size(); ++f)
+    largest = std::max(largest, picture_difference(frames[f], frames[f + 1], {0, 0, 640, 360}));
+  const double wrap = picture_difference(frames.back(), frames.front(), {0, 0, 640, 360});
+  EXPECT_GT(largest, 0.0);        // it moves
+  EXPECT_LE(wrap, largest * 1.05);  // and the loop's seam is no jump
 }
 
 }  // namespace
