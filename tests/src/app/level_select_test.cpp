@@ -102,6 +102,17 @@ TEST(WorldMapScreen, NewPlayerSeesWorldZeroWithTheFirstLevel) {
   EXPECT_FALSE(m->path_layer()->drawn().empty());
 }
 
+TEST(WorldMapScreen, ReducedMotionLeavesTheHaloStill) {
+  ScreenRig r;
+  r.reduce_motion(true);
+  WorldMapScreen* m = world_map(r);
+  auto* halo = m->nodes()[0]->find_as<engine::Control>("Halo");
+  ASSERT_NE(halo, nullptr);
+  r.frames(1.0);
+  EXPECT_EQ(halo->scale, Vec2(1, 1));
+  EXPECT_EQ(halo->modulate, Color(1, 1, 1, 1));
+}
+
 TEST(WorldMapScreen, ParametersAreReadClampedOrDefaulted) {
   struct Case {
     Json params;

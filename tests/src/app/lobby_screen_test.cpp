@@ -193,6 +193,16 @@ TEST(LobbyScreen, EveryButtonLeadsToItsScreenAndBackReturns) {
   EXPECT_EQ(r.router().current_name(), "lobby");
 }
 
+TEST(LobbyScreen, ProfileCardOpensTheNameDialog) {
+  ScreenRig r;
+  r.to_lobby();
+  const int before = r.host->dialogs()->child_count();
+  r.tap(lobby(r)->find_as<engine::Control>("Profile"));
+  r.frames(0.3);
+  EXPECT_EQ(r.host->dialogs()->child_count(), before + 1);
+  EXPECT_EQ(r.router().current_name(), "lobby");
+}
+
 TEST(LobbyScreen, ArrowsStepThroughOwnedSkinsHeroesFirst) {
   ScreenRig r;
   r.to_lobby();

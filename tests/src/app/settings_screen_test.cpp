@@ -403,6 +403,7 @@ TEST_P(SettingsRender, EveryTabShowsItsPanelAndRows) {
   EXPECT_TRUE(r.has_color(rr, Color(1, 1, 1, 1), 0.02));
   EXPECT_GT(r.coverage(rr, Color(1, 1, 1, 1)), 0.03);
   if (std::string(t.tab) == "graphics") {
+    EXPECT_EQ(r.find<engine::GridContainer>("PresetGrid")->columns, t.size.x >= 1200 ? 4 : 2);
     // A locked preset shows its grey disabled fill; the stored one its accent.
     const engine::Rect2 locked = button(r, "Preset_extreme")->global_rect();
     const Color p = Color::hex("b07116");
