@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/render/canvas_batcher.hpp"
 #include "engine/core/args.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/render/canvas_batcher.hpp"
 #include "engine/ui/gui_viewport.hpp"
 #include "src/app/app_screens.hpp"
 #include "src/app/game_main.hpp"
@@ -119,7 +119,8 @@ void BM_LobbyFirstVisit(benchmark::State& state) {
     Services fresh;
     const auto t0 = std::chrono::steady_clock::now();
     build_once<tumblo::LobbyScreen>(fresh, engine::Json::object());
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
 }
 BENCHMARK(BM_LobbyFirstVisit)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -152,11 +153,16 @@ void BM_LobbyFrame(benchmark::State& state) {
   }
   lobby->free_now();
 }
-BENCHMARK(BM_LobbyFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("p99", [](const std::vector<double>& v) {
-  std::vector<double> c = v;
-  std::sort(c.begin(), c.end());
-  return c[static_cast<size_t>(0.99 * (c.size() - 1))];
-})->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LobbyFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("p99",
+                        [](const std::vector<double>& v) {
+                          std::vector<double> c = v;
+                          std::sort(c.begin(), c.end());
+                          return c[static_cast<size_t>(0.99 * (c.size() - 1))];
+                        })
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true);
 
 void BM_WheelRedraw(benchmark::State& state) {
   Services& s = services();

@@ -35,7 +35,9 @@ class Tooltip : public PanelContainer {
   const Control* owner() const { return _owner; }
 
   void process(double dt) override;
-  std::vector<std::string_view> theme_types() const override { return {"TooltipPanel", "PanelContainer"}; }
+  std::vector<std::string_view> theme_types() const override {
+    return {"TooltipPanel", "PanelContainer"};
+  }
 
  private:
   void _show(const Control* owner, const std::string& text);

@@ -106,8 +106,9 @@ void CollectionScreen::enter_tree() {
     _bar->set_subtitle(buf);
   }
   engine::BoxContainer* body =
-      portrait ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
-               : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
+      portrait
+          ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
+          : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
   body->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   body->add_theme_constant_override("separation", 14);
   auto* heroes = body->make_child<engine::GridContainer>("Heroes");
@@ -129,8 +130,8 @@ void CollectionScreen::enter_tree() {
     auto arrow = std::make_unique<engine::Button>(std::string(), dir < 0 ? "HeroPrev" : "HeroNext");
     arrow->focus_mode = engine::FocusMode::None;
     for (const char* st : {"normal", "hover", "pressed", "hover_pressed", "disabled"})
-      arrow->add_theme_stylebox_override(
-          st, V3::flat(Color::hex(DS::COLLECTION), ARROW_SIDE / 2, Color::hex(V3::INK), 3, {0, 0, 0, 0}));
+      arrow->add_theme_stylebox_override(st, V3::flat(Color::hex(DS::COLLECTION), ARROW_SIDE / 2,
+                                                      Color::hex(V3::INK), 3, {0, 0, 0, 0}));
     auto* ic = arrow->add_child(UIKit::icon(dir < 0 ? "back" : "right", Color(1, 1, 1, 1), 36));
     ic->set_anchors_preset(engine::LayoutPreset::FullRect);
     ic->set_offset(Side::Left, 18);
@@ -182,7 +183,8 @@ void CollectionScreen::enter_tree() {
   _grid->columns = 2;
   _grid->add_theme_constant_override("h_separation", 10);
   _grid->add_theme_constant_override("v_separation", 10);
-  _scroll->resized.connect(_scroll, [this] { _grid->columns = WardrobeCards::columns(_scroll->size().x); });
+  _scroll->resized.connect(_scroll,
+                           [this] { _grid->columns = WardrobeCards::columns(_scroll->size().x); });
   _build_heroes();
   gs->inventory_changed.connect(this, [this] { refresh_grid(); });
   _stage->show_skin(_preview_skin, _preview_outfit);
@@ -208,7 +210,8 @@ void CollectionScreen::_build_heroes() {
     const bool sel = h.id == _hero_id;
     const Color hc = Color::hex(h.color);
     auto box = sel ? V3::flat(hc.lightened(0.6), 20, hc, 3, {8, 6, 10, 6})
-                   : V3::flat(Color(1, 0.98, 0.93), 20, Color::hex(ThemeBuilder::CREAM_3), 2, {8, 6, 10, 6});
+                   : V3::flat(Color(1, 0.98, 0.93), 20, Color::hex(ThemeBuilder::CREAM_3), 2,
+                              {8, 6, 10, 6});
     for (const char* st : {"normal", "hover", "pressed", "hover_pressed", "disabled"})
       b->add_theme_stylebox_override(st, box);
     auto* row = b->make_child<engine::HBoxContainer>("Row");
@@ -217,7 +220,8 @@ void CollectionScreen::_build_heroes() {
     row->set_offset(Side::Right, -8);
     row->mouse_filter = engine::MouseFilter::Ignore;
     row->add_theme_constant_override("separation", 8);
-    auto* pic = row->make_child<engine::TextureRect>(ThemeBuilder::load_texture(h.portrait), "Portrait");
+    auto* pic =
+        row->make_child<engine::TextureRect>(ThemeBuilder::load_texture(h.portrait), "Portrait");
     pic->expand = true;
     pic->stretch_mode = engine::TextureRect::StretchMode::KeepAspectCentered;
     pic->set_custom_minimum_size(Vec2(56, 56));
@@ -289,13 +293,14 @@ void CollectionScreen::refresh_grid() {
     const HeroRecord& hero = DataDB::hero_by_id(_hero_id);
     for (const Json& e : skins) {
       const int64_t id = engine::int_of(e, "id", -1);
-      ItemCard* c = add(WardrobeCards::skin(*gs, *db, e,
-                                            classic ? WardrobeCards::classic_portrait(id) : hero.portrait));
+      ItemCard* c = add(WardrobeCards::skin(
+          *gs, *db, e, classic ? WardrobeCards::classic_portrait(id) : hero.portrait));
       if (id == _preview_skin && (sel_kind.empty() || sel_kind == "skin")) c->set_selected(true);
     }
   } else if (_tab == "emote") {
     for (const EmoteEntry& e : DataDB::emotes()) add(WardrobeCards::emote(*gs, e, "ff8fb1", false));
-    for (const EmoteEntry& e : DataDB::emote_sounds()) add(WardrobeCards::emote(*gs, e, "a979e8", false));
+    for (const EmoteEntry& e : DataDB::emote_sounds())
+      add(WardrobeCards::emote(*gs, e, "a979e8", false));
   } else {
     for (std::string_view slot : slots_of(_tab))
       for (const CatalogItem& it : DataDB::items_for_slot(slot)) {
@@ -360,9 +365,9 @@ void CollectionScreen::_describe_skin(int64_t id) {
   _name->set_text(name);
   const std::string rarity = engine::str_of(entry, "rarity");
   const auto hero = DataDB::hero_for_skin(id);
-  std::string desc = std::string(rarity.empty() ? std::string_view() : DataDB::rarity_label(rarity)) +
-                     " • " + (hero ? hero->label : std::string("Klasik")) + "\n" +
-                     engine::str_of(entry, "description");
+  std::string desc =
+      std::string(rarity.empty() ? std::string_view() : DataDB::rarity_label(rarity)) + " • " +
+      (hero ? hero->label : std::string("Klasik")) + "\n" + engine::str_of(entry, "description");
   UIKit::clear(_actions);
   if (gs->active_skin() == id) {
     _action("Sedang Dipakai", "", {}, {}, true);
@@ -382,25 +387,28 @@ void CollectionScreen::_describe_skin(int64_t id) {
   } else {
     const std::string cur = db->skin_currency(id);
     const int64_t price = engine::int_of(entry, "price", 0);
-    const std::string label(GameState::CURRENCY_LABEL.count(cur) ? GameState::CURRENCY_LABEL.at(cur) : cur);
-    _action("Beli " + UIKit::fmt(price) + " " + label, "AccentButton", "shop", [this, id, name, cur, price, label] {
-      GameState* g = GameState::get(*tree());
-      Router* r = Router::get(*tree());
-      if (!r || !g->data_db()->skin_can_purchase(id)) return;
-      r->confirm("Beli " + name + "?",
-                 "Harga " + UIKit::fmt(price) + " " + label + ". Saldo kamu " +
-                     UIKit::fmt(g->balance(cur)) + " " + label + ".",
-                 "Beli", [this, id] {
-                   GameState* g2 = GameState::get(*tree());
-                   const TxResult res = g2->buy_skin(id);
-                   if (res.ok) {
-                     if (AudioHub* a = AudioHub::get(*tree())) a->sfx("buy");
-                     (void)g2->equip_skin(id);
-                     if (StageHero* h = _stage->hero()) h->cheer();
-                   }
-                   _apply(res, res.message);
-                 });
-    })->set_name("BuyButton");
+    const std::string label(GameState::CURRENCY_LABEL.count(cur) ? GameState::CURRENCY_LABEL.at(cur)
+                                                                 : cur);
+    _action("Beli " + UIKit::fmt(price) + " " + label, "AccentButton", "shop",
+            [this, id, name, cur, price, label] {
+              GameState* g = GameState::get(*tree());
+              Router* r = Router::get(*tree());
+              if (!r || !g->data_db()->skin_can_purchase(id)) return;
+              r->confirm("Beli " + name + "?",
+                         "Harga " + UIKit::fmt(price) + " " + label + ". Saldo kamu " +
+                             UIKit::fmt(g->balance(cur)) + " " + label + ".",
+                         "Beli", [this, id] {
+                           GameState* g2 = GameState::get(*tree());
+                           const TxResult res = g2->buy_skin(id);
+                           if (res.ok) {
+                             if (AudioHub* a = AudioHub::get(*tree())) a->sfx("buy");
+                             (void)g2->equip_skin(id);
+                             if (StageHero* h = _stage->hero()) h->cheer();
+                           }
+                           _apply(res, res.message);
+                         });
+            })
+        ->set_name("BuyButton");
   }
   _desc->set_text(desc);
   _return_button();

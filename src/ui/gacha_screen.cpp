@@ -89,8 +89,9 @@ void GachaScreen::enter_tree() {
   top->show_wallet = !portrait;  // the title and three pills do not fit a phone held upright
   layout->add_child(std::move(top));
   engine::BoxContainer* body =
-      portrait ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
-               : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
+      portrait
+          ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
+          : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
   body->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   body->add_theme_constant_override("separation", 18);
   auto* wheel_col = body->make_child<engine::VBoxContainer>("WheelColumn");
@@ -100,7 +101,8 @@ void GachaScreen::enter_tree() {
   _wheel->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   _wheel->set_custom_minimum_size(Vec2(360, 360));
   _confetti = _wheel->add_child(std::make_unique<SpinConfetti>());
-  _wheel->resized.connect(_wheel, [this] { _confetti->set_position(Vec2(_wheel->size().x * 0.5, 30)); });
+  _wheel->resized.connect(_wheel,
+                          [this] { _confetti->set_position(Vec2(_wheel->size().x * 0.5, 30)); });
   _wheel->tick.connect(this, [this] {
     if (!_spinning) return;
     static thread_local std::mt19937 rng(7);
@@ -112,7 +114,8 @@ void GachaScreen::enter_tree() {
   side->add_theme_constant_override("separation", 10);
   auto* box = side->make_child<engine::VBoxContainer>("SpinBox");
   box->add_theme_constant_override("separation", 8);
-  auto spin = UIKit::button("SPIN GRATIS!", "PrimaryButton", [this] { spin_pressed(); }, "wheel", Vec2(0, 92));
+  auto spin = UIKit::button(
+      "SPIN GRATIS!", "PrimaryButton", [this] { spin_pressed(); }, "wheel", Vec2(0, 92));
   spin->set_name("SpinButton");
   _button = box->add_child(std::move(spin));
   _note = box->add_child(UIKit::label("", "CaptionLabel", 16));
@@ -123,25 +126,33 @@ void GachaScreen::enter_tree() {
       portrait ? static_cast<engine::BoxContainer*>(box)
                : static_cast<engine::BoxContainer*>(box->make_child<engine::HBoxContainer>("More"));
   row->add_theme_constant_override("separation", 8);
-  auto ad = UIKit::button("Spin Iklan (belum ada)", "WoodButton", [this] {
-    if (Router* r = Router::get(*tree()); r && r->app())
-      r->app()->alert("Belum tersedia",
-                      "Spin berhadiah iklan membutuhkan SDK iklan resmi (AdMob/LevelPlay). Di build ini "
-                      "tidak ada iklan dan tidak ada spin iklan palsu.");
-  }, "play", Vec2(0, 60));
+  auto ad = UIKit::button(
+      "Spin Iklan (belum ada)", "WoodButton",
+      [this] {
+        if (Router* r = Router::get(*tree()); r && r->app())
+          r->app()->alert(
+              "Belum tersedia",
+              "Spin berhadiah iklan membutuhkan SDK iklan resmi (AdMob/LevelPlay). Di build ini "
+              "tidak ada iklan dan tidak ada spin iklan palsu.");
+      },
+      "play", Vec2(0, 60));
   ad->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   row->add_child(std::move(ad));
-  auto qev = UIKit::button("Gacha QEV", "AccentButton", [this] {
-    if (!_account().wallet_server_available()) {
-      if (Router* r = Router::get(*tree()); r && r->app())
-        r->app()->alert("Gacha QEV", "Masuk ke akun QEV untuk melihat undian online.");
-      return;
-    }
-    if (find("LiveService")) return;
-    auto* layer = make_child<engine::Control>("LiveService");  // the account client's dialog slot
-    layer->set_anchors_preset(engine::LayoutPreset::FullRect);
-    layer->set_meta("start_tab", 2);
-  }, {}, Vec2(0, 60));
+  auto qev = UIKit::button(
+      "Gacha QEV", "AccentButton",
+      [this] {
+        if (!_account().wallet_server_available()) {
+          if (Router* r = Router::get(*tree()); r && r->app())
+            r->app()->alert("Gacha QEV", "Masuk ke akun QEV untuk melihat undian online.");
+          return;
+        }
+        if (find("LiveService")) return;
+        auto* layer =
+            make_child<engine::Control>("LiveService");  // the account client's dialog slot
+        layer->set_anchors_preset(engine::LayoutPreset::FullRect);
+        layer->set_meta("start_tab", 2);
+      },
+      {}, Vec2(0, 60));
   qev->set_name("GachaQev");
   qev->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   row->add_child(std::move(qev));
@@ -154,7 +165,8 @@ void GachaScreen::enter_tree() {
   for (int i = 0; i < SpinWheel::SEGMENTS; ++i) {
     auto* r = _odds->make_child<engine::HBoxContainer>("Odds_" + std::to_string(i));
     r->add_theme_constant_override("separation", 8);
-    auto* sw = r->make_child<engine::ColorRect>(Color::hex(SpinWheel::SEG_COLORS[static_cast<size_t>(i)]), "Swatch");
+    auto* sw = r->make_child<engine::ColorRect>(
+        Color::hex(SpinWheel::SEG_COLORS[static_cast<size_t>(i)]), "Swatch");
     sw->set_custom_minimum_size(Vec2(18, 18));
     sw->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
     auto n = UIKit::label(odds_name(i), "", 17);
@@ -208,8 +220,9 @@ void GachaScreen::refresh() {
     l->set_autowrap_mode(engine::AutowrapMode::Word);
     _history->add_child(std::move(l));
   }
-  auto total = UIKit::label("Total spin: " + std::to_string(engine::int_of(gs->data(), "spin_count", 0)),
-                            "CaptionLabel", 15);
+  auto total =
+      UIKit::label("Total spin: " + std::to_string(engine::int_of(gs->data(), "spin_count", 0)),
+                   "CaptionLabel", 15);
   total->set_name("Total");
   _history->add_child(std::move(total));
 }
@@ -228,7 +241,8 @@ void GachaScreen::spin_pressed() {
   Router* r = Router::get(*tree());
   if (!gs) return;
   if (!gs->free_spin_ready()) {
-    if (r && r->app()) r->app()->alert("Spin belum tersedia", "Tunggu kesempatan spin gratis berikutnya.");
+    if (r && r->app())
+      r->app()->alert("Spin belum tersedia", "Tunggu kesempatan spin gratis berikutnya.");
     return;
   }
   _spinning = true;
@@ -250,7 +264,8 @@ engine::Task GachaScreen::_turn(Json result) {
   const int index = static_cast<int>(engine::int_of(result, "index", 0));
   std::mt19937 rng(static_cast<uint32_t>(tree()->clock().ticks_usec()));
   std::uniform_real_distribution<double> jitter(-0.3, 0.3);
-  const double end = _wheel->target_rotation(index, reduced ? TURN_EXTRA_REDUCED : TURN_EXTRA, jitter(rng));
+  const double end =
+      _wheel->target_rotation(index, reduced ? TURN_EXTRA_REDUCED : TURN_EXTRA, jitter(rng));
   _wheel->create_tween()
       .tween_method<double>([w = _wheel](const double& v) { w->set_wheel_rotation(v); },
                             _wheel->wheel_rotation(), end, seconds)

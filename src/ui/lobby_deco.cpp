@@ -41,12 +41,18 @@ Vec2 LobbyDeco::dot_center(int i) const {
 }
 
 void LobbyDeco::draw() {
-  if (_kind == "pencil") _pencil();
-  else if (_kind == "plus") _plus();
-  else if (_kind == "flag") _flag();
-  else if (_kind == "dots") _dots();
-  else if (_kind == "paw") _paw();
-  else if (_kind == "red_dot") _red_dot();
+  if (_kind == "pencil")
+    _pencil();
+  else if (_kind == "plus")
+    _plus();
+  else if (_kind == "flag")
+    _flag();
+  else if (_kind == "dots")
+    _dots();
+  else if (_kind == "paw")
+    _paw();
+  else if (_kind == "red_dot")
+    _red_dot();
 }
 
 void LobbyDeco::_pencil() {

@@ -40,9 +40,9 @@ struct TileRow {
   bool gold_icon;
 };
 constexpr std::array<TileRow, 4> LEFT_TILES = {{{"map", "Peta Dunia", "green", false},
-                                                 {"trophy", "Arena", "purple", true},
-                                                 {"shirt", "Koleksi", "pink", false},
-                                                 {"shop", "Shop", "orange", false}}};
+                                                {"trophy", "Arena", "purple", true},
+                                                {"shirt", "Koleksi", "pink", false},
+                                                {"shop", "Shop", "orange", false}}};
 constexpr std::array<TileRow, 2> RIGHT_TILES = {
     {{"gift", "Aktivitas", "red", true}, {"spin", "Spin", "teal", false}}};
 constexpr Vec2 TILE_SIZE{150, 100};
@@ -70,9 +70,8 @@ std::string upper(std::string s) {
 
 std::unique_ptr<engine::PanelContainer> navy_panel(std::string name, double radius = 18) {
   auto p = std::make_unique<engine::PanelContainer>(std::move(name));
-  p->add_theme_stylebox_override("panel",
-                                 V3::flat(Color::hex(LobbyScreen::NAVY), radius,
-                                          Color::hex(V3::INK), 3, {10, 8, 12, 8}));
+  p->add_theme_stylebox_override("panel", V3::flat(Color::hex(LobbyScreen::NAVY), radius,
+                                                   Color::hex(V3::INK), 3, {10, 8, 12, 8}));
   ignore_pointer(p.get());
   return p;
 }
@@ -82,9 +81,10 @@ std::unique_ptr<engine::ProgressBar> gold_bar(std::string name, Vec2 min) {
   b->set_range(0, 1);
   b->set_step(0);
   b->set_custom_minimum_size(min);
-  b->add_theme_stylebox_override("background",
-                                 V3::flat(Color(0.05, 0.04, 0.2, 0.6), min.y / 2, {}, 0, {0, 0, 0, 0}));
-  b->add_theme_stylebox_override("fill", V3::flat(Color::hex("ffc93c"), min.y / 2, {}, 0, {0, 0, 0, 0}));
+  b->add_theme_stylebox_override(
+      "background", V3::flat(Color(0.05, 0.04, 0.2, 0.6), min.y / 2, {}, 0, {0, 0, 0, 0}));
+  b->add_theme_stylebox_override("fill",
+                                 V3::flat(Color::hex("ffc93c"), min.y / 2, {}, 0, {0, 0, 0, 0}));
   return b;
 }
 
@@ -186,7 +186,8 @@ void LobbyScreen::_build() {
   while (!stack.empty()) {
     engine::Node* n = stack.back();
     stack.pop_back();
-    for (auto it = n->children().rbegin(); it != n->children().rend(); ++it) stack.push_back(it->get());
+    for (auto it = n->children().rbegin(); it != n->children().rend(); ++it)
+      stack.push_back(it->get());
     if (n->name().rfind("Tile_", 0) == 0) tiles.push_back(n);
   }
   UIKit::stagger_in(tiles);
@@ -241,7 +242,8 @@ void LobbyScreen::_build_top_bar(const SafeInsets& in) {
   _name->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   _name->set_custom_minimum_size(Vec2(60, 0));
   auto* pill = line->make_child<engine::PanelContainer>("LevelPill");
-  pill->add_theme_stylebox_override("panel", V3::flat(Color::hex("ffc93c"), 9, {}, 0, {7, 0, 7, 0}));
+  pill->add_theme_stylebox_override("panel",
+                                    V3::flat(Color::hex("ffc93c"), 9, {}, 0, {7, 0, 7, 0}));
   _level = pill->add_child(V3::text("", 13, Color::hex(V3::GOLD_INK), true));
   _level->set_name("Level");
   _xp = col->add_child(gold_bar("Xp", Vec2(190, 8)));
@@ -264,7 +266,8 @@ void LobbyScreen::_build_top_bar(const SafeInsets& in) {
     auto pill_box = V3::wallet_pill(cur, Color::hex(NAVY));
     pill_box->set_name(std::string("Wallet_") + std::string(cur));
     engine::Node* holder = pill_box.get();
-    auto add = V3::square("plus", "gold", [this] { _go("shop"); }, 30);
+    auto add = V3::square(
+        "plus", "gold", [this] { _go("shop"); }, 30);
     add->set_name("Add_" + std::string(cur));
     // The plus is drawn by a decoration instead of the kit's icon.
     if (auto* box = add->find_as<engine::Control>("IconBox")) box->set_visible(false);
@@ -278,7 +281,8 @@ void LobbyScreen::_build_top_bar(const SafeInsets& in) {
     pill_box->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
     bar->add_child(std::move(pill_box));
   }
-  auto gear = V3::square("settings", "teal", [this] { _go("settings"); }, 58);
+  auto gear = V3::square(
+      "settings", "teal", [this] { _go("settings"); }, 58);
   gear->set_name("SettingsButton");
   gear->set_meta("tooltip", "Pengaturan");
   gear->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
@@ -293,12 +297,14 @@ void LobbyScreen::_build_left(const SafeInsets& in) {
   colm->add_theme_constant_override("separation", 12);
   ignore_pointer(colm);
   const std::array<std::pair<std::string_view, Json>, 4> targets = {
-      {{"campaign_map", Json::object()}, {"arena_party", Json::object()},
-       {"collection", Json::object()}, {"shop", Json::object()}}};
+      {{"campaign_map", Json::object()},
+       {"arena_party", Json::object()},
+       {"collection", Json::object()},
+       {"shop", Json::object()}}};
   for (size_t i = 0; i < LEFT_TILES.size(); ++i) {
     const TileRow& r = LEFT_TILES[i];
-    auto tile = V3::tile(r.icon, r.caption, r.color,
-                         [this, s = targets[i].first] { _go(s); }, TILE_SIZE);
+    auto tile = V3::tile(
+        r.icon, r.caption, r.color, [this, s = targets[i].first] { _go(s); }, TILE_SIZE);
     if (r.gold_icon) tint_icon(tile.get(), Color::hex("ffd23f"));
     colm->add_child(std::move(tile));
   }
@@ -318,12 +324,15 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   const bool spin_dot = gs && gs->free_spin_ready();
   for (const TileRow& r : RIGHT_TILES) {
     const bool is_spin = r.caption == "Spin";
-    auto tile = V3::tile(r.icon, r.caption, r.color, [this, is_spin] {
-      if (is_spin)
-        _go("gacha");
-      else
-        _go("modes", Json{{"tab", "activities"}});
-    }, TILE_SIZE);
+    auto tile = V3::tile(
+        r.icon, r.caption, r.color,
+        [this, is_spin] {
+          if (is_spin)
+            _go("gacha");
+          else
+            _go("modes", Json{{"tab", "activities"}});
+        },
+        TILE_SIZE);
     tile->size_flags_horizontal = engine::SizeFlags::SHRINK_END;
     if (r.gold_icon) tint_icon(tile.get(), Color::hex("ffd23f"));
     if (is_spin ? spin_dot : activity_dot) {
@@ -369,8 +378,8 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   bcol->add_child(std::move(hook));
   auto* cta = bcol->make_child<engine::PanelContainer>("CallToAction");
   cta->size_flags_horizontal = engine::SizeFlags::SHRINK_CENTER;
-  cta->add_theme_stylebox_override("panel", V3::flat(Color::hex("ffc93c"), 14, Color::hex(V3::INK),
-                                                     2, {14, 2, 14, 2}));
+  cta->add_theme_stylebox_override(
+      "panel", V3::flat(Color::hex("ffc93c"), 14, Color::hex(V3::INK), 2, {14, 2, 14, 2}));
   cta->add_child(V3::text("AYO BERMAIN!  ›", 15, Color::hex(V3::GOLD_INK), true));
   if (!UIKit::reduced_motion(this)) {
     cta->resized.connect(cta, [cta] { cta->pivot_offset = cta->size() * 0.5; });
@@ -444,7 +453,8 @@ void LobbyScreen::_build_center(const SafeInsets& in) {
   auto* plate = colm->make_child<engine::HBoxContainer>("HeroPlate");
   plate->alignment = engine::BoxAlignment::Center;
   plate->add_theme_constant_override("separation", 10);
-  auto prev = V3::square("left", "pink", [this] { _cycle_skin(-1); }, 48);
+  auto prev = V3::square(
+      "left", "pink", [this] { _cycle_skin(-1); }, 48);
   prev->set_name("PrevHero");
   plate->add_child(std::move(prev));
   auto* pill = plate->add_child(navy_panel("HeroName", 16));
@@ -452,7 +462,8 @@ void LobbyScreen::_build_center(const SafeInsets& in) {
   _hero_name = pill->add_child(V3::text("", 18, Color(1, 1, 1, 1), true));
   _hero_name->set_name("Label");
   _hero_name->set_horizontal_alignment(engine::HAlign::Center);
-  auto next = V3::square("right", "pink", [this] { _cycle_skin(1); }, 48);
+  auto next = V3::square(
+      "right", "pink", [this] { _cycle_skin(1); }, 48);
   next->set_name("NextHero");
   plate->add_child(std::move(next));
   _dots = colm->add_child(std::make_unique<LobbyDeco>("dots"));
@@ -460,19 +471,25 @@ void LobbyScreen::_build_center(const SafeInsets& in) {
   auto* shortcuts = colm->make_child<engine::HBoxContainer>("Shortcuts");
   shortcuts->alignment = engine::BoxAlignment::Center;
   shortcuts->add_theme_constant_override("separation", 10);
-  shortcuts->add_child(V3::wide("users", "TEMAN", "teal", [this] { _open_friends(); }, SHORTCUT_SIZE));
-  shortcuts->add_child(V3::wide("game", "MODE", "orange",
-                                [this] { _go("modes", Json{{"tab", "modes"}}); }, SHORTCUT_SIZE));
+  shortcuts->add_child(V3::wide(
+      "users", "TEMAN", "teal", [this] { _open_friends(); }, SHORTCUT_SIZE));
+  shortcuts->add_child(V3::wide(
+      "game", "MODE", "orange",
+      [this] {
+        _go("modes", Json{{"tab", "modes"}});
+      },
+      SHORTCUT_SIZE));
   // RANK: enabled only while the arena client is online; never greyed, tinted pale blue.
   ArenaLink& net = _net();
   const bool online = net.is_online();
-  auto rank = V3::wide("trophy", "RANK", "purple", [this] { _rank_pressed(); }, SHORTCUT_SIZE);
+  auto rank = V3::wide(
+      "trophy", "RANK", "purple", [this] { _rank_pressed(); }, SHORTCUT_SIZE);
   rank->add_theme_stylebox_override("disabled", V3::surface("purple", "normal"));
   rank->set_meta("tooltip", std::string(online ? RANK_TIP_ONLINE : RANK_TIP_OFFLINE));
   _rank = shortcuts->add_child(std::move(rank));
   auto* badge = _rank->make_child<engine::PanelContainer>("Segera");
-  badge->add_theme_stylebox_override("panel", V3::flat(Color::hex(RED_DOT), 9, Color(1, 1, 1, 1), 2,
-                                                       {8, 0, 8, 1}));
+  badge->add_theme_stylebox_override(
+      "panel", V3::flat(Color::hex(RED_DOT), 9, Color(1, 1, 1, 1), 2, {8, 0, 8, 1}));
   badge->set_anchor(Side::Left, 0.5);
   badge->set_anchor(Side::Right, 0.5);
   badge->set_offset(Side::Left, -34);
@@ -512,10 +529,13 @@ void LobbyScreen::_build_play(const SafeInsets& in) {
   box->alignment = engine::BoxAlignment::End;
   box->add_theme_constant_override("separation", 6);
   ignore_pointer(box);
-  auto play = V3::wide("play", "MAIN", "gold", [this] {
-    const int n = std::clamp(_campaign().unlocked(), 1, CampaignLink::TOTAL);
-    _go("campaign_race", Json{{"number", n}});
-  }, PLAY_SIZE, 40, Color::hex(V3::GOLD_INK));
+  auto play = V3::wide(
+      "play", "MAIN", "gold",
+      [this] {
+        const int n = std::clamp(_campaign().unlocked(), 1, CampaignLink::TOTAL);
+        _go("campaign_race", Json{{"number", n}});
+      },
+      PLAY_SIZE, 40, Color::hex(V3::GOLD_INK));
   play->set_name("PlayButton");
   _play = box->add_child(std::move(play));
   auto* paw = _play->add_child(std::make_unique<LobbyDeco>("paw"));
@@ -527,8 +547,8 @@ void LobbyScreen::_build_play(const SafeInsets& in) {
   paw->set_offset(Side::Top, 14);
   paw->set_offset(Side::Bottom, -18);
   const int n = std::clamp(_campaign().unlocked(), 1, CampaignLink::TOTAL);
-  std::string line = "Lanjutkan  •  " + CampaignLink::key(n) + " " +
-                     engine::str_of(_campaign().level(n), "name");
+  std::string line =
+      "Lanjutkan  •  " + CampaignLink::key(n) + " " + engine::str_of(_campaign().level(n), "name");
   while (!line.empty() && line.back() == ' ') line.pop_back();
   _next = box->add_child(V3::text(line, 16, Color(1, 1, 1, 1), true, Color::hex(V3::INK)));
   _next->set_name("NextStage");
@@ -596,8 +616,8 @@ void LobbyScreen::_refresh() {
     _stage->show_skin(skin, outfit);
   // Hero record and avatar.
   HeroRecord hero = DataDB::hero_for_skin(skin).value_or(gs->active_hero());
-  std::string portrait = hero.portrait.empty() ? std::string(PortraitStage::DEFAULT_PORTRAIT)
-                                               : hero.portrait;
+  std::string portrait =
+      hero.portrait.empty() ? std::string(PortraitStage::DEFAULT_PORTRAIT) : hero.portrait;
   if (portrait != _avatar_path) {
     _avatar_path = portrait;
     auto tex = ThemeBuilder::load_texture(portrait);
@@ -616,7 +636,8 @@ void LobbyScreen::_refresh() {
   std::string sub = db ? engine::str_of(db->skin(skin), "name") : std::string();
   if (sub.empty() || sub == hero.id) sub = hero.label;
   _hero_name->set_text(upper(hero.id) + "  •  " + upper(sub));
-  const auto [count, hi] = dots_for(d.contains("owned") ? d["owned"] : Json::array(), gs->active_skin());
+  const auto [count, hi] =
+      dots_for(d.contains("owned") ? d["owned"] : Json::array(), gs->active_skin());
   _dots->set_dots(count, hi);
   _bar->set_value(static_cast<double>(stars) / CAMPAIGN_STARS);
   std::snprintf(buf, sizeof buf, "%d / 900 bintang", stars);
@@ -672,8 +693,8 @@ void LobbyScreen::_cycle_skin(int dir) {
   GameState* gs = GameState::get(*tree());
   if (!gs) return;
   const Json& d = gs->data();
-  const int64_t target =
-      cycle_target(cycle_order(d.contains("owned") ? d["owned"] : Json::array()), gs->active_skin(), dir);
+  const int64_t target = cycle_target(cycle_order(d.contains("owned") ? d["owned"] : Json::array()),
+                                      gs->active_skin(), dir);
   if (target < 0) {
     if (router) router->toast(NO_OTHER_SKIN, "info");
     return;
@@ -696,7 +717,7 @@ std::string LobbyScreen::leaderboard_line(const Json& row, int pos) {
     const auto it = row.find("username");
     if (it == row.end() || it->is_null()) {
       const auto uid = row.find("uid");
-      name = "UID " + (uid != row.end() && uid->is_string() ? uid->get<std::string>()
+      name = "UID " + (uid != row.end() && uid->is_string()   ? uid->get<std::string>()
                        : uid != row.end() && uid->is_number() ? std::to_string(engine::to_int(*uid))
                                                               : std::string());
     } else {
@@ -756,8 +777,8 @@ void LobbyScreen::_show_arena_leaderboard(const Json& entries) {
   auto* center = layer->make_child<engine::CenterContainer>("Center");
   center->set_anchors_preset(engine::LayoutPreset::FullRect);
   auto* panel = center->make_child<engine::PanelContainer>("Panel");
-  panel->add_theme_stylebox_override("panel", V3::flat(Color::hex(V3::OCEAN_DEEP), 22,
-                                                       Color::hex(V3::INK), 3, {24, 18, 24, 18}));
+  panel->add_theme_stylebox_override(
+      "panel", V3::flat(Color::hex(V3::OCEAN_DEEP), 22, Color::hex(V3::INK), 3, {24, 18, 24, 18}));
   auto* col = panel->make_child<engine::VBoxContainer>("Column");
   col->add_theme_constant_override("separation", 12);
   const bool ranked = _net().ranked_server();

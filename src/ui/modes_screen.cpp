@@ -150,7 +150,8 @@ void ModesScreen::_card(std::string_view icon, std::string_view color, std::stri
   card->set_theme_type_variation("CardPanel");
   auto* row = card->make_child<engine::HBoxContainer>("Row");
   row->add_theme_constant_override("separation", 14);
-  auto* badge = row->add_child(UIKit::icon_badge(icon, Color::hex(available ? color : "b9b0a2"), 76));
+  auto* badge =
+      row->add_child(UIKit::icon_badge(icon, Color::hex(available ? color : "b9b0a2"), 76));
   badge->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
   auto* col = row->make_child<engine::VBoxContainer>("Text");
   col->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
@@ -187,8 +188,9 @@ void ModesScreen::_modes() {
   };
   const Json& d = gs->data();
   char buf[256];
-  _card("map", "4fa8de", "Kampanye", "Jelajahi 30 dunia dari Moonlit Ruins hingga Crown of Divividi.",
-        true, "Pilih Dunia", go("campaign_map"));
+  _card("map", "4fa8de", "Kampanye",
+        "Jelajahi 30 dunia dari Moonlit Ruins hingga Crown of Divividi.", true, "Pilih Dunia",
+        go("campaign_map"));
   _card("trophy", "ef6f6c", "Dezor Idozaz",
         "Party arena 8 pemain melawan bot: dorong, tendang, dash, bertahan sampai akhir!", true,
         "Main", go("arena_select"));
@@ -197,12 +199,14 @@ void ModesScreen::_modes() {
                 "Rekor: stage %lld • %lld kali main.",
                 static_cast<long long>(engine::int_of(d, "endless_best", 0)),
                 static_cast<long long>(engine::int_of(d, "endless_runs", 0)));
-  _card("infinity", "a979e8", "Tanpa Batas", buf, true, "Mulai", go("prerace", Json{{"level", 1000}}));
+  _card("infinity", "a979e8", "Tanpa Batas", buf, true, "Mulai",
+        go("prerace", Json{{"level", 1000}}));
   const bool done = engine::str_of(d, "daily_challenge_day") == tree()->clock().local_date_text();
   _card("clock", "4fa8de", "Tantangan Harian",
         std::string("Satu stage yang sama untuk hari ini (seed tanggal). Hadiah sekali per hari "
                     "mengikuti aturan stage Tanpa Batas (+38 Koin). ") +
-            (done ? "Sudah selesai hari ini — boleh main lagi tanpa hadiah." : "Belum dimainkan hari ini."),
+            (done ? "Sudah selesai hari ini — boleh main lagi tanpa hadiah."
+                  : "Belum dimainkan hari ini."),
         true, "Tantang", [this] { start_daily(); });
   _card("people", "ff8a5b", "Co-op", "Main berdua saat layanan co-op tersedia.", false, "Segera",
         alert("Co-op belum tersedia", "Layanan co-op belum aktif pada versi ini."));
@@ -234,8 +238,8 @@ void ModesScreen::_online(std::string_view title, std::string_view body, std::st
   panel->set_theme_type_variation("CardPanel");
   auto* col = panel->make_child<engine::VBoxContainer>("Column");
   col->add_child(UIKit::label(title, "HeaderLabel", 28));
-  col->add_child(UIKit::button("Tutup", "PrimaryButton", [layer] { layer->queue_free(); }, {},
-                               Vec2(160, 56)));
+  col->add_child(UIKit::button(
+      "Tutup", "PrimaryButton", [layer] { layer->queue_free(); }, {}, Vec2(160, 56)));
 }
 
 engine::VBoxContainer* ModesScreen::_section(std::string_view title, const std::string& caption) {
@@ -257,7 +261,8 @@ engine::VBoxContainer* ModesScreen::_section(std::string_view title, const std::
 void ModesScreen::_activities() {
   _card("gift", "ff6fae", "Aktivitas QEV",
         "Misi online, event, dan banner gacha dari akun QEV kamu.", true, "Buka", [this] {
-          _online("Aktivitas QEV", "Masuk ke akun QEV untuk melihat aktivitas online.", "LiveService");
+          _online("Aktivitas QEV", "Masuk ke akun QEV untuk melihat aktivitas online.",
+                  "LiveService");
         });
   _card("star", "f4c55e", "Tumblo Rodu Zada", "Jalur Free dan Premium dengan 100 level per season.",
         true, "Buka", [this] {
@@ -288,10 +293,13 @@ void ModesScreen::_gifts() {
     auto* tile = tiles->make_child<engine::PanelContainer>("Gift_" + std::to_string(i));
     tile->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
     tile->add_theme_stylebox_override(
-        "panel", V3::flat(bg, 16,
-                          Color::hex(kind == GiftTile::Today ? ThemeBuilder::GOLD : ThemeBuilder::CREAM_3),
-                          kind == GiftTile::Today ? 3 : 2, {6, 8, 6, 8}));
-    tile->set_meta("state", kind == GiftTile::Claimed ? "claimed" : kind == GiftTile::Today ? "today" : "later");
+        "panel",
+        V3::flat(bg, 16,
+                 Color::hex(kind == GiftTile::Today ? ThemeBuilder::GOLD : ThemeBuilder::CREAM_3),
+                 kind == GiftTile::Today ? 3 : 2, {6, 8, 6, 8}));
+    tile->set_meta("state", kind == GiftTile::Claimed ? "claimed"
+                            : kind == GiftTile::Today ? "today"
+                                                      : "later");
     auto* tc = tile->make_child<engine::VBoxContainer>("Column");
     tc->alignment = engine::BoxAlignment::Center;
     auto day = UIKit::label("Hari " + std::to_string(i + 1), "CaptionLabel", 14);
@@ -306,20 +314,23 @@ void ModesScreen::_gifts() {
       tc->add_child(std::move(done));
     }
   }
-  auto claim = UIKit::button(ready ? "Ambil Hadiah Hari Ini" : "Sudah diambil — kembali besok",
-                             ready ? "AccentButton" : "", [this, idx] {
-    GameState* g = GameState::get(*tree());
-    const Json res = g->claim_daily_gift();
-    if (engine::bool_of(res, "ok")) {
-      const int64_t c = engine::int_of(engine::obj_of(res, "gift"), "coins");
-      RewardPopup::show_reward(dialog_layer(*tree()), "HADIAH HARI " + std::to_string(idx + 1),
-                               Json::array({Json::array({"coin", c})}),
-                               "Datang lagi besok untuk hadiah berikutnya!");
-    } else if (Router* r = Router::get(*tree())) {
-      r->toast(engine::str_of(res, "message"), "info");
-    }
-    build();
-  }, "gift", Vec2(0, 62));
+  auto claim = UIKit::button(
+      ready ? "Ambil Hadiah Hari Ini" : "Sudah diambil — kembali besok",
+      ready ? "AccentButton" : "",
+      [this, idx] {
+        GameState* g = GameState::get(*tree());
+        const Json res = g->claim_daily_gift();
+        if (engine::bool_of(res, "ok")) {
+          const int64_t c = engine::int_of(engine::obj_of(res, "gift"), "coins");
+          RewardPopup::show_reward(dialog_layer(*tree()), "HADIAH HARI " + std::to_string(idx + 1),
+                                   Json::array({Json::array({"coin", c})}),
+                                   "Datang lagi besok untuk hadiah berikutnya!");
+        } else if (Router* r = Router::get(*tree())) {
+          r->toast(engine::str_of(res, "message"), "info");
+        }
+        build();
+      },
+      "gift", Vec2(0, 62));
   claim->set_name("ClaimGift");
   claim->set_disabled(!ready);
   col->add_child(std::move(claim));
@@ -339,21 +350,25 @@ void ModesScreen::_quests() {
     text->add_child(UIKit::label(engine::str_of(q, "text"), "", 18));
     text->add_child(bar(static_cast<double>(need), static_cast<double>(have)));
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%lld / %lld", static_cast<long long>(have), static_cast<long long>(need));
+    std::snprintf(buf, sizeof buf, "%lld / %lld", static_cast<long long>(have),
+                  static_cast<long long>(need));
     text->add_child(UIKit::label(buf, "CaptionLabel", 14));
-    auto* price = row->add_child(UIKit::price_row("coin", engine::int_of(q, "reward") * QUEST_COIN_RATE, 18));
+    auto* price =
+        row->add_child(UIKit::price_row("coin", engine::int_of(q, "reward") * QUEST_COIN_RATE, 18));
     price->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
     const bool can = !claimed && have >= need;
-    auto b = UIKit::button(claimed ? "Diklaim" : (can ? "Klaim" : "Belum"), can ? "AccentButton" : "",
-                           [this, id] {
-                             const Json res = GameState::get(*tree())->claim_quest(id);
-                             if (engine::bool_of(res, "ok"))
-                               RewardPopup::show_reward(dialog_layer(*tree()), "MISI SELESAI!",
-                                                        Json::array({Json::array({"coin", engine::int_of(res, "coins")})}),
-                                                        "Hebat! Misi harian tuntas.");
-                             build();
-                           },
-                           {}, Vec2(130, 56));
+    auto b = UIKit::button(
+        claimed ? "Diklaim" : (can ? "Klaim" : "Belum"), can ? "AccentButton" : "",
+        [this, id] {
+          const Json res = GameState::get(*tree())->claim_quest(id);
+          if (engine::bool_of(res, "ok"))
+            RewardPopup::show_reward(
+                dialog_layer(*tree()), "MISI SELESAI!",
+                Json::array({Json::array({"coin", engine::int_of(res, "coins")})}),
+                "Hebat! Misi harian tuntas.");
+          build();
+        },
+        {}, Vec2(130, 56));
     b->set_name("Claim");
     b->set_disabled(!can);
     b->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
@@ -372,30 +387,36 @@ void ModesScreen::_chests() {
   for (int64_t th : ProgressStore::CHESTS) {
     bool open = false;
     for (const Json& o : opened) open |= engine::to_int(o) == th;
-    const Color bg = open ? Color::hex(ThemeBuilder::LEAF).lightened(0.5)
+    const Color bg = open         ? Color::hex(ThemeBuilder::LEAF).lightened(0.5)
                      : th == next ? Color::hex("fff1c2")
                                   : Color::hex("f4ead8");
     auto* tile = tiles->make_child<engine::PanelContainer>("Chest_" + std::to_string(th));
     tile->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
-    tile->add_theme_stylebox_override("panel", V3::flat(bg, 14, Color::hex(ThemeBuilder::CREAM_3), 2, {6, 6, 6, 6}));
+    tile->add_theme_stylebox_override(
+        "panel", V3::flat(bg, 14, Color::hex(ThemeBuilder::CREAM_3), 2, {6, 6, 6, 6}));
     auto* tc = tile->make_child<engine::VBoxContainer>("Column");
-    auto* ic = tc->add_child(UIKit::icon("chest", Color::hex(open ? ThemeBuilder::LEAF_DARK : ThemeBuilder::GOLD_DARK), 34));
+    auto* ic = tc->add_child(UIKit::icon(
+        "chest", Color::hex(open ? ThemeBuilder::LEAF_DARK : ThemeBuilder::GOLD_DARK), 34));
     ic->size_flags_horizontal = engine::SizeFlags::SHRINK_CENTER;
     auto l = UIKit::label(std::to_string(th) + "★", "HeaderLabel", 16);
     l->set_horizontal_alignment(engine::HAlign::Center);
     tc->add_child(std::move(l));
   }
-  col->add_child(UIKit::label("Setiap peti: +400 Koin. Peti 45★ juga memberi Ridazov Avaru Dedar.", "", 15));
+  col->add_child(
+      UIKit::label("Setiap peti: +400 Koin. Peti 45★ juga memberi Ridazov Avaru Dedar.", "", 15));
   const bool can = next > 0 && stars >= next;
-  auto b = UIKit::button(next < 0 ? "Semua peti sudah dibuka" : "Buka Peti " + std::to_string(next) + "★",
-                         can ? "AccentButton" : "", [this] {
-    const Json res = GameState::get(*tree())->claim_chest();
-    if (engine::bool_of(res, "ok"))
-      RewardPopup::show_reward(dialog_layer(*tree()), "PETI DIBUKA!",
-                               Json::array({Json::array({"coin", CHEST_COINS})}),
-                               engine::str_of(res, "message"));
-    build();
-  }, "chest", Vec2(0, 60));
+  auto b = UIKit::button(
+      next < 0 ? "Semua peti sudah dibuka" : "Buka Peti " + std::to_string(next) + "★",
+      can ? "AccentButton" : "",
+      [this] {
+        const Json res = GameState::get(*tree())->claim_chest();
+        if (engine::bool_of(res, "ok"))
+          RewardPopup::show_reward(dialog_layer(*tree()), "PETI DIBUKA!",
+                                   Json::array({Json::array({"coin", CHEST_COINS})}),
+                                   engine::str_of(res, "message"));
+        build();
+      },
+      "chest", Vec2(0, 60));
   b->set_name("OpenChest");
   b->set_disabled(!can);
   col->add_child(std::move(b));

@@ -72,7 +72,8 @@ void PreraceScreen::enter_tree() {
   _level = lv.is_number_integer() ? static_cast<int>(engine::to_int(lv)) : 0;
   _endless = _level >= ENDLESS;
   const int w = _endless ? 0 : db->world_of(_level);
-  if (AudioHub* a = AudioHub::get(t)) a->play_music(_endless ? "endless" : "world" + std::to_string(w));
+  if (AudioHub* a = AudioHub::get(t))
+    a->play_music(_endless ? "endless" : "world" + std::to_string(w));
 
   const Vec2 view = viewport() ? viewport()->visible_size() : Vec2(1600, 720);
   const bool portrait = view.y > view.x;
@@ -95,8 +96,9 @@ void PreraceScreen::enter_tree() {
   }
   _bar = layout->add_child(std::move(top));
   engine::BoxContainer* body =
-      portrait ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
-               : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
+      portrait
+          ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
+          : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
   body->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   body->add_theme_constant_override("separation", 18);
 
@@ -110,13 +112,16 @@ void PreraceScreen::enter_tree() {
   art->expand = true;
   art->stretch_mode = engine::TextureRect::StretchMode::KeepAspectCentered;
   art->set_custom_minimum_size(Vec2(0, portrait ? 200 : 150));
-  const LevelRef level = _endless ? db->get_level(_level, gs->session_endless_seed) : db->get_level(_level);
+  const LevelRef level =
+      _endless ? db->get_level(_level, gs->session_endless_seed) : db->get_level(_level);
   const Json& rec = level ? *level : Json::object();
-  std::snprintf(buf, sizeof buf, _endless ? "STAGE %d" : "LEVEL %d", _endless ? _level - 999 : _level + 1);
+  std::snprintf(buf, sizeof buf, _endless ? "STAGE %d" : "LEVEL %d",
+                _endless ? _level - 999 : _level + 1);
   auto lab = UIKit::label(buf, "CaptionLabel", 18);
   lab->set_name("LevelLabel");
   left->add_child(std::move(lab));
-  auto name = UIKit::label(_endless ? "Tanpa Batas" : engine::str_of(rec, "name"), "HeaderLabel", 32);
+  auto name =
+      UIKit::label(_endless ? "Tanpa Batas" : engine::str_of(rec, "name"), "HeaderLabel", 32);
   name->set_name("NameLabel");
   left->add_child(std::move(name));
   auto hint = UIKit::label(engine::str_of(rec, "hint", DEFAULT_HINT), "", 17);
@@ -145,7 +150,8 @@ void PreraceScreen::enter_tree() {
   _info->add_theme_constant_override("separation", 10);
   _info->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   if (_endless) {
-    _row("flag", "6cc24a", "Objective", "Capai finis tiap stage. Nyawa: 3, +1 setiap stage selesai.");
+    _row("flag", "6cc24a", "Objective",
+         "Capai finis tiap stage. Nyawa: 3, +1 setiap stage selesai.");
     _row("heart", "ff7b6b", "Kesulitan", "Naik setiap stage (generator asli endless_gen).");
     std::snprintf(buf, sizeof buf, "+%d Koin. Rekor kamu: stage %lld.", 20 + 3 * (_level - 999),
                   static_cast<long long>(engine::int_of(gs->data(), "endless_best", 0)));
@@ -174,20 +180,23 @@ void PreraceScreen::enter_tree() {
       _row("trophy", "4fa8de", "Rekor", "Belum pernah tamat.");
     } else {
       const int s = static_cast<int>(best);
-      std::snprintf(buf, sizeof buf, "Bintang %d/3 • waktu terbaik %02d:%02d", gs->stars_for(_level),
-                    s / 60, s % 60);
+      std::snprintf(buf, sizeof buf, "Bintang %d/3 • waktu terbaik %02d:%02d",
+                    gs->stars_for(_level), s / 60, s % 60);
       _row("trophy", "4fa8de", "Rekor", buf);
     }
   }
   _actions = right->make_child<engine::VBoxContainer>("Actions");
   _actions->add_theme_constant_override("separation", 10);
-  auto change = UIKit::button("Ganti Karakter", "WoodButton", [this] {
-    if (Router* r = Router::get(*tree())) r->go("collection", Json{{"pick_for", _level}});
-  }, "cat", Vec2(0, 62));
+  auto change = UIKit::button(
+      "Ganti Karakter", "WoodButton",
+      [this] {
+        if (Router* r = Router::get(*tree())) r->go("collection", Json{{"pick_for", _level}});
+      },
+      "cat", Vec2(0, 62));
   change->set_name("ChangeHero");
   _actions->add_child(std::move(change));
-  auto start = UIKit::button("MULAI BALAP", "PrimaryButton", [this] { start_run(); }, "play",
-                             Vec2(0, 92));
+  auto start = UIKit::button(
+      "MULAI BALAP", "PrimaryButton", [this] { start_run(); }, "play", Vec2(0, 92));
   start->set_name("StartButton");
   engine::Button* sb = _actions->add_child(std::move(start));
   if (!UIKit::reduced_motion(this)) {

@@ -105,8 +105,8 @@ Color SettingsScreen::_preset_accent(std::string_view id) {
 }
 
 std::shared_ptr<engine::StyleBoxFlat> SettingsScreen::settings_box(const Color& fill,
-                                                                   const Color& edge,
-                                                                   double radius, double border) {
+                                                                   const Color& edge, double radius,
+                                                                   double border) {
   auto sb = std::make_shared<engine::StyleBoxFlat>();
   sb->bg_color = fill;
   sb->border_color = edge;
@@ -120,11 +120,14 @@ std::shared_ptr<engine::StyleBoxFlat> SettingsScreen::settings_box(const Color& 
 }
 
 void SettingsScreen::_style_settings_button(engine::Button* b) {
-  apply_looks(b, {{"normal", "font_color", Color::hex("f4f8ff"), Color::hex("a7c7ef"), Color::hex("315378")},
-                  {"hover", "font_hover_color", Color::hex("dceeff"), Color::hex("609ddd"), Color::hex("244b85")},
-                  {"pressed", "font_pressed_color", Color::hex("2869c7"), Color::hex("194b92"), Color(1, 1, 1, 1)},
-                  {"hover_pressed", "font_hover_pressed_color", Color::hex("3378d8"), Color::hex("194b92"),
+  apply_looks(b, {{"normal", "font_color", Color::hex("f4f8ff"), Color::hex("a7c7ef"),
+                   Color::hex("315378")},
+                  {"hover", "font_hover_color", Color::hex("dceeff"), Color::hex("609ddd"),
+                   Color::hex("244b85")},
+                  {"pressed", "font_pressed_color", Color::hex("2869c7"), Color::hex("194b92"),
                    Color(1, 1, 1, 1)},
+                  {"hover_pressed", "font_hover_pressed_color", Color::hex("3378d8"),
+                   Color::hex("194b92"), Color(1, 1, 1, 1)},
                   {"disabled", "font_disabled_color", Color::hex("e9edf3"), Color::hex("c3cbd8"),
                    Color::hex("8791a2")}});
 }
@@ -132,13 +135,14 @@ void SettingsScreen::_style_settings_button(engine::Button* b) {
 void SettingsScreen::_style_preset_card(engine::Button* b, std::string_view id) {
   const Color a = _preset_accent(id);
   const Color p = lerp(a, Color(1, 1, 1, 1), 0.87);
-  apply_looks(b, {{"normal", "font_color", p, lightened(a, 0.3), darkened(a, 0.12)},
-                  {"hover", "font_hover_color", lerp(a, Color(1, 1, 1, 1), 0.72), a, darkened(a, 0.15)},
-                  {"pressed", "font_pressed_color", a, darkened(a, 0.25), Color(1, 1, 1, 1)},
-                  {"hover_pressed", "font_hover_pressed_color", lightened(a, 0.1), darkened(a, 0.2),
-                   Color(1, 1, 1, 1)},
-                  {"disabled", "font_disabled_color", lerp(p, Color::hex("edf0f5"), 0.65),
-                   Color::hex("c4cbd8"), Color::hex("737e90")}});
+  apply_looks(
+      b, {{"normal", "font_color", p, lightened(a, 0.3), darkened(a, 0.12)},
+          {"hover", "font_hover_color", lerp(a, Color(1, 1, 1, 1), 0.72), a, darkened(a, 0.15)},
+          {"pressed", "font_pressed_color", a, darkened(a, 0.25), Color(1, 1, 1, 1)},
+          {"hover_pressed", "font_hover_pressed_color", lightened(a, 0.1), darkened(a, 0.2),
+           Color(1, 1, 1, 1)},
+          {"disabled", "font_disabled_color", lerp(p, Color::hex("edf0f5"), 0.65),
+           Color::hex("c4cbd8"), Color::hex("737e90")}});
 }
 
 std::shared_ptr<engine::Texture> SettingsScreen::_settings_lock_icon() {
@@ -193,9 +197,10 @@ void SettingsScreen::enter_tree() {
   // Landscape: the tabs in a column beside the panel; portrait: a grid of tabs above it.
   const Vec2 view = viewport() ? viewport()->visible_size() : Vec2(1600, 720);
   const bool portrait = view.y > view.x;
-  engine::BoxContainer* body = portrait
-      ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
-      : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
+  engine::BoxContainer* body =
+      portrait
+          ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
+          : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
   body->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   body->add_theme_constant_override("separation", 16);
   auto* tabs = body->make_child<engine::GridContainer>("Tabs");
@@ -219,7 +224,8 @@ void SettingsScreen::enter_tree() {
 
   auto group = std::make_shared<engine::ButtonGroup>();
   for (const SettingsTab& t : TABS) {
-    auto b = UIKit::button(t.label, "TabButton", {}, t.icon, portrait ? Vec2(0, 64) : Vec2(230, 70));
+    auto b =
+        UIKit::button(t.label, "TabButton", {}, t.icon, portrait ? Vec2(0, 64) : Vec2(230, 70));
     if (portrait) b->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
     b->set_name(std::string("Tab_") + std::string(t.id));
     b->toggle_mode = true;
@@ -239,8 +245,8 @@ void SettingsScreen::enter_tree() {
 }
 
 void SettingsScreen::_style_settings_shell() {
-  _panel->add_theme_stylebox_override("panel",
-                                      settings_box(Color::hex("e1f1ff"), Color::hex("629bd8"), 22, 3));
+  _panel->add_theme_stylebox_override(
+      "panel", settings_box(Color::hex("e1f1ff"), Color::hex("629bd8"), 22, 3));
   _footer->add_theme_color_override("font_color", Color::hex("365b87"));
   _footer->add_theme_font_size_override("font_size", 14);
 }
@@ -269,11 +275,16 @@ void SettingsScreen::build() {
   ++_builds;
   const double offset = _scroll->offset();
   UIKit::clear(_rows);
-  if (_tab == "graphics") _graphics_tab();
-  else if (_tab == "sound") _sound_tab();
-  else if (_tab == "controls") _controls_tab();
-  else if (_tab == "access") _access_tab();
-  else if (_tab == "account") _account_tab();
+  if (_tab == "graphics")
+    _graphics_tab();
+  else if (_tab == "sound")
+    _sound_tab();
+  else if (_tab == "controls")
+    _controls_tab();
+  else if (_tab == "access")
+    _access_tab();
+  else if (_tab == "account")
+    _account_tab();
   _footer->set_text(std::string(FOOTER));
   start([](SettingsScreen* self, double off) -> engine::Task {
     co_await self->tree()->next_frame();
@@ -304,9 +315,9 @@ void SettingsScreen::_row(std::string_view title, std::string_view desc,
   _rows->add_child(std::move(row));
 }
 
-std::unique_ptr<engine::Control> SettingsScreen::_choice(
-    std::vector<ChoiceOption> options, const Json& selected,
-    std::function<void(const Json&)> action) {
+std::unique_ptr<engine::Control> SettingsScreen::_choice(std::vector<ChoiceOption> options,
+                                                         const Json& selected,
+                                                         std::function<void(const Json&)> action) {
   std::unique_ptr<engine::Container> box;
   if (options.size() > 4) {
     auto g = std::make_unique<engine::GridContainer>("Choice");
@@ -340,7 +351,8 @@ std::unique_ptr<engine::Control> SettingsScreen::_choice(
   return box;
 }
 
-std::unique_ptr<engine::Control> SettingsScreen::_switch(bool on, std::function<void(bool)> action) {
+std::unique_ptr<engine::Control> SettingsScreen::_switch(bool on,
+                                                         std::function<void(bool)> action) {
   auto sw = std::make_unique<engine::CheckButton>("", "Switch");
   sw->focus_mode = engine::FocusMode::None;
   sw->set_pressed_no_signal(on);
@@ -393,9 +405,11 @@ void SettingsScreen::_graphics_tab() {
   const Json perf = s->performance_snapshot();
   char buf[256];
   std::snprintf(buf, sizeof buf, "Aktif: %s | Target: %d FPS | Layar: %.1f Hz",
-                upper(std::string(s->effective_preset())).c_str(), s->target_fps(), s->refresh_rate());
+                upper(std::string(s->effective_preset())).c_str(), s->target_fps(),
+                s->refresh_rate());
   std::string desc = buf;
-  if (engine::bool_of(perf, "protected")) desc += "\nProteksi aktif: " + engine::str_of(perf, "reason");
+  if (engine::bool_of(perf, "protected"))
+    desc += "\nProteksi aktif: " + engine::str_of(perf, "reason");
   const double visible = viewport() ? viewport()->visible_size().x : 1600;
   auto grid = std::make_unique<engine::GridContainer>("PresetGrid");
   grid->columns = preset_columns(visible);
@@ -436,7 +450,8 @@ void SettingsScreen::_graphics_tab() {
       pic->set_offset(engine::Side::Bottom, 10);
     }
     UIKit::juice(b.get());
-    b->pressed.connect(b.get(), [s, id = std::string(p.id)] { s->set_graphics(Settings::QUALITY, id); });
+    b->pressed.connect(b.get(),
+                       [s, id = std::string(p.id)] { s->set_graphics(Settings::QUALITY, id); });
     grid->add_child(std::move(b));
   }
   _row("Preset Performa", desc, std::move(grid), true);
@@ -461,23 +476,29 @@ void SettingsScreen::_graphics_tab() {
     std::vector<ChoiceOption> options;
   };
   const Detail details[] = {
-      {Settings::SHADOWS, "Bayangan",
-       "Bayangan lembut di bawah jagoan, rumah & pohon (lobby, koleksi) dan bayangan platform di level.",
+      {Settings::SHADOWS,
+       "Bayangan",
+       "Bayangan lembut di bawah jagoan, rumah & pohon (lobby, koleksi) dan bayangan platform di "
+       "level.",
        {{"on", "Aktif"}, {"off", "Mati"}}},
-      {Settings::BACKGROUND, "Detail Lingkungan",
+      {Settings::BACKGROUND,
+       "Detail Lingkungan",
        "Tinggi: rumput, bunga, kupu-kupu, rumah tambahan. Rendah: properti inti saja.",
        {{"low", "Rendah"}, {"high", "Tinggi"}}},
-      {Settings::EFFECTS, "Efek Visual", "Partikel koin, bintang, ledakan kecil & cuaca di level.",
+      {Settings::EFFECTS,
+       "Efek Visual",
+       "Partikel koin, bintang, ledakan kecil & cuaca di level.",
        {{"off", "Mati"}, {"normal", "Normal"}, {"rich", "Kaya"}}},
-      {Settings::OUTLINE, "Garis Tepi Karakter",
-       "Outline krem agar jagoan mudah terlihat di setiap dunia.", {{"on", "Aktif"}, {"off", "Mati"}}},
+      {Settings::OUTLINE,
+       "Garis Tepi Karakter",
+       "Outline krem agar jagoan mudah terlihat di setiap dunia.",
+       {{"on", "Aktif"}, {"off", "Mati"}}},
   };
   for (const Detail& d : details)
     _row(d.title, d.desc,
-         _choice(d.options, s->graphics(d.key),
-                 [s, key = std::string(d.key)](const Json& v) {
-                   s->set_graphics(key, v.get<std::string>());
-                 }));
+         _choice(d.options, s->graphics(d.key), [s, key = std::string(d.key)](const Json& v) {
+           s->set_graphics(key, v.get<std::string>());
+         }));
 
   _section("Daya");
   _row("Mode Hemat Baterai", "Membatasi 30 FPS, mematikan bayangan & efek, detail rendah.",
@@ -506,14 +527,17 @@ void SettingsScreen::_build_device_panel() {
   std::string gpu = engine::str_of(dev, "gpu");
   if (gpu.empty()) gpu = "Tidak diketahui";
   char buf[512];
-  std::snprintf(buf, sizeof buf, "GPU: %s\nCPU: %d core | Layar: %.1f Hz\nTarget: %d FPS | Aktual saat ini: %.0f FPS",
-                gpu.c_str(), static_cast<int>(engine::int_of(dev, "cores", 0)),
-                engine::num_of(dev, "refresh_rate", 60),
-                static_cast<int>(engine::int_of(perf, "target_fps", 30)),
-                engine::num_of(perf, "actual_fps", 0));
+  std::snprintf(
+      buf, sizeof buf,
+      "GPU: %s\nCPU: %d core | Layar: %.1f Hz\nTarget: %d FPS | Aktual saat ini: %.0f FPS",
+      gpu.c_str(), static_cast<int>(engine::int_of(dev, "cores", 0)),
+      engine::num_of(dev, "refresh_rate", 60),
+      static_cast<int>(engine::int_of(perf, "target_fps", 30)),
+      engine::num_of(perf, "actual_fps", 0));
   std::string desc = buf;
   desc += "\nProteksi performa: ";
-  desc += engine::bool_of(perf, "protected") ? "Aktif - " + engine::str_of(perf, "reason") : "Siaga";
+  desc +=
+      engine::bool_of(perf, "protected") ? "Aktif - " + engine::str_of(perf, "reason") : "Siaga";
   if (!engine::bool_of(dev, "premium_candidate"))
     desc += "\nPerangkat belum lolos penyaringan awal preset premium.";
   auto run = std::make_unique<engine::Button>("UJI PERFORMA DI LOBBY", "RunDeviceBenchmark");
@@ -541,11 +565,14 @@ void SettingsScreen::_sound_tab() {
   auto store = [s](const char* key) { return [s, key](double v) { s->set_value(key, v); }; };
   auto flag = [s](const char* key) { return [s, key](bool v) { s->set_value(key, v); }; };
   _section("Volume");
-  _row("Volume Utama", "", _slider(0, 1, 0.05, engine::num_of(st, "master_volume", 0.85), percent,
-                                   store("master_volume")));
-  _row("Musik", "Musik lobby & tiap dunia.", _switch(engine::bool_of(st, "music", true), flag("music")));
-  _row("Volume Musik", "", _slider(0, 1, 0.05, engine::num_of(st, "music_volume", 0.65), percent,
-                                   store("music_volume")));
+  _row("Volume Utama", "",
+       _slider(0, 1, 0.05, engine::num_of(st, "master_volume", 0.85), percent,
+               store("master_volume")));
+  _row("Musik", "Musik lobby & tiap dunia.",
+       _switch(engine::bool_of(st, "music", true), flag("music")));
+  _row("Volume Musik", "",
+       _slider(0, 1, 0.05, engine::num_of(st, "music_volume", 0.65), percent,
+               store("music_volume")));
   _row("Suara Efek", "Koin, lompat, jebakan, tombol, dan suara hewan.",
        _switch(engine::bool_of(st, "sound", true), flag("sound")));
   _row("Volume Suara Efek", "",
@@ -571,14 +598,17 @@ void SettingsScreen::_controls_tab() {
   auto store = [s](const char* key) { return [s, key](double v) { s->set_value(key, v); }; };
   _section("Kontrol Sentuh");
   _row("Ukuran Tombol", "Ukuran tombol kiri/kanan/lompat saat balapan.",
-       _slider(0.75, 1.5, 0.05, engine::num_of(st, "button_size", 1.0), percent, store("button_size")));
+       _slider(0.75, 1.5, 0.05, engine::num_of(st, "button_size", 1.0), percent,
+               store("button_size")));
   _row("Jarak dari Tepi Layar", "Geser tombol menjauh dari tepi (berguna untuk casing / notch).",
-       _slider(8, 80, 2, engine::num_of(st, "control_margin", 24),
-               [](double v) { return std::to_string(std::lround(v)) + " px"; },
-               store("control_margin")));
+       _slider(
+           8, 80, 2, engine::num_of(st, "control_margin", 24),
+           [](double v) { return std::to_string(std::lround(v)) + " px"; },
+           store("control_margin")));
   _row("Sensitivitas Gerak", "Seberapa cepat jagoan mencapai kecepatan penuh.",
-       _slider(0.6, 1.6, 0.05, engine::num_of(st, "sensitivity", 1.0),
-               [](double v) { return fmt("%.2fx", v); }, store("sensitivity")));
+       _slider(
+           0.6, 1.6, 0.05, engine::num_of(st, "sensitivity", 1.0),
+           [](double v) { return fmt("%.2fx", v); }, store("sensitivity")));
   _row("Tukar Posisi Tombol", "Tombol lompat di kiri, arah di kanan (pemain kidal).",
        _switch(engine::bool_of(st, "swap_controls", false),
                [s](bool v) { s->set_value("swap_controls", v); }));
@@ -587,7 +617,8 @@ void SettingsScreen::_controls_tab() {
   if (!s->device().mobile) desc += " (PC: tidak ada motor getar)";
   auto row = std::make_unique<engine::HBoxContainer>("VibrationRow");
   row->add_theme_constant_override("separation", 12);
-  row->add_child(UIKit::button("Coba", "WoodButton", [s] { s->vibrate(120); }, {}, Vec2(110, 56)));
+  row->add_child(UIKit::button(
+      "Coba", "WoodButton", [s] { s->vibrate(120); }, {}, Vec2(110, 56)));
   row->add_child(_switch(engine::bool_of(st, "vibration", true),
                          [s](bool v) { s->set_value("vibration", v); }));
   _row("Getaran (Haptic)", desc, std::move(row));
@@ -626,13 +657,16 @@ void SettingsScreen::_account_tab() {
   pill->add_child(UIKit::label("OFFLINE", "BadgeLabel", 16));
   _row("Status Akun", _account().status_text(), std::move(pill));
   _row("QEV Account", "Masuk, Guest, pemulihan sesi dan logout.",
-       UIKit::button("Akun", "WoodButton", [this] { _open_qev_account_dialog(); }, "user",
-                     Vec2(150, 56)));
+       UIKit::button(
+           "Akun", "WoodButton", [this] { _open_qev_account_dialog(); }, "user", Vec2(150, 56)));
   _section("Data Perangkat");
   _row("Nama Pemain", gs ? gs->profile_name() : std::string(),
-       UIKit::button("Ubah", "", [this] {
-         if (Router* r = Router::get(*tree()); r && r->app()) r->app()->edit_profile_name();
-       }, {}, Vec2(110, 56)));
+       UIKit::button(
+           "Ubah", "",
+           [this] {
+             if (Router* r = Router::get(*tree()); r && r->app()) r->app()->edit_profile_name();
+           },
+           {}, Vec2(110, 56)));
   std::string where;
   if (gs) {
     std::error_code ec;
@@ -641,21 +675,28 @@ void SettingsScreen::_account_tab() {
     where = shown.make_preferred().string();
   }
   where += "\nCadangan otomatis: .bak (setiap simpan) dan .pre-wallet-v4 (sebelum migrasi).";
-  auto backup = UIKit::button("Cadangkan", "WoodButton", [this] { (void)manual_backup(); }, {},
-                              Vec2(150, 56));
+  auto backup = UIKit::button(
+      "Cadangkan", "WoodButton", [this] { (void)manual_backup(); }, {}, Vec2(150, 56));
   backup->set_name("BackupButton");
   _row("Lokasi Simpanan", where, std::move(backup));
-  auto reset = UIKit::button("Reset", "DangerButton", [this] {
-    Router* r = Router::get(*tree());
-    if (!r) return;
-    r->confirm("Reset progres?", "Semua bintang, level, saldo dan koleksi akan kembali ke awal.",
-               "Lanjut", [this, r] {
-                 r->confirm("Yakin 100%?",
-                            "Langkah ini tidak bisa dibatalkan dari dalam game (cadangan tetap "
-                            "dibuat).",
-                            "Ya, Reset", [this] { reset_confirmed(); }, "Batal", "DangerButton");
-               }, "Batal", "DangerButton");
-  }, {}, Vec2(130, 56));
+  auto reset = UIKit::button(
+      "Reset", "DangerButton",
+      [this] {
+        Router* r = Router::get(*tree());
+        if (!r) return;
+        r->confirm(
+            "Reset progres?", "Semua bintang, level, saldo dan koleksi akan kembali ke awal.",
+            "Lanjut",
+            [this, r] {
+              r->confirm(
+                  "Yakin 100%?",
+                  "Langkah ini tidak bisa dibatalkan dari dalam game (cadangan tetap "
+                  "dibuat).",
+                  "Ya, Reset", [this] { reset_confirmed(); }, "Batal", "DangerButton");
+            },
+            "Batal", "DangerButton");
+      },
+      {}, Vec2(130, 56));
   reset->set_name("ResetButton");
   _row("Reset Progres",
        "Menghapus progres, saldo & koleksi. Cadangan dibuat lebih dulu. Butuh konfirmasi 2 kali.",
@@ -681,8 +722,8 @@ void SettingsScreen::_open_qev_account_dialog() {
   auto* center = layer->make_child<engine::CenterContainer>("Center");
   center->set_anchors_preset(engine::LayoutPreset::FullRect);
   auto* panel = center->make_child<engine::PanelContainer>("Panel");
-  panel->add_theme_stylebox_override("panel",
-                                     settings_box(Color::hex("e1f1ff"), Color::hex("629bd8"), 22, 3));
+  panel->add_theme_stylebox_override(
+      "panel", settings_box(Color::hex("e1f1ff"), Color::hex("629bd8"), 22, 3));
   auto* col = panel->make_child<engine::VBoxContainer>("Column");
   col->add_theme_constant_override("separation", 12);
   col->add_child(UIKit::label("QEV Account", "HeaderLabel", 28, Color::hex("244b85")));
@@ -690,8 +731,8 @@ void SettingsScreen::_open_qev_account_dialog() {
   body->set_autowrap_mode(engine::AutowrapMode::Word);
   body->set_custom_minimum_size(Vec2(420, 0));
   col->add_child(std::move(body));
-  col->add_child(UIKit::button("Tutup", "PrimaryButton", [layer] { layer->queue_free(); }, {},
-                               Vec2(160, 56)));
+  col->add_child(UIKit::button(
+      "Tutup", "PrimaryButton", [layer] { layer->queue_free(); }, {}, Vec2(160, 56)));
 }
 
 std::string SettingsScreen::manual_backup() {

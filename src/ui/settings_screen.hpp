@@ -68,7 +68,8 @@ class SettingsScreen : public ScreenBase {
   /// Seconds a slider must rest before its value is stored.
   static constexpr double SLIDER_REST = 0.35;
   /// The footer line.
-  static constexpr std::string_view FOOTER = "Semua perubahan tersimpan otomatis dan langsung diterapkan.";
+  static constexpr std::string_view FOOTER =
+      "Semua perubahan tersimpan otomatis dan langsung diterapkan.";
   /// Toast when the lobby benchmark cannot start.
   static constexpr std::string_view BENCH_REFUSED = "Uji performa belum dapat dimulai.";
   /// Toast when the reset was refused (no backup could be made).

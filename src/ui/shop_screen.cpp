@@ -62,8 +62,9 @@ void ShopScreen::enter_tree() {
   top->title = "Shop";
   layout->add_child(std::move(top));
   engine::BoxContainer* body =
-      portrait ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
-               : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
+      portrait
+          ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
+          : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
   body->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   body->add_theme_constant_override("separation", 14);
   auto* cats = body->make_child<engine::GridContainer>("Cats");
@@ -72,7 +73,8 @@ void ShopScreen::enter_tree() {
   cats->add_theme_constant_override("v_separation", 8);
   auto group = std::make_shared<engine::ButtonGroup>();
   for (const ShopCat& c : CATS) {
-    auto b = UIKit::button(c.label, "TabButton", {}, c.icon, portrait ? Vec2(0, 62) : Vec2(210, 62));
+    auto b =
+        UIKit::button(c.label, "TabButton", {}, c.icon, portrait ? Vec2(0, 62) : Vec2(210, 62));
     b->set_name(std::string("Cat_") + std::string(c.id));
     b->toggle_mode = true;
     b->focus_mode = engine::FocusMode::None;
@@ -90,14 +92,18 @@ void ShopScreen::enter_tree() {
   auto* banner = right->make_child<engine::FlowContainer>("Banner");
   banner->add_theme_constant_override("h_separation", 10);
   banner->add_theme_constant_override("v_separation", 10);
-  auto spin = UIKit::button("Spin Hadiah", "AccentButton", [this] {
-    if (Router* r = Router::get(*tree())) r->go("gacha");
-  }, "wheel", Vec2(220, 64));
+  auto spin = UIKit::button(
+      "Spin Hadiah", "AccentButton",
+      [this] {
+        if (Router* r = Router::get(*tree())) r->go("gacha");
+      },
+      "wheel", Vec2(220, 64));
   spin->set_name("SpinButton");
   spin->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   banner->add_child(std::move(spin));
-  auto qev = UIKit::button("Shop & Inventaris QEV", "PrimaryButton", [this] { open_online_economy(); },
-                           "user", Vec2(300, 64));
+  auto qev = UIKit::button(
+      "Shop & Inventaris QEV", "PrimaryButton", [this] { open_online_economy(); }, "user",
+      Vec2(300, 64));
   qev->set_name("QevShopButton");
   qev->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   banner->add_child(std::move(qev));
@@ -116,7 +122,8 @@ void ShopScreen::enter_tree() {
   _grid->columns = 2;
   _grid->add_theme_constant_override("h_separation", 10);
   _grid->add_theme_constant_override("v_separation", 10);
-  _scroll->resized.connect(_scroll, [this] { _grid->columns = WardrobeCards::columns(_scroll->size().x); });
+  _scroll->resized.connect(_scroll,
+                           [this] { _grid->columns = WardrobeCards::columns(_scroll->size().x); });
   if (GameState* gs = GameState::get(*tree()))
     gs->inventory_changed.connect(this, [this] { refresh_grid(); });
   refresh_grid();
@@ -188,7 +195,8 @@ void ShopScreen::refresh_grid() {
   } else if (_cat == "costume" || _cat == "accessory" || _cat == "effect") {
     std::vector<std::string_view> slots;
     if (_cat == "costume") slots.assign(DataDB::COSTUME_SLOTS.begin(), DataDB::COSTUME_SLOTS.end());
-    if (_cat == "accessory") slots.assign(DataDB::ACCESSORY_SLOTS.begin(), DataDB::ACCESSORY_SLOTS.end());
+    if (_cat == "accessory")
+      slots.assign(DataDB::ACCESSORY_SLOTS.begin(), DataDB::ACCESSORY_SLOTS.end());
     if (_cat == "effect") slots.assign(DataDB::EFFECT_SLOTS.begin(), DataDB::EFFECT_SLOTS.end());
     for (std::string_view slot : slots)
       for (const CatalogItem& it : DataDB::items_for_slot(slot)) {
@@ -221,8 +229,8 @@ void ShopScreen::open_online_economy() {
   panel->set_theme_type_variation("CardPanel");
   auto* col = panel->make_child<engine::VBoxContainer>("Column");
   col->add_child(UIKit::label("Shop QEV", "HeaderLabel", 28));
-  col->add_child(UIKit::button("Tutup", "PrimaryButton", [layer] { layer->queue_free(); }, {},
-                               Vec2(160, 56)));
+  col->add_child(UIKit::button(
+      "Tutup", "PrimaryButton", [layer] { layer->queue_free(); }, {}, Vec2(160, 56)));
 }
 
 void ShopScreen::purchase_emote(const std::string& id, const std::string& title) {
@@ -252,7 +260,8 @@ void ShopScreen::purchase_emote(const std::string& id, const std::string& title)
                if (res.ok)
                  if (AudioHub* a = AudioHub::get(*tree())) a->sfx("buy");
                if (res.ignored) return;
-               if (Router* rr = Router::get(*tree())) rr->toast(res.message, res.ok ? "ok" : "error");
+               if (Router* rr = Router::get(*tree()))
+                 rr->toast(res.message, res.ok ? "ok" : "error");
                refresh_grid();
              });
 }

@@ -29,7 +29,8 @@ void SpinConfetti::restart(uint64_t seed) {
   _bits.clear();
   for (int i = 0; i < amount; ++i) {
     const double a = ang(rng);
-    _bits.push_back({Vec2(), Vec2(std::cos(a), std::sin(a)) * speed(rng), phase(rng), turn(rng), col(rng)});
+    _bits.push_back(
+        {Vec2(), Vec2(std::cos(a), std::sin(a)) * speed(rng), phase(rng), turn(rng), col(rng)});
   }
   _left = LIFE;
   queue_redraw();
@@ -57,8 +58,8 @@ void SpinConfetti::draw() {
     const double w = 5 * std::abs(std::cos(b.angle * 1.3)) + 1.5;
     const Vec2 u(std::cos(b.angle), std::sin(b.angle));
     const Vec2 v(-u.y, u.x);
-    const std::array<Vec2, 4> q = {b.pos - u * w - v * 4, b.pos + u * w - v * 4, b.pos + u * w + v * 4,
-                                   b.pos - u * w + v * 4};
+    const std::array<Vec2, 4> q = {b.pos - u * w - v * 4, b.pos + u * w - v * 4,
+                                   b.pos + u * w + v * 4, b.pos - u * w + v * 4};
     draw_colored_polygon(q, c, true);
   }
 }

@@ -79,16 +79,19 @@ void SpinWheel::_icon(std::string_view kind, Vec2 at, double side) {
   const double k = side / 32;
   if (kind == "shirt") {
     static const std::array<Vec2, 13> shirt = {
-        Vec2(9, 5),   Vec2(13, 5),  Vec2(16, 8),  Vec2(19, 5),  Vec2(23, 5),  Vec2(30, 11), Vec2(26, 16),
-        Vec2(23, 14), Vec2(23, 28), Vec2(9, 28),  Vec2(9, 14),  Vec2(6, 16),  Vec2(2, 11)};
+        Vec2(9, 5),   Vec2(13, 5),  Vec2(16, 8),  Vec2(19, 5),  Vec2(23, 5),
+        Vec2(30, 11), Vec2(26, 16), Vec2(23, 14), Vec2(23, 28), Vec2(9, 28),
+        Vec2(9, 14),  Vec2(6, 16),  Vec2(2, 11)};
     std::array<Vec2, 13> pts{};
     for (size_t i = 0; i < shirt.size(); ++i) pts[i] = at + (shirt[i] - Vec2(16, 16)) * k;
     draw_colored_polygon(pts, WOOD, true);
     return;
   }
   draw_circle(at + Vec2(0, 2) * k, 10 * k, WOOD);
-  const std::array<Vec2, 3> left = {at + Vec2(-9, -3) * k, at + Vec2(-8, -14) * k, at + Vec2(-2, -7) * k};
-  const std::array<Vec2, 3> right = {at + Vec2(9, -3) * k, at + Vec2(8, -14) * k, at + Vec2(2, -7) * k};
+  const std::array<Vec2, 3> left = {at + Vec2(-9, -3) * k, at + Vec2(-8, -14) * k,
+                                    at + Vec2(-2, -7) * k};
+  const std::array<Vec2, 3> right = {at + Vec2(9, -3) * k, at + Vec2(8, -14) * k,
+                                     at + Vec2(2, -7) * k};
   draw_colored_polygon(left, WOOD, true);
   draw_colored_polygon(right, WOOD, true);
   draw_circle(at + Vec2(-3.5, 1) * k, 1.6 * k, Color(1, 1, 1, 1));
@@ -111,7 +114,8 @@ void SpinWheel::draw() {
   for (int i = 0; i < SEGMENTS; ++i) {
     const double a0 = -M_PI / 2 + i * SEG + _rotation;
     wedge[0] = c;
-    for (int k = 0; k < ARC_POINTS; ++k) wedge[static_cast<size_t>(k + 1)] = c + dir(a0 + SEG * k / 16) * r;
+    for (int k = 0; k < ARC_POINTS; ++k)
+      wedge[static_cast<size_t>(k + 1)] = c + dir(a0 + SEG * k / 16) * r;
     Color fill = Color::hex(SEG_COLORS[static_cast<size_t>(i)]);
     if (i == _highlight) fill = fill.lightened(0.35);
     draw_colored_polygon(wedge, fill, true);
@@ -135,7 +139,8 @@ void SpinWheel::draw() {
     if (_font) {
       const std::string label = segment_label(i);
       const double w = _font->string_size(label, 22).x;
-      draw_string(*_font, Vec2(-w / 2, base), label, 22, Color(1, 1, 1, 1), 6, Color::hex("5e3a1c"));
+      draw_string(*_font, Vec2(-w / 2, base), label, 22, Color(1, 1, 1, 1), 6,
+                  Color::hex("5e3a1c"));
     }
     draw_set_transform(Vec2());
   }
@@ -149,8 +154,8 @@ void SpinWheel::draw() {
     const double u = std::fmod(0.9 * _t, 1.4);
     if (u < 1) {
       const double a = h0 + SEG * u;
-      draw_line(c + dir(a) * (0.2 * r), c + dir(a) * (0.98 * r), Color(1, 1, 1, 0.55 * std::sin(u * M_PI)), 8,
-                true);
+      draw_line(c + dir(a) * (0.2 * r), c + dir(a) * (0.98 * r),
+                Color(1, 1, 1, 0.55 * std::sin(u * M_PI)), 8, true);
     }
   }
   const int chase = static_cast<int>(std::floor(8 * _t));

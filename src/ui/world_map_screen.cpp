@@ -39,8 +39,8 @@ const Color STONE_WARM = Color::hex("fff0cf");
 const Color STONE_GREY(0.92, 0.92, 0.95, 0.75);
 const Color STONE_SHADOW(0.2, 0.12, 0.05, 0.25);
 
-std::shared_ptr<engine::StyleBoxFlat> disc(const Color& fill, double radius, const Color& border = {},
-                                           double bw = 0) {
+std::shared_ptr<engine::StyleBoxFlat> disc(const Color& fill, double radius,
+                                           const Color& border = {}, double bw = 0) {
   return V3::flat(fill, radius, border, bw, {0, 0, 0, 0});
 }
 
@@ -155,8 +155,9 @@ void WorldMapScreen::enter_tree() {
   const Vec2 view = viewport() ? viewport()->visible_size() : Vec2(1600, 720);
   const bool portrait = view.y > view.x;
   engine::BoxContainer* body =
-      portrait ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
-               : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
+      portrait
+          ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
+          : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
   body->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   body->add_theme_constant_override("separation", 14);
   auto* mapcol = body->make_child<engine::VBoxContainer>("MapColumn");
@@ -267,7 +268,8 @@ std::unique_ptr<engine::Button> WorldMapScreen::_make_node(int i) {
   }
   if (i == _selected) {
     auto* ring = node->make_child<engine::Panel>("Ring");
-    ring->add_theme_stylebox_override("panel", disc(Color(1, 0.95, 0.7, 0.35), 52, Color(1, 1, 1, 1), 5));
+    ring->add_theme_stylebox_override("panel",
+                                      disc(Color(1, 0.95, 0.7, 0.35), 52, Color(1, 1, 1, 1), 5));
     ring->set_rect(Rect2(-8, -8, 100, 100));
     ring->mouse_filter = engine::MouseFilter::Ignore;
   }
@@ -340,7 +342,8 @@ void WorldMapScreen::level_pressed(int i) {
   GameState* gs = GameState::get(*tree());
   if (!gs->is_unlocked(i)) {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "Level %d masih terkunci. Tamatkan level sebelumnya dulu.", i + 1);
+    std::snprintf(buf, sizeof buf, "Level %d masih terkunci. Tamatkan level sebelumnya dulu.",
+                  i + 1);
     if (Router* r = Router::get(*tree())) r->toast(buf, "info");
     return;
   }
@@ -377,7 +380,8 @@ void WorldMapScreen::_fill_detail() {
   diff->add_theme_constant_override("separation", 4);
   diff->add_child(UIKit::label("Kesulitan:", "CaptionLabel", 16));
   for (int h = 0; h < 4; ++h)
-    diff->add_child(UIKit::icon("heart", h < d.stars ? Color::hex("ff7b6b") : Color(0.4, 0.3, 0.2, 0.2), 20));
+    diff->add_child(
+        UIKit::icon("heart", h < d.stars ? Color::hex("ff7b6b") : Color(0.4, 0.3, 0.2, 0.2), 20));
   diff->add_child(UIKit::label(d.label, "HeaderLabel", 18));
   auto obj = UIKit::label(DataDB::objective_text(rec), "", 18);
   obj->set_autowrap_mode(engine::AutowrapMode::Word);
@@ -385,8 +389,8 @@ void WorldMapScreen::_fill_detail() {
   auto count = [&rec](const char* k) {
     return rec.contains(k) && rec[k].is_array() ? static_cast<int>(rec[k].size()) : 0;
   };
-  std::snprintf(buf, sizeof buf, "Rintangan: %d jebakan • %d musuh/bahaya • %d koin", count("traps"),
-                count("encounters"), count("coins"));
+  std::snprintf(buf, sizeof buf, "Rintangan: %d jebakan • %d musuh/bahaya • %d koin",
+                count("traps"), count("encounters"), count("coins"));
   auto obs = UIKit::label(buf, "CaptionLabel", 16);
   obs->set_autowrap_mode(engine::AutowrapMode::Word);
   _detail->add_child(std::move(obs));
@@ -400,9 +404,12 @@ void WorldMapScreen::_fill_detail() {
   }
   _detail->add_child(UIKit::spacer(false));
   const bool unlocked = gs->is_unlocked(i);
-  auto go = UIKit::button(unlocked ? "SIAP BALAP" : "TERKUNCI", "PrimaryButton", [this, i] {
-    if (Router* r = Router::get(*tree())) r->go("prerace", Json{{"level", i}});
-  }, unlocked ? "play" : "lock", Vec2(0, 76));
+  auto go = UIKit::button(
+      unlocked ? "SIAP BALAP" : "TERKUNCI", "PrimaryButton",
+      [this, i] {
+        if (Router* r = Router::get(*tree())) r->go("prerace", Json{{"level", i}});
+      },
+      unlocked ? "play" : "lock", Vec2(0, 76));
   go->set_name("GoButton");
   go->set_disabled(!unlocked);
   _detail->add_child(std::move(go));

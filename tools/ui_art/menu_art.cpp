@@ -34,12 +34,12 @@ std::string medal_svg(const char* rim, const char* face_top, const char* face_bo
   b += fmt("<path d=\"M62 52 L72 90 L56 82 L48 92 L42 60 Z\" fill=\"#%s\"/>", ribbon);
   b += fmt("<circle cx=\"42\" cy=\"40\" r=\"38\" fill=\"#%s\"/>", rim);
   b += "<circle cx=\"42\" cy=\"40\" r=\"31\" fill=\"url(#f)\"/>";
-  b += "<circle cx=\"42\" cy=\"40\" r=\"31\" fill=\"none\" stroke=\"#ffffff\" stroke-opacity=\"0.35\" "
+  b += "<circle cx=\"42\" cy=\"40\" r=\"31\" fill=\"none\" stroke=\"#ffffff\" "
+       "stroke-opacity=\"0.35\" "
        "stroke-width=\"2\"/>";
   b += "<ellipse cx=\"32\" cy=\"24\" rx=\"16\" ry=\"8\" fill=\"#ffffff\" fill-opacity=\"0.45\" "
        "transform=\"rotate(-25 32 24)\"/>";
-  if (lock)
-    b += "<circle cx=\"42\" cy=\"40\" r=\"24\" fill=\"#000000\" fill-opacity=\"0.06\"/>";
+  if (lock) b += "<circle cx=\"42\" cy=\"40\" r=\"24\" fill=\"#000000\" fill-opacity=\"0.06\"/>";
   return svg_doc(84, 92, b);
 }
 
@@ -50,14 +50,18 @@ void cat_portraits(const PngWriter& write, const FaceFn& face) {
     std::string b = "<defs>" + vgrad("bg", "fff7e8", "f6e8cc") + "</defs>";
     b += "<circle cx=\"128\" cy=\"128\" r=\"124\" fill=\"url(#bg)\"/>";
     b += face("cat", CAT_FURS[i], 128, 146, 84);
-    write(fmt("assets/portraits/cat_%02d.png", static_cast<int>(i)), svg_doc(256, 256, b), 256, 256);
+    write(fmt("assets/portraits/cat_%02d.png", static_cast<int>(i)), svg_doc(256, 256, b), 256,
+          256);
   }
 }
 
 void medals(const PngWriter& write) {
-  write("assets/ui/medal_gold.png", medal_svg("d99a1e", "ffe27a", "f5b82e", "e0584f", false), 84, 92);
-  write("assets/ui/medal_green.png", medal_svg("3f9a3a", "a8ec7c", "5cc46a", "3a8fd0", false), 84, 92);
-  write("assets/ui/medal_lock.png", medal_svg("8f96a3", "dfe3ea", "b3bac6", "9aa1ad", true), 84, 92);
+  write("assets/ui/medal_gold.png", medal_svg("d99a1e", "ffe27a", "f5b82e", "e0584f", false), 84,
+        92);
+  write("assets/ui/medal_green.png", medal_svg("3f9a3a", "a8ec7c", "5cc46a", "3a8fd0", false), 84,
+        92);
+  write("assets/ui/medal_lock.png", medal_svg("8f96a3", "dfe3ea", "b3bac6", "9aa1ad", true), 84,
+        92);
 }
 
 void key_art(const PngWriter& write, const FaceFn& face) {
@@ -72,17 +76,21 @@ void key_art(const PngWriter& write, const FaceFn& face) {
              470 + 120 * std::cos(a - 0.08), 58 + 120 * std::sin(a - 0.08),
              470 + 120 * std::cos(a + 0.08), 58 + 120 * std::sin(a + 0.08));
   }
-  b += "<circle cx=\"470\" cy=\"58\" r=\"34\" fill=\"#ffe45c\" stroke=\"#ffc93c\" stroke-width=\"5\"/>";
+  b += "<circle cx=\"470\" cy=\"58\" r=\"34\" fill=\"#ffe45c\" stroke=\"#ffc93c\" "
+       "stroke-width=\"5\"/>";
   b += "<ellipse cx=\"110\" cy=\"52\" rx=\"46\" ry=\"16\" fill=\"#ffffff\" fill-opacity=\"0.9\"/>";
   b += "<ellipse cx=\"146\" cy=\"44\" rx=\"30\" ry=\"14\" fill=\"#ffffff\" fill-opacity=\"0.9\"/>";
-  b += fmt("<path d=\"M0 190 Q150 120 300 170 T%d 150 L%d %d L0 %d Z\" fill=\"url(#hill2)\"/>", W, W, H, H);
+  b += fmt("<path d=\"M0 190 Q150 120 300 170 T%d 150 L%d %d L0 %d Z\" fill=\"url(#hill2)\"/>", W,
+           W, H, H);
   b += fmt("<path d=\"M0 220 Q290 140 %d 215 L%d %d L0 %d Z\" fill=\"url(#hill)\"/>", W, W, H, H);
   // The six heroes in a row along the hilltop, the middle two in front.
   const std::array<double, 6> xs = {70, 158, 246, 334, 422, 510};
   const std::array<double, 6> ys = {188, 168, 158, 158, 168, 188};
   for (size_t i = 0; i < KEY_HEROES.size(); ++i) {
-    b += fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"36\" ry=\"8\" fill=\"#2f5e22\" fill-opacity=\"0.25\"/>",
-             xs[i], ys[i] + 44);
+    b +=
+        fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"36\" ry=\"8\" fill=\"#2f5e22\" "
+            "fill-opacity=\"0.25\"/>",
+            xs[i], ys[i] + 44);
     b += face(KEY_HEROES[i].species, KEY_HEROES[i].fur, xs[i], ys[i], 40);
   }
   // Flowers in the grass.
@@ -104,12 +112,14 @@ void cobble(const PngWriter& write) {
                                                         {16, 56, 12, 8},
                                                         {46, 54, 13, 9}}};
   for (const auto& s : stones) {
-    b += fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#e9dcc4\" "
-             "stroke=\"#a08a68\" stroke-width=\"1.5\"/>",
-             s[0], s[1], s[2], s[3]);
-    b += fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#ffffff\" "
-             "fill-opacity=\"0.35\"/>",
-             s[0] - s[2] * 0.3, s[1] - s[3] * 0.35, s[2] * 0.4, s[3] * 0.3);
+    b +=
+        fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#e9dcc4\" "
+            "stroke=\"#a08a68\" stroke-width=\"1.5\"/>",
+            s[0], s[1], s[2], s[3]);
+    b +=
+        fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#ffffff\" "
+            "fill-opacity=\"0.35\"/>",
+            s[0] - s[2] * 0.3, s[1] - s[3] * 0.35, s[2] * 0.4, s[3] * 0.3);
   }
   write("assets/textures/detail_cobble.png", svg_doc(64, 64, b), 64, 64);
 }

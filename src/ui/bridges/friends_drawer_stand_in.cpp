@@ -15,8 +15,8 @@ FriendsDrawerStandIn::FriendsDrawerStandIn(std::string start_tab)
   set_anchor(engine::Side::Left, 0);
   set_anchor(engine::Side::Right, 0);
   set_offset(engine::Side::Right, 420);
-  add_theme_stylebox_override("panel", V3::flat(Color::hex(V3::OCEAN_DEEP), 0, Color::hex(V3::INK),
-                                                3, {24, 24, 24, 24}));
+  add_theme_stylebox_override(
+      "panel", V3::flat(Color::hex(V3::OCEAN_DEEP), 0, Color::hex(V3::INK), 3, {24, 24, 24, 24}));
   auto* col = make_child<engine::VBoxContainer>("Column");
   col->add_theme_constant_override("separation", 14);
   auto title = V3::text("TEMAN", 30, Color::hex(V3::CREAM), true, Color::hex(V3::INK));

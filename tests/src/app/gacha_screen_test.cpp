@@ -35,7 +35,8 @@ void click(engine::BaseButton* b) {
 
 bool toasted(ScreenRig& r, std::string_view text) {
   for (const auto& c : r.host->toasts()->children())
-    if (auto* l = c->find_as<engine::Label>("Label"); l && l->text().rfind(text, 0) == 0) return true;
+    if (auto* l = c->find_as<engine::Label>("Label"); l && l->text().rfind(text, 0) == 0)
+      return true;
   return false;
 }
 
@@ -69,7 +70,8 @@ TEST(SpinWheelTables, TicksAndLabels) {
     double from, to;
     int ticks;
   };
-  const Case cases[] = {{0, 0.7, 0}, {0.7, 0.8, 1}, {0, 3.5 * SEG, 1}, {0.8, 0.7, 1}, {0.1, 0.2, 0}};
+  const Case cases[] = {
+      {0, 0.7, 0}, {0.7, 0.8, 1}, {0, 3.5 * SEG, 1}, {0.8, 0.7, 1}, {0.1, 0.2, 0}};
   for (const Case& c : cases) {
     SpinWheel w;
     w.set_wheel_rotation(c.from);
@@ -78,8 +80,10 @@ TEST(SpinWheelTables, TicksAndLabels) {
     w.set_wheel_rotation(c.to);
     EXPECT_EQ(n, c.ticks) << c.from << " → " << c.to;
   }
-  const std::array<const char*, 8> labels = {"+25", "+50", "+100", "+300", "+15", "KOSTUM", "+75", "SKIN!"};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(SpinWheel::segment_label(i), labels[static_cast<size_t>(i)]);
+  const std::array<const char*, 8> labels = {"+25", "+50",    "+100", "+300",
+                                             "+15", "KOSTUM", "+75",  "SKIN!"};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(SpinWheel::segment_label(i), labels[static_cast<size_t>(i)]);
   double sum = 0;
   for (int i = 0; i < 8; ++i) sum += GachaScreen::share(i);
   EXPECT_NEAR(sum, 100.0, 1e-9);
@@ -122,8 +126,8 @@ TEST(GachaScreen, SkinPrizeTurnsCelebratesAndLeadsToTheCollection) {
   ASSERT_NE(g, nullptr);
   EXPECT_NE(g->history()->find("Empty"), nullptr);
   g->draw_prize = [] {
-    return Json{{"ok", true}, {"index", 7}, {"kind", "skin"}, {"id", 31}, {"rarity", "rare"},
-                {"message", "Skin baru: Momo!"}};
+    return Json{{"ok", true}, {"index", 7},       {"kind", "skin"},
+                {"id", 31},   {"rarity", "rare"}, {"message", "Skin baru: Momo!"}};
   };
   click(g->spin_button());
   EXPECT_TRUE(g->spinning());
@@ -153,7 +157,8 @@ TEST(GachaScreen, CoinFallbackStaysAndReducedMotionIsShort) {
   r.reduce_motion(true);
   GachaScreen* g = gacha(r);
   g->draw_prize = [] {
-    return Json{{"ok", true}, {"index", 5}, {"kind", "coins"}, {"amount", 60}, {"message", "+60 Koin"}};
+    return Json{
+        {"ok", true}, {"index", 5}, {"kind", "coins"}, {"amount", 60}, {"message", "+60 Koin"}};
   };
   click(g->spin_button());
   r.frames(1.5);
@@ -221,7 +226,9 @@ TEST_P(GachaRender, Picture) {
   EXPECT_LE(w.end().x, size.x);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orientations, GachaRender, ::testing::Values(Vec2(1600, 720), Vec2(720, 1600)),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.x)); });
+INSTANTIATE_TEST_SUITE_P(Orientations, GachaRender,
+                         ::testing::Values(Vec2(1600, 720), Vec2(720, 1600)), [](const auto& info) {
+                           return std::to_string(static_cast<int>(info.param.x));
+                         });
 
 }  // namespace

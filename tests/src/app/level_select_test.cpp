@@ -120,10 +120,10 @@ TEST(WorldMapScreen, ParametersAreReadClampedOrDefaulted) {
   };
   const Case cases[] = {
       {{{"level", 7}}, 1, 7},
-      {{{"level", 99}}, 4, 29},         // clamped to the index
+      {{{"level", 99}}, 4, 29},  // clamped to the index
       {{{"level", -5}}, 0, 0},
-      {{{"level", "7"}}, 4, 29},        // the wrong kind reads as the furthest unlocked level
-      {{{"world", 3}}, 3, 23},          // selection elsewhere: the world's last unlocked level
+      {{{"level", "7"}}, 4, 29},  // the wrong kind reads as the furthest unlocked level
+      {{{"world", 3}}, 3, 23},    // selection elsewhere: the world's last unlocked level
       {{{"world", "x"}}, 4, 29},
   };
   for (const Case& c : cases) {
@@ -211,8 +211,9 @@ TEST(PreraceScreen, ClassicRowsBeforeAndAfterTheFirstClear) {
   PreraceScreen* p = prerace(r, {{"level", 0}});
   EXPECT_EQ(p->top_bar()->subtitle_label()->text(), "Dunia 1 • Moonlit Ruins");
   EXPECT_EQ(p->find_as<engine::Label>("LevelLabel")->text(), "LEVEL 1");
-  EXPECT_NE(row_body(p, "Hadiah").find(", hingga +25 Koin (tamat pertama, batas bonus harian 200 Koin)"),
-            std::string::npos);
+  EXPECT_NE(
+      row_body(p, "Hadiah").find(", hingga +25 Koin (tamat pertama, batas bonus harian 200 Koin)"),
+      std::string::npos);
   EXPECT_EQ(row_body(p, "Rekor"), "Belum pernah tamat.");
   r.game().data()["stars"]["1"] = 3;
   r.game().data()["best_times"]["1"] = 65.2;
@@ -309,8 +310,10 @@ TEST_P(LevelSelectRender, Picture) {
     int warm = 0, grey = 0;
     for (const auto& st : stones) {
       const Color c = r.at(origin.x + st.center.x, origin.y + st.center.y);
-      if (st.unlocked) warm += c.r > c.b + 0.05;
-      else grey += std::abs(c.r - c.b) < 0.08 && c.r > 0.6;
+      if (st.unlocked)
+        warm += c.r > c.b + 0.05;
+      else
+        grey += std::abs(c.r - c.b) < 0.08 && c.r > 0.6;
     }
     EXPECT_GT(warm, 0);
     EXPECT_GT(grey, 0);

@@ -9,12 +9,12 @@
 #include "engine/io/image.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/ui/tooltip.hpp"
+#include "src/services/settings.hpp"
 #include "src/ui/bridges/friends_drawer_stand_in.hpp"
 #include "src/ui/bridges/portrait_stage.hpp"
 #include "src/ui/lobby_deco.hpp"
 #include "src/ui/tap_burst.hpp"
 #include "src/ui/v3/v3_backdrop.hpp"
-#include "src/services/settings.hpp"
 #include "tests/src/app/screen_rig.hpp"
 
 namespace {
@@ -26,8 +26,8 @@ using tumblo::LobbyScreen;
 using tumblo::test::ScreenRig;
 
 const std::initializer_list<const char*> UNBUILT = {
-    "campaign_map", "campaign_race", "arena_party", "collection", "shop",
-    "modes",        "gacha",         "settings",    "prerace",    "world_map", "race"};
+    "campaign_map", "campaign_race", "arena_party", "collection", "shop", "modes",
+    "gacha",        "settings",      "prerace",     "world_map",  "race"};
 
 // An arena client whose state and answers the test sets.
 class FakeNet : public engine::Node, public tumblo::ArenaLink {
@@ -45,7 +45,9 @@ class FakeNet : public engine::Node, public tumblo::ArenaLink {
   engine::Signal<std::string>& state_changed() override { return state; }
 };
 
-LobbyScreen* lobby(ScreenRig& r) { return dynamic_cast<LobbyScreen*>(r.router().current()); }
+LobbyScreen* lobby(ScreenRig& r) {
+  return dynamic_cast<LobbyScreen*>(r.router().current());
+}
 
 TEST(LobbyTables, CycleOrderPutsHeroSkinsFirst) {
   struct Case {
@@ -61,8 +63,8 @@ TEST(LobbyTables, CycleOrderPutsHeroSkinsFirst) {
       {Json::array({30, 3, 24}), 24, -1, 3},
       {Json::array({24}), 24, 1, -1},
       {Json::array(), 24, 1, -1},
-      {Json::array({24, 30}), 99, 1, 24},   // absent: position −1, +1 lands on the first
-      {Json::array({24, 30, 36}), 99, -1, 30},  // absent: −2 wraps from the end
+      {Json::array({24, 30}), 99, 1, 24},            // absent: position −1, +1 lands on the first
+      {Json::array({24, 30, 36}), 99, -1, 30},       // absent: −2 wraps from the end
       {Json::array({"x", 24, 1.5, 30}), 24, 1, 30},  // non-numbers skipped, reals truncated
   };
   for (const Case& c : cases) {
@@ -127,12 +129,34 @@ TEST(LobbyScreen, BootLandsOnTheLobbyWithItsRegions) {
   ASSERT_EQ(r.router().current_name(), "lobby");
   LobbyScreen* l = lobby(r);
   ASSERT_NE(l, nullptr);
-  for (const char* n : {"TopBar", "Profile", "Add_coin", "Add_diamond", "SettingsButton",
-                        "LeftMenu", "Tile_PetaDunia", "Tile_Arena", "Tile_Koleksi", "Tile_Shop",
-                        "RightMenu", "Tile_Aktivitas", "Tile_Spin", "ArenaBanner", "TumbloKeyArt",
-                        "Hook", "CampaignProgress", "CenterBottom", "HeroPlate", "PrevHero",
-                        "NextHero", "Shortcuts", "PlayBox", "PlayButton", "NextStage", "Stage",
-                        "Hud", "Backdrop"})
+  for (const char* n : {"TopBar",
+                        "Profile",
+                        "Add_coin",
+                        "Add_diamond",
+                        "SettingsButton",
+                        "LeftMenu",
+                        "Tile_PetaDunia",
+                        "Tile_Arena",
+                        "Tile_Koleksi",
+                        "Tile_Shop",
+                        "RightMenu",
+                        "Tile_Aktivitas",
+                        "Tile_Spin",
+                        "ArenaBanner",
+                        "TumbloKeyArt",
+                        "Hook",
+                        "CampaignProgress",
+                        "CenterBottom",
+                        "HeroPlate",
+                        "PrevHero",
+                        "NextHero",
+                        "Shortcuts",
+                        "PlayBox",
+                        "PlayButton",
+                        "NextStage",
+                        "Stage",
+                        "Hud",
+                        "Backdrop"})
     EXPECT_NE(l->find(n), nullptr) << n;
   // A fresh profile: no campaign progress, the first level next.
   EXPECT_EQ(l->star_line()->text(), "0/900  •  Level 0/300");
@@ -149,8 +173,7 @@ TEST(LobbyScreen, BootLandsOnTheLobbyWithItsRegions) {
   // Offline: RANK disabled with its badge and the offline tooltip.
   EXPECT_TRUE(l->rank_button()->disabled());
   EXPECT_TRUE(l->rank_badge()->visible());
-  EXPECT_EQ(l->rank_button()->meta("tooltip")->get<std::string>(),
-            LobbyScreen::RANK_TIP_OFFLINE);
+  EXPECT_EQ(l->rank_button()->meta("tooltip")->get<std::string>(), LobbyScreen::RANK_TIP_OFFLINE);
 }
 
 TEST(LobbyScreen, EveryButtonLeadsToItsScreenAndBackReturns) {
@@ -366,13 +389,14 @@ TEST_P(LobbyRender, PictureShowsTheMenusAndTheRightDots) {
   EXPECT_GT(mid.g, 0.55);
   EXPECT_LT(mid.b, 0.45);
   // Ink where the profile name and the next-level line must show.
-  EXPECT_GT(r.coverage(l->name_label()->global_rect(), r.at(l->name_label()->global_rect().end().x - 2,
-                                                            l->name_label()->global_rect().center().y)),
-            0.02);
+  EXPECT_GT(
+      r.coverage(l->name_label()->global_rect(), r.at(l->name_label()->global_rect().end().x - 2,
+                                                      l->name_label()->global_rect().center().y)),
+      0.02);
   EXPECT_TRUE(r.has_color(l->next_stage()->global_rect(), Color(1, 1, 1, 1), 0.05));
   // The hero stands on the stage and no region leaves the screen.
-  for (const char* n : {"TopBar", "LeftMenu", "RightMenu", "CampaignProgress", "CenterBottom",
-                        "PlayBox"}) {
+  for (const char* n :
+       {"TopBar", "LeftMenu", "RightMenu", "CampaignProgress", "CenterBottom", "PlayBox"}) {
     const engine::Rect2 g = l->find_as<engine::Control>(n)->global_rect();
     EXPECT_GE(g.position.x, -1) << n;
     EXPECT_LE(g.end().x, s.size.x + 1) << n;
@@ -466,8 +490,11 @@ TEST(LiveMeadowAtlas, LoopsAsSmoothlyAsItsNeighbours) {
         for (int c = 0; c < 4; ++c)
           out.pixels[(static_cast<size_t>(y) * 640 + x) * 4 + c] =
               pages[static_cast<size_t>(page)]
-                  ->pixels[(static_cast<size_t>(region.position.y + y) * pages[static_cast<size_t>(page)]->width +
-                            region.position.x + x) * 4 + c];
+                  ->pixels[(static_cast<size_t>(region.position.y + y) *
+                                pages[static_cast<size_t>(page)]->width +
+                            region.position.x + x) *
+                               4 +
+                           c];
     return out;
   };
   std::vector<engine::Image> frames;
@@ -476,7 +503,7 @@ TEST(LiveMeadowAtlas, LoopsAsSmoothlyAsItsNeighbours) {
   for (size_t f = 0; f + 1 < frames.size(); ++f)
     largest = std::max(largest, picture_difference(frames[f], frames[f + 1], {0, 0, 640, 360}));
   const double wrap = picture_difference(frames.back(), frames.front(), {0, 0, 640, 360});
-  EXPECT_GT(largest, 0.0);        // it moves
+  EXPECT_GT(largest, 0.0);          // it moves
   EXPECT_LE(wrap, largest * 1.05);  // and the loop's seam is no jump
 }
 

@@ -47,7 +47,7 @@ TEST(ModesTables, GiftTiles) {
     bool ready;
     GiftTile want;
   };
-  const Case cases[] = {{0, 0, true, GiftTile::Today},   {1, 0, true, GiftTile::Later},
+  const Case cases[] = {{0, 0, true, GiftTile::Today},    {1, 0, true, GiftTile::Later},
                         {0, 0, false, GiftTile::Claimed}, {2, 3, true, GiftTile::Claimed},
                         {3, 3, true, GiftTile::Today},    {6, 6, false, GiftTile::Claimed},
                         {4, 3, false, GiftTile::Later}};
@@ -87,12 +87,14 @@ TEST(ModesScreen, DailyChallengeSeedsTheDateAndOpensTheRace) {
   r.stub({"race"});
   ModesScreen* m = modes(r);
   const std::string today = r.tree.clock().local_date_text();
-  EXPECT_NE(text_of(m->content()->find("Card_Tantangan Harian"), "Body").find("Belum dimainkan hari ini."),
+  EXPECT_NE(text_of(m->content()->find("Card_Tantangan Harian"), "Body")
+                .find("Belum dimainkan hari ini."),
             std::string::npos);
   r.frames(0.5);
   r.tap(action_of(m, "Tantangan Harian"));
   r.wait_idle();
-  EXPECT_EQ(r.game().session_endless_seed, static_cast<int64_t>(engine::string_hash("daily:" + today)));
+  EXPECT_EQ(r.game().session_endless_seed,
+            static_cast<int64_t>(engine::string_hash("daily:" + today)));
   ASSERT_FALSE(r.stub_visits.empty());
   EXPECT_EQ(r.stub_visits.back().first, "race");
   EXPECT_EQ(r.stub_visits.back().second, (Json{{"level", 1005}, {"lives", 3}, {"daily", true}}));
@@ -139,7 +141,8 @@ TEST(ModesScreen, ChestsAndQuests) {
   const std::string id = engine::str_of(qs[0], "id");
   r.game().data()["quest_progress"][id] = engine::int_of(qs[0], "need");
   m->build();
-  auto* claim = m->content()->find_as<engine::Control>("Quest_" + id)->find_as<engine::Button>("Claim");
+  auto* claim =
+      m->content()->find_as<engine::Control>("Quest_" + id)->find_as<engine::Button>("Claim");
   EXPECT_FALSE(claim->disabled());
   click(claim);
   r.frames(0.2);
@@ -171,8 +174,9 @@ TEST_P(ModesRender, Picture) {
   ModesScreen* m = modes(r, {{"tab", tab}});
   r.host->set_wipe(0);
   r.frames(0.8);
-  const std::string name = std::string("modes_") + tab + "_" + std::to_string(static_cast<int>(size.x)) +
-                           "x" + std::to_string(static_cast<int>(size.y));
+  const std::string name = std::string("modes_") + tab + "_" +
+                           std::to_string(static_cast<int>(size.x)) + "x" +
+                           std::to_string(static_cast<int>(size.y));
   ASSERT_TRUE(r.shot(name));
   auto* first = dynamic_cast<engine::Control*>(m->content()->get_child(0));
   ASSERT_NE(first, nullptr);

@@ -118,10 +118,10 @@ TEST(SettingsScreen, PresetsLockedOnASixtyHertzScreen) {
     bool disabled;
     const char* second;
   };
-  const Case cases[] = {{"auto", false, "Adaptif"},        {"low", false, "Hemat baterai"},
-                        {"medium", false, "Seimbang"},     {"high", false, "Detail tinggi"},
-                        {"ultra", true, "Min. 90 Hz"},     {"ultra_plus", true, "Min. 90 Hz"},
-                        {"extreme", true, "Min. 120 Hz"},  {"extreme_plus", true, "Min. 144 Hz"}};
+  const Case cases[] = {{"auto", false, "Adaptif"},       {"low", false, "Hemat baterai"},
+                        {"medium", false, "Seimbang"},    {"high", false, "Detail tinggi"},
+                        {"ultra", true, "Min. 90 Hz"},    {"ultra_plus", true, "Min. 90 Hz"},
+                        {"extreme", true, "Min. 120 Hz"}, {"extreme_plus", true, "Min. 144 Hz"}};
   for (const Case& c : cases) {
     engine::Button* b = button(r, std::string("Preset_") + c.id);
     ASSERT_NE(b, nullptr) << c.id;
@@ -180,7 +180,9 @@ TEST(SettingsScreen, FrameRateChoicesFollowThePreset) {
       if (auto* b = dynamic_cast<engine::Button*>(ch.get())) {
         labels.push_back(b->text());
         if (b->is_pressed()) selected = b->text();
-        if (c.labels.size() >= 4) EXPECT_EQ(b->size_flags_horizontal, engine::SizeFlags::EXPAND_FILL);
+        if (c.labels.size() >= 4) {
+          EXPECT_EQ(b->size_flags_horizontal, engine::SizeFlags::EXPAND_FILL);
+        }
       }
     EXPECT_EQ(labels, c.labels) << c.preset;
     EXPECT_EQ(selected, c.selected) << c.stored_fps.dump();
@@ -192,7 +194,8 @@ TEST(SettingsScreen, SwitchesAndChoicesWriteTheirKeys) {
   ScreenRig r;
   open_settings(r, {{"tab", "access"}});
   tumblo::Settings* s = tumblo::Settings::get(r.tree);
-  auto* motion = r.find<engine::Control>("Row_Kurangi Gerakan")->find_as<engine::CheckButton>("Switch");
+  auto* motion =
+      r.find<engine::Control>("Row_Kurangi Gerakan")->find_as<engine::CheckButton>("Switch");
   EXPECT_FALSE(motion->is_pressed());
   motion->set_pressed(true);
   r.frames(0.1);
@@ -303,7 +306,7 @@ TEST(SettingsScreen, ManualBackupWhenTheSaveFailsStillCopiesAndSaysSo) {
   BackupRig r;
   ASSERT_TRUE(r.game().save());
   const int64_t saved_coins = r.game().balance("coin");
-  r.game().data()["coins"] = saved_coins + 500;  // not saved: the save below fails
+  r.game().data()["coins"] = saved_coins + 500;                // not saved: the save below fails
   std::filesystem::create_directories(r.progress() + ".tmp");  // the save's temporary is blocked
   const std::string path = screen(r)->manual_backup();
   ASSERT_FALSE(path.empty());
@@ -418,20 +421,16 @@ TEST_P(SettingsRender, EveryTabShowsItsPanelAndRows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabs, SettingsRender,
-                         ::testing::Values(TabShot{"graphics", {1600, 720}},
-                                           TabShot{"graphics", {720, 1600}},
-                                           TabShot{"sound", {1600, 720}},
-                                           TabShot{"sound", {720, 1600}},
-                                           TabShot{"controls", {1600, 720}},
-                                           TabShot{"controls", {720, 1600}},
-                                           TabShot{"access", {1600, 720}},
-                                           TabShot{"access", {720, 1600}},
-                                           TabShot{"account", {1600, 720}},
-                                           TabShot{"account", {720, 1600}}),
-                         [](const auto& info) {
-                           return std::string(info.param.tab) + "_" +
-                                  std::to_string(static_cast<int>(info.param.size.x));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Tabs, SettingsRender,
+    ::testing::Values(TabShot{"graphics", {1600, 720}}, TabShot{"graphics", {720, 1600}},
+                      TabShot{"sound", {1600, 720}}, TabShot{"sound", {720, 1600}},
+                      TabShot{"controls", {1600, 720}}, TabShot{"controls", {720, 1600}},
+                      TabShot{"access", {1600, 720}}, TabShot{"access", {720, 1600}},
+                      TabShot{"account", {1600, 720}}, TabShot{"account", {720, 1600}}),
+    [](const auto& info) {
+      return std::string(info.param.tab) + "_" +
+             std::to_string(static_cast<int>(info.param.size.x));
+    });
 
 }  // namespace

@@ -81,8 +81,11 @@ TEST(WardrobeTables, ColumnsPortraitsAndHeroSteps) {
     int dir;
     const char* to;
   };
-  const Case cases[] = {{"Klasik", 1, "Dizo"}, {"Dizo", -1, "Klasik"}, {"Dizo", 1, "Momo"},
-                        {"Rumi", 1, "Klasik"}, {"nobody", 1, "Momo"}};
+  const Case cases[] = {{"Klasik", 1, "Dizo"},
+                        {"Dizo", -1, "Klasik"},
+                        {"Dizo", 1, "Momo"},
+                        {"Rumi", 1, "Klasik"},
+                        {"nobody", 1, "Momo"}};
   for (const Case& c : cases) EXPECT_EQ(CollectionScreen::step_hero(c.from, c.dir), c.to) << c.from;
   EXPECT_EQ(CollectionScreen::hero_list().size(), 7u);
 }
@@ -224,7 +227,8 @@ TEST(CollectionScreen, ShopPreviewRequests) {
   }
   ScreenRig r;
   const auto& hats = tumblo::DataDB::items_for_slot("hat");
-  CollectionScreen* s = collection(r, {{"shop_preview_slot", "hat"}, {"shop_preview_item", hats[1].id}});
+  CollectionScreen* s =
+      collection(r, {{"shop_preview_slot", "hat"}, {"shop_preview_item", hats[1].id}});
   r.frames(0.1);
   EXPECT_EQ(engine::str_of(s->preview_outfit(), "hat"), hats[1].id);
   EXPECT_EQ(s->item_name()->text(), hats[1].name);
@@ -292,14 +296,17 @@ TEST(ShopScreen, BoughtEmoteShowsOwnedAtOnce) {
   EXPECT_TRUE(r.game().owns_emote("cool"));
   EXPECT_EQ(r.game().balance("coin"), 4700);
   for (ItemCard* k : cards(s->grid()))
-    if (engine::str_of(k->item(), "emote") == "cool") EXPECT_EQ(k->status(), "DIMILIKI");
+    if (engine::str_of(k->item(), "emote") == "cool") {
+      EXPECT_EQ(k->status(), "DIMILIKI");
+    }
 }
 
 TEST(ShopScreen, UnknownCategoryOpensEmpty) {
   ScreenRig r;
   ShopScreen* s = shop(r, {{"cat", "boats"}});
   for (const auto& c : ShopScreen::CATS)
-    EXPECT_FALSE(s->find_as<engine::BaseButton>(std::string("Cat_") + std::string(c.id))->is_pressed());
+    EXPECT_FALSE(
+        s->find_as<engine::BaseButton>(std::string("Cat_") + std::string(c.id))->is_pressed());
   EXPECT_TRUE(cards(s->grid()).empty());
 }
 
@@ -348,8 +355,9 @@ TEST_P(WardrobeRender, CardsAndTextShow) {
   r.go(s.screen);
   r.host->set_wipe(0);
   r.frames(0.8);
-  const std::string name = std::string(s.screen) + "_" + std::to_string(static_cast<int>(s.size.x)) +
-                           "x" + std::to_string(static_cast<int>(s.size.y));
+  const std::string name = std::string(s.screen) + "_" +
+                           std::to_string(static_cast<int>(s.size.x)) + "x" +
+                           std::to_string(static_cast<int>(s.size.y));
   ASSERT_TRUE(r.shot(name));
   auto* grid = r.find<engine::GridContainer>("Grid");
   ASSERT_NE(grid, nullptr);
