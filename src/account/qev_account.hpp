@@ -18,6 +18,7 @@
 #include "src/account/replay_outbox.hpp"
 #include "src/account/secure_session_store.hpp"
 #include "src/account/sign_in_bridges.hpp"
+#include "src/app/account_source.hpp"
 
 namespace engine {
 class SceneTree;
@@ -30,7 +31,7 @@ namespace tumblo {
 /// game-service gateways. It does nothing at start and stays "offline" until asked. Flows are
 /// coroutines on the main thread; `_busy` admits one flow at a time. Secrets live only in memory
 /// and in the secure store; nothing here logs them.
-class QevAccount : public engine::Node {
+class QevAccount : public engine::Node, public AccountSource {
  public:
   /// Name of the service node under the tree's root.
   static constexpr std::string_view NODE_NAME = "QevAccount";
@@ -63,13 +64,13 @@ class QevAccount : public engine::Node {
   /// The Indonesian message of the last flow that ended through _finish.
   const std::string& last_error() const { return _last_error; }
   /// The status line.
-  std::string status_text() const;
+  std::string status_text() const override;
   /// True when the base address is usable.
   bool is_configured() const;
   /// State "online" with an access token and a profile in memory.
   bool is_online() const;
   /// is_online() and no flow running: the gate of the online features.
-  bool wallet_server_available() const;
+  bool wallet_server_available() const override;
   /// Same test as wallet_server_available (the campaign sync button).
   bool cloud_save_available() const;
   /// A copy of the signed-in profile; empty when signed out.
@@ -136,7 +137,7 @@ class QevAccount : public engine::Node {
   engine::Future<ServiceReply> star_pass_request(std::string owner_uid, std::string season = "",
                                                  engine::Json command = engine::Json::object());
   /// GET /v1/game/arena/leaderboard for the account signed in now.
-  engine::Future<ServiceReply> online_arena_leaderboard();
+  engine::Future<ServiceReply> online_arena_leaderboard() override;
 
   // --- signed-out requests and legal documents ---
   /// Asks for a password reset mail.

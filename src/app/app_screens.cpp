@@ -4,11 +4,27 @@
 
 #include "src/app/boot_screen.hpp"
 #include "src/app/router.hpp"
+#include "src/ui/collection_screen.hpp"
+#include "src/ui/gacha_screen.hpp"
+#include "src/ui/lobby_screen.hpp"
+#include "src/ui/modes_screen.hpp"
+#include "src/ui/prerace_screen.hpp"
+#include "src/ui/settings_screen.hpp"
+#include "src/ui/shop_screen.hpp"
+#include "src/ui/world_map_screen.hpp"
 
 namespace tumblo {
 
 void register_app_screens(Router& router) {
   router.register_scene("boot", [] { return std::make_unique<BootScreen>(); });
+  router.register_scene("lobby", [] { return std::make_unique<LobbyScreen>(); });
+  router.register_scene("collection", [] { return std::make_unique<CollectionScreen>(); });
+  router.register_scene("shop", [] { return std::make_unique<ShopScreen>(); });
+  router.register_scene("prerace", [] { return std::make_unique<PreraceScreen>(); });
+  router.register_scene("world_map", [] { return std::make_unique<WorldMapScreen>(); });
+  router.register_scene("modes", [] { return std::make_unique<ModesScreen>(); });
+  router.register_scene("gacha", [] { return std::make_unique<GachaScreen>(); });
+  router.register_scene("settings", [] { return std::make_unique<SettingsScreen>(); });
 }
 
 }  // namespace tumblo

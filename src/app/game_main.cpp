@@ -16,6 +16,7 @@
 #include "engine/ui/gui_viewport.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/range.hpp"
+#include "engine/ui/tooltip.hpp"
 #include "src/account/qev_account.hpp"
 #include "src/app/app_host.hpp"
 #include "src/app/app_screens.hpp"
@@ -70,7 +71,10 @@ AppHost* install_main_scene(engine::SceneTree& tree, const engine::Args& args, b
              dynamic_cast<engine::LineEdit*>(n) != nullptr;
     };
   }
-  return gui->make_child<AppHost>(headless);
+  AppHost* host = gui->make_child<AppHost>(headless);
+  // Last child of the viewport, so a tip draws above the screens and dialogs.
+  gui->make_child<engine::Tooltip>();
+  return host;
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "engine/io/json.hpp"
 #include "engine/math/rng.hpp"
 #include "engine/render/svg.hpp"
+#include "tools/ui_art/menu_art.hpp"
 #include "tools/ui_art/svg_kit.hpp"
 
 namespace fs = std::filesystem;
@@ -323,37 +324,8 @@ std::string burst(double cx, double cy, int n, double len, const char* col, doub
   return b;
 }
 
-void backdrops() {
-  struct Pal {
-    const char* name;
-    const char* top;
-    const char* bottom;
-    const char* glow;
-  };
-  const Pal pals[] = {{"ocean", "1f6fd1", "0d2f73", "6fd3ff"},
-                      {"royal", "5b2fb0", "231052", "ffb86b"},
-                      {"pop", "ff5fa8", "7a2fd0", "ffe14a"}};
-  for (const Pal& p : pals) {
-    std::string b = "<defs>" + vgrad("bg", p.top, p.bottom) +
-                    fmt("<radialGradient id=\"gw\" cx=\"0.5\" cy=\"0.45\" r=\"0.5\">"
-                        "<stop offset=\"0\" stop-color=\"#%s\" stop-opacity=\"0.55\"/>"
-                        "<stop offset=\"1\" stop-color=\"#%s\" stop-opacity=\"0\"/>"
-                        "</radialGradient>",
-                        p.glow, p.glow) +
-                    "</defs><rect width=\"1280\" height=\"720\" fill=\"url(#bg)\"/>" +
-                    burst(640, 330, 18, 1100, "ffffff", 0.05) +
-                    "<rect width=\"1280\" height=\"720\" fill=\"url(#gw)\"/>";
-    engine::Rng rng(std::string(p.name).size() * 7919u);
-    for (int i = 0; i < 26; ++i) {
-      const double x = rng.randf() * 1280, y = rng.randf() * 720, r = 6 + rng.randf() * 22;
-      b += circle(x, y, r, "#ffffff", 0.05 + 0.06 * rng.randf());
-    }
-    b += "<path d=\"M0 620 Q320 560 640 610 T1280 600 V720 H0 Z\" fill=\"#000000\" "
-         "fill-opacity=\"0.18\"/>";
-    write_text(fmt("assets/ui/v3/bg/%s.svg", p.name), svg_doc(1280, 720, b));
-  }
-
-  // The meadow: sky, far hills, cliffs with three waterfalls, a lamp post, a field band.
+// The meadow: sky, far hills, cliffs with three waterfalls, a lamp post, a field band (1280 × 720).
+std::string meadow_body() {
   std::string m = "<defs>" + vgrad("sky", "7ecbff", "ffe9c4") + vgrad("h1", "9fdc7a", "6fb650") +
                   vgrad("h2", "7fd05a", "4d9c3a") + vgrad("rock", "9a8a7a", "6f6152") +
                   vgrad("water", "dff6ff", "8fd6ff") + "</defs>";
@@ -387,7 +359,40 @@ void backdrops() {
        "<rect x=\"170\" y=\"140\" width=\"32\" height=\"30\" rx=\"6\" fill=\"#5e3a1c\"/>"
        "<rect x=\"176\" y=\"146\" width=\"20\" height=\"18\" rx=\"4\" fill=\"#ffe08a\"/>";
   m += "<path d=\"M0 640 Q320 600 640 640 T1280 630 V720 H0 Z\" fill=\"#5aa83e\"/>";
-  write_png("assets/ui/v3/bg/lobby_meadow.png", svg_doc(1280, 720, m), 1280, 720);
+  return m;
+}
+
+void backdrops() {
+  struct Pal {
+    const char* name;
+    const char* top;
+    const char* bottom;
+    const char* glow;
+  };
+  const Pal pals[] = {{"ocean", "1f6fd1", "0d2f73", "6fd3ff"},
+                      {"royal", "5b2fb0", "231052", "ffb86b"},
+                      {"pop", "ff5fa8", "7a2fd0", "ffe14a"}};
+  for (const Pal& p : pals) {
+    std::string b = "<defs>" + vgrad("bg", p.top, p.bottom) +
+                    fmt("<radialGradient id=\"gw\" cx=\"0.5\" cy=\"0.45\" r=\"0.5\">"
+                        "<stop offset=\"0\" stop-color=\"#%s\" stop-opacity=\"0.55\"/>"
+                        "<stop offset=\"1\" stop-color=\"#%s\" stop-opacity=\"0\"/>"
+                        "</radialGradient>",
+                        p.glow, p.glow) +
+                    "</defs><rect width=\"1280\" height=\"720\" fill=\"url(#bg)\"/>" +
+                    burst(640, 330, 18, 1100, "ffffff", 0.05) +
+                    "<rect width=\"1280\" height=\"720\" fill=\"url(#gw)\"/>";
+    engine::Rng rng(std::string(p.name).size() * 7919u);
+    for (int i = 0; i < 26; ++i) {
+      const double x = rng.randf() * 1280, y = rng.randf() * 720, r = 6 + rng.randf() * 22;
+      b += circle(x, y, r, "#ffffff", 0.05 + 0.06 * rng.randf());
+    }
+    b += "<path d=\"M0 620 Q320 560 640 610 T1280 600 V720 H0 Z\" fill=\"#000000\" "
+         "fill-opacity=\"0.18\"/>";
+    write_text(fmt("assets/ui/v3/bg/%s.svg", p.name), svg_doc(1280, 720, b));
+  }
+
+  write_png("assets/ui/v3/bg/lobby_meadow.png", svg_doc(1280, 720, meadow_body()), 1280, 720);
 }
 
 // --- page textures -------------------------------------------------------------------------
@@ -707,6 +712,31 @@ void intro_scene() {
   write_text("assets/intro/qev_cue.wav", wav);
 }
 
+// The menu screens' pictures, drawn with the same faces as the hero portraits.
+void menu_art() {
+  const PngWriter write = [](const std::string& rel, const std::string& svg, int w, int h) {
+    write_png(rel, svg, w, h);
+  };
+  const PageWriter write_page = [](const std::string& rel, const engine::Image& img) {
+    fs::path p = g_out / rel;
+    fs::create_directories(p.parent_path());
+    if (!engine::save_png(p.string(), img)) {
+      std::fprintf(stderr, "ui_art: could not write %s\n", p.c_str());
+      ++g_failures;
+    }
+  };
+  const FaceFn draw_face = [](const char* species, const std::string& fur, double cx, double cy,
+                              double r) {
+    const Hero h{0, species, fur.c_str()};
+    return face(h, cx, cy, r);
+  };
+  cat_portraits(write, draw_face);
+  medals(write);
+  key_art(write, draw_face);
+  cobble(write);
+  live_meadow(write_page, meadow_body());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -724,6 +754,7 @@ int main(int argc, char** argv) {
   world_previews();
   portraits();
   intro_scene();
+  menu_art();
   if (argc > 2) {
     std::ofstream stamp(argv[2]);
     stamp << "ok\n";

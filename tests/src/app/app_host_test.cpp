@@ -47,15 +47,20 @@ TEST(AppHostStart, HeadlessRoutesToBootAtOnceAndBootEndsOnReady) {
   EXPECT_TRUE(app.router().busy());
   app.run(0.6);
   EXPECT_EQ(app.router().current_name(), "boot");
-  app.run(1.5);
-  auto* boot = dynamic_cast<tumblo::BootScreen*>(app.router().current());
+  // The boot screen runs its five steps, then replaces itself with the lobby.
+  tumblo::BootScreen* boot = nullptr;
+  for (int i = 0; i < 120 && !(boot && boot->steps_done() == 5); ++i) {
+    app.run(1.0 / 60);
+    if (auto* b = dynamic_cast<tumblo::BootScreen*>(app.router().current())) boot = b;
+  }
   ASSERT_NE(boot, nullptr);
   EXPECT_EQ(boot->steps_done(), 5);
   EXPECT_EQ(boot->note()->text(), "Siap!");
-  EXPECT_DOUBLE_EQ(boot->bar()->value(), 1.0);
-  // The lobby does not exist yet: the boot screen stays, the router is free again.
+  app.run(1.5);
+  EXPECT_EQ(app.router().current_name(), "lobby");
   EXPECT_FALSE(app.router().busy());
-  EXPECT_TRUE(log.has_line(std::string(tumblo::Router::MISSING_SCREEN_LINE) + "lobby"));
+  EXPECT_TRUE(app.router().stack().empty());  // replaced, never pushed
+  EXPECT_FALSE(log.has_line(std::string(tumblo::Router::MISSING_SCREEN_LINE) + "lobby"));
   for (const std::string& l : log.lines()) EXPECT_FALSE(l.starts_with("QEV_STARTUP_COMPLETE"));
   EXPECT_TRUE(toast_texts(app.host).empty());  // everything in order: no warning
   EXPECT_EQ(app.host->wipe(), 0.0);
@@ -89,7 +94,7 @@ TEST(AppHostStart, IntroHandsOverOnceWhenFinished) {
     if (l.starts_with("QEV_STARTUP_COMPLETE")) ++lines;
   EXPECT_EQ(lines, 1);
   EXPECT_TRUE(log.has_line("QEV_STARTUP_COMPLETE: finished"));
-  EXPECT_EQ(app.router().current_name(), "boot");
+  EXPECT_EQ(app.router().current_name(), "lobby");  // the boot screen handed over
 }
 
 TEST(AppHostStart, TheWatchdogEndsAnIntroThatNeverFinishes) {
@@ -331,7 +336,7 @@ class PausableScreen : public tumblo::ScreenBase {
 TEST(AppHostPause, TheScreenHearsItAndTheRecordIsSaved) {
   AppShell app(true);
   app.router().register_scene("race", [] { return std::make_unique<PausableScreen>(); });
-  app.run(0.6);
+  app.run(2.5);  // past the boot screen's hand-over to the lobby
   app.router().go("race");
   app.run(0.6);
   auto* s = dynamic_cast<PausableScreen*>(app.router().current());

@@ -63,6 +63,14 @@ TEST(GameMainServices, QevAccountComesAfterTheGestureRouterAndStaysOffline) {
   EXPECT_EQ(acct->state(), "offline");
   EXPECT_EQ(acct->status_text(), "Mode Offline — QEV Account belum dikonfigurasi.");
   EXPECT_FALSE(acct->wallet_server_available());
+  // The menus read the same service through their interface, and its leaderboard sends nothing.
+  tumblo::AccountSource* source = tumblo::AccountSource::get(tree);
+  ASSERT_EQ(source, static_cast<tumblo::AccountSource*>(acct));
+  EXPECT_EQ(source->status_text(), acct->status_text());
+  auto board = source->online_arena_leaderboard();
+  for (int i = 0; i < 5 && !board.ready(); ++i) tree.iteration(1.0 / 60.0);
+  ASSERT_TRUE(board.ready());
+  EXPECT_EQ(board.value()->status, 0);
 }
 
 TEST(GameMainHeadless, RunsFramesThenSavesAndAFreshStartLoadsTheSameRecord) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
+#include "engine/io/paths.hpp"
 #include "engine/ui/label.hpp"
 #include "src/services/game_state.hpp"
 #include "src/ui/components/gloss_badge.hpp"
@@ -226,6 +228,15 @@ TEST(V3BackdropLive, FramesAndRegions) {
 }
 
 TEST(V3BackdropMeadow, WithoutAtlasPagesTheStillPictureShowsWithWind) {
+  // An asset folder holding the backdrop pictures but no atlas pages (pictures load once per
+  // program, so every palette's picture must be found here too).
+  engine::testing::TempDir assets;
+  const std::filesystem::path bg = "assets/ui/v3/bg";
+  std::filesystem::create_directories(std::filesystem::path(assets.path()) / bg);
+  for (const auto& e : std::filesystem::directory_iterator(engine::asset_path(bg.string())))
+    if (e.is_regular_file())
+      std::filesystem::copy_file(e.path(), std::filesystem::path(assets.path()) / bg / e.path().filename());
+  engine::testing::ScopedEnv env("TUMBLO_ASSET_DIR", assets.path());
   tumblo::test::UiRender r(640, 360);
   auto* b = r.vp->add_child(std::make_unique<tumblo::V3Backdrop>("meadow"));
   b->set_rect(engine::Rect2(0, 0, 640, 360));
@@ -247,6 +258,9 @@ TEST(V3BackdropRender, EveryPalette) {
   b->set_rect(engine::Rect2(0, 0, 640, 360));
   for (const char* p : {"ocean", "royal", "pop", "meadow"}) {
     b->set_palette(p);
+    // The opaque meadow is checked against a clear colour it never uses (its live sky comes
+    // close to the usual sky blue); the other palettes blend over the sky.
+    if (std::string(p) == "meadow") r.vp->clear_color = Color(1, 0, 1, 1);
     ASSERT_TRUE(r.render(std::string("backdrop_") + p, 1.0));
     EXPECT_FALSE(r.has_color(0, 0, 640, 360, r.vp->clear_color, 0.01) &&
                  r.coverage(0, 0, 640, 360, r.vp->clear_color) < 0.5)

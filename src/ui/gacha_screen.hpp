@@ -1,0 +1,85 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "engine/core/task.hpp"
+#include "engine/io/json.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/containers.hpp"
+#include "engine/ui/label.hpp"
+#include "src/app/account_source.hpp"
+#include "src/app/screen_base.hpp"
+
+namespace tumblo {
+
+class SpinWheel;
+class SpinConfetti;
+
+/// The free daily spin ("gacha"): the prize is drawn and saved first, then the wheel turns to
+/// it, the screen celebrates and lists it; beside the wheel the odds, the recent prizes and the
+/// total number of spins.
+class GachaScreen : public ScreenBase {
+ public:
+  /// Seconds between free spins.
+  static constexpr int64_t SPIN_EVERY = 86400;
+  /// Recent prizes kept.
+  static constexpr size_t RECENT = 5;
+  /// Toast on a back press while the wheel turns.
+  static constexpr std::string_view WAIT_TOAST = "Tunggu roda berhenti dulu ya!";
+
+  /// A spin screen named "Gacha".
+  GachaScreen();
+  /// Refuses the back press while the wheel turns.
+  bool handle_back() override;
+  /// The spin button's action.
+  void spin_pressed();
+  /// Re-reads readiness, the note and the history.
+  void refresh();
+  /// The note's text at Unix time `now` for the last free spin `last`.
+  static std::string note_text(bool ready, int64_t now, int64_t last);
+  /// The odds share of segment i, percent.
+  static double share(int i);
+  /// The odds name of segment i.
+  static std::string odds_name(int i);
+
+  /// Draws the prize (GameState's spin by default; tests inject draws).
+  std::function<engine::Json()> draw_prize;
+  /// True from an accepted press until the celebration.
+  bool spinning() const { return _spinning; }
+  /// The wheel.
+  SpinWheel* wheel() const { return _wheel; }
+  /// The confetti.
+  SpinConfetti* confetti() const { return _confetti; }
+  /// The spin button.
+  engine::Button* spin_button() const { return _button; }
+  /// The note.
+  engine::Label* note() const { return _note; }
+  /// The recent prizes, newest first.
+  const std::deque<std::string>& recent() const { return _recent; }
+  /// The history list.
+  engine::VBoxContainer* history() const { return _history; }
+
+  void enter_tree() override;
+  void process(double dt) override;
+
+ private:
+  engine::Task _turn(engine::Json result);
+  void _celebrate(const engine::Json& result);
+  AccountSource& _account();
+
+  OfflineAccount _offline_account;
+  SpinWheel* _wheel = nullptr;
+  SpinConfetti* _confetti = nullptr;
+  engine::Button* _button = nullptr;
+  engine::Label* _note = nullptr;
+  engine::VBoxContainer* _odds = nullptr;
+  engine::VBoxContainer* _history = nullptr;
+  std::deque<std::string> _recent;
+  bool _spinning = false;
+  int _frames = 0;
+  bool _built = false;
+};
+
+}  // namespace tumblo

@@ -1,0 +1,802 @@
+#include "src/ui/lobby_screen.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/canvas/canvas_viewport.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/core/timer.hpp"
+#include "src/app/router.hpp"
+#include "src/data/data_db.hpp"
+#include "src/input/swipe_scroll.hpp"
+#include "src/services/audio_hub.hpp"
+#include "src/services/game_state.hpp"
+#include "src/services/settings.hpp"
+#include "src/ui/bridges/friends_drawer_stand_in.hpp"
+#include "src/ui/bridges/portrait_stage.hpp"
+#include "src/ui/components/rounded_clip.hpp"
+#include "src/ui/lobby_deco.hpp"
+#include "src/ui/tap_burst.hpp"
+#include "src/ui/theme_builder.hpp"
+#include "src/ui/ui_icon.hpp"
+#include "src/ui/ui_kit.hpp"
+#include "src/ui/v3/v3.hpp"
+#include "src/ui/v3/v3_backdrop.hpp"
+
+namespace tumblo {
+
+using engine::Color;
+using engine::Json;
+using engine::Side;
+using engine::Vec2;
+
+namespace {
+
+// The tiles of the two columns: icon, caption, surface, tint of the icon's main copy.
+struct TileRow {
+  std::string_view icon, caption, color;
+  bool gold_icon;
+};
+constexpr std::array<TileRow, 4> LEFT_TILES = {{{"map", "Peta Dunia", "green", false},
+                                                {"trophy", "Arena", "purple", true},
+                                                {"shirt", "Koleksi", "pink", false},
+                                                {"shop", "Shop", "orange", false}}};
+constexpr std::array<TileRow, 2> RIGHT_TILES = {
+    {{"gift", "Aktivitas", "red", true}, {"spin", "Spin", "teal", false}}};
+constexpr Vec2 TILE_SIZE{150, 100};
+constexpr double RIGHT_WIDTH = 290;
+constexpr Vec2 BANNER_SIZE{290, 186};
+constexpr double PROGRESS_WIDTH = 320;
+constexpr double CENTER_WIDTH = 480;
+constexpr Vec2 SHORTCUT_SIZE{132, 56};
+constexpr Vec2 PLAY_SIZE{290, 84};
+constexpr Vec2 PROFILE_SIZE{380, 66};
+constexpr double TOP_PAD = 20;
+constexpr double TOP_BAR_HEIGHT = 92;
+constexpr double BURST_LIFT = 170;
+const Color RANK_TINT(0.72, 0.82, 1.0, 1.0);
+
+void ignore_pointer(engine::Control* c) {
+  c->mouse_filter = engine::MouseFilter::Ignore;
+}
+
+std::string upper(std::string s) {
+  for (char& ch : s)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return s;
+}
+
+std::unique_ptr<engine::PanelContainer> navy_panel(std::string name, double radius = 18) {
+  auto p = std::make_unique<engine::PanelContainer>(std::move(name));
+  p->add_theme_stylebox_override("panel", V3::flat(Color::hex(LobbyScreen::NAVY), radius,
+                                                   Color::hex(V3::INK), 3, {10, 8, 12, 8}));
+  ignore_pointer(p.get());
+  return p;
+}
+
+std::unique_ptr<engine::ProgressBar> gold_bar(std::string name, Vec2 min) {
+  auto b = std::make_unique<engine::ProgressBar>(std::move(name));
+  b->set_range(0, 1);
+  b->set_step(0);
+  b->set_custom_minimum_size(min);
+  b->add_theme_stylebox_override(
+      "background", V3::flat(Color(0.05, 0.04, 0.2, 0.6), min.y / 2, {}, 0, {0, 0, 0, 0}));
+  b->add_theme_stylebox_override("fill",
+                                 V3::flat(Color::hex("ffc93c"), min.y / 2, {}, 0, {0, 0, 0, 0}));
+  return b;
+}
+
+// Tints the top copy of an outlined icon inside a tile.
+void tint_icon(engine::Node* tile, const Color& c) {
+  if (auto* main = tile->find_as<engine::Control>("IconMain")) main->self_modulate = c;
+}
+
+// Every control below `n` except buttons lets the pointer through.
+void set_all_ignore(engine::Node* n) {
+  for (auto& c : n->children()) {
+    auto* ctl = dynamic_cast<engine::Control*>(c.get());
+    if (ctl && !dynamic_cast<engine::BaseButton*>(ctl))
+      ctl->mouse_filter = engine::MouseFilter::Ignore;
+    set_all_ignore(c.get());
+  }
+}
+
+}  // namespace
+
+LobbyScreen::LobbyScreen() : ScreenBase("Lobby") {}
+
+LobbyScreen::~LobbyScreen() = default;
+
+ArenaLink& LobbyScreen::_net() {
+  ArenaLink* n = tree() ? ArenaLink::get(*tree()) : nullptr;
+  return n ? *n : _offline_net;
+}
+
+PartyLink& LobbyScreen::_party() {
+  PartyLink* p = tree() ? PartyLink::get(*tree()) : nullptr;
+  return p ? *p : _offline_party;
+}
+
+CampaignLink& LobbyScreen::_campaign() {
+  CampaignLink* c = tree() ? CampaignLink::get(*tree()) : nullptr;
+  return c ? *c : _offline_campaign;
+}
+
+AccountSource& LobbyScreen::_account() {
+  AccountSource* a = tree() ? AccountSource::get(*tree()) : nullptr;
+  return a ? *a : _offline_account;
+}
+
+void LobbyScreen::enter_tree() {
+  ScreenBase::enter_tree();
+  if (_built) return;
+  _built = true;
+  _build();
+}
+
+Vec2 LobbyScreen::_view() const {
+  if (const engine::CanvasViewport* vp = viewport()) return vp->visible_size();
+  return size();
+}
+
+void LobbyScreen::_go(std::string_view screen, Json params) {
+  if (Router* r = Router::get(*tree())) r->go(screen, std::move(params));
+}
+
+void LobbyScreen::_build() {
+  engine::SceneTree& t = *tree();
+  if (AudioHub* a = AudioHub::get(t)) a->play_music("menu");
+  Settings* settings = Settings::get(t);
+  _backdrop = make_child<V3Backdrop>(settings ? std::string(settings->lobby_palette()) : "ocean");
+  _backdrop->set_name("Backdrop");
+  if (settings)
+    settings->changed.connect(this, [this, settings](const std::string& key) {
+      if (key == "lobby_palette") _backdrop->set_palette(std::string(settings->lobby_palette()));
+    });
+  auto stage = std::make_unique<PortraitStage>();
+  stage->auto_wave_override = 1;  // the lobby's hero waves on its own
+  _stage = add_child(std::move(stage));
+  _stage->set_anchors_preset(engine::LayoutPreset::FullRect);
+  _hud = make_child<engine::Control>("Hud");
+  _hud->set_anchors_preset(engine::LayoutPreset::FullRect);
+  ignore_pointer(_hud);
+
+  const SafeInsets in = safe_margins();
+  _build_top_bar(in);
+  _build_left(in);
+  _build_right(in);
+  _build_progress(in);
+  _build_center(in);
+  _build_play(in);
+  set_all_ignore(_hud);
+
+  _stage->hero_tapped.connect(this, [this] { _tap_burst(); });
+  if (GameState* gs = GameState::get(t)) {
+    gs->profile_changed.connect(this, [this] { _refresh(); });
+    gs->progress_changed.connect(this, [this] { _refresh(); });
+    gs->inventory_changed.connect(this, [this] { _refresh(); });
+  }
+  _party().changed().connect(this, [this] { _refresh(); });
+  _refresh();
+
+  std::vector<engine::Node*> tiles;
+  std::vector<engine::Node*> stack = {_hud};
+  while (!stack.empty()) {
+    engine::Node* n = stack.back();
+    stack.pop_back();
+    for (auto it = n->children().rbegin(); it != n->children().rend(); ++it)
+      stack.push_back(it->get());
+    if (n->name().rfind("Tile_", 0) == 0) tiles.push_back(n);
+  }
+  UIKit::stagger_in(tiles);
+}
+
+void LobbyScreen::_build_top_bar(const SafeInsets& in) {
+  auto* bar = _hud->make_child<engine::HBoxContainer>("TopBar");
+  bar->set_anchor(Side::Left, 0);
+  bar->set_anchor(Side::Right, 1);
+  bar->set_offset(Side::Left, TOP_PAD + in.left);
+  bar->set_offset(Side::Right, -(TOP_PAD + in.right));
+  bar->set_offset(Side::Top, TOP_PAD * 0.6 + in.top);
+  bar->set_offset(Side::Bottom, TOP_PAD * 0.6 + in.top + 66);
+  bar->add_theme_constant_override("separation", 10);
+  ignore_pointer(bar);
+
+  // Profile card: avatar, name / level / experience / stars, pencil.
+  auto* profile = bar->make_child<engine::Button>(std::string(), "Profile");
+  profile->focus_mode = engine::FocusMode::None;
+  profile->set_custom_minimum_size(_view().x < 900 ? Vec2(250, PROFILE_SIZE.y) : PROFILE_SIZE);
+  for (const char* st : {"normal", "hover", "pressed", "hover_pressed", "disabled", "focus"})
+    profile->add_theme_stylebox_override(
+        st, V3::flat(Color::hex(NAVY), 18, Color::hex(V3::INK), 3, {8, 6, 8, 6}));
+  profile->pressed.connect(profile, [this] {
+    if (Router* r = Router::get(*tree()); r && r->app()) r->app()->edit_profile_name();
+  });
+  UIKit::juice(profile);
+  auto* row = profile->make_child<engine::HBoxContainer>("Row");
+  row->set_anchors_preset(engine::LayoutPreset::FullRect);
+  row->set_offset(Side::Left, 7);
+  row->set_offset(Side::Top, 6);
+  row->set_offset(Side::Right, -8);
+  row->set_offset(Side::Bottom, -6);
+  row->add_theme_constant_override("separation", 10);
+  auto* frame = row->add_child(std::make_unique<RoundedClip>());
+  frame->set_name("AvatarFrame");
+  frame->radius = 12;
+  frame->set_custom_minimum_size(Vec2(54, 54));
+  frame->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  _avatar = frame->make_child<engine::TextureRect>(nullptr, "Avatar");
+  _avatar->set_anchors_preset(engine::LayoutPreset::FullRect);
+  _avatar->expand = true;
+  _avatar->stretch_mode = engine::TextureRect::StretchMode::KeepAspectCovered;
+  auto* col = row->make_child<engine::VBoxContainer>("Info");
+  col->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+  col->add_theme_constant_override("separation", 1);
+  auto* line = col->make_child<engine::HBoxContainer>("NameRow");
+  line->add_theme_constant_override("separation", 8);
+  _name = line->add_child(V3::text("", 19, Color(1, 1, 1, 1), true));
+  _name->set_name("Name");
+  _name->set_ellipsis(true);
+  _name->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+  _name->set_custom_minimum_size(Vec2(60, 0));
+  auto* pill = line->make_child<engine::PanelContainer>("LevelPill");
+  pill->add_theme_stylebox_override("panel",
+                                    V3::flat(Color::hex("ffc93c"), 9, {}, 0, {7, 0, 7, 0}));
+  _level = pill->add_child(V3::text("", 13, Color::hex(V3::GOLD_INK), true));
+  _level->set_name("Level");
+  _xp = col->add_child(gold_bar("Xp", Vec2(190, 8)));
+  _xp->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
+  // The body font has no "★": the star is drawn as an icon before the rest of the line.
+  auto* star_row = col->make_child<engine::HBoxContainer>("StarRow");
+  star_row->add_theme_constant_override("separation", 3);
+  auto* star = star_row->add_child(UIKit::icon("star", Color::hex("ffc93c"), 13));
+  star->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  _stars = star_row->add_child(V3::text("", 13, Color::hex(V3::CREAM), false));
+  _stars->set_name("Stars");
+  _stars->set_ellipsis(true);
+  _stars->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+  auto* pencil = row->add_child(std::make_unique<LobbyDeco>("pencil"));
+  pencil->set_custom_minimum_size(Vec2(30, 30));
+  pencil->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+
+  bar->add_child(UIKit::spacer());
+  for (std::string_view cur : {"coin", "diamond"}) {
+    auto pill_box = V3::wallet_pill(cur, Color::hex(NAVY));
+    pill_box->set_name(std::string("Wallet_") + std::string(cur));
+    engine::Node* holder = pill_box.get();
+    auto add = V3::square(
+        "plus", "gold", [this] { _go("shop"); }, 30);
+    add->set_name("Add_" + std::string(cur));
+    // The plus is drawn by a decoration instead of the kit's icon.
+    if (auto* box = add->find_as<engine::Control>("IconBox")) box->set_visible(false);
+    auto* plus = add->add_child(std::make_unique<LobbyDeco>("plus"));
+    plus->set_anchors_preset(engine::LayoutPreset::FullRect);
+    add->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+    if (auto* r = holder->find_as<engine::HBoxContainer>("Row"))
+      r->add_child(std::move(add));
+    else
+      holder->get_child(0)->add_child(std::move(add));
+    pill_box->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+    bar->add_child(std::move(pill_box));
+  }
+  auto gear = V3::square(
+      "settings", "teal", [this] { _go("settings"); }, 58);
+  gear->set_name("SettingsButton");
+  gear->set_meta("tooltip", "Pengaturan");
+  gear->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  bar->add_child(std::move(gear));
+}
+
+void LobbyScreen::_build_left(const SafeInsets& in) {
+  auto* colm = _hud->make_child<engine::VBoxContainer>("LeftMenu");
+  colm->set_anchor(Side::Left, 0);
+  colm->set_offset(Side::Left, M + in.left);
+  colm->set_offset(Side::Top, TOP_BAR_HEIGHT + in.top);
+  colm->add_theme_constant_override("separation", 12);
+  ignore_pointer(colm);
+  const std::array<std::pair<std::string_view, Json>, 4> targets = {
+      {{"campaign_map", Json::object()},
+       {"arena_party", Json::object()},
+       {"collection", Json::object()},
+       {"shop", Json::object()}}};
+  for (size_t i = 0; i < LEFT_TILES.size(); ++i) {
+    const TileRow& r = LEFT_TILES[i];
+    auto tile = V3::tile(
+        r.icon, r.caption, r.color, [this, s = targets[i].first] { _go(s); }, TILE_SIZE);
+    if (r.gold_icon) tint_icon(tile.get(), Color::hex("ffd23f"));
+    colm->add_child(std::move(tile));
+  }
+}
+
+void LobbyScreen::_build_right(const SafeInsets& in) {
+  auto* colm = _hud->make_child<engine::VBoxContainer>("RightMenu");
+  colm->set_anchor(Side::Left, 1);
+  colm->set_anchor(Side::Right, 1);
+  colm->set_offset(Side::Left, -(M + in.right + RIGHT_WIDTH));
+  colm->set_offset(Side::Right, -(M + in.right));
+  colm->set_offset(Side::Top, TOP_BAR_HEIGHT + in.top);
+  colm->add_theme_constant_override("separation", 12);
+  ignore_pointer(colm);
+  GameState* gs = GameState::get(*tree());
+  const bool activity_dot = gs && (gs->store().gift_ready() || gs->store().quest_ready());
+  const bool spin_dot = gs && gs->free_spin_ready();
+  for (const TileRow& r : RIGHT_TILES) {
+    const bool is_spin = r.caption == "Spin";
+    auto tile = V3::tile(
+        r.icon, r.caption, r.color,
+        [this, is_spin] {
+          if (is_spin)
+            _go("gacha");
+          else
+            _go("modes", Json{{"tab", "activities"}});
+        },
+        TILE_SIZE);
+    tile->size_flags_horizontal = engine::SizeFlags::SHRINK_END;
+    if (r.gold_icon) tint_icon(tile.get(), Color::hex("ffd23f"));
+    if (is_spin ? spin_dot : activity_dot) {
+      auto* dot = tile->add_child(std::make_unique<LobbyDeco>("red_dot"));
+      dot->set_anchor(Side::Left, 1);
+      dot->set_anchor(Side::Right, 1);
+      dot->set_offset(Side::Left, -LobbyDeco::RED_DOT_SIDE + 4);
+      dot->set_offset(Side::Right, 4);
+      dot->set_offset(Side::Top, -6);
+      dot->set_offset(Side::Bottom, LobbyDeco::RED_DOT_SIDE - 6);
+    }
+    colm->add_child(std::move(tile));
+  }
+  // Arena banner: key art, title, hook, the pulsing call to action.
+  auto* banner = colm->make_child<engine::Button>(std::string(), "ArenaBanner");
+  banner->focus_mode = engine::FocusMode::None;
+  banner->set_custom_minimum_size(BANNER_SIZE);
+  V3::skin_button(banner, "purple");
+  banner->pressed.connect(banner, [this] { _go("arena_party"); });
+  UIKit::juice(banner);
+  auto* bcol = banner->make_child<engine::VBoxContainer>("Column");
+  bcol->set_anchors_preset(engine::LayoutPreset::FullRect);
+  bcol->set_offset(Side::Left, 12);
+  bcol->set_offset(Side::Right, -12);
+  bcol->set_offset(Side::Top, 10);
+  bcol->set_offset(Side::Bottom, -16);
+  bcol->add_theme_constant_override("separation", 2);
+  auto art_tex = ThemeBuilder::load_texture(KEY_ART);
+  if (!art_tex) engine::print_line("Lobby: gambar tidak ada: " + std::string(KEY_ART));
+  auto* art = bcol->make_child<engine::TextureRect>(art_tex, "TumbloKeyArt");
+  art->expand = true;
+  art->stretch_mode = engine::TextureRect::StretchMode::KeepAspectCentered;
+  art->set_custom_minimum_size(Vec2(0, 72));
+  art->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
+  auto title = V3::text("DEZOR IDOZAZ", 24, Color::hex("ffe14a"), true, Color::hex(V3::INK));
+  title->add_theme_constant_override("outline_size", 7);
+  title->set_horizontal_alignment(engine::HAlign::Center);
+  title->set_name("Title");
+  bcol->add_child(std::move(title));
+  auto hook = V3::text("Ajak teman, rebut kemenangan!", 14, Color(1, 1, 1, 1), false);
+  hook->set_name("Hook");
+  hook->set_horizontal_alignment(engine::HAlign::Center);
+  bcol->add_child(std::move(hook));
+  auto* cta = bcol->make_child<engine::PanelContainer>("CallToAction");
+  cta->size_flags_horizontal = engine::SizeFlags::SHRINK_CENTER;
+  cta->add_theme_stylebox_override(
+      "panel", V3::flat(Color::hex("ffc93c"), 14, Color::hex(V3::INK), 2, {14, 2, 14, 2}));
+  cta->add_child(V3::text("AYO BERMAIN!  ›", 15, Color::hex(V3::GOLD_INK), true));
+  if (!UIKit::reduced_motion(this)) {
+    cta->resized.connect(cta, [cta] { cta->pivot_offset = cta->size() * 0.5; });
+    auto& tw = cta->create_tween();
+    tw.set_loops(0);
+    tw.tween_property(&cta->scale, Vec2(1.06, 1.06), 0.7)
+        .set_trans(engine::Trans::Sine)
+        .set_ease(engine::Ease::InOut);
+    tw.tween_property(&cta->scale, Vec2(1, 1), 0.7)
+        .set_trans(engine::Trans::Sine)
+        .set_ease(engine::Ease::InOut);
+  }
+}
+
+void LobbyScreen::_build_progress(const SafeInsets& in) {
+  auto* box = _hud->make_child<engine::Button>(std::string(), "CampaignProgress");
+  box->focus_mode = engine::FocusMode::None;
+  box->set_anchor(Side::Top, 1);
+  box->set_anchor(Side::Bottom, 1);
+  box->set_offset(Side::Left, M + in.left);
+  box->set_offset(Side::Right, M + in.left + PROGRESS_WIDTH);
+  box->set_offset(Side::Top, -(M * 0.66 + in.bottom + 112));
+  box->set_offset(Side::Bottom, -(M * 0.66 + in.bottom));
+  for (const char* st : {"normal", "hover", "pressed", "hover_pressed", "disabled", "focus"})
+    box->add_theme_stylebox_override(
+        st, V3::flat(Color::hex(NAVY), 18, Color::hex(V3::INK), 3, {14, 10, 14, 10}));
+  box->pressed.connect(box, [this] { _go("campaign_map"); });
+  UIKit::juice(box);
+  auto* col = box->make_child<engine::VBoxContainer>("Column");
+  col->set_anchors_preset(engine::LayoutPreset::FullRect);
+  col->set_offset(Side::Left, 14);
+  col->set_offset(Side::Right, -14);
+  col->set_offset(Side::Top, 10);
+  col->set_offset(Side::Bottom, -10);
+  col->add_theme_constant_override("separation", 6);
+  auto* head = col->make_child<engine::HBoxContainer>("Head");
+  auto title = V3::text("PROGRES KAMPANYE", 17, Color::hex(V3::CREAM), true);
+  title->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+  head->add_child(std::move(title));
+  head->add_child(UIKit::icon("star", Color::hex("ffc93c"), 22));
+  auto* holder = col->make_child<engine::Control>("BarHolder");
+  holder->set_custom_minimum_size(Vec2(0, 18));
+  _bar = holder->add_child(gold_bar("Bar", Vec2(0, 18)));
+  _bar->set_anchors_preset(engine::LayoutPreset::FullRect);
+  _bar_text = holder->add_child(V3::text("", 13, Color(1, 1, 1, 1), true, Color::hex(V3::INK)));
+  _bar_text->set_name("BarText");
+  _bar_text->set_anchors_preset(engine::LayoutPreset::FullRect);
+  _bar_text->set_horizontal_alignment(engine::HAlign::Center);
+  _bar_text->set_vertical_alignment(engine::VAlign::Center);
+  _bar_sub = col->add_child(V3::text("", 14, Color(1, 1, 1, 0.85), false));
+  _bar_sub->set_name("Sub");
+  auto* flag = box->add_child(std::make_unique<LobbyDeco>("flag"));
+  flag->set_anchors_preset(engine::LayoutPreset::FullRect);
+}
+
+void LobbyScreen::_build_center(const SafeInsets& in) {
+  const bool portrait = _view().y > _view().x;
+  auto* colm = _hud->make_child<engine::VBoxContainer>("CenterBottom");
+  colm->set_anchor(Side::Left, 0.5);
+  colm->set_anchor(Side::Right, 0.5);
+  colm->set_anchor(Side::Top, 1);
+  colm->set_anchor(Side::Bottom, 1);
+  const double lift = portrait ? 150 : 0;  // above the corner panels when they share the width
+  colm->set_offset(Side::Left, -CENTER_WIDTH / 2);
+  colm->set_offset(Side::Right, CENTER_WIDTH / 2);
+  colm->set_offset(Side::Bottom, -(M * 0.66 + in.bottom + lift));
+  colm->set_offset(Side::Top, -(M * 0.66 + in.bottom + lift + 150));
+  colm->alignment = engine::BoxAlignment::End;
+  colm->add_theme_constant_override("separation", 8);
+  ignore_pointer(colm);
+  auto* plate = colm->make_child<engine::HBoxContainer>("HeroPlate");
+  plate->alignment = engine::BoxAlignment::Center;
+  plate->add_theme_constant_override("separation", 10);
+  auto prev = V3::square(
+      "left", "pink", [this] { _cycle_skin(-1); }, 48);
+  prev->set_name("PrevHero");
+  plate->add_child(std::move(prev));
+  auto* pill = plate->add_child(navy_panel("HeroName", 16));
+  pill->set_custom_minimum_size(Vec2(150, 0));
+  _hero_name = pill->add_child(V3::text("", 18, Color(1, 1, 1, 1), true));
+  _hero_name->set_name("Label");
+  _hero_name->set_horizontal_alignment(engine::HAlign::Center);
+  auto next = V3::square(
+      "right", "pink", [this] { _cycle_skin(1); }, 48);
+  next->set_name("NextHero");
+  plate->add_child(std::move(next));
+  _dots = colm->add_child(std::make_unique<LobbyDeco>("dots"));
+  _dots->size_flags_horizontal = engine::SizeFlags::FILL;
+  auto* shortcuts = colm->make_child<engine::HBoxContainer>("Shortcuts");
+  shortcuts->alignment = engine::BoxAlignment::Center;
+  shortcuts->add_theme_constant_override("separation", 10);
+  shortcuts->add_child(V3::wide(
+      "users", "TEMAN", "teal", [this] { _open_friends(); }, SHORTCUT_SIZE));
+  shortcuts->add_child(V3::wide(
+      "game", "MODE", "orange",
+      [this] {
+        _go("modes", Json{{"tab", "modes"}});
+      },
+      SHORTCUT_SIZE));
+  // RANK: enabled only while the arena client is online; never greyed, tinted pale blue.
+  ArenaLink& net = _net();
+  const bool online = net.is_online();
+  auto rank = V3::wide(
+      "trophy", "RANK", "purple", [this] { _rank_pressed(); }, SHORTCUT_SIZE);
+  rank->add_theme_stylebox_override("disabled", V3::surface("purple", "normal"));
+  rank->set_meta("tooltip", std::string(online ? RANK_TIP_ONLINE : RANK_TIP_OFFLINE));
+  _rank = shortcuts->add_child(std::move(rank));
+  auto* badge = _rank->make_child<engine::PanelContainer>("Segera");
+  badge->add_theme_stylebox_override(
+      "panel", V3::flat(Color::hex(RED_DOT), 9, Color(1, 1, 1, 1), 2, {8, 0, 8, 1}));
+  badge->set_anchor(Side::Left, 0.5);
+  badge->set_anchor(Side::Right, 0.5);
+  badge->set_offset(Side::Left, -34);
+  badge->set_offset(Side::Right, 34);
+  badge->set_offset(Side::Top, -12);
+  badge->set_offset(Side::Bottom, 8);
+  auto seg = V3::text("Segera", 12, Color(1, 1, 1, 1), true);
+  seg->set_horizontal_alignment(engine::HAlign::Center);
+  badge->add_child(std::move(seg));
+  _rank_badge = badge;
+  _rank_state(online);
+  net.state_changed().connect(this, [this](const std::string& s) { _rank_state(s == "online"); });
+  net.arena_leaderboard_received().connect(
+      this, [this](const Json& entries) { _show_arena_leaderboard(entries); });
+}
+
+void LobbyScreen::_rank_state(bool online) {
+  if (!_rank) return;
+  _rank->set_disabled(!online);
+  // The surface and its caption take the tint; the badge keeps its red.
+  const Color tint = online ? Color(1, 1, 1, 1) : RANK_TINT;
+  _rank->self_modulate = tint;
+  if (auto* row = _rank->find_as<engine::Control>("Row")) row->modulate = tint;
+  _rank_badge->set_visible(!online);
+}
+
+void LobbyScreen::_build_play(const SafeInsets& in) {
+  auto* box = _hud->make_child<engine::VBoxContainer>("PlayBox");
+  box->set_anchor(Side::Left, 1);
+  box->set_anchor(Side::Right, 1);
+  box->set_anchor(Side::Top, 1);
+  box->set_anchor(Side::Bottom, 1);
+  box->set_offset(Side::Left, -(M + in.right + PLAY_SIZE.x));
+  box->set_offset(Side::Right, -(M + in.right));
+  box->set_offset(Side::Bottom, -(M * 0.66 + in.bottom));
+  box->set_offset(Side::Top, -(M * 0.66 + in.bottom + PLAY_SIZE.y + 34));
+  box->alignment = engine::BoxAlignment::End;
+  box->add_theme_constant_override("separation", 6);
+  ignore_pointer(box);
+  auto play = V3::wide(
+      "play", "MAIN", "gold",
+      [this] {
+        const int n = std::clamp(_campaign().unlocked(), 1, CampaignLink::TOTAL);
+        _go("campaign_race", Json{{"number", n}});
+      },
+      PLAY_SIZE, 40, Color::hex(V3::GOLD_INK));
+  play->set_name("PlayButton");
+  _play = box->add_child(std::move(play));
+  auto* paw = _play->add_child(std::make_unique<LobbyDeco>("paw"));
+  paw->set_anchor(Side::Left, 1);
+  paw->set_anchor(Side::Right, 1);
+  paw->set_anchor(Side::Bottom, 1);
+  paw->set_offset(Side::Left, -48);
+  paw->set_offset(Side::Right, -12);
+  paw->set_offset(Side::Top, 14);
+  paw->set_offset(Side::Bottom, -18);
+  const int n = std::clamp(_campaign().unlocked(), 1, CampaignLink::TOTAL);
+  std::string line =
+      "Lanjutkan  •  " + CampaignLink::key(n) + " " + engine::str_of(_campaign().level(n), "name");
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  _next = box->add_child(V3::text(line, 16, Color(1, 1, 1, 1), true, Color::hex(V3::INK)));
+  _next->set_name("NextStage");
+  _next->add_theme_constant_override("outline_size", 6);
+  _next->set_ellipsis(true);
+  _next->set_horizontal_alignment(engine::HAlign::Center);
+  auto* timer = make_child<engine::Timer>(BUMP_EVERY, false);
+  timer->set_name("BumpTimer");
+  timer->timeout.connect(this, [this] { _bump(); });
+  timer->start();
+}
+
+void LobbyScreen::_bump() {
+  if (!_play || UIKit::reduced_motion(this) || _play->is_held() || !_play->is_visible_in_tree())
+    return;
+  ++_bumps;
+  _play->pivot_offset = _play->size() * 0.5;
+  engine::Tween& tw = UIKit::_retween(_play);
+  tw.tween_property(&_play->scale, Vec2(1.05, 1.05), 0.16)
+      .set_trans(engine::Trans::Quad)
+      .set_ease(engine::Ease::Out);
+  tw.tween_property(&_play->scale, Vec2(0.98, 0.98), 0.12).set_trans(engine::Trans::Sine);
+  tw.tween_property(&_play->scale, Vec2(1, 1), 0.14).set_trans(engine::Trans::Sine);
+}
+
+bool LobbyScreen::handle_back() {
+  if (FriendsDrawerStandIn* d = _drawer.get()) {
+    d->close();
+    return true;
+  }
+  return false;
+}
+
+void LobbyScreen::_open_friends() {
+  _drawer = engine::WeakRef<FriendsDrawerStandIn>(FriendsDrawerStandIn::open_on(this, "Teman"));
+}
+
+void LobbyScreen::_tap_burst() {
+  const int count = UIKit::reduced_motion(this) ? TapBurst::BITS_REDUCED : TapBurst::BITS;
+  static_assert(TapBurst::BITS > TapBurst::BITS_REDUCED);
+  auto burst = std::make_unique<TapBurst>(count, tree()->clock().ticks_usec());
+  const engine::Rect2 r = _stage->rect();
+  burst->set_position(r.center() - Vec2(0, BURST_LIFT));
+  add_child(std::move(burst));
+}
+
+void LobbyScreen::_refresh() {
+  GameState* gs = tree() ? GameState::get(*tree()) : nullptr;
+  if (!gs) return;
+  DataDB* db = gs->data_db();
+  _name->set_text(gs->profile_name());
+  _level->set_text("Lv " + std::to_string(gs->player_level()));
+  _xp->set_value(std::clamp(gs->xp_progress(), 0.0, 1.0));
+  // Shown look: the arena server's verified one under account cosmetics.
+  const Json& d = gs->data();
+  int64_t skin = gs->active_skin();
+  Json outfit = d.contains("outfit") && d["outfit"].is_object() ? d["outfit"] : Json::object();
+  if (_net().uses_account_cosmetics()) {
+    const Json m = _party().local_member();
+    if (m.is_object() && m.contains("skin") && engine::is_number(m["skin"]))
+      skin = engine::to_int(m["skin"]);
+    if (m.is_object() && m.contains("outfit") && m["outfit"].is_object()) outfit = m["outfit"];
+  }
+  if (StageHero* h = _stage->hero(); h && (h->skin_id != skin || h->outfit != outfit))
+    _stage->show_skin(skin, outfit);
+  // Hero record and avatar.
+  HeroRecord hero = DataDB::hero_for_skin(skin).value_or(gs->active_hero());
+  std::string portrait =
+      hero.portrait.empty() ? std::string(PortraitStage::DEFAULT_PORTRAIT) : hero.portrait;
+  if (portrait != _avatar_path) {
+    _avatar_path = portrait;
+    auto tex = ThemeBuilder::load_texture(portrait);
+    if (!tex) {
+      engine::print_line("Lobby: gambar tidak ada: " + portrait);
+      tex = ThemeBuilder::load_texture(PortraitStage::DEFAULT_PORTRAIT);
+    }
+    _avatar->set_texture(tex);
+  }
+  CampaignLink& camp = _campaign();
+  const int stars = camp.total_stars();
+  const int cleared = camp.record_count();
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%d/900  •  Level %d/300", stars, cleared);
+  _stars->set_text(buf);
+  std::string sub = db ? engine::str_of(db->skin(skin), "name") : std::string();
+  if (sub.empty() || sub == hero.id) sub = hero.label;
+  _hero_name->set_text(upper(hero.id) + "  •  " + upper(sub));
+  const auto [count, hi] =
+      dots_for(d.contains("owned") ? d["owned"] : Json::array(), gs->active_skin());
+  _dots->set_dots(count, hi);
+  _bar->set_value(static_cast<double>(stars) / CAMPAIGN_STARS);
+  std::snprintf(buf, sizeof buf, "%d / 900 bintang", stars);
+  _bar_text->set_text(buf);
+  std::snprintf(buf, sizeof buf, "Level selesai %d / 300", cleared);
+  _bar_sub->set_text(buf);
+}
+
+std::vector<int64_t> LobbyScreen::cycle_order(const Json& owned) {
+  std::vector<int64_t> heroes, classic;
+  if (owned.is_array())
+    for (const Json& v : owned) {
+      if (!engine::is_number(v)) continue;
+      const int64_t id = engine::to_int(v);
+      (id >= FIRST_HERO_SKIN ? heroes : classic).push_back(id);
+    }
+  std::sort(heroes.begin(), heroes.end());
+  std::sort(classic.begin(), classic.end());
+  heroes.insert(heroes.end(), classic.begin(), classic.end());
+  return heroes;
+}
+
+int64_t LobbyScreen::cycle_target(const std::vector<int64_t>& order, int64_t equipped, int dir) {
+  if (order.size() <= 1) return -1;
+  const auto it = std::find(order.begin(), order.end(), equipped);
+  const int64_t p = it == order.end() ? -1 : it - order.begin();
+  const int64_t n = static_cast<int64_t>(order.size());
+  return order[static_cast<size_t>((((p + dir) % n) + n) % n)];
+}
+
+std::pair<int, int> LobbyScreen::dots_for(const Json& owned, int64_t equipped) {
+  std::vector<int64_t> heroes;
+  if (owned.is_array())
+    for (const Json& v : owned)
+      if (engine::is_number(v) && engine::to_int(v) >= FIRST_HERO_SKIN)
+        heroes.push_back(engine::to_int(v));
+  std::sort(heroes.begin(), heroes.end());
+  int pos = 0;
+  if (equipped >= FIRST_HERO_SKIN) {
+    const auto it = std::find(heroes.begin(), heroes.end(), equipped);
+    if (it != heroes.end()) pos = static_cast<int>(it - heroes.begin());
+  }
+  const int count = std::min(std::max(static_cast<int>(heroes.size()), 1), MAX_DOTS);
+  return {count, std::min(pos, MAX_DOTS - 1)};
+}
+
+void LobbyScreen::_cycle_skin(int dir) {
+  Router* router = Router::get(*tree());
+  if (_net().uses_account_cosmetics()) {
+    if (router) router->toast(ACCOUNT_LOOK, "info");
+    return;
+  }
+  GameState* gs = GameState::get(*tree());
+  if (!gs) return;
+  const Json& d = gs->data();
+  const int64_t target = cycle_target(cycle_order(d.contains("owned") ? d["owned"] : Json::array()),
+                                      gs->active_skin(), dir);
+  if (target < 0) {
+    if (router) router->toast(NO_OTHER_SKIN, "info");
+    return;
+  }
+  const TxResult r = gs->equip_skin(target);
+  if (!r.ok) return;
+  const Json& after = gs->data();
+  _stage->show_skin(target, after.contains("outfit") ? after["outfit"] : Json::object());
+  _refresh();
+}
+
+std::string LobbyScreen::leaderboard_line(const Json& row, int pos) {
+  char buf[256];
+  auto whole = [&row](const char* k) { return static_cast<long long>(engine::int_of(row, k)); };
+  if (row.contains("rating")) {
+    std::snprintf(buf, sizeof buf, "%d. %s  ·  rating %lld / tier %lld", pos,
+                  engine::str_of(row, "name").c_str(), whole("rating"), whole("tier"));
+  } else if (row.contains("trophies")) {
+    std::string name;
+    const auto it = row.find("username");
+    if (it == row.end() || it->is_null()) {
+      const auto uid = row.find("uid");
+      name = "UID " + (uid != row.end() && uid->is_string()   ? uid->get<std::string>()
+                       : uid != row.end() && uid->is_number() ? std::to_string(engine::to_int(*uid))
+                                                              : std::string());
+    } else {
+      name = it->is_string() ? it->get<std::string>() : std::string();
+    }
+    std::snprintf(buf, sizeof buf, "%d. %s  ·  %lld trofi / %lld main", pos, name.c_str(),
+                  whole("trophies"), whole("played"));
+  } else {
+    std::snprintf(buf, sizeof buf, "%d. %s  ·  %lld menang / %lld main", pos,
+                  engine::str_of(row, "name").c_str(), whole("wins"), whole("played"));
+  }
+  return buf;
+}
+
+std::vector<std::string> LobbyScreen::leaderboard_lines(const Json& entries) {
+  std::vector<std::string> out;
+  if (entries.is_array()) {
+    int pos = 0;
+    for (const Json& row : entries) {
+      if (!row.is_object()) continue;
+      out.push_back(leaderboard_line(row, ++pos));
+    }
+  }
+  if (out.empty()) out.emplace_back(EMPTY_BOARD);
+  return out;
+}
+
+void LobbyScreen::_rank_pressed() {
+  ArenaLink& net = _net();
+  if (net.ranked_server() || !net.uses_account_cosmetics()) {
+    net.request_arena_leaderboard();
+    return;
+  }
+  start([](LobbyScreen* self) -> engine::Task {
+    const ServiceReply reply = co_await self->_account().online_arena_leaderboard();
+    // The task dies with the lobby, so an answer after leaving is dropped.
+    if (reply.status != 200) {
+      if (Router* r = Router::get(*self->tree()); r && r->app())
+        r->app()->alert("Klasemen Arena", "Klasemen QEV belum tersedia.");
+      co_return;
+    }
+    self->_show_arena_leaderboard(engine::arr_of(reply.body, "entries"));
+  }(this));
+}
+
+void LobbyScreen::_show_arena_leaderboard(const Json& entries) {
+  if (find_as<engine::Control>("ArenaLeaderboard")) return;
+  const std::vector<std::string> lines = leaderboard_lines(entries);
+  std::string text;
+  for (const std::string& l : lines) text += (text.empty() ? "" : "\n") + l;
+  auto* layer = make_child<engine::Control>("ArenaLeaderboard");
+  layer->set_anchors_preset(engine::LayoutPreset::FullRect);
+  layer->mouse_filter = engine::MouseFilter::Stop;
+  auto* dim = layer->make_child<engine::ColorRect>(Color(0, 0, 0, 0.45), "Dim");
+  dim->set_anchors_preset(engine::LayoutPreset::FullRect);
+  auto* center = layer->make_child<engine::CenterContainer>("Center");
+  center->set_anchors_preset(engine::LayoutPreset::FullRect);
+  auto* panel = center->make_child<engine::PanelContainer>("Panel");
+  panel->add_theme_stylebox_override(
+      "panel", V3::flat(Color::hex(V3::OCEAN_DEEP), 22, Color::hex(V3::INK), 3, {24, 18, 24, 18}));
+  auto* col = panel->make_child<engine::VBoxContainer>("Column");
+  col->add_theme_constant_override("separation", 12);
+  const bool ranked = _net().ranked_server();
+  auto title = V3::text(ranked ? "Klasemen Ranked" : "Klasemen Arena Casual", 26,
+                        Color::hex(V3::CREAM), true, Color::hex(V3::INK));
+  title->set_name("Title");
+  title->set_horizontal_alignment(engine::HAlign::Center);
+  col->add_child(std::move(title));
+  auto* scroll = col->make_child<SwipeScroll>("Scroll");
+  scroll->set_custom_minimum_size(Vec2(500, 366));
+  auto* body = scroll->add_child(UIKit::label("", "", 18, Color(1, 1, 1, 1)));
+  body->set_name("Lines");
+  body->set_autowrap_mode(engine::AutowrapMode::Word);
+  body->set_custom_minimum_size(Vec2(480, 0));
+  body->set_text(text);  // plain text: names are never markup here
+  auto ok = V3::wide("", "OK", "green", [layer] { layer->queue_free(); }, {160, 56});
+  ok->set_name("Ok");
+  ok->size_flags_horizontal = engine::SizeFlags::SHRINK_CENTER;
+  col->add_child(std::move(ok));
+}
+
+}  // namespace tumblo

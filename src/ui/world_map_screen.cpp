@@ -1,0 +1,418 @@
+#include "src/ui/world_map_screen.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/canvas/canvas_viewport.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "src/app/router.hpp"
+#include "src/data/data_db.hpp"
+#include "src/services/audio_hub.hpp"
+#include "src/services/game_state.hpp"
+#include "src/ui/components/item_card.hpp"
+#include "src/ui/components/premium_button.hpp"
+#include "src/ui/components/top_bar.hpp"
+#include "src/ui/page_backdrop.hpp"
+#include "src/ui/prerace_screen.hpp"
+#include "src/ui/theme_builder.hpp"
+#include "src/ui/ui_icon.hpp"
+#include "src/ui/ui_kit.hpp"
+#include "src/ui/v3/v3.hpp"
+
+namespace tumblo {
+
+using engine::Color;
+using engine::Json;
+using engine::Rect2;
+using engine::Side;
+using engine::Vec2;
+
+namespace {
+
+constexpr int STONE_POINTS = 12;
+constexpr double STONE_RY = 5.5;
+constexpr double ARCH = 18;
+const Color STONE_WARM = Color::hex("fff0cf");
+const Color STONE_GREY(0.92, 0.92, 0.95, 0.75);
+const Color STONE_SHADOW(0.2, 0.12, 0.05, 0.25);
+
+std::shared_ptr<engine::StyleBoxFlat> disc(const Color& fill, double radius,
+                                           const Color& border = {}, double bw = 0) {
+  return V3::flat(fill, radius, border, bw, {0, 0, 0, 0});
+}
+
+}  // namespace
+
+PathLayer::PathLayer() : engine::Control("PathLayer") {
+  mouse_filter = engine::MouseFilter::Pass;
+}
+
+void PathLayer::set_path(std::vector<Vec2> centers, std::vector<bool> unlocked) {
+  _centers = std::move(centers);
+  _unlocked = std::move(unlocked);
+  _stones = stones(_centers, _unlocked);
+  queue_redraw();
+}
+
+Vec2 PathLayer::node_center(int k, int n, Vec2 size) {
+  const double u = (k + 0.5) / n;
+  return Vec2(size.x * (0.08 + 0.84 * u), size.y * (0.52 + 0.26 * std::sin(2.2 * M_PI * u + 0.6)));
+}
+
+std::vector<PathLayer::Stone> PathLayer::stones(const std::vector<Vec2>& centers,
+                                                const std::vector<bool>& unlocked) {
+  std::vector<Stone> out;
+  if (centers.size() < 2) return out;
+  for (size_t leg = 0; leg + 1 < centers.size(); ++leg) {
+    const Vec2 a = centers[leg], b = centers[leg + 1];
+    const int steps = static_cast<int>(std::floor((b - a).length() / STONE_STEP));
+    const bool open = leg + 1 < unlocked.size() && unlocked[leg + 1];
+    for (int j = 0; j < steps; ++j) {
+      const double f = (j + 0.5) / steps;
+      const Vec2 p = a + (b - a) * f - Vec2(0, ARCH * std::sin(M_PI * f));
+      out.push_back({p, j % 2 == 0 ? 9.0 : 7.5, open});
+    }
+  }
+  return out;
+}
+
+void PathLayer::draw() {
+  if (_stones.empty()) return;
+  if (!_cobble_tried) {
+    _cobble_tried = true;
+    _cobble = ThemeBuilder::load_texture(COBBLE);
+  }
+  std::array<Vec2, STONE_POINTS> pts{}, uvs{};
+  for (const Stone& s : _stones) {
+    for (int i = 0; i < STONE_POINTS; ++i) {
+      const double a = 2 * M_PI * i / STONE_POINTS;
+      pts[static_cast<size_t>(i)] = s.center + Vec2(std::cos(a) * s.rx, std::sin(a) * STONE_RY + 3);
+    }
+    draw_colored_polygon(pts, STONE_SHADOW, true);
+    // The picture repeats every 64 px of the layer; a stone reads its own tile's part.
+    const Vec2 tile(std::clamp(std::fmod(s.center.x, TEXTURE_REPEAT), 10.0, TEXTURE_REPEAT - 10),
+                    std::clamp(std::fmod(s.center.y, TEXTURE_REPEAT), 6.0, TEXTURE_REPEAT - 6));
+    for (int i = 0; i < STONE_POINTS; ++i) {
+      const double a = 2 * M_PI * i / STONE_POINTS;
+      const Vec2 off(std::cos(a) * s.rx, std::sin(a) * STONE_RY);
+      pts[static_cast<size_t>(i)] = s.center + off;
+      uvs[static_cast<size_t>(i)] = (tile + off) / TEXTURE_REPEAT;
+    }
+    const Color tint = s.unlocked ? STONE_WARM : STONE_GREY;
+    const std::array<Color, 1> cols = {tint};
+    if (_cobble)
+      draw_polygon(pts, cols, uvs, _cobble, true);
+    else
+      draw_colored_polygon(pts, tint, true);
+  }
+}
+
+WorldMapScreen::WorldMapScreen() : ScreenBase("WorldMap") {}
+
+void WorldMapScreen::enter_tree() {
+  ScreenBase::enter_tree();
+  if (_built) return;
+  _built = true;
+  GameState* gs = GameState::get(*tree());
+  DataDB* db = gs ? gs->data_db() : nullptr;
+  if (!gs || !db) return;
+  if (AudioHub* a = AudioHub::get(*tree())) a->play_music("menu");
+  const int count = db->level_count();
+  const int furthest = static_cast<int>(engine::int_of(gs->data(), "unlocked", 1)) - 1;
+  const Json& lv = params().contains("level") ? params()["level"] : Json();
+  int level = lv.is_number_integer() ? static_cast<int>(engine::to_int(lv)) : furthest;
+  level = count > 0 ? std::clamp(level, 0, count - 1) : -1;
+  const Json& wv = params().contains("world") ? params()["world"] : Json();
+  _world = wv.is_number_integer() ? std::clamp(static_cast<int>(engine::to_int(wv)), 0, 4)
+                                  : (level >= 0 ? db->world_of(level) : 0);
+  _selected = level;
+
+  auto* back = make_child<PageBackdrop>();
+  back->set_anchors_preset(engine::LayoutPreset::FullRect);
+  auto* margin = make_child<engine::MarginContainer>("Margin");
+  margin->set_anchors_preset(engine::LayoutPreset::FullRect);
+  apply_safe_area(margin, 24);
+  auto* layout = margin->make_child<engine::VBoxContainer>("Layout");
+  layout->add_theme_constant_override("separation", 10);
+  auto top = std::make_unique<TopBar>();
+  top->title = "Peta Klasik";
+  int completed = 0;
+  if (gs->data().contains("completed") && gs->data()["completed"].is_array())
+    completed = static_cast<int>(gs->data()["completed"].size());
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "Total %lld / 90 bintang  •  %d / 30 level tamat",
+                static_cast<long long>(gs->total_stars()), completed);
+  top->subtitle = buf;
+  _bar = layout->add_child(std::move(top));
+  auto* cards_scroll = layout->make_child<engine::ScrollContainer>("WorldScroll");
+  cards_scroll->set_custom_minimum_size(Vec2(0, 116));
+  _cards = cards_scroll->make_child<engine::HBoxContainer>("WorldRow");
+  _cards->add_theme_constant_override("separation", 10);
+  _cards->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+  const Vec2 view = viewport() ? viewport()->visible_size() : Vec2(1600, 720);
+  const bool portrait = view.y > view.x;
+  engine::BoxContainer* body =
+      portrait
+          ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
+          : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
+  body->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
+  body->add_theme_constant_override("separation", 14);
+  auto* mapcol = body->make_child<engine::VBoxContainer>("MapColumn");
+  mapcol->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+  mapcol->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
+  mapcol->size_flags_stretch_ratio = 2;
+  auto* head = mapcol->make_child<engine::HBoxContainer>("Head");
+  head->add_theme_constant_override("separation", 12);
+  _art = head->make_child<engine::TextureRect>(nullptr, "Art");
+  _art->expand = true;
+  _art->stretch_mode = engine::TextureRect::StretchMode::KeepAspectCovered;
+  _art->set_custom_minimum_size(Vec2(120, 68));
+  auto* titles = head->make_child<engine::VBoxContainer>("Titles");
+  titles->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+  _title = titles->add_child(UIKit::label("", "HeaderLabel", 28));
+  _title->set_name("WorldTitle");
+  _desc = titles->add_child(UIKit::label("", "CaptionLabel", 17));
+  _desc->set_name("WorldDesc");
+  _path = mapcol->add_child(std::make_unique<PathLayer>());
+  _path->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
+  _path->set_custom_minimum_size(Vec2(0, 260));
+  _path->resized.connect(_path, [this] { layout_nodes(); });
+  auto* panel = body->make_child<engine::PanelContainer>("DetailPanel");
+  panel->set_theme_type_variation("CardPanel");
+  panel->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+  panel->set_custom_minimum_size(Vec2(portrait ? 0 : 380, 0));
+  _detail = panel->make_child<engine::VBoxContainer>("Detail");
+  _detail->add_theme_constant_override("separation", 8);
+  _build_cards();
+  show_world(_world, false);
+}
+
+void WorldMapScreen::_build_cards() {
+  UIKit::clear(_cards);
+  for (int w = 0; w < 5; ++w) {
+    auto card = std::make_unique<WorldCard>();
+    card->setup(w, w == _world);
+    card->set_name("World_" + std::to_string(w));
+    card->set_custom_minimum_size(Vec2(250, 108));
+    card->pressed.connect(card.get(), [this, w] { world_pressed(w); });
+    _cards->add_child(std::move(card));
+  }
+}
+
+void WorldMapScreen::world_pressed(int w) {
+  GameState* gs = GameState::get(*tree());
+  DataDB* db = gs->data_db();
+  if (!gs->world_unlocked(w)) {
+    const std::vector<int> lv = db->levels_in_world(w);
+    char buf[192];
+    std::snprintf(buf, sizeof buf, "Tamatkan level sebelum Level %d untuk membuka %s.",
+                  lv.empty() ? 0 : lv.front() + 1,
+                  PreraceScreen::title_case(DataDB::WORLDS[static_cast<size_t>(w)]).c_str());
+    if (Router* r = Router::get(*tree())) r->toast(buf, "info");
+  }
+  show_world(w, true);
+}
+
+void WorldMapScreen::show_world(int w, bool pick) {
+  GameState* gs = GameState::get(*tree());
+  DataDB* db = gs->data_db();
+  _world = std::clamp(w, 0, 4);
+  _build_cards();
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "assets/world_previews/world_%d.png", _world);
+  _art->set_texture(ThemeBuilder::load_texture(buf));
+  _title->set_text(std::string(DataDB::WORLDS[static_cast<size_t>(_world)]));
+  _desc->set_text(std::string(DataDB::WORLD_DESC[static_cast<size_t>(_world)]));
+  _levels = db->levels_in_world(_world);
+  if (_levels.empty()) {
+    // A world without levels (an empty or missing index) shows no nodes and selects nothing.
+    _selected = -1;
+  } else if (pick || std::find(_levels.begin(), _levels.end(), _selected) == _levels.end()) {
+    _selected = _levels.front();
+    for (int i : _levels)
+      if (gs->is_unlocked(i)) _selected = i;
+  }
+  _build_nodes();
+  call_deferred([this] { layout_nodes(); });
+  _fill_detail();
+}
+
+std::unique_ptr<engine::Button> WorldMapScreen::_make_node(int i) {
+  GameState* gs = GameState::get(*tree());
+  DataDB* db = gs->data_db();
+  const bool unlocked = gs->is_unlocked(i);
+  const int stars = gs->stars_for(i);
+  const bool next = unlocked && stars <= 0;
+  auto node = std::make_unique<engine::Button>(std::string(), "Level_" + std::to_string(i));
+  node->focus_mode = engine::FocusMode::None;
+  node->set_custom_minimum_size(Vec2(NODE, NODE));
+  node->set_size(Vec2(NODE, NODE));
+  node->flat = true;
+  if (next) {
+    auto* halo = node->make_child<engine::Panel>("Halo");
+    halo->add_theme_stylebox_override("panel", disc(Color(1, 0.92, 0.5, 0.45), 56));
+    halo->set_rect(Rect2(-14, -14, 112, 112));
+    halo->pivot_offset = Vec2(56, 56);
+    halo->mouse_filter = engine::MouseFilter::Ignore;
+    if (!UIKit::reduced_motion(this)) {
+      auto& tw = halo->create_tween();
+      tw.set_loops(0);
+      tw.tween_property(&halo->scale, Vec2(1.12, 1.12), 0.9).set_trans(engine::Trans::Sine);
+      tw.parallel().tween_property(&halo->modulate, Color(1, 1, 1, 0.35), 0.9);
+      tw.tween_property(&halo->scale, Vec2(0.94, 0.94), 0.9).set_trans(engine::Trans::Sine);
+      tw.parallel().tween_property(&halo->modulate, Color(1, 1, 1, 1), 0.9);
+    }
+  }
+  if (i == _selected) {
+    auto* ring = node->make_child<engine::Panel>("Ring");
+    ring->add_theme_stylebox_override("panel",
+                                      disc(Color(1, 0.95, 0.7, 0.35), 52, Color(1, 1, 1, 1), 5));
+    ring->set_rect(Rect2(-8, -8, 100, 100));
+    ring->mouse_filter = engine::MouseFilter::Ignore;
+  }
+  const char* medal = stars > 0 ? "gold" : (unlocked ? "green" : "lock");
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "assets/ui/medal_%s.png", medal);
+  auto tex = ThemeBuilder::load_texture(buf);
+  if (!tex) engine::print_line(std::string("WorldMap: gambar tidak ada: ") + buf);
+  auto* pic = node->make_child<engine::TextureRect>(tex, "Medal");
+  pic->expand = true;
+  pic->stretch_mode = engine::TextureRect::StretchMode::KeepAspectCentered;
+  pic->set_rect(Rect2(0, -4, 84, 92));
+  pic->mouse_filter = engine::MouseFilter::Ignore;
+  if (unlocked) {
+    auto num = UIKit::label(std::to_string(i + 1), "ValueLabel", 32);
+    num->set_name("Number");
+    num->set_horizontal_alignment(engine::HAlign::Center);
+    num->set_vertical_alignment(engine::VAlign::Center);
+    num->set_rect(Rect2(0, 0, NODE, NODE - 4));
+    node->add_child(std::move(num));
+  } else {
+    auto* lock = node->add_child(UIKit::icon("lock", Color::hex("8a8070"), 40));
+    lock->set_rect(Rect2(22, 18, 40, 40));
+  }
+  if (unlocked || stars > 0) {
+    auto* pill = node->make_child<engine::PanelContainer>("Stars");
+    pill->set_theme_type_variation("PillPanel");
+    pill->set_position(Vec2(4, 80));
+    pill->mouse_filter = engine::MouseFilter::Ignore;
+    pill->add_child(UIKit::stars_row(stars, 3, 20, Color(1, 1, 1, 0.45)));
+  }
+  const LevelRef lv = db->get_level(i);
+  if (lv && engine::bool_of(*lv, "boss")) {
+    auto* crown = node->add_child(UIKit::icon("crown", Color::hex("ffc93c"), 34));
+    crown->set_name("Crown");
+    crown->set_rect(Rect2(25, -26, 34, 34));
+  }
+  UIKit::juice(node.get());
+  node->pressed.connect(node.get(), [this, i] { level_pressed(i); });
+  return node;
+}
+
+void WorldMapScreen::_build_nodes() {
+  for (engine::Button* n : _nodes) n->queue_free();
+  _nodes.clear();
+  for (int i : _levels) {
+    auto node = _make_node(i);
+    node->top_level = false;
+    _nodes.push_back(_path->add_child(std::move(node)));
+  }
+  _path->set_path({}, {});
+}
+
+void WorldMapScreen::layout_nodes() {
+  if (!_path || _path->size().x < 10) return;
+  GameState* gs = GameState::get(*tree());
+  const int n = static_cast<int>(_nodes.size());
+  std::vector<Vec2> centers;
+  std::vector<bool> open;
+  for (int k = 0; k < n; ++k) {
+    const Vec2 c = PathLayer::node_center(k, n, _path->size());
+    _nodes[static_cast<size_t>(k)]->set_position(c - Vec2(NODE / 2, NODE / 2));
+    centers.push_back(c);
+    open.push_back(gs->is_unlocked(_levels[static_cast<size_t>(k)]));
+  }
+  _path->set_path(std::move(centers), std::move(open));
+}
+
+void WorldMapScreen::level_pressed(int i) {
+  GameState* gs = GameState::get(*tree());
+  if (!gs->is_unlocked(i)) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "Level %d masih terkunci. Tamatkan level sebelumnya dulu.",
+                  i + 1);
+    if (Router* r = Router::get(*tree())) r->toast(buf, "info");
+    return;
+  }
+  _selected = i;
+  show_world(_world, false);
+}
+
+void WorldMapScreen::_fill_detail() {
+  UIKit::clear(_detail);
+  if (_selected < 0) {
+    auto l = UIKit::label(NO_LEVELS, "HeaderLabel", 22);
+    l->set_name("NoLevels");
+    l->set_autowrap_mode(engine::AutowrapMode::Word);
+    _detail->add_child(std::move(l));
+    return;
+  }
+  GameState* gs = GameState::get(*tree());
+  DataDB* db = gs->data_db();
+  const int i = _selected;
+  const LevelRef lv = db->get_level(i);
+  const Json& rec = lv ? *lv : Json::object();
+  auto* head = _detail->make_child<engine::HBoxContainer>("Header");
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "LEVEL %d", i + 1);
+  head->add_child(UIKit::label(buf, "CaptionLabel", 16));
+  head->add_child(UIKit::spacer());
+  head->add_child(UIKit::stars_row(gs->stars_for(i), 3, 24));
+  auto name = UIKit::label(engine::str_of(db->level_info(i), "name"), "HeaderLabel", 28);
+  name->set_name("LevelName");
+  name->set_autowrap_mode(engine::AutowrapMode::Word);
+  _detail->add_child(std::move(name));
+  const DifficultyInfo d = db->difficulty(i);
+  auto* diff = _detail->make_child<engine::HBoxContainer>("Difficulty");
+  diff->add_theme_constant_override("separation", 4);
+  diff->add_child(UIKit::label("Kesulitan:", "CaptionLabel", 16));
+  for (int h = 0; h < 4; ++h)
+    diff->add_child(
+        UIKit::icon("heart", h < d.stars ? Color::hex("ff7b6b") : Color(0.4, 0.3, 0.2, 0.2), 20));
+  diff->add_child(UIKit::label(d.label, "HeaderLabel", 18));
+  auto obj = UIKit::label(DataDB::objective_text(rec), "", 18);
+  obj->set_autowrap_mode(engine::AutowrapMode::Word);
+  _detail->add_child(std::move(obj));
+  auto count = [&rec](const char* k) {
+    return rec.contains(k) && rec[k].is_array() ? static_cast<int>(rec[k].size()) : 0;
+  };
+  std::snprintf(buf, sizeof buf, "Rintangan: %d jebakan • %d musuh/bahaya • %d koin",
+                count("traps"), count("encounters"), count("coins"));
+  auto obs = UIKit::label(buf, "CaptionLabel", 16);
+  obs->set_autowrap_mode(engine::AutowrapMode::Word);
+  _detail->add_child(std::move(obs));
+  const double best = gs->best_time(i);
+  if (best > 0) {
+    const int s = static_cast<int>(best);
+    std::snprintf(buf, sizeof buf, "Waktu terbaik: %02d:%02d", s / 60, s % 60);
+    auto bl = UIKit::label(buf, "CaptionLabel", 16);
+    bl->set_name("BestTime");
+    _detail->add_child(std::move(bl));
+  }
+  _detail->add_child(UIKit::spacer(false));
+  const bool unlocked = gs->is_unlocked(i);
+  auto go = UIKit::button(
+      unlocked ? "SIAP BALAP" : "TERKUNCI", "PrimaryButton",
+      [this, i] {
+        if (Router* r = Router::get(*tree())) r->go("prerace", Json{{"level", i}});
+      },
+      unlocked ? "play" : "lock", Vec2(0, 76));
+  go->set_name("GoButton");
+  go->set_disabled(!unlocked);
+  _detail->add_child(std::move(go));
+}
+
+}  // namespace tumblo
