@@ -2,7 +2,6 @@
 // locks, the frame-rate choice, the slider's rest, the benchmark round trip, the manual backup
 // and the reset with their failures, and pictures of every tab in both orientations.
 
-#include "engine/io/files.hpp"
 #include "src/ui/settings_screen.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <fstream>
 
 #include "engine/core/clock.hpp"
+#include "engine/io/files.hpp"
 #include "engine/ui/range.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/device_benchmark_overlay.hpp"
