@@ -4,11 +4,13 @@
 
 #include "src/app/boot_screen.hpp"
 #include "src/app/router.hpp"
+#include "src/race/race_game.hpp"
 
 namespace tumblo {
 
 void register_app_screens(Router& router) {
   router.register_scene("boot", [] { return std::make_unique<BootScreen>(); });
+  router.register_scene("race", [] { return std::make_unique<RaceGame>(); });
 }
 
 }  // namespace tumblo
