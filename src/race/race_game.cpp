@@ -281,13 +281,14 @@ void RaceGame::begin() {
   }
 }
 
-RunControls RaceGame::_poll_controls() const {
+RunControls RaceGame::_poll_controls() {
   RunControls c;
   if (controls) {
     c = controls();
   } else if (input) {
     c.axis = input->axis("left", "right");
     c.jump_held = input->is_action_pressed("jump");
+    c.jump_pressed = input->is_action_just_pressed("jump");
   }
   for (const auto& [id, pad] : touch) {
     if (pad == "left") c.axis -= 1;
@@ -315,6 +316,7 @@ void RaceGame::physics_process(double dt) {
     _save();
   }
   RunControls c = _poll_controls();
+  if (c.jump_pressed) _request_player_jump();
   player->axis = c.axis;
   player->sensitivity = st ? st->sensitivity() : 1.0;
   player->jump_held = c.jump_held;

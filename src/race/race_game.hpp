@@ -49,6 +49,7 @@ struct FloatText {
 struct RunControls {
   double axis = 0;         ///< −1..1 from the keys or the stick.
   bool jump_held = false;  ///< The jump control is held.
+  bool jump_pressed = false;  ///< The jump control went down in this step (a jump request).
 };
 
 /// The classic art of a run (backdrop, parallax, scenery, skyline, pit band): the art steps of
@@ -231,7 +232,7 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   void _check_checkpoints();
   void _check_finish();
   void _float_text(engine::Vec2 p, std::string text, engine::Color color);
-  RunControls _poll_controls() const;
+  RunControls _poll_controls();
 
   std::vector<LevelPlatform*> _platforms;
   std::vector<CollectibleScene*> _collectibles;
