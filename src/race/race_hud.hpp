@@ -66,9 +66,22 @@ class RaceHud : public engine::Node2D {
   /// Wallet coins read by the last refresh.
   int64_t coins = 0;
 
+  /// One drawn touch pad: its action, centre and width in screen px, held state and ripple.
+  struct TouchPad {
+    std::string action;  ///< "left", "right" or "jump".
+    engine::Vec2 centre; ///< Screen px.
+    double width = 0;    ///< Diameter, px.
+    bool held = false;   ///< A touch holds it.
+    double press_t = 1;  ///< Ripple progress 0-1 (1: none).
+  };
+  /// The pads in the order left, right, jump (laid out by layout_controls).
+  const std::vector<TouchPad>& pads() const { return _pads; }
+
   void process(double dt) override;
+  void draw() override;
 
  private:
+  std::vector<TouchPad> _pads;
   double _count = -1;
   double _count_total = 0;
   std::string _countdown_text;
