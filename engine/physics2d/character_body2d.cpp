@@ -67,7 +67,7 @@ Vec2 CharacterBody2D::ride(Vec2 origin, double dt) {
   if (_floor_body->body_kind() == BodyKind::Static)
     delta = static_cast<StaticBody2D*>(_floor_body)->surface_velocity * dt;
   else
-    delta = _floor_body->global_position() - _floor_ref;
+    delta = _floor_body->physics_position() - _floor_ref;
   if (delta.length_squared() <= 0) return origin;
   // The floor itself is left out: it may already have moved into the rider.
   MotionHit h = space()->sweep_body(*this, origin, delta, safe_margin, _floor_body);
@@ -99,15 +99,18 @@ bool CharacterBody2D::move_and_slide(double dt) {
   _wall_normal = Vec2();
   _floor_normal = up_direction;
   _floor_body = nullptr;
-  Vec2 start = global_position();
+  if (!space()) refresh_parent();
+  Vec2 start = physics_position();
   Vec2 origin = start;
   if (!space()) {
     origin += velocity * dt;
-    set_global_position(origin);
+    set_physics_position(origin);
     _last_motion = origin - start;
     return false;
   }
 
+  // Nothing else moves during this move: the world's shapes are read once.
+  space()->begin_batch();
   if (was_on_floor && old_floor) {
     if (!old_floor->has_enabled_shape()) {
       was_on_floor = false;
@@ -151,10 +154,11 @@ bool CharacterBody2D::move_and_slide(double dt) {
   // Moving up (a jump, a launch) never sticks to the floor just left.
   if (was_on_floor && !_on_floor && floor_snap_length > 0 && velocity.dot(up_direction) <= 0)
     origin = snap(origin);
+  space()->end_batch();
 
-  set_global_position(origin);
+  set_physics_position(origin);
   _last_motion = origin - start;
-  if (_floor_body) _floor_ref = _floor_body->global_position();
+  if (_floor_body) _floor_ref = _floor_body->physics_position();
   return _collision_count > 0;
 }
 

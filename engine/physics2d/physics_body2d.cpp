@@ -55,8 +55,21 @@ void PhysicsBody2D::set_space(PhysicsSpace* space) {
   }
 }
 
+Transform2D PhysicsBody2D::physics_transform() const {
+  // Bodies are rarely rotated or skewed: skip the trigonometry then.
+  Transform2D local = rotation == 0 && skew == 0 ? Transform2D({scale.x, 0}, {0, scale.y}, position) : local_transform();
+  return _parent_xf.is_translation() ? Transform2D(local.x, local.y, local.origin + _parent_xf.origin) : _parent_xf * local;
+}
+
+void PhysicsBody2D::refresh_parent() {
+  const CanvasItem* p = is_top_level() ? nullptr : parent_item();
+  _parent_xf = p ? p->global_transform() : Transform2D();
+  _parent_inverse = _parent_xf.affine_inverse();
+}
+
 void PhysicsBody2D::reset_interpolation() {
-  _tick_pos = _prev_tick_pos = global_position();
+  refresh_parent();
+  _tick_pos = _prev_tick_pos = physics_position();
 }
 
 void PhysicsBody2D::enter_tree() {
@@ -84,8 +97,9 @@ void PhysicsBody2D::exit_tree() {
 }
 
 void PhysicsBody2D::end_tick(double) {
+  refresh_parent();
   _prev_tick_pos = _tick_pos;
-  _tick_pos = global_position();
+  _tick_pos = physics_position();
 }
 
 StaticBody2D::StaticBody2D(std::string name) : PhysicsBody2D(std::move(name), BodyKind::Static) {}
@@ -95,7 +109,7 @@ AnimatableBody2D::AnimatableBody2D(std::string name)
 
 void AnimatableBody2D::end_tick(double dt) {
   PhysicsBody2D::end_tick(dt);
-  Vec2 p = global_position();
+  Vec2 p = physics_position();
   _velocity = _seen && dt > 0 ? (p - _last_pos) / dt : Vec2();
   _last_pos = p;
   _seen = true;

@@ -53,6 +53,16 @@ class PhysicsBody2D : public Node2D {
   /// World core of shape `i` with the body's origin at `origin` (same basis as now).
   ShapeCore shape_core(int i, const Transform2D& xf) const;
 
+  /// The body's world transform as physics reads it: its own placement over its parent's
+  /// transform as recorded at the last tick end (or entry, or teleport).
+  Transform2D physics_transform() const;
+  /// World position as physics reads it (px).
+  Vec2 physics_position() const { return physics_transform().origin; }
+  /// Moves the body so that its world position becomes `p` (through the recorded parent).
+  void set_physics_position(Vec2 p) { position = _parent_inverse.xform(p); }
+  /// Records the parent's world transform again (after moving the parent within a tick).
+  void refresh_parent();
+
   /// The space this body collides in (null outside one).
   PhysicsSpace* space() const { return _space; }
   /// Puts the body in `space` now (null: take it out); entering the tree keeps an explicit space.
@@ -80,6 +90,8 @@ class PhysicsBody2D : public Node2D {
   bool _explicit_space = false;
   Vec2 _tick_pos;
   Vec2 _prev_tick_pos;
+  Transform2D _parent_xf;
+  Transform2D _parent_inverse;
 };
 
 /// A body that never moves by itself; its surface can carry what stands on it.

@@ -29,6 +29,38 @@ Rect2 swept(Rect2 r, Vec2 motion, double margin) {
 PhysicsSpace::PhysicsSpace() {
   _bodies.reserve(RESERVED_BODIES);
   _switches.reserve(RESERVED_BODIES);
+  _cache.reserve(RESERVED_BODIES);
+}
+
+void PhysicsSpace::begin_batch() {
+  if (_batch_depth++ == 0) snapshot();
+}
+
+void PhysicsSpace::end_batch() {
+  if (_batch_depth > 0) --_batch_depth;
+}
+
+void PhysicsSpace::snapshot() {
+  // Entries keep their order between batches, so an unmoved shape keeps its core.
+  size_t k = 0;
+  for (PhysicsBody2D* b : _bodies) {
+    int count = b->shape_count();
+    if (count == 0) continue;
+    Transform2D xf = b->physics_transform();
+    for (int i = 0; i < count; ++i) {
+      if (b->_shapes[i].disabled) continue;
+      if (k < _cache.size() && _cache[k].body == b && _cache[k].shape == i && _cache[k].xf == xf) {
+        ++k;
+        continue;
+      }
+      Cached c{b, i, b->shape_core(i, xf), {}, xf};
+      c.bounds = c.core.bounds();
+      if (k < _cache.size()) _cache[k] = c;
+      else _cache.push_back(c);
+      ++k;
+    }
+  }
+  _cache.resize(k);
 }
 
 PhysicsSpace::~PhysicsSpace() {
@@ -42,6 +74,7 @@ void PhysicsSpace::add_body(PhysicsBody2D* body) {
 
 void PhysicsSpace::remove_body(PhysicsBody2D* body) {
   std::erase(_bodies, body);
+  std::erase_if(_cache, [body](const Cached& c) { return c.body == body; });
   std::erase(_switches, body);
   for (PhysicsBody2D* b : _bodies)
     if (b->body_kind() == BodyKind::Character) static_cast<CharacterBody2D*>(b)->forget_body(body);
@@ -50,6 +83,8 @@ void PhysicsSpace::remove_body(PhysicsBody2D* body) {
 void PhysicsSpace::queue_switch(PhysicsBody2D* body) { _switches.push_back(body); }
 
 void PhysicsSpace::flush(double dt) {
+  _batch_depth = 0;
+  if (!_switches.empty()) _cache.clear();
   for (PhysicsBody2D* b : _switches)
     for (BodyShape& s : b->_shapes)
       if (s.switching) {
@@ -65,20 +100,28 @@ template <class Fn>
 void PhysicsSpace::for_each_shape(const Rect2& area, uint32_t mask, const PhysicsBody2D* self,
                                   const PhysicsBody2D* skip, std::span<PhysicsBody2D* const> exclude,
                                   Fn&& fn) const {
+  auto touches = [&area](const Rect2& bounds) {
+    // Touching edges count: a resting shape sits exactly one margin away.
+    return !(bounds.position.x > area.end().x || area.position.x > bounds.end().x ||
+             bounds.position.y > area.end().y || area.position.y > bounds.end().y);
+  };
+  if (_batch_depth > 0) {
+    for (const Cached& c : _cache) {
+      PhysicsBody2D* b = c.body;
+      if (b == self || b == skip || !(b->collision_layer & mask) || excluded(exclude, b)) continue;
+      if (touches(c.bounds)) fn(b, c.shape, c.core);
+    }
+    return;
+  }
   for (PhysicsBody2D* b : _bodies) {
     if (b == self || b == skip || !(b->collision_layer & mask) || excluded(exclude, b)) continue;
     int count = b->shape_count();
     if (count == 0) continue;
-    Transform2D xf = b->global_transform();
+    Transform2D xf = b->physics_transform();
     for (int i = 0; i < count; ++i) {
       if (b->_shapes[i].disabled) continue;
       ShapeCore core = b->shape_core(i, xf);
-      Rect2 bounds = core.bounds();
-      // Touching edges count: a resting shape sits exactly one margin away.
-      if (bounds.position.x > area.end().x || area.position.x > bounds.end().x ||
-          bounds.position.y > area.end().y || area.position.y > bounds.end().y)
-        continue;
-      fn(b, i, core);
+      if (touches(core.bounds())) fn(b, i, core);
     }
   }
 }
@@ -86,7 +129,7 @@ void PhysicsSpace::for_each_shape(const Rect2& area, uint32_t mask, const Physic
 MotionHit PhysicsSpace::sweep_body(const PhysicsBody2D& mover, Vec2 origin, Vec2 motion, double margin,
                                    const PhysicsBody2D* skip) const {
   MotionHit best;
-  Transform2D xf = mover.global_transform();
+  Transform2D xf = mover.physics_transform();
   xf.origin = origin;
   for (int s = 0; s < mover.shape_count(); ++s) {
     if (mover.shape_disabled(s)) continue;
@@ -112,7 +155,7 @@ MotionHit PhysicsSpace::sweep_body(const PhysicsBody2D& mover, Vec2 origin, Vec2
 MotionHit PhysicsSpace::deepest_overlap(const PhysicsBody2D& mover, Vec2 origin, const PhysicsBody2D* skip) const {
   MotionHit best;
   best.contact.distance = 0;
-  Transform2D xf = mover.global_transform();
+  Transform2D xf = mover.physics_transform();
   xf.origin = origin;
   for (int s = 0; s < mover.shape_count(); ++s) {
     if (mover.shape_disabled(s)) continue;

@@ -62,6 +62,12 @@ class PhysicsSpace {
   /// Tick ends flushed so far.
   uint64_t ticks() const { return _ticks; }
 
+  /// Freezes the world shapes of every body for the queries until the matching end_batch (for
+  /// the many queries of one move while nothing else moves); batches nest.
+  void begin_batch();
+  /// Ends a batch begun with begin_batch.
+  void end_batch();
+
   /// First body met by the segment `from` → `to` on the `mask` layers, skipping `exclude`.
   RayHit intersect_ray(Vec2 from, Vec2 to, uint32_t mask = 0xffffffffu,
                        std::span<PhysicsBody2D* const> exclude = {}) const;
@@ -85,6 +91,17 @@ class PhysicsSpace {
   void for_each_shape(const Rect2& area, uint32_t mask, const PhysicsBody2D* self,
                       const PhysicsBody2D* skip, std::span<PhysicsBody2D* const> exclude, Fn&& fn) const;
 
+  struct Cached {
+    PhysicsBody2D* body;
+    int shape;
+    ShapeCore core;
+    Rect2 bounds;
+    Transform2D xf;
+  };
+  void snapshot();
+
+  std::vector<Cached> _cache;
+  int _batch_depth = 0;
   std::vector<PhysicsBody2D*> _bodies;
   std::vector<CharacterBody2D*> _characters;
   std::vector<PhysicsBody2D*> _switches;

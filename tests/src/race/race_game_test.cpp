@@ -40,7 +40,9 @@ TEST(RaceGameSetup, ParametersAndEndlessSeed) {
     EXPECT_EQ(g.daily, k.daily) << k.params.dump();
     EXPECT_EQ(g.lives, k.lives) << k.params.dump();
     EXPECT_EQ(gs.data()["endless_runs"].get<int64_t>(), runs + (k.new_run ? 1 : 0)) << k.params.dump();
-    if (!k.new_run) EXPECT_EQ(gs.session_endless_seed, 77) << k.params.dump();
+    if (!k.new_run) {
+      EXPECT_EQ(gs.session_endless_seed, 77) << k.params.dump();
+    }
     EXPECT_TRUE(g.handle_back());
     EXPECT_TRUE(g.has_on_app_paused());
   }

@@ -101,7 +101,9 @@ TEST(RaceScriptParse, RejectsMalformedScripts) {
   for (const Case& k : cases) {
     auto s = RaceScript::parse(Json::parse(k.text));
     EXPECT_EQ(s.has_value(), k.ok) << k.text;
-    if (s) EXPECT_EQ(s->steps().size(), k.steps);
+    if (s) {
+      EXPECT_EQ(s->steps().size(), k.steps);
+    }
   }
   auto s = RaceScript::parse(Json::parse("[[250,1,1]]"));
   RunControls c = s->next();
