@@ -13,6 +13,7 @@
 #include "src/data/data_db.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/level_platform.hpp"
+#include "src/race/level_trap.hpp"
 #include "src/race/race_hud.hpp"
 #include "src/race/ruvu_player.hpp"
 #include "src/services/audio_hub.hpp"
@@ -154,6 +155,15 @@ void RaceGame::_build_level() {
     _platforms.push_back(world->add_child(std::move(plat)));
   }
   _spawn_player();
+
+  if (current.contains("traps") && current["traps"].is_array()) {
+    for (const engine::Json& rec : current["traps"]) {
+      if (!rec.is_object()) continue;
+      auto trap = std::make_unique<LevelTrap>("Trap");
+      trap->configure(rec, this);
+      trap_nodes.push_back(world->add_child(std::move(trap)));
+    }
+  }
 
   const engine::Json* picked = nullptr;
   const engine::Json* token_picked = nullptr;
@@ -439,6 +449,9 @@ void RaceGame::pickup(const std::string& kind, int index, engine::Vec2 point) {
 }
 
 void RaceGame::pickup_token(int index, engine::Vec2 point) {
+  // The token frees itself after its fade: forget it now.
+  std::erase_if(_tokens, [index](TokenPickup* tk) { return tk->index == index; });
+  ++tokens_taken;
   engine::SceneTree* t = tree();
   if (GameState* gs = t ? GameState::get(*t) : nullptr) {
     engine::Json& d = gs->data();

@@ -125,6 +125,7 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   int stars = 0;                            ///< Stars taken in this run.
   int lives = MAX_LIVES;                    ///< Lives left.
   int run_deaths = 0;                       ///< Deaths in this run.
+  int tokens_taken = 0;                     ///< Bonus tokens taken in this run.
   bool replay_run = false;                  ///< A classic level that already has stars.
   std::set<int> replay_coins;               ///< Coins taken in a replay, paid at the finish.
   engine::Vec2 checkpoint;                  ///< The respawn point.
@@ -206,7 +207,7 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   const std::vector<LevelPlatform*>& platforms() const { return _platforms; }
   /// Every coin and star built.
   const std::vector<CollectibleScene*>& collectibles() const { return _collectibles; }
-  /// Every token built.
+  /// Every token built and not yet taken.
   const std::vector<TokenPickup*>& tokens() const { return _tokens; }
 
   void enter_tree() override;

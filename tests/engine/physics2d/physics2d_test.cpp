@@ -345,6 +345,7 @@ TEST(PhysicsSpaceTick, TreeHookFlushesAndInterpolationResets) {
   lift->reset_interpolation();
   EXPECT_EQ(lift->interpolated_position(0.3), Vec2(500, 500));
   EXPECT_EQ(lift->visual_offset(0.7), Vec2());
+  m->free_now();
   w.world->free_now();
   w.tree.advance(0.1);  // the hook is gone with its world
 }

@@ -74,24 +74,24 @@ TEST(RaceGamePlaythrough, LevelZeroByScriptPaysAndSaves) {
   EXPECT_EQ(saved["stars"]["1"].get<int>(), o.json["stars"].get<int>());
   EXPECT_NEAR(saved["best_times"]["1"].get<double>(), shell.race->elapsed, 1e-9);
   EXPECT_EQ(saved["unlocked"].get<int>(), 2);
-  EXPECT_EQ(saved["coins"].get<int64_t>(), start_coins + o.coins_taken + 45);
+  EXPECT_EQ(saved["coins"].get<int64_t>(), start_coins + o.coins_taken + 10 * shell.race->tokens_taken + 45);
   EXPECT_EQ(saved["picked"].size(), static_cast<size_t>(o.coins_taken));
 }
 
 TEST(RaceGamePlaythrough, EndlessStageOfFixedSeedReplays) {
   RaceShell shell;
-  shell.game().session_endless_seed = 42;
+  shell.game().session_endless_seed = 2026;
   shell.show("race", Json{{"level", 1000}, {"lives", 3}});
   ASSERT_NE(shell.race, nullptr);
   int64_t start_coins = shell.coins();
-  auto script = RaceScript::load(fixture("endless_seed42_script.json"));
+  auto script = RaceScript::load(fixture("endless_seed2026_script.json"));
   ASSERT_TRUE(script.has_value());
   Outcome o = play(shell, *script);
-  keep("endless_seed42", o.json);
+  keep("endless_seed2026", o.json);
   ASSERT_TRUE(o.json["finished"].get<bool>());
-  EXPECT_EQ(o.json, golden("endless_seed42"));
-  // 1 a coin at once and 20 + 3 × 1 for stage 1.
-  EXPECT_EQ(shell.coins(), start_coins + o.coins_taken + 23);
+  EXPECT_EQ(o.json, golden("endless_seed2026"));
+  // 1 a coin and 10 a token at once, and 20 + 3 × 1 for stage 1.
+  EXPECT_EQ(shell.coins(), start_coins + o.coins_taken + 10 * shell.race->tokens_taken + 23);
 }
 
 TEST(RaceScriptParse, RejectsMalformedScripts) {
