@@ -74,7 +74,8 @@ TEST(RaceGamePlaythrough, LevelZeroByScriptPaysAndSaves) {
   EXPECT_EQ(saved["stars"]["1"].get<int>(), o.json["stars"].get<int>());
   EXPECT_NEAR(saved["best_times"]["1"].get<double>(), shell.race->elapsed, 1e-9);
   EXPECT_EQ(saved["unlocked"].get<int>(), 2);
-  EXPECT_EQ(saved["coins"].get<int64_t>(), start_coins + o.coins_taken + 10 * shell.race->tokens_taken + 45);
+  EXPECT_EQ(saved["coins"].get<int64_t>(),
+            start_coins + o.coins_taken + 10 * shell.race->tokens_taken + 5 * saved["stomps"].get<int64_t>() + 45);
   EXPECT_EQ(saved["picked"].size(), static_cast<size_t>(o.coins_taken));
 }
 
@@ -90,8 +91,10 @@ TEST(RaceGamePlaythrough, EndlessStageOfFixedSeedReplays) {
   keep("endless_seed2026", o.json);
   ASSERT_TRUE(o.json["finished"].get<bool>());
   EXPECT_EQ(o.json, golden("endless_seed2026"));
-  // 1 a coin and 10 a token at once, and 20 + 3 × 1 for stage 1.
-  EXPECT_EQ(shell.coins(), start_coins + o.coins_taken + 10 * shell.race->tokens_taken + 23);
+  // 1 a coin and 10 a token at once, and what the finish reports.
+  int64_t stomps = shell.game().data()["stomps"].get<int64_t>();
+  EXPECT_GT(stomps, 0);  // the stage's disguised enemies were landed on
+  EXPECT_EQ(shell.coins(), start_coins + o.coins_taken + 10 * shell.race->tokens_taken + 5 * stomps + 23);
 }
 
 TEST(RaceScriptParse, RejectsMalformedScripts) {
