@@ -12,6 +12,7 @@
 #include "src/app/router.hpp"
 #include "src/data/data_db.hpp"
 #include "src/race/collectible_scene.hpp"
+#include "src/race/feedback.hpp"
 #include "src/race/level_platform.hpp"
 #include "src/race/level_trap.hpp"
 #include "src/race/race_hud.hpp"
@@ -23,6 +24,19 @@
 namespace tumblo {
 
 namespace {
+
+// The stamp layer: every particle record with a shape, above the level pieces.
+class StampLayer : public engine::Node2D {
+ public:
+  StampLayer(RaceGame* game) : Node2D("Stamps"), _game(game) { z_index = 11; }
+  void draw() override {
+    for (const ParticleRecord& r : _game->particles)
+      if (r.shape >= 0) Feedback::draw(*this, r);
+  }
+
+ private:
+  RaceGame* _game;
+};
 
 // Platform accent by world.
 constexpr std::string_view PALETTE[5] = {"72d65f", "ffc845", "a98bff", "ff8b5c", "ff86b6"};
@@ -92,6 +106,7 @@ void RaceGame::enter_tree() {
   backdrop_layer->layer = -1;
   depot = backdrop_layer->make_child<engine::Node>("Depot");
   world = make_child<engine::Node2D>("World");
+  _stamps = add_child(std::make_unique<StampLayer>(this));
   world_camera = make_child<engine::Camera2D>("Camera");
   world_camera->zoom = engine::Vec2(GAMEPLAY_ZOOM, GAMEPLAY_ZOOM);
   auto* hud_layer = make_child<engine::CanvasLayer>("HudLayer");
@@ -647,11 +662,14 @@ void RaceGame::burst(engine::Vec2 point, engine::Color color, int amount) {
 }
 
 void RaceGame::_feedback(engine::Vec2 point, FeedbackEvent event) {
-  (void)point;
   int cap = feedback_level <= 0 ? STAMP_CAP_MINIMAL : STAMP_CAP;
   int room = std::min(_free_room(), std::max(0, cap - static_cast<int>(particles.size())));
-  (void)room;
   feedback_log.push_back(event);
+  engine::SceneTree* t = tree();
+  Settings* st = t ? Settings::get(*t) : nullptr;
+  bool motion = st ? !st->reduced_motion() : true;
+  Feedback::emit(particles, point, event, feedback_level, room, motion);
+  if (_stamps) _stamps->queue_redraw();
 }
 
 void RaceGame::_float_text(engine::Vec2 p, std::string text, engine::Color color) {
@@ -672,6 +690,7 @@ void RaceGame::toast(const std::string& message, double duration) {
 
 void RaceGame::process(double dt) {
   if (!player) return;
+  if (input && is_live() && input->is_action_just_pressed("pause")) pause_game();
   engine::SceneTree* t = tree();
   Settings* st = t ? Settings::get(*t) : nullptr;
   if (playing && !paused) {
@@ -696,6 +715,7 @@ void RaceGame::process(double dt) {
       r.life -= dt;
       if (r.life <= 0) particles.erase(particles.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    _stamps->queue_redraw();
   }
   queue_redraw();
 }

@@ -35,7 +35,10 @@ struct ParticleRecord {
   double life = 0;        ///< Time left; dropped at 0.
   engine::Color color;    ///< Tint.
   double gravity = 260;   ///< Fall acceleration (px/s²).
-  int shape = -1;         ///< Stamp shape, −1 for a plain dot.
+  int shape = -1;         ///< Stamp shape (Feedback), −1 for a plain dot.
+  double duration = 0;    ///< A stamp's life at birth (s).
+  double radius = 0;      ///< A stamp's base half-size (px).
+  bool motion = false;    ///< A stamp fades and scales.
 };
 
 /// A text floating up from a point of the world (a pickup's or a stomp's).
@@ -235,6 +238,7 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   void _float_text(engine::Vec2 p, std::string text, engine::Color color);
   RunControls _poll_controls();
 
+  engine::Node2D* _stamps = nullptr;
   std::vector<LevelPlatform*> _platforms;
   std::vector<CollectibleScene*> _collectibles;
   std::vector<TokenPickup*> _tokens;

@@ -12,6 +12,7 @@
 #include "engine/render/gl_render_device.hpp"
 #include "src/data/data_db.hpp"
 #include "src/race/collectible_scene.hpp"
+#include "src/race/feedback.hpp"
 #include "tests/src/race/race_fixture.hpp"
 
 namespace tumblo::test {
@@ -111,6 +112,33 @@ TEST(RaceRender, BossGatePurpleThenLime) {
   r.steps(1);
   ASSERT_TRUE(r.shot("gate_open"));
   EXPECT_TRUE(r.has_color(arc_top, 4, Color::hex("f3cb7c"), 0.08));
+}
+
+TEST(RaceRender, EveryStamp) {
+  RaceRender r(Json{{"level", 0}});
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  r.start();
+  r.steps(10);
+  if (!Feedback::atlas()) GTEST_SKIP() << "no feedback atlas in the asset tree";
+  RaceGame* g = r.race;
+  g->particles.clear();
+  Vec2 centre = g->world_camera->view_center(Vec2(1280, 720));
+  for (int e = 0; e <= static_cast<int>(FeedbackEvent::CLEAR); ++e) {
+    Vec2 at = centre + Vec2(-240 + 80 * e, -60);
+    Feedback::emit(g->particles, at, static_cast<FeedbackEvent>(e), 2, 28, true);
+  }
+  dynamic_cast<engine::CanvasItem*>(g->find("Stamps"))->queue_redraw();
+  ASSERT_TRUE(r.shot("stamps"));
+  for (const ParticleRecord& p : g->particles) {
+    if (p.shape != Feedback::PUFF) continue;  // the puffs' soft centres show their tint
+    Color want = p.color;
+    EXPECT_TRUE(r.has_color(r.screen(p.p), 3, want, 0.35)) << p.p.x;
+  }
+  // A coin ring (drawn from the opening cell at birth) round its point.
+  bool ring = false;
+  Vec2 coin = r.screen(centre + Vec2(-240 + 80 * 2, -60));
+  for (int dx = -30; dx <= 30 && !ring; ++dx) ring = r.has_color(coin + Vec2(dx, 0), 0, Color::hex("ffd16e"), 0.3);
+  EXPECT_TRUE(ring);
 }
 
 }  // namespace
