@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/math/math_util.hpp"
 #include "src/race/race_game.hpp"
@@ -34,6 +35,12 @@ constexpr const char* TOAST_COIN = "Koinnya ternyata sakelar duri. Lihat kilatan
 constexpr const char* TOAST_REVEAL = "Diam sebentar… pijakan rahasianya muncul!";
 constexpr const char* TOAST_SECRET = "Lorong rahasia! Koin bonus menunggu di atas.";
 constexpr const char* TOAST_TELEPORT = "Jalan pintas… atau jalan pulang?";
+constexpr const char* MSG_BOSS_BODY = "Pijak kepala raja saat ia melayang rendah.";
+constexpr const char* MSG_BOSS_STRIKE = "Cahaya merah menandai serangan berikutnya.";
+constexpr const char* TOAST_BOSS_HIT = "Raja Troll: %d / 3";
+constexpr const char* TOAST_BOSS_DOWN = "Mahkotanya jatuh. Gerbang terbuka!";
+constexpr double BOSS_GUARD = 1.2;
+constexpr double BOSS_BOUNCE = -700;
 
 // Timings (s) and motions (px, px/s).
 constexpr double SPIKE_HOT = 0.85;
@@ -216,6 +223,47 @@ void LevelTrap::step_enemy(double dt, const engine::Rect2& box, engine::Vec2 fee
   }
 }
 
+engine::Rect2 LevelTrap::boss_zone(int i) const {
+  return engine::Rect2(origin.x - 170 + 130 * i, 530, 65, 30);
+}
+
+void LevelTrap::step_boss(const engine::Rect2& box) {
+  if (hp <= 0) return;
+  RuvuPlayer* p = game->player;
+  position = origin + engine::Vec2(34 * std::sin(0.8 * t), 25 * std::sin(1.5 * t));
+  engine::Vec2 c = position;
+  engine::Rect2 head(c.x - 45, c.y - 44, 90, 22), body(c.x - 42, c.y - 33, 84, 74);
+  if (invincible == 0 && meets(box, head) && p->velocity.y > 70) {
+    hp -= 1;
+    game->stomp(c);
+    invincible = BOSS_GUARD;
+    p->velocity.y = BOSS_BOUNCE;
+    game->burst(c, engine::Color::hex("d7ff45"));
+    game->sound("boss");
+    char text[48];
+    std::snprintf(text, sizeof text, TOAST_BOSS_HIT, hp);
+    game->toast(text);
+    if (hp <= 0) {
+      game->boss_defeated = true;
+      game->toast(TOAST_BOSS_DOWN);
+    }
+    return;
+  }
+  if (invincible == 0 && meets(box, body)) {
+    kill(MSG_BOSS_BODY);
+    return;
+  }
+  double period = 2.7 - 0.3 * (3 - hp);
+  double cyc = engine::fposmod(t, period);
+  warning = cyc < 0.7;
+  if (cyc >= 0.7 && cyc < 1.1)
+    for (int i = 0; i <= 3 - hp && i < 3; ++i)
+      if (meets(box, boss_zone(i))) {
+        kill(MSG_BOSS_STRIKE);
+        return;
+      }
+}
+
 void LevelTrap::physics_process(double dt) {
   if (!game || !game->playing || game->paused || !game->player || game->player->frozen) return;
   RuvuPlayer* p = game->player;
@@ -313,6 +361,8 @@ void LevelTrap::physics_process(double dt) {
       if (!warning && meets(box, rect())) kill(MSG_WALL);
       if (phase > WALL_CYCLE) reset();
     }
+  } else if (kind == "boss") {
+    step_boss(box);
   } else if (kind == "timed_door") {
     double c = engine::fposmod(t, DOOR_CYCLE);
     spent = c < DOOR_OPEN;
@@ -450,6 +500,28 @@ void LevelTrap::draw() {
     const std::array<Vec2, 3> tri = {Vec2(w - 16, h), Vec2(w - 7, 0), Vec2(w + 2, h)};
     draw_colored_polygon(tri, Color::hex("ff718b"));
     if (warning) warn_sign(Vec2(w / 2, -14));
+  } else if (kind == "boss") {
+    if (hp <= 0) return;
+    Color k = invincible > 0 ? Color(1, 1, 1, 1) : Color::hex("b791ff");
+    Color glow = k;
+    glow.a = 0.07;
+    draw_circle(Vec2(), 60, glow);
+    box(engine::Rect2(-43, -35, 86, 75), Color::hex("383052"));
+    const std::array<Vec2, 7> crown = {Vec2(-36, -32), Vec2(-43, -63), Vec2(-13, -40), Vec2(0, -65),
+                                       Vec2(15, -40),  Vec2(42, -63),  Vec2(36, -32)};
+    draw_colored_polygon(crown, Color::hex("ffd369"));
+    draw_circle(Vec2(-17, -6), 6, k);
+    draw_circle(Vec2(17, -6), 6, k);
+    draw_arc(Vec2(0, 9), 15, 0.1, engine::PI - 0.1, 12, Color::hex("ff718b"), 4);
+    for (int i = 0; i < 3; ++i) draw_circle(Vec2(-20 + 20 * i, -83), 5, Color::hex(i < hp ? "d7ff45" : "45415e"));
+    double period = 2.7 - 0.3 * (3 - hp);
+    double cyc = engine::fposmod(t, period);
+    for (int i = 0; i <= 3 - hp && i < 3; ++i) {
+      engine::Rect2 z = boss_zone(i);
+      Vec2 local = z.position - position;
+      if (warning) box(engine::Rect2(local.x, 548 - position.y, 65, 12), Color::hex("ff718b"));
+      else if (cyc >= 0.7 && cyc < 1.1) spikes(engine::Rect2(local, z.size), true, Color::hex("ff718b"));
+    }
   } else if (kind == "timed_door") {
     Color c = spent ? Color::hex("95ffb7") : Color::hex("ff718b");
     Color fill = c;

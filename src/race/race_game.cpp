@@ -179,6 +179,12 @@ void RaceGame::_build_level() {
       trap_nodes.push_back(world->add_child(std::move(trap)));
     }
   }
+  if (!boss_defeated) {
+    engine::Vec2 f = level_point(current, "finish");
+    auto boss = std::make_unique<LevelTrap>("Boss");
+    boss->configure({{"kind", "boss"}, {"x", f.x - 220}, {"y", 450}, {"w", 90}, {"h", 90}}, this);
+    trap_nodes.push_back(world->add_child(std::move(boss)));
+  }
 
   const engine::Json* picked = nullptr;
   const engine::Json* token_picked = nullptr;

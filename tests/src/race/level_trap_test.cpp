@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/data/data_db.hpp"
 #include "src/race/level_trap.hpp"
 #include "tests/src/race/race_fixture.hpp"
 
@@ -193,6 +194,90 @@ TEST(LevelTrapReset, RespawnPutsEveryTrapBack) {
   r.race->kill_player("x");
   r.steps(30);
   EXPECT_FALSE(r.trap->armed || r.trap->position.x != 300);
+}
+
+}  // namespace
+}  // namespace tumblo::test
+
+namespace tumblo::test {
+namespace {
+
+int first_boss_level() {
+  RaceShell probe;
+  DataDB* db = DataDB::get(probe.tree);
+  for (int i = 0; i < db->level_count(); ++i)
+    if (LevelRef l = db->get_level(i); l && level_is_boss(*l)) return i;
+  return -1;
+}
+
+LevelTrap* boss_of(RaceGame* g) {
+  for (RacePiece* p : g->trap_nodes)
+    if (p->piece_kind() == "boss") return dynamic_cast<LevelTrap*>(p);
+  return nullptr;
+}
+
+TEST(LevelTrapBoss, ThreeHeadLandingsOpenTheGate) {
+  int index = first_boss_level();
+  ASSERT_GE(index, 0);
+  RaceShell shell(Json{{"level", index}});
+  shell.start();
+  RaceGame* g = shell.race;
+  LevelTrap* boss = boss_of(g);
+  ASSERT_NE(boss, nullptr);
+  EXPECT_FALSE(g->boss_defeated);
+  EXPECT_EQ(boss->origin, Vec2(level_point(g->current, "finish").x - 220, 450));
+  int64_t before = shell.coins();
+  for (int hit = 1; hit <= 3; ++hit) {
+    shell.steps(80);  // past the protection
+    Vec2 c = boss->position;
+    shell.place(Vec2(c.x, c.y - 36));
+    g->player->velocity.y = 300;
+    shell.steps(1);
+    EXPECT_EQ(boss->hp, 3 - hit) << hit;
+    EXPECT_LT(g->player->velocity.y, -600);
+  }
+  EXPECT_TRUE(g->boss_defeated);
+  EXPECT_EQ(g->hud->toast_log().back(), "Mahkotanya jatuh. Gerbang terbuka!");
+  EXPECT_EQ(g->hud->toast_log()[g->hud->toast_log().size() - 2], "Raja Troll: 0 / 3");
+  EXPECT_EQ(shell.coins(), before + 15);
+  EXPECT_EQ(g->run_deaths, 0);
+  // A death after the win keeps the boss beaten.
+  g->kill_player("x");
+  shell.steps(30);
+  EXPECT_EQ(boss->hp, 0);
+}
+
+TEST(LevelTrapBoss, BodyAndGroundStrikes) {
+  int index = first_boss_level();
+  ASSERT_GE(index, 0);
+  {
+    RaceShell shell(Json{{"level", index}});
+    shell.start();
+    LevelTrap* boss = boss_of(shell.race);
+    ASSERT_NE(boss, nullptr);
+    // Rising into the boss does not hurt it and the body kills.
+    Vec2 c = boss->position;
+    shell.place(Vec2(c.x, c.y + 30));
+    shell.race->player->velocity.y = -300;
+    shell.steps(1);
+    EXPECT_EQ(boss->hp, 3);
+    EXPECT_EQ(shell.race->run_deaths, 1);
+    EXPECT_EQ(shell.race->hud->toast_log().back(), "Pijak kepala raja saat ia melayang rendah.");
+  }
+  {
+    RaceShell shell(Json{{"level", index}});
+    shell.start();
+    LevelTrap* boss = boss_of(shell.race);
+    // The first strike zone is live 0.7-1.1 s into each 2.7 s at full health.
+    boss->reset();
+    shell.place(Vec2(boss->origin.x - 170 + 32, 560));
+    shell.steps(36);  // 0.6 s: warning
+    EXPECT_TRUE(boss->warning);
+    EXPECT_EQ(shell.race->run_deaths, 0);
+    shell.steps(12);
+    EXPECT_EQ(shell.race->run_deaths, 1);
+    EXPECT_EQ(shell.race->hud->toast_log().back(), "Cahaya merah menandai serangan berikutnya.");
+  }
 }
 
 }  // namespace
