@@ -114,6 +114,33 @@ TEST(RaceRender, BossGatePurpleThenLime) {
   EXPECT_TRUE(r.has_color(arc_top, 4, Color::hex("f3cb7c"), 0.08));
 }
 
+TEST(RaceRender, TheTrollKing) {
+  int index = -1;
+  {
+    RaceShell probe;
+    DataDB* db = DataDB::get(probe.tree);
+    for (int i = 0; i < db->level_count() && index < 0; ++i)
+      if (LevelRef l = db->get_level(i); l && level_is_boss(*l)) index = i;
+  }
+  ASSERT_GE(index, 0);
+  RaceRender r(Json{{"level", index}});
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  r.start();
+  Vec2 f = level_point(r.race->current, "finish");
+  r.place(f - Vec2(420, 0));
+  r.steps(100);
+  r.race->world_camera->position = f - Vec2(200, 100);
+  ASSERT_TRUE(r.shot("boss"));
+  Vec2 boss = f - Vec2(220, 0);
+  bool crown = false, locked = false;
+  for (int dx = -40; dx <= 40 && !crown; dx += 2)
+    for (int dy = -40; dy <= 40 && !crown; dy += 2)
+      crown = r.has_color(r.screen(Vec2(boss.x + dx, 450 - 50 + dy)), 0, Color::hex("ffd369"), 0.06);
+  locked = r.has_color(r.screen(f - Vec2(0, 88)), 4, Color::hex("b18cf6"), 0.08);
+  EXPECT_TRUE(crown);
+  EXPECT_TRUE(locked);
+}
+
 TEST(RaceRender, EveryStamp) {
   RaceRender r(Json{{"level", 0}});
   if (!r.device) GTEST_SKIP() << "no GL context";
