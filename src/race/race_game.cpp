@@ -13,6 +13,7 @@
 #include "src/data/data_db.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/feedback.hpp"
+#include "src/race/level_objective.hpp"
 #include "src/race/level_platform.hpp"
 #include "src/race/level_trap.hpp"
 #include "src/race/race_hud.hpp"
@@ -171,6 +172,12 @@ void RaceGame::_build_level() {
   }
   _spawn_player();
 
+  if (current.contains("objective") && current["objective"].is_object()) {
+    auto obj = std::make_unique<LevelObjective>("Objective");
+    obj->game = this;
+    obj->data = current["objective"];
+    objective = world->add_child(std::move(obj));
+  }
   if (current.contains("traps") && current["traps"].is_array()) {
     for (const engine::Json& rec : current["traps"]) {
       if (!rec.is_object()) continue;
@@ -391,7 +398,12 @@ void RaceGame::_check_finish() {
   if (finished || !level_has_point(current, "finish") || player->frozen) return;
   engine::Vec2 f = level_point(current, "finish");
   if (player->global_position().distance_to(f) >= REACH) return;
-  if (boss_defeated) {
+  if (objective && !objective->is_open()) {
+    if (_toast_cool == 0) {
+      toast(GATE_OBJECTIVE + objective->status(), 3.0);
+      _toast_cool = TOAST_COOL;
+    }
+  } else if (boss_defeated) {
     complete_level();
   } else if (_toast_cool == 0) {
     toast(GATE_LOCKED, 3.2);

@@ -23,6 +23,7 @@ class Input;
 namespace tumblo {
 
 class CollectibleScene;
+class LevelObjective;
 class LevelPlatform;
 class RaceHud;
 class RuvuPlayer;
@@ -119,6 +120,7 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   engine::Node* depot = nullptr;            ///< The texture depot ("Depot").
   std::vector<RacePiece*> trap_nodes;       ///< Every trap, the boss included.
   std::vector<RacePiece*> encounter_nodes;  ///< Every encounter.
+  LevelObjective* objective = nullptr;      ///< The gate objective, or null.
   bool boss_defeated = true;                ///< False while a boss guards the finish.
   std::vector<ParticleRecord> particles;    ///< Burst dots and stamps.
   std::vector<FloatText> floats;            ///< Float texts made so far.
