@@ -16,7 +16,9 @@ namespace {
 constexpr const char* OPEN_TOAST = "Gerbang terbuka!";
 constexpr double STATUS_TOAST_TIME = 2.3;
 
-engine::Color darker(engine::Color c, double k) { return engine::Color(c.r * (1 - k), c.g * (1 - k), c.b * (1 - k), c.a); }
+engine::Color darker(engine::Color c, double k) {
+  return engine::Color(c.r * (1 - k), c.g * (1 - k), c.b * (1 - k), c.a);
+}
 
 }  // namespace
 
@@ -27,7 +29,8 @@ void LevelObjective::enter_tree() {
   if (!_points.empty() || !activated.empty()) return;
   _points = level_points(data, "points");
   _pad = data.value("mode", std::string()) == "pad";
-  _hold = data.contains("hold") && data["hold"].is_number() ? data["hold"].get<double>() : DEFAULT_HOLD;
+  _hold =
+      data.contains("hold") && data["hold"].is_number() ? data["hold"].get<double>() : DEFAULT_HOLD;
   _world = game ? std::clamp(level_world(game->current), 0, 4) : 0;
   activated.assign(_points.size(), false);
   charge.assign(_points.size(), 0.0);
@@ -39,7 +42,8 @@ bool LevelObjective::is_open() const {
 
 std::string LevelObjective::status() const {
   int on = static_cast<int>(std::count(activated.begin(), activated.end(), true));
-  std::string label = data.contains("label") && data["label"].is_string() ? data["label"].get<std::string>() : "";
+  std::string label =
+      data.contains("label") && data["label"].is_string() ? data["label"].get<std::string>() : "";
   return label + " " + std::to_string(on) + "/" + std::to_string(activated.size());
 }
 
@@ -99,7 +103,8 @@ void LevelObjective::draw() {
         draw_line(f + Vec2(1, 0), f + Vec2(14, 0), c, 3);
         draw_line(f + Vec2(10, 0), f + Vec2(10, 5), c, 3);
       } else {
-        const std::array<Vec2, 4> diamond = {f + Vec2(0, -8), f + Vec2(7, 0), f + Vec2(0, 8), f + Vec2(-7, 0)};
+        const std::array<Vec2, 4> diamond = {f + Vec2(0, -8), f + Vec2(7, 0), f + Vec2(0, 8),
+                                             f + Vec2(-7, 0)};
         draw_colored_polygon(diamond, c);
       }
     }

@@ -25,7 +25,10 @@ struct ObjectiveRun : RaceShell {
 };
 
 TEST(LevelObjectiveRunes, TouchActivatesAndTheLastOpensTheGate) {
-  ObjectiveRun r(Json{{"mode", "rune"}, {"points", {{200, 520}, {300, 520}, {400, 520}}}, {"hold", 0.01}, {"label", "Segel"}});
+  ObjectiveRun r(Json{{"mode", "rune"},
+                      {"points", {{200, 520}, {300, 520}, {400, 520}}},
+                      {"hold", 0.01},
+                      {"label", "Segel"}});
   EXPECT_EQ(r.obj->status(), "Segel 0/3");
   EXPECT_FALSE(r.obj->is_open());
   r.place(Vec2(200, 560));
@@ -50,7 +53,8 @@ TEST(LevelObjectiveRunes, TouchActivatesAndTheLastOpensTheGate) {
 }
 
 TEST(LevelObjectivePads, HoldDrainAndNoChargeInTheAir) {
-  ObjectiveRun r(Json{{"mode", "pad"}, {"points", {{300, 560}}}, {"hold", 0.12}, {"label", "Pelat"}});
+  ObjectiveRun r(
+      Json{{"mode", "pad"}, {"points", {{300, 560}}}, {"hold", 0.12}, {"label", "Pelat"}});
   r.place(Vec2(300, 560));
   r.steps(6);  // 0.1 s standing (the first step reads the floor of the last slide)
   EXPECT_FALSE(r.obj->activated[0]);

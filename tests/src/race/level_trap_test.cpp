@@ -28,11 +28,17 @@ struct TrapRun : RaceShell {
 };
 
 TEST(LevelTrapSpikes, WarnBurnAndRearm) {
-  struct Case { Json record; double runner_x; bool dies; };
+  struct Case {
+    Json record;
+    double runner_x;
+    bool dies;
+  };
   const Case cases[] = {
       {Json{{"kind", "hidden_spike"}, {"x", 300}, {"y", 528}, {"w", 64}, {"h", 32}}, 330, true},
-      {Json{{"kind", "hidden_spike"}, {"x", 300}, {"y", 528}}, 250, false},  // near but off the band
-      {Json{{"kind", "no_such_kind"}, {"x", 300}, {"y", 528}}, 330, true},   // unknown kinds are spikes
+      {Json{{"kind", "hidden_spike"}, {"x", 300}, {"y", 528}}, 250,
+       false},  // near but off the band
+      {Json{{"kind", "no_such_kind"}, {"x", 300}, {"y", 528}}, 330,
+       true},  // unknown kinds are spikes
       {Json{{"kind", "fake_checkpoint"}, {"x", 300}, {"y", 528}}, 330, true},
   };
   for (const Case& k : cases) {
@@ -61,7 +67,8 @@ TEST(LevelTrapSpikes, WarnBurnAndRearm) {
 }
 
 TEST(LevelTrapSpikes, CoinTriggerIgnoresApproach) {
-  TrapRun r(Json{{"kind", "hidden_spike"}, {"x", 300}, {"y", 528}, {"trigger", "coin"}, {"collect_index", 3}});
+  TrapRun r(Json{
+      {"kind", "hidden_spike"}, {"x", 300}, {"y", 528}, {"trigger", "coin"}, {"collect_index", 3}});
   r.place(Vec2(250, 560));
   r.steps(10);
   EXPECT_FALSE(r.trap->armed);
@@ -111,7 +118,12 @@ TEST(LevelTrapContact, SpringTeleportDoorSawCeilingWall) {
     EXPECT_EQ(std::count(r.race->sounds.begin(), r.race->sounds.end(), "jump"), 1);
   }
   {
-    TrapRun r(Json{{"kind", "teleport_trap"}, {"x", 280}, {"y", 520}, {"w", 40}, {"h", 40}, {"target", {480, 500}}});
+    TrapRun r(Json{{"kind", "teleport_trap"},
+                   {"x", 280},
+                   {"y", 520},
+                   {"w", 40},
+                   {"h", 40},
+                   {"target", {480, 500}}});
     r.place(Vec2(300, 560));
     r.steps(60);
     EXPECT_NEAR(r.race->player->global_position().x, 480, 1e-9);
@@ -128,7 +140,8 @@ TEST(LevelTrapContact, SpringTeleportDoorSawCeilingWall) {
     EXPECT_EQ(r.race->hud->toast_log().back(), "Amati ritme pintu: hijau berarti aman.");
   }
   {
-    TrapRun r(Json{{"kind", "moving_saw"}, {"x", 280}, {"y", 520}, {"w", 44}, {"h", 44}, {"range", 0}});
+    TrapRun r(
+        Json{{"kind", "moving_saw"}, {"x", 280}, {"y", 520}, {"w", 44}, {"h", 44}, {"range", 0}});
     r.place(Vec2(302, 560));
     r.steps(2);
     EXPECT_EQ(r.deaths(), 1);
@@ -155,14 +168,16 @@ TEST(LevelTrapContact, SpringTeleportDoorSawCeilingWall) {
 
 TEST(LevelTrapEnemies, StompPaysAndTouchKills) {
   {
-    TrapRun r(Json{{"kind", "enemy_ambush"}, {"x", 290}, {"y", 530}, {"w", 30}, {"h", 30}, {"range", 0}});
+    TrapRun r(
+        Json{{"kind", "enemy_ambush"}, {"x", 290}, {"y", 530}, {"w", 30}, {"h", 30}, {"range", 0}});
     r.place(Vec2(305, 560));
     r.steps(40);
     EXPECT_EQ(r.deaths(), 1);
     EXPECT_EQ(r.race->hud->toast_log().back(), "Coba mendarat di kepala si penyamar.");
   }
   {
-    TrapRun r(Json{{"kind", "enemy_ambush"}, {"x", 290}, {"y", 530}, {"w", 30}, {"h", 30}, {"range", 0}});
+    TrapRun r(
+        Json{{"kind", "enemy_ambush"}, {"x", 290}, {"y", 530}, {"w", 30}, {"h", 30}, {"range", 0}});
     r.place(Vec2(305, 380));
     int64_t before = r.coins();
     for (int i = 0; i < 90 && !r.trap->spent; ++i) r.steps(1);
@@ -172,7 +187,12 @@ TEST(LevelTrapEnemies, StompPaysAndTouchKills) {
     EXPECT_LT(r.race->player->velocity.y, -300);
   }
   {
-    TrapRun r(Json{{"kind", "enemy_ambush"}, {"x", 450}, {"y", 530}, {"w", 30}, {"h", 30}, {"mode", "shooter"}});
+    TrapRun r(Json{{"kind", "enemy_ambush"},
+                   {"x", 450},
+                   {"y", 530},
+                   {"w", 30},
+                   {"h", 30},
+                   {"mode", "shooter"}});
     r.place(Vec2(340, 560));
     r.steps(1);
     ASSERT_TRUE(r.trap->armed);
