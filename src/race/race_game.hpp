@@ -165,7 +165,7 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   bool has_on_app_paused() const override { return true; }
   void on_app_paused() override;
 
-  // --- the piece contract ---
+  // --- what the level pieces call ---
   /// The runner loses a life (ignored unless live with an unfrozen runner).
   virtual void kill_player(const std::string& reason);
   /// A coin or star was taken.
