@@ -4,6 +4,7 @@
 
 #include "src/app/boot_screen.hpp"
 #include "src/app/router.hpp"
+#include "src/race/race_game.hpp"
 #include "src/ui/collection_screen.hpp"
 #include "src/ui/gacha_screen.hpp"
 #include "src/ui/lobby_screen.hpp"
@@ -25,6 +26,7 @@ void register_app_screens(Router& router) {
   router.register_scene("modes", [] { return std::make_unique<ModesScreen>(); });
   router.register_scene("gacha", [] { return std::make_unique<GachaScreen>(); });
   router.register_scene("settings", [] { return std::make_unique<SettingsScreen>(); });
+  router.register_scene("race", [] { return std::make_unique<RaceGame>(); });
 }
 
 }  // namespace tumblo

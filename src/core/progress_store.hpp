@@ -125,6 +125,8 @@ class ProgressStore {
 
   /// Coins = min(10^12, coins + amount); a negative amount counts as 0.
   void _credit_reward_koin(int64_t amount);
+  /// Coins earned in a run (endless and daily coins, tokens, stomps), clamped as every credit.
+  void credit_run_coins(int64_t amount) { _credit_reward_koin(amount); }
   /// Records a finished classic level (1-based number): stars, best time, clears, unlocks,
   /// experience, 20 coins and the first-clear bonus; saves (outcome not reported).
   void complete(int level_number, int stars, double seconds);

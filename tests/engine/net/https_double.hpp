@@ -23,6 +23,8 @@ class HttpsDouble {
     port = server->bind_to_any_port("127.0.0.1");
     if (port <= 0) return false;
     thread = std::thread([this] { server->listen_after_bind(); });
+    // stop() before the loop runs would be missed and join() would wait for ever.
+    while (!server->is_running()) std::this_thread::yield();
     return true;
   }
   void stop() {

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/ui/control.hpp"
+#include "src/app/router.hpp"
+#include "src/app/screen_contract.hpp"
+#include "src/race/race_game.hpp"
+#include "src/race/race_hud.hpp"
+#include "src/race/ruvu_player.hpp"
+#include "tests/src/app/app_shell_fixture.hpp"
+
+namespace tumblo::test {
+
+// A menu screen that only keeps what it was opened with.
+class StubScreen : public engine::Control, public ScreenContract {
+ public:
+  using engine::Control::Control;
+};
+
+// The program's shell with the run screen registered as the app does and stub menus, showing
+// "race" with the given parameters.
+struct RaceShell : AppShell {
+  RaceGame* race = nullptr;
+  explicit RaceShell(engine::Json params = {{"level", 0}}, bool headless = true)
+      : AppShell(headless) {
+    for (const char* name : {"modes", "world_map", "prerace", "lobby"})
+      router().register_scene(
+          name, [name] { return std::make_unique<StubScreen>(std::string("Stub_") + name); });
+    // The boot screen hands over to the lobby first.
+    for (int i = 0; i < 1200 && router().current_name() != "lobby"; ++i) run(1.0 / 60);
+    settle();
+    show("race", std::move(params));
+  }
+  // Shows a screen and runs until the router is idle.
+  void show(const std::string& name, engine::Json params) {
+    router().go(name, std::move(params));
+    settle();
+    race = dynamic_cast<RaceGame*>(router().current());
+  }
+  void settle(double limit = 4.0) {
+    for (double t = 0; t < limit && (router().busy() || router().has_queued()); t += 1.0 / 60)
+      run(1.0 / 60);
+    run(1.0 / 60);
+  }
+  // Runs frames until the countdown has started the run.
+  void start() {
+    for (int i = 0; i < 180 && race && !race->playing; ++i) run(1.0 / 60);
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) run(1.0 / 60);
+  }
+  int64_t coins() { return game().data()["coins"].get<int64_t>(); }
+  // Puts the runner's feet at `p` on the next step.
+  void place(engine::Vec2 p) { race->player->reset_at(p); }
+};
+
+}  // namespace tumblo::test
