@@ -6,7 +6,8 @@
 
 namespace hero_gen {
 
-/// The "pelmora-mesh-1" JSON text of a baked file (arrays as Base64 of little-endian 32-bit values).
+/// The "pelmora-mesh-1" JSON text of a baked file (arrays as Base64 of little-endian 32-bit
+/// values).
 std::string encode_baked_file(const BakedFile& file);
 
 }  // namespace hero_gen

@@ -25,7 +25,7 @@ const Color PUPIL = Color::hex("140c0a");
 const Color WHITE = Color(1, 1, 1);
 
 const Vec2 EYE_C = {0.5, 0.5};
-const Vec2 EYE_R = {0.335, 0.385};
+const Vec2 EYE_R = {0.32, 0.37};
 
 bool in_ellipse(Vec2 p, Vec2 c, Vec2 r) {
   Vec2 d = (p - c) / 1.0;
@@ -44,7 +44,9 @@ double polyline_distance(Vec2 p, const std::vector<Vec2>& pts) {
 }
 
 Layer stroke(std::vector<Vec2> pts, double half_width, Color c) {
-  return {[pts = std::move(pts), half_width](Vec2 p) { return polyline_distance(p, pts) <= half_width; },
+  return {[pts = std::move(pts), half_width](Vec2 p) {
+            return polyline_distance(p, pts) <= half_width;
+          },
           [c](Vec2) { return c; }};
 }
 
@@ -61,30 +63,42 @@ struct Style {
 
 std::vector<Layer> open_eye(const Style& st, bool mirror, double lid_cut) {
   std::vector<Layer> ls;
-  auto cut = [lid_cut](Vec2 p) { return p.y >= lid_cut; };
+  // The lowered lid's edge arches over the eye.
+  auto lid_y = [lid_cut](double x) { return lid_cut + 0.07 * std::pow((x - 0.5) / 0.34, 2); };
+  auto cut = [=](Vec2 p) { return lid_cut <= 0 || p.y >= lid_y(p.x); };
   Vec2 c = EYE_C, r = EYE_R;
   if (st.rim) {
     ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, c, r + Vec2(0.04, 0.04)); },
                   [](Vec2) { return WHITE; }});
   }
-  ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, c, r); }, [](Vec2) { return OUTLINE; }});
+  ls.push_back(
+      {[=](Vec2 p) { return cut(p) && in_ellipse(p, c, r); }, [](Vec2) { return OUTLINE; }});
   Color iris = st.iris;
   ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, c, r - Vec2(0.05, 0.05)); },
                 [=](Vec2 p) {
                   double t = std::clamp((p.y - (c.y - r.y)) / (2 * r.y), 0.0, 1.0);
                   return iris.darkened(0.35 * (1 - t)).lightened(0.25 * t * t);
                 }});
-  ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, c + Vec2(0, 0.03), {0.165, 0.2}); },
+  ls.push_back({[=](Vec2 p) {
+                  return cut(p) && in_ellipse(p, c + Vec2(0, 0.03), {0.165, 0.2});
+                },
                 [](Vec2) { return PUPIL; }});
   double sx = mirror ? -1 : 1;
   Vec2 big = {0.5 - sx * 0.12, 0.34}, small = {0.5 + sx * 0.11, 0.66};
-  ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, big, {0.1, 0.11}); }, [](Vec2) { return WHITE; }});
-  ls.push_back({[=](Vec2 p) { return cut(p) && in_ellipse(p, small, {0.05, 0.05}); }, [](Vec2) { return WHITE; }});
+  ls.push_back({[=](Vec2 p) {
+                  return cut(p) && in_ellipse(p, big, {0.1, 0.11});
+                },
+                [](Vec2) { return WHITE; }});
+  ls.push_back({[=](Vec2 p) {
+                  return cut(p) && in_ellipse(p, small, {0.05, 0.05});
+                },
+                [](Vec2) { return WHITE; }});
   if (lid_cut > 0) {
-    // The lowered lid's edge.
-    double y = lid_cut;
-    double half = std::sqrt(std::max(0.0, 1 - std::pow((y - c.y) / r.y, 2))) * r.x;
-    ls.push_back(stroke({{c.x - half - 0.03, y + 0.01}, {c.x + half + 0.03, y + 0.01}}, 0.035, OUTLINE));
+    ls.push_back(stroke(curve([&](double t) {
+                          double x = c.x - r.x - 0.02 + (2 * r.x + 0.04) * t;
+                          return Vec2(x, lid_y(x) + 0.012);
+                        }),
+                        0.032, OUTLINE));
   }
   return ls;
 }
@@ -106,12 +120,14 @@ std::vector<Layer> frame_layers(int frame, const Style& st) {
       outlined({{0.3, 0.3}, {0.7, 0.5}, {0.3, 0.7}}, 0.055);
       return ls;
     case 2:  // BLINK: the closed lid, curving down, with two lashes
-      outlined(curve([](double t) { return Vec2(0.2 + 0.6 * t, 0.5 + 0.14 * std::sin(PI * t)); }), 0.045);
+      outlined(curve([](double t) { return Vec2(0.2 + 0.6 * t, 0.5 + 0.14 * std::sin(PI * t)); }),
+               0.045);
       outlined({{0.24, 0.56}, {0.15, 0.66}}, 0.03);
       outlined({{0.76, 0.56}, {0.85, 0.66}}, 0.03);
       return ls;
     case 4:  // HAPPY: an upturned arc
-      outlined(curve([](double t) { return Vec2(0.2 + 0.6 * t, 0.62 - 0.26 * std::sin(PI * t)); }), 0.058);
+      outlined(curve([](double t) { return Vec2(0.2 + 0.6 * t, 0.62 - 0.26 * std::sin(PI * t)); }),
+               0.058);
       return ls;
     default:
       return ls;

@@ -14,7 +14,8 @@ std::vector<OutputFile> generate_outputs() {
       BakedFile file = build_hero_file(hero, kind);
       out.push_back({file.path, encode_baked_file(file)});
     }
-    out.push_back({std::string("assets/cp21c_eyes/") + hero.atlas + ".png", engine::encode_png(paint_eye_atlas(hero))});
+    out.push_back({std::string("assets/cp21c_eyes/") + hero.atlas + ".png",
+                   engine::encode_png(paint_eye_atlas(hero))});
   }
   return out;
 }

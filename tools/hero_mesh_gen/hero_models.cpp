@@ -17,11 +17,16 @@ using engine::TAU;
 namespace {
 
 const std::vector<HeroDef> HEROES = {
-    {"Dizo", "cat", "eda34f", "fff0d8", "b97938", "dizo_v126.json", "dizo_reference_m1.json", "dizo_m1", true, false},
-    {"Momo", "bunny", "fff6f6", "fff6f6", "b0507a", "momo_v126.json", "momo_cp8.json", "momo_cp8", false, true},
-    {"Pao", "panda", "fbfaf6", "fbfaf6", "6b4a30", "pao_v126.json", "pao_cp9.json", "pao_cp9", false, true},
-    {"Kiko", "fox", "f08a3c", "fff3e3", "c98a1a", "kiko_v126.json", "kiko_cp10.json", "kiko_cp10", true, false},
-    {"Boba", "bear", "8a5a3c", "e8c49a", "5a3620", "boba_v126.json", "boba_cp11.json", "boba_cp11", false, false},
+    {"Dizo", "cat", "eda34f", "fff0d8", "b97938", "dizo_v126.json", "dizo_reference_m1.json",
+     "dizo_m1", true, false},
+    {"Momo", "bunny", "fff6f6", "fff6f6", "b0507a", "momo_v126.json", "momo_cp8.json", "momo_cp8",
+     false, true},
+    {"Pao", "panda", "fbfaf6", "fbfaf6", "6b4a30", "pao_v126.json", "pao_cp9.json", "pao_cp9",
+     false, true},
+    {"Kiko", "fox", "f08a3c", "fff3e3", "c98a1a", "kiko_v126.json", "kiko_cp10.json", "kiko_cp10",
+     true, false},
+    {"Boba", "bear", "8a5a3c", "e8c49a", "8a5530", "boba_v126.json", "boba_cp11.json", "boba_cp11",
+     false, false},
 };
 
 // Bone rest frames in the rig (the model assembly puts the bones here).
@@ -33,7 +38,7 @@ const double HEAD_SCALE = 1.27;
 // Foot-frame height of the ground (rig y = 0).
 const double GROUND = -0.29;
 
-// Head-frame points where primitive pieces sit on a baked head.
+// Head-frame points where primitive shapes sit on a baked head.
 const Vec2 EYE_AT = {0.27, 0.03};
 const Vec2 BROW_AT = {0.28, 0.31};
 const Vec2 MOUTH_AT = {0, -0.34};
@@ -50,20 +55,29 @@ const char* const PAD = "f4a3b4";
 const char* const SOLE = "fbfbf7";
 const char* const BLUSH = "ff9fc0";
 
-Transform3D at(Vec3 p) { return Transform3D::translation(p); }
-Transform3D rot_z(double a) { return Transform3D(Basis::from_axis_angle({0, 0, 1}, a), {}); }
+Transform3D at(Vec3 p) {
+  return Transform3D::translation(p);
+}
+Transform3D rot_z(double a) {
+  return Transform3D(Basis::from_axis_angle({0, 0, 1}, a), {});
+}
 
-Vec3 dir_xz(double theta, double y = 0) { return Vec3(std::sin(theta), y, std::cos(theta)); }
+Vec3 dir_xz(double theta, double y = 0) {
+  return Vec3(std::sin(theta), y, std::cos(theta));
+}
 
 // The square (a, b) in [-1, 1]^2 mapped onto the unit disc.
 Vec2 square_to_disc(double a, double b) {
-  return {a * std::sqrt(std::max(0.0, 1.0 - b * b / 2)), b * std::sqrt(std::max(0.0, 1.0 - a * a / 2))};
+  return {a * std::sqrt(std::max(0.0, 1.0 - b * b / 2)),
+          b * std::sqrt(std::max(0.0, 1.0 - a * a / 2))};
 }
 
 class Builder {
  public:
   Builder(const HeroDef& hero, FileKind kind)
-      : _hero(hero), _kind(kind), _pal{Color::hex(hero.fur), Color::hex(hero.cream)},
+      : _hero(hero),
+        _kind(kind),
+        _pal{Color::hex(hero.fur), Color::hex(hero.cream)},
         _species(hero.species) {}
 
   BakedFile build();
@@ -77,8 +91,8 @@ class Builder {
 
   // A closed slab laid on `surf` around the point `centre` seen from `out`: an ellipse (or
   // rectangle) of half sizes `half` turned by `rot` in that view.
-  PartMesh patch(const Surface& surf, Vec3 centre, Vec3 out, Vec2 half, double rot, double thick, Paint p,
-                 bool ellipse = true, double lift = 0.002, int n = 10) const {
+  PartMesh patch(const Surface& surf, Vec3 centre, Vec3 out, Vec2 half, double rot, double thick,
+                 Paint p, bool ellipse = true, double lift = 0.002, int n = 10) const {
     out = out.normalized();
     Vec3 right = Vec3(0, 1, 0).cross(out);
     if (right.length_squared() < 1e-9) right = {1, 0, 0};
@@ -98,7 +112,8 @@ class Builder {
         },
         [&](double u, double v) {
           double a = 2 * u - 1, b = 2 * v - 1;
-          double rho2 = ellipse ? std::min(1.0, a * a + b * b - a * a * b * b) : std::max(a * a, b * b);
+          double rho2 =
+              ellipse ? std::min(1.0, a * a + b * b - a * a * b * b) : std::max(a * a, b * b);
           return 0.004 + lift + thick * std::sqrt(std::max(0.0, 1.0 - rho2));
         },
         solid(p));
@@ -107,7 +122,8 @@ class Builder {
   // A shell wrapped around `surf` (about the y axis through z = zc) from y_top down to y_bot,
   // `margin(y, theta)` outside it; the ends close on the axis with a rounded hem.
   PartMesh wrap(const Surface& surf, double y_top, double y_bot, double zc,
-                const std::function<double(double, double)>& margin, int rows, int cols, Paint p) const {
+                const std::function<double(double, double)>& margin, int rows, int cols,
+                Paint p) const {
     auto ring_y = [&](int i) {
       // Rings 1..rows-1; the first and last are pulled in to round the hem.
       double t = static_cast<double>(std::clamp(i - 1, 0, rows - 2)) / (rows - 2);
@@ -176,13 +192,16 @@ class Builder {
 // ---- body -------------------------------------------------------------------------------------
 
 void Builder::body_parts() {
-  // A pear: wider at the hips, narrower at the shoulders.
-  PartMesh body = ellipsoid({0, 0.78, 0}, {0.47, 0.52, 0.38}, 26, 40, solid(_pal.f()),
-                            [](Vec3 d) { return 1.0 - 0.06 * d.y + 0.03 * (1 - d.y * d.y); });
+  // A pear: wider at the hips, narrower at the shoulders, with a round tummy.
+  PartMesh body = ellipsoid({0, 0.78, 0}, {0.47, 0.52, 0.38}, 26, 40, solid(_pal.f()), [](Vec3 d) {
+    double tummy = std::max(0.0, d.z) * std::max(0.0, 1 - std::pow((d.y + 0.2) / 0.8, 2));
+    return 1.0 - 0.06 * d.y + 0.03 * (1 - d.y * d.y) + 0.06 * tummy;
+  });
   Surface bare;
   bare.add(body);
   double front = bare.front_z(0, 0.70).value_or(0.38);
-  PartMesh belly = ellipsoid({0, 0.70, front + 0.02 - 0.2}, {0.31, 0.36, 0.2}, 18, 28, solid(_pal.c()));
+  PartMesh belly =
+      ellipsoid({0, 0.70, front + 0.02 - 0.2}, {0.31, 0.36, 0.2}, 18, 28, solid(_pal.c()));
   bool separate_belly = is("cat") && hero_class();
   if (!separate_belly) body.append(belly);
   _body.add(body);
@@ -210,17 +229,22 @@ void Builder::head_parts() {
   // Muzzle and chin in cream.
   PartMesh muzzle;
   if (is("bear")) {
-    muzzle.append(ellipsoid({0, -0.25, on_face({0, -0.25}, 0.12)}, {0.3, 0.2, 0.2}, 16, 24, solid(_pal.c())));
+    muzzle.append(
+        ellipsoid({0, -0.25, on_face({0, -0.25}, 0.12)}, {0.3, 0.2, 0.2}, 16, 24, solid(_pal.c())));
+  } else if (is("fox")) {
+    // A short pointed snout over white cheeks.
+    muzzle.append(ellipsoid({0, -0.2, on_face({0, -0.2}, 0.1)}, {0.21, 0.14, 0.19}, 16, 24,
+                            solid(_pal.c()),
+                            [](Vec3 d) { return 1.0 + 0.12 * std::max(0.0, d.z); }));
+    muzzle.append(ellipsoid({0, -0.33, 0.12}, {0.6, 0.27, 0.36}, 16, 28, solid(_pal.c())));
   } else {
     for (int s : {-1, 1}) {
       Vec2 c(s * 0.105, -0.215);
-      muzzle.append(ellipsoid({c.x, c.y, on_face(c, 0.05)}, {0.145, 0.1, 0.1}, 14, 20, solid(_pal.c())));
+      muzzle.append(
+          ellipsoid({c.x, c.y, on_face(c, 0.05)}, {0.145, 0.1, 0.1}, 14, 20, solid(_pal.c())));
     }
-    if (is("fox") || is("cat")) {
-      // White cheeks and chin.
-      double r = is("fox") ? 0.6 : 0.42;
-      muzzle.append(ellipsoid({0, -0.33, 0.12}, {r, 0.27, 0.36}, 16, 28, solid(_pal.c())));
-    }
+    if (is("cat"))
+      muzzle.append(ellipsoid({0, -0.36, 0.2}, {0.3, 0.2, 0.27}, 14, 24, solid(_pal.c())));
   }
   _head.add(muzzle);
   add("hd_muzzle", muzzle);
@@ -229,11 +253,12 @@ void Builder::head_parts() {
   Surface snout;
   snout.add(muzzle);
   snout.add(_file.find("head")->mesh);
-  Vec2 nose_at = is("bear") ? Vec2(0, -0.15) : Vec2(0, -0.15);
+  const Vec2 nose_at(0, -0.15);
   double nz = snout.front_z(nose_at.x, nose_at.y).value_or(0.45);
   bool dark_nose = is("panda") || is("fox") || is("bear");
   Vec3 nr = is("bear") ? Vec3(0.09, 0.055, 0.05) : Vec3(0.06, 0.04, 0.04);
-  PartMesh nose = ellipsoid({nose_at.x, nose_at.y, nz - 0.015}, nr, 12, 18, solid(fixed(dark_nose ? DARK : "d9707f")),
+  PartMesh nose = ellipsoid({nose_at.x, nose_at.y, nz - 0.015}, nr, 12, 18,
+                            solid(fixed(dark_nose ? DARK : "d9707f")),
                             [](Vec3 d) { return 1.0 - 0.2 * std::max(0.0, -d.y); });
   _head.add(nose);
   add("hd_nose", std::move(nose));
@@ -241,22 +266,44 @@ void Builder::head_parts() {
   // Blush and markings.
   PartMesh marks;
   for (int s : {-1, 1}) {
-    marks.append(patch(bare, {s * 0.47, -0.19, 0}, dir_xz(s * 0.75), {0.12, 0.06}, 0, 0.008, fixed(BLUSH)));
+    marks.append(
+        patch(bare, {s * 0.47, -0.19, 0}, dir_xz(s * 0.75), {0.12, 0.06}, 0, 0.008, fixed(BLUSH)));
   }
   if (is("panda")) {
     for (int s : {-1, 1}) {
-      marks.append(patch(bare, {s * 0.29, -0.01, 0}, {s * 0.35, 0, 1}, {0.17, 0.21}, -s * 0.45, 0.012, fixed(DARK)));
+      marks.append(patch(bare, {s * 0.29, -0.01, 0}, {s * 0.35, 0, 1}, {0.17, 0.21}, -s * 0.45,
+                         0.012, fixed(DARK)));
     }
   }
   if (is("cat")) {
     for (int i = -1; i <= 1; ++i) {
       double h = i == 0 ? 0.11 : 0.08;
-      marks.append(patch(bare, {0.16 * i, 0.45 - 0.02 * std::abs(i), 0}, {0.16 * i, 0.9, 1}, {0.035, h},
-                         -0.2 * i, 0.008, fixed("ba743e")));
+      marks.append(patch(bare, {0.16 * i, 0.45 - 0.02 * std::abs(i), 0}, {0.16 * i, 0.9, 1},
+                         {0.035, h}, -0.2 * i, 0.008, fixed("ba743e")));
     }
   }
   _head.add(marks);
   add("hd_marks", std::move(marks));
+
+  // Cat and fox: fluffy tufts poking out of the lower cheeks.
+  if (is("cat") || is("fox")) {
+    PartMesh tufts;
+    Paint p = is("fox") ? _pal.c() : _pal.f();
+    for (int s : {-1, 1}) {
+      for (int k = 0; k < 2; ++k) {
+        Vec3 root(s * 0.56, -0.16 - 0.13 * k, 0.1 - 0.06 * k);
+        Vec3 tip = root + Vec3(s * (0.25 - 0.04 * k), -0.06 - 0.04 * k, -0.03);
+        tufts.append(sweep([=](double t) { return root.lerp(tip, t); },
+                           [k](double t) {
+                             return Vec2(0.15 - 0.02 * k, 0.12) * std::pow(1 - t, 0.7) *
+                                    round_ends(t, 0.3);
+                           },
+                           12, 14, solid(p)));
+      }
+    }
+    _head.add(tufts);
+    add("hd_tufts", std::move(tufts));
+  }
 }
 
 // ---- ears -------------------------------------------------------------------------------------
@@ -279,28 +326,41 @@ PartMesh Builder::ear_mesh(bool tip_part) const {
     };
     m.append(sweep(spine_in, rad_in, 12, 16, solid(inner)));
   } else if (is("bunny")) {
-    // The long ear: the lower half, or (tip_part) the upper half on its own pivot; with no tip
-    // pivot (base files) one whole ear.
+    // The long ear: one mesh, or (hero class) a lower half and an upper half on the tip pivot;
+    // the halves overlap so the bend shows no seam.
     bool split = hero_class();
-    double lo = tip_part ? 0.0 : -0.06;
-    double len = split ? (tip_part ? 0.34 : _ear_tip_y + 0.1) : 0.74;
-    auto width = [&](double t) {
-      // Widest a little above the middle of the whole ear.
-      double whole = split ? (tip_part ? 0.5 + 0.5 * t : 0.5 * t) : t;
-      return 0.11 + 0.035 * std::sin(PI * std::min(1.0, whole * 1.1));
+    const double top = 0.76;
+    auto width = [top](double h) {
+      return 0.105 + 0.04 * std::sin(PI * std::clamp((h + 0.06) / top, 0.0, 1.0));
     };
-    bool round_bottom = !tip_part;
-    auto spine = [=](double t) { return Vec3(0, lo + len * t, -0.02 * t); };
+    double h0, h1, base = 0, shrink = 1, e0 = 0.07, e1 = 0.14;
+    if (!split) {
+      h0 = -0.06, h1 = top - 0.06;
+    } else if (!tip_part) {
+      h0 = -0.06, h1 = _ear_tip_y + 0.08, e1 = 0.05;
+    } else {
+      base = _ear_tip_y, h0 = _ear_tip_y - 0.1, h1 = top - 0.06, shrink = 0.965, e0 = 0.04,
+      e1 = 0.2;
+    }
+    auto spine = [=](double t) {
+      double h = h0 + (h1 - h0) * t;
+      return Vec3(0, h - base, -0.05 * (h / top) * (h / top));
+    };
     auto rad = [=](double t) {
-      double end = round_bottom ? round_ends(t, 0.07) : (t > 0.5 ? round_ends(t, 0.12) : round_ends(t, 0.05));
-      if (split && !tip_part && t > 0.5) end = round_ends(t, 0.1);
-      double w = width(t) * end;
-      return Vec2(w, w * 0.45);
+      double h = h0 + (h1 - h0) * t;
+      double end = t < 0.5 ? round_ends(t, e0) : round_ends(t, e1);
+      double w = width(h) * shrink * end;
+      return Vec2(w, w * 0.42);
     };
-    m.append(sweep(spine, rad, 18, 18, solid(_pal.f())));
-    auto spine_in = [=](double t) { return Vec3(0, lo + 0.04 + (len - 0.1) * t, 0.045 - 0.02 * t); };
-    auto rad_in = [=](double t) { return Vec2(width(t) * 0.55, 0.025) * round_ends(t, 0.12); };
-    m.append(sweep(spine_in, rad_in, 14, 14, solid(fixed("f2a9b6"))));
+    m.append(sweep(spine, rad, 20, 18, solid(_pal.f())));
+    auto spine_in = [=](double t) { return spine(t) + Vec3(0, 0, 0.04); };
+    auto rad_in = [=](double t) {
+      double h = h0 + (h1 - h0) * t;
+      double end = t < 0.5 ? round_ends(t, split && tip_part ? 0.1 : 0.15)
+                           : round_ends(t, split && !tip_part ? 0.08 : 0.2);
+      return Vec2(width(h) * 0.55 * shrink * end, 0.025 * end);
+    };
+    m.append(sweep(spine_in, rad_in, 16, 14, solid(fixed("f2a9b6"))));
   } else if (is("panda")) {
     m.append(ellipsoid({0, 0.06, 0}, {0.2, 0.19, 0.11}, 14, 20, solid(fixed(DARK))));
   } else {  // bear
@@ -313,7 +373,7 @@ PartMesh Builder::ear_mesh(bool tip_part) const {
 void Builder::ear_parts() {
   if (is("bunny")) {
     _ear_pivot = {0.22, 0.46, -0.05};
-    _ear_rot = 0;
+    _ear_rot = -0.12;
     _ear_tip_y = 0.36;
   } else if (is("panda")) {
     _ear_pivot = {0.5, 0.42, -0.04};
@@ -346,7 +406,7 @@ PartMesh Builder::arm_mesh() const {
     return Vec2(r, r) * round_ends(t, 0.22);
   };
   m.append(sweep(spine, rad, 16, 20, solid(limb()), {0, 0, 1}));
-  m.append(ellipsoid({-0.075, -0.40, 0.05}, {0.125, 0.12, 0.125}, 14, 20, solid(limb())));
+  m.append(ellipsoid({-0.075, -0.40, 0.05}, {0.13, 0.125, 0.13}, 14, 20, solid(limb())));
   return m;
 }
 
@@ -358,27 +418,26 @@ void Builder::limb_parts() {
   // Bare paw: a round foot on a short leg, toes forward, sole on the ground.
   PartMesh foot;
   foot.append(sweep([](double t) { return Vec3(0, 0.16 - 0.28 * t, 0.02 * t); },
-                    [](double t) { return Vec2(0.14, 0.14) * round_ends(t, 0.3); }, 12, 18, solid(limb())));
-  foot.append(ellipsoid({0, GROUND + 0.15, 0.09}, {0.19, 0.15, 0.26}, 14, 22, solid(limb()),
-                        [](Vec3 d) { return d.y < 0 ? 1.0 - 0.25 * d.y * d.y : 1.0; }));
-  for (int i = -1; i <= 1; ++i) {
-    foot.append(ellipsoid({0.075 * i, GROUND + 0.07, 0.335 - 0.02 * std::abs(i)}, {0.045, 0.035, 0.03}, 8, 12,
-                          solid(is("panda") ? fixed("4a4c58") : _pal.c())));
-  }
+                    [](double t) { return Vec2(0.14, 0.14) * round_ends(t, 0.3); }, 12, 18,
+                    solid(limb())));
+  foot.append(ellipsoid({0, GROUND + 0.14, 0.09}, {0.19, 0.14, 0.26}, 14, 22, solid(limb())));
   add("footL", foot);
   add("footR", foot.mirrored_x());
 
   // Shod foot: leg, shoe, sole and trim.
-  PartMesh leg = sweep([](double t) { return Vec3(0, 0.16 - 0.3 * t, 0.01 * t); },
-                       [](double t) { return Vec2(0.13, 0.13) * round_ends(t, 0.3); }, 12, 18, solid(limb()));
+  PartMesh leg =
+      sweep([](double t) { return Vec3(0, 0.16 - 0.3 * t, 0.01 * t); },
+            [](double t) { return Vec2(0.13, 0.13) * round_ends(t, 0.3); }, 12, 18, solid(limb()));
   PartMesh shoe = ellipsoid({0, GROUND + 0.15, 0.1}, {0.205, 0.13, 0.28}, 16, 24, solid(cloth()),
                             [](Vec3 d) { return 1.0 + 0.06 * d.z; });
-  PartMesh sole = rounded_box({0, GROUND + 0.035, 0.1}, {0.215, 0.035, 0.29}, 0.35, 10, 24, solid(fixed(SOLE)));
+  PartMesh sole =
+      rounded_box({0, GROUND + 0.035, 0.11}, {0.2, 0.035, 0.28}, 0.35, 10, 24, solid(fixed(SOLE)));
   PartMesh trim;
   Surface shoe_surf;
   shoe_surf.add(shoe);
   trim.append(patch(shoe_surf, {0, 0, 0.2}, {0, 1, 0.35}, {0.15, 0.045}, 0, 0.012, cloth(), false));
-  trim.append(rounded_box({0, GROUND + 0.08, -0.15}, {0.12, 0.05, 0.05}, 0.5, 8, 14, solid(cloth())));
+  trim.append(
+      rounded_box({0, GROUND + 0.08, -0.15}, {0.12, 0.05, 0.05}, 0.5, 8, 14, solid(cloth())));
   add("legL", leg);
   add("legR", leg.mirrored_x());
   add("shoeL", shoe);
@@ -394,23 +453,35 @@ void Builder::limb_parts() {
 void Builder::tail_part() {
   PartMesh tail;
   const double cx = -TAIL_PIVOT.x;  // tail-frame x of the body's centre line
-  if (is("cat")) {
-    auto spine = [cx](double t) {
-      return Vec3(cx + 0.05 * std::sin(PI * t), -0.02 + 0.62 * t * t, 0.02 - 0.5 * std::sin(PI * 0.6 * t));
+  // Cat and fox tails leave the back and sweep up and out past the side (-x), as the tail pivot
+  // sits on that side, so they show from the front.
+  auto bezier = [](Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+    return [=](double t) {
+      double s = 1 - t;
+      return a * (s * s * s) + b * (3 * s * s * t) + c * (3 * s * t * t) + d * (t * t * t);
     };
-    Paint fur = _pal.f(), cream = _pal.c();
-    tail.append(sweep(spine, [](double t) { return Vec2(0.075, 0.075) * (1 - 0.15 * t) * round_ends(t, 0.05); },
-                      22, 16, [=](Vec3 p, Vec3) { return p.y > 0.5 ? cream : fur; }));
+  };
+  Paint fur = _pal.f(), cream = _pal.c();
+  if (is("cat")) {
+    auto spine = bezier({cx - 0.05, -0.05, 0.08}, {cx - 0.2, -0.1, -0.35}, {cx - 0.62, 0.25, -0.3},
+                        {cx - 0.55, 0.72, -0.12});
+    tail.append(sweep(
+        spine, [](double t) { return Vec2(0.075, 0.075) * (1 - 0.2 * t) * round_ends(t, 0.05); },
+        26, 16, [=](Vec3 p, Vec3) { return p.y > 0.58 ? cream : fur; }));
   } else if (is("fox")) {
-    auto spine = [cx](double t) { return Vec3(cx - 0.02 * t, -0.05 + 0.6 * t, 0.05 - 0.45 * t + 0.12 * t * t); };
-    Paint fur = _pal.f(), cream = _pal.c();
-    tail.append(sweep(spine, [](double t) {
-      double r = 0.06 + 0.13 * std::pow(std::sin(PI * std::min(1.0, t * 1.05)), 0.8);
-      return Vec2(r, r * 0.9) * round_ends(t, 0.08);
-    }, 22, 20, [=](Vec3 p, Vec3) { return p.y > 0.43 ? cream : fur; }));
+    auto spine = bezier({cx - 0.05, -0.05, 0.08}, {cx - 0.25, -0.1, -0.35}, {cx - 0.75, 0.2, -0.4},
+                        {cx - 0.78, 0.72, -0.22});
+    tail.append(sweep(
+        spine,
+        [](double t) {
+          double r = 0.06 + 0.15 * std::pow(std::sin(PI * std::min(1.0, t * 1.08)), 0.7);
+          return Vec2(r, r * 0.92) * round_ends(t, 0.07);
+        },
+        26, 20, [=](Vec3 p, Vec3) { return p.y > 0.5 ? cream : fur; }));
   } else if (is("bunny")) {
-    tail.append(ellipsoid({cx, 0, -0.12}, {0.17, 0.17, 0.16}, 14, 20, solid(_pal.c()),
-                          [](Vec3 d) { return 1.0 + 0.05 * std::sin(7 * d.x) * std::sin(6 * d.y); }));
+    tail.append(ellipsoid({cx, 0, -0.12}, {0.17, 0.17, 0.16}, 14, 20, solid(_pal.c()), [](Vec3 d) {
+      return 1.0 + 0.05 * std::sin(7 * d.x) * std::sin(6 * d.y);
+    }));
   } else if (is("panda")) {
     tail.append(ellipsoid({cx, 0.02, -0.1}, {0.11, 0.11, 0.1}, 12, 16, solid(fixed(DARK))));
   } else {
@@ -426,23 +497,27 @@ Shape2D Builder::mouth_shape(const std::string& key) const {
   Paint dark = fixed(MOUTH), pink = fixed(TONGUE), white = fixed(TEETH);
   Shape2D s;
   auto open_mouth = [&](double w, double depth, double flat, bool teeth) {
-    s.append(between2d(-w, w, [&](double x) { return y0 + flat * (x / w) * (x / w); },
-                       [&](double x) { return y0 - depth * std::sqrt(std::max(0.0, 1 - (x / w) * (x / w))); },
-                       12, 4, dark));
+    s.append(between2d(
+        -w, w, [&](double x) { return y0 + flat * (x / w) * (x / w); },
+        [&](double x) { return y0 - depth * std::sqrt(std::max(0.0, 1 - (x / w) * (x / w))); }, 12,
+        4, dark));
     if (teeth) {
       double tw = w * 0.62;
-      s.append(between2d(-tw, tw, [&](double x) { return y0 + flat * (x / w) * (x / w) - 0.004; },
-                         [&](double x) { return y0 + flat * (x / w) * (x / w) - 0.028; }, 8, 1, white));
+      s.append(between2d(
+          -tw, tw, [&](double x) { return y0 + flat * (x / w) * (x / w) - 0.004; },
+          [&](double x) { return y0 + flat * (x / w) * (x / w) - 0.028; }, 8, 1, white));
     }
     s.append(disc2d({0, y0 - depth * 0.68}, {w * 0.52, depth * 0.26}, 16, pink));
   };
   if (key == "smile" || key == "card_soft") {
     double w = key == "smile" ? 0.105 : 0.08, d = key == "smile" ? 0.04 : 0.03;
     for (int side : {-1, 1}) {
-      s.append(band2d([=](double t) { return Vec2(side * w * t, y0 - 0.015 - d * std::sin(PI * t)); },
-                      [](double t) { return 0.011 * (0.6 + 0.4 * std::sin(PI * t)) + 0.004; }, 12, dark));
+      s.append(band2d(
+          [=](double t) { return Vec2(side * w * t, y0 - 0.015 - d * std::sin(PI * t)); },
+          [](double t) { return 0.011 * (0.6 + 0.4 * std::sin(PI * t)) + 0.004; }, 12, dark));
     }
-    s.append(band2d([=](double t) { return Vec2(0, y0 + 0.05 - 0.065 * t); }, [](double) { return 0.009; }, 4, dark));
+    s.append(band2d([=](double t) { return Vec2(0, y0 + 0.05 - 0.065 * t); },
+                    [](double) { return 0.009; }, 4, dark));
   } else if (key == "grin") {
     open_mouth(0.12, 0.095, 0.012, true);
   } else if (key == "open") {
@@ -455,6 +530,8 @@ Shape2D Builder::mouth_shape(const std::string& key) const {
   } else if (key == "happy_soft") {
     open_mouth(0.085, 0.085, 0.008, false);
   }
+  // Drawn about the mouth's top centre, then scaled up from there.
+  for (Vec2& p : s.points) p = Vec2(p.x * 1.2, y0 + (p.y - y0) * 1.2);
   return s;
 }
 
@@ -463,7 +540,7 @@ void Builder::face_parts() {
   // Atlas lenses: a sheet over each eye with the atlas frame mapped on it.
   for (int s : {-1, 1}) {
     Vec2 c(s * EYE_AT.x, EYE_AT.y - 0.01);
-    Vec2 half(0.2, 0.235);
+    Vec2 half(0.21, 0.245);
     Shape2D q = quad_grid2d(c - half, c + half, 10, 10, fixed("ffffff"));
     add(s < 0 ? "eyeLensL" : "eyeLensR", lay_on(q, _head, 0.012));
   }
@@ -485,24 +562,33 @@ void Builder::face_parts() {
 
 void Builder::clothes() {
   Paint cl = cloth();
-  PartMesh shirt = wrap(_body, 1.24, 0.5, 0.0,
-                        [](double y, double) { return 0.035 + 0.03 * engine::smoothstep(0.75, 0.5, y); }, 16, 40, cl);
+  // Snug over the chest, so details laid at the body's front depth show on the cloth.
+  PartMesh shirt = wrap(
+      _body, 1.24, 0.5, 0.0,
+      [](double y, double th) {
+        return 0.014 + 0.02 * (1 - std::cos(th)) / 2 + 0.045 * engine::smoothstep(0.78, 0.5, y);
+      },
+      16, 40, cl);
   _shirt.add(shirt);
   add("shirt", shirt);
 
-  PartMesh sleeve = sweep([](double t) { return Vec3(-0.035 * t, 0.08 - 0.3 * t, 0.02 * t); },
-                          [](double t) { return Vec2(0.175, 0.175) * (1 + 0.06 * t) * round_ends(t, 0.25); }, 12, 20,
-                          solid(cl));
+  PartMesh sleeve =
+      sweep([](double t) { return Vec3(-0.035 * t, 0.08 - 0.3 * t, 0.02 * t); },
+            [](double t) { return Vec2(0.175, 0.175) * (1 + 0.06 * t) * round_ends(t, 0.25); }, 12,
+            20, solid(cl));
   add("sleeveL", sleeve);
   add("sleeveR", sleeve.mirrored_x());
 
-  add("pocket", wrap_panel(_shirt, -0.42, 0.42, 0.6, 0.78, [](double, double) { return 0.0; }, 0.022, cloth(0.9)));
+  add("pocket",
+      wrap_panel(
+          _shirt, -0.34, 0.34, 0.61, 0.77, [](double, double) { return 0.0; }, 0.022, cloth(0.9)));
 
   PartMesh vest;
   for (int s : {-1, 1}) {
     double a0 = s * 0.2, a1 = s * 0.75;
-    vest.append(wrap_panel(_shirt, std::min(a0, a1), std::max(a0, a1), 0.55, 1.05,
-                           [](double, double) { return 0.0; }, 0.03, cl));
+    vest.append(wrap_panel(
+        _shirt, std::min(a0, a1), std::max(a0, a1), 0.55, 1.05, [](double, double) { return 0.0; },
+        0.03, cl));
   }
   add("vestPanels", std::move(vest));
 
@@ -511,50 +597,58 @@ void Builder::clothes() {
   PartMesh coat_front;
   for (int s : {-1, 1}) {
     double a0 = s * 0.25, a1 = s * 1.2;
-    coat_front.append(wrap_panel(_body, std::min(a0, a1), std::max(a0, a1), 0.3, 0.8, flare, 0.035, cl));
+    coat_front.append(
+        wrap_panel(_body, std::min(a0, a1), std::max(a0, a1), 0.3, 0.8, flare, 0.035, cl));
   }
   add("coatFront", std::move(coat_front));
 
-  PartMesh shorts = wrap(_body, 0.72, 0.3, 0.0, [](double y, double) { return 0.04 + 0.05 * (0.72 - y); }, 10,
-                         40, cl);
+  PartMesh shorts = wrap(
+      _body, 0.72, 0.3, 0.0, [](double y, double) { return 0.02 + 0.05 * (0.72 - y); }, 10, 40, cl);
   Surface shorts_surf;
   shorts_surf.add(shorts);
   add("shorts", shorts);
   PartMesh stripe;
   for (int s : {-1, 1}) {
-    stripe.append(wrap_panel(shorts_surf, s * PI / 2 - 0.1, s * PI / 2 + 0.1, 0.36, 0.66,
-                             [](double, double) { return 0.0; }, 0.012, cl, 4, 10));
+    stripe.append(wrap_panel(
+        shorts_surf, s * PI / 2 - 0.1, s * PI / 2 + 0.1, 0.36, 0.66,
+        [](double, double) { return 0.0; }, 0.012, cl, 4, 10));
   }
   add("shortsStripe", std::move(stripe));
 
-  PartMesh pant = sweep([](double t) { return Vec3(0, 0.2 - 0.33 * t, 0.01 * t); },
-                        [](double t) { return Vec2(0.165, 0.165) * (1 + 0.05 * t) * round_ends(t, 0.2); }, 12, 20,
-                        solid(cl));
+  PartMesh pant =
+      sweep([](double t) { return Vec3(0, 0.2 - 0.33 * t, 0.01 * t); },
+            [](double t) { return Vec2(0.165, 0.165) * (1 + 0.05 * t) * round_ends(t, 0.2); }, 12,
+            20, solid(cl));
   add("pantL", pant);
   add("pantR", pant.mirrored_x());
 
-  add("cape", wrap_panel(_body, PI - 1.0, PI + 1.0, 0.34, 1.18,
-                         [](double, double v) { return 0.06 + 0.08 * (1 - v); }, 0.03, cl, 14, 12));
+  add("cape", wrap_panel(
+                  _body, PI - 1.0, PI + 1.0, 0.34, 1.18,
+                  [](double, double v) { return 0.06 + 0.08 * (1 - v); }, 0.03, cl, 14, 12));
 
-  double back = -(_body.outer({0, 0.88, 0}, {0, 0, -1}).value_or(std::make_pair(Vec3(0, 0, -0.37), Vec3())).first.z);
+  double back = -(_body.outer({0, 0.88, 0}, {0, 0, -1})
+                      .value_or(std::make_pair(Vec3(0, 0, -0.37), Vec3()))
+                      .first.z);
   PartMesh crate = rounded_box({0, 0.88, -back - 0.18}, {0.36, 0.28, 0.19}, 0.2, 12, 24, solid(cl));
   for (int i = -1; i <= 1; ++i) {
-    crate.append(rounded_box({0.0, 0.88 + 0.17 * i, -back - 0.18}, {0.375, 0.035, 0.2}, 0.3, 8, 16, solid(cloth(0.78))));
+    crate.append(rounded_box({0.0, 0.88 + 0.17 * i, -back - 0.18}, {0.375, 0.035, 0.2}, 0.3, 8, 16,
+                             solid(cloth(0.78))));
   }
   add("crate", std::move(crate));
 
-  // Hats and face pieces in the head frame.
-  add("capBill", thick_sheet(12, 6,
-                             [&](double u, double v) {
-                               double th = PI + (u - 0.5) * 1.5;
-                               auto hit = _head.outer({0, 0.36, 0}, dir_xz(th));
-                               Vec3 p = hit ? hit->first : Vec3(0, 0.36, -0.5);
-                               Vec3 out = dir_xz(th);
-                               double reach = 0.42 * v * (1 - 0.55 * std::pow(2 * u - 1, 2));
-                               return std::make_pair(p - out * 0.06 + out * reach + Vec3(0, -0.12 * v, 0),
-                                                     Vec3(0, 1, 0));
-                             },
-                             [](double, double) { return 0.045; }, solid(cl)));
+  // Hats and face parts in the head frame.
+  add("capBill", thick_sheet(
+                     12, 6,
+                     [&](double u, double v) {
+                       double th = PI + (u - 0.5) * 1.5;
+                       auto hit = _head.outer({0, 0.36, 0}, dir_xz(th));
+                       Vec3 p = hit ? hit->first : Vec3(0, 0.36, -0.5);
+                       Vec3 out = dir_xz(th);
+                       double reach = 0.42 * v * (1 - 0.55 * std::pow(2 * u - 1, 2));
+                       return std::make_pair(p - out * 0.06 + out * reach + Vec3(0, -0.12 * v, 0),
+                                             Vec3(0, 1, 0));
+                     },
+                     [](double, double) { return 0.045; }, solid(cl)));
 
   PartMesh parcel = rounded_box({0, 0.66, -0.04}, {0.69, 0.3, 0.54}, 0.18, 14, 28, solid(cl));
   add("parcel", std::move(parcel));
@@ -569,18 +663,20 @@ void Builder::clothes() {
   tape.append(rounded_box({0, 0.7, 0.505}, {0.11, 0.28, 0.02}, 0.3, 8, 12, solid(cl)));
   add("parcelTape", std::move(tape));
 
-  add("visor", patch(_head, {EYE_AT.x + 0.02, EYE_AT.y + 0.02, 0}, {0.2, 0, 1}, {0.21, 0.12}, 0, 0.03, cl,
-                     false, 0.07));
+  add("visor", patch(_head, {EYE_AT.x + 0.02, EYE_AT.y + 0.02, 0}, {0.2, 0, 1}, {0.21, 0.12}, 0,
+                     0.03, cl, false, 0.07));
 
   PartMesh bandage;
   for (int s : {-1, 1}) {
-    bandage.append(patch(_head, {BANDAGE_AT.x + 0.03, BANDAGE_AT.y - 0.1, 0}, dir_xz(0.85), {0.11, 0.032}, s * 0.6,
-                         0.008, fixed("f7e1c0"), false, 0.004 + 0.004 * (s + 1)));
+    bandage.append(patch(_head, {BANDAGE_AT.x + 0.03, BANDAGE_AT.y - 0.1, 0}, dir_xz(0.85),
+                         {0.11, 0.032}, s * 0.6, 0.008, fixed("f7e1c0"), false,
+                         0.004 + 0.004 * (s + 1)));
   }
   add("face_bandage", std::move(bandage));
 }
 
-// ---- signature pieces ---------------------------------------------------------------------------
+// ---- signature parts
+// -----------------------------------------------------------------------------
 
 void Builder::signature() {
   if (!hero_class()) return;
@@ -596,18 +692,20 @@ void Builder::signature() {
         },
         [](double) { return Vec2(0.06, 0.075); }, 40, 12, {0, 1, 0}, solid(red));
     double fz = _body.front_z(-0.17, 0.8).value_or(0.36);
-    scarf.append(sweep([&](double t) { return Vec3(-0.16 - 0.06 * t, 1.0 - 0.38 * t, fz + 0.07 - 0.03 * t); },
-                       [](double t) { return Vec2(0.075, 0.028) * round_ends(t, 0.1); }, 12, 12, solid(red),
-                       {0, 0, 1}));
+    scarf.append(sweep(
+        [&](double t) { return Vec3(-0.16 - 0.06 * t, 1.0 - 0.38 * t, fz + 0.07 - 0.03 * t); },
+        [](double t) { return Vec2(0.075, 0.028) * round_ends(t, 0.1); }, 12, 12, solid(red),
+        {0, 0, 1}));
     add("sig_scarf", std::move(scarf));
   }
   if (name == "Dizo" || name == "Momo" || name == "Pao") {
     PartMesh pads;
     Vec3 paw(-0.075, -0.40, 0.05);
-    pads.append(ellipsoid(paw + Vec3(0, -0.035, 0.105), {0.055, 0.045, 0.03}, 10, 14, solid(fixed(PAD))));
+    pads.append(
+        ellipsoid(paw + Vec3(0, -0.035, 0.105), {0.055, 0.045, 0.03}, 10, 14, solid(fixed(PAD))));
     for (int i = -1; i <= 1; ++i) {
-      pads.append(ellipsoid(paw + Vec3(0.045 * i, 0.03 - 0.008 * std::abs(i), 0.11), {0.022, 0.022, 0.02}, 8, 10,
-                            solid(fixed(PAD))));
+      pads.append(ellipsoid(paw + Vec3(0.045 * i, 0.03 - 0.008 * std::abs(i), 0.11),
+                            {0.022, 0.022, 0.02}, 8, 10, solid(fixed(PAD))));
     }
     add("sig_padsL", pads);
     add("sig_padsR", pads.mirrored_x());
@@ -617,45 +715,56 @@ void Builder::signature() {
     PartMesh band = loop_sweep(
         [&](double u) {
           double th = TAU * u;
-          auto hit = _head.outer({0, 0.3, 0}, dir_xz(th, -0.25));
-          Vec3 p = hit ? hit->first : Vec3(std::sin(th) * 0.7, 0.3, std::cos(th) * 0.48);
-          return p + dir_xz(th) * 0.012;
+          // Level with the crown in front, lower at the back.
+          double y = 0.43 - 0.12 * (1 - std::cos(th)) / 2;
+          auto hit = _head.outer({0, y, 0}, dir_xz(th));
+          Vec3 p = hit ? hit->first : Vec3(std::sin(th) * 0.6, y, std::cos(th) * 0.4);
+          return p + (hit ? hit->second : dir_xz(th)) * 0.012;
         },
-        [](double) { return Vec2(0.028, 0.075); }, 48, 10, {0, 1, 0.25}, solid(red));
+        [](double) { return Vec2(0.026, 0.06); }, 48, 10, {0, 1, 0}, solid(red));
     for (int s : {-1, 1}) {
       PartMesh bow = ellipsoid({0, 0, 0}, {0.13, 0.075, 0.05}, 10, 14, solid(red));
-      bow.transform(at({0.5 + s * 0.1, 0.36 + s * 0.02, -0.36}) * rot_z(s * 0.5));
+      bow.transform(at({0.48 + s * 0.1, 0.36 + s * 0.02, -0.38}) * rot_z(s * 0.5));
       band.append(bow);
     }
-    band.append(ellipsoid({0.5, 0.36, -0.36}, {0.05, 0.05, 0.05}, 8, 12, solid(fixed("ffffff"))));
+    band.append(ellipsoid({0.48, 0.36, -0.38}, {0.05, 0.05, 0.05}, 8, 12, solid(fixed("ffffff"))));
     add("sig_headband", std::move(band));
   }
   if (name == "Boba") {
     Paint leather = fixed("6b4a30");
+    // A dome over the crown: the outer face down to the rim, a rounded lip, then back up inside.
+    const double rim = 0.92;
     PartMesh cap = grid_shell(
-        24, 40,
+        36, 48,
         [&](double u, double v) {
           double th = TAU * u;
+          double q = std::min(v, 1 - v) / 0.5;  // 0 at the poles, 1 at the lip
           bool outer = v <= 0.5;
-          double ph = 1.1 * (outer ? v / 0.5 : (1 - v) / 0.5);
+          double ph = rim * std::sin(0.5 * PI * std::min(1.0, q * 1.08));
           Vec3 d(std::sin(ph) * std::sin(th), std::cos(ph), std::sin(ph) * std::cos(th));
           auto hit = _head.outer({0, 0, 0}, d);
           Vec3 p = hit ? hit->first : d * 0.6;
-          return p + d * (outer ? 0.035 : -0.06);
+          double lip = q > 0.93 ? (q - 0.93) / 0.07 : 0;  // the lip turns inward
+          double off = outer ? 0.035 - 0.05 * lip * lip : -0.06 + 0.045 * lip;
+          return p + d * off;
         },
         [&](Vec3, double, double) { return leather; });
     for (int s : {-1, 1}) {
-      cap.append(patch(_head, {s * 0.6, -0.12, -0.05}, dir_xz(s * 1.45), {0.13, 0.2}, 0, 0.03, leather, true, 0.02));
+      cap.append(patch(_head, {s * 0.6, -0.12, -0.05}, dir_xz(s * 1.45), {0.13, 0.2}, 0, 0.03,
+                       leather, true, 0.02));
     }
     for (int s : {-1, 1}) {
-      Vec3 g(s * 0.21, 0.47, 0);
+      Vec3 g(s * 0.2, 0.5, 0);
       double gz = _head.front_z(g.x, g.y).value_or(0.3);
-      PartMesh rim = loop_sweep([&](double u) {
-        double a = TAU * u;
-        return Vec3(g.x + 0.11 * std::cos(a), g.y + 0.1 * std::sin(a), gz + 0.06);
-      }, [](double) { return Vec2(0.028, 0.028); }, 24, 10, {0, 0, 1}, solid(fixed("4a3426")));
+      PartMesh rim = loop_sweep(
+          [&](double u) {
+            double a = TAU * u;
+            return Vec3(g.x + 0.11 * std::cos(a), g.y + 0.1 * std::sin(a), gz + 0.06);
+          },
+          [](double) { return Vec2(0.028, 0.028); }, 24, 10, {0, 0, 1}, solid(fixed("4a3426")));
       cap.append(rim);
-      cap.append(ellipsoid({g.x, g.y, gz + 0.05}, {0.1, 0.09, 0.035}, 10, 16, solid(fixed("5fd6e6"))));
+      cap.append(
+          ellipsoid({g.x, g.y, gz + 0.05}, {0.1, 0.09, 0.035}, 10, 16, solid(fixed("5fd6e6"))));
     }
     add("sig_cap", std::move(cap));
   }
@@ -663,7 +772,9 @@ void Builder::signature() {
 
 // ---- anchors ------------------------------------------------------------------------------------
 
-double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
+double round4(double v) {
+  return std::round(v * 10000.0) / 10000.0;
+}
 
 void Builder::measure() {
   Json& a = _file.anchors;
@@ -674,7 +785,8 @@ void Builder::measure() {
     Color brow = Color::hex(_hero.fur).darkened(0.55);
     if (is("panda") || is("bunny")) brow = Color::hex("4a3a44");
     double bz = _head.front_z(EYE_AT.x, 0.31).value_or(0.4);
-    a["cp21c_r1_brow"] = Json::array({round4(EYE_AT.x), 0.31, round4(bz + 0.01), 0.2, 0.055, brow.to_hex()});
+    a["cp21c_r1_brow"] =
+        Json::array({round4(EYE_AT.x), 0.31, round4(bz + 0.01), 0.2, 0.055, brow.to_hex()});
   }
   a["iris"] = _hero.iris;
   auto fz = [&](Vec2 p) { return round4(_head.front_z(p.x, p.y).value_or(0.45)); };

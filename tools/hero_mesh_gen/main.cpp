@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   const std::string root = argv[1];
   for (const hero_gen::OutputFile& f : hero_gen::generate_outputs()) {
     std::string path = engine::join_path(root, f.path);
-    if (!engine::make_dirs(engine::parent_path(path)) || !engine::write_file_atomic(path, f.bytes)) {
+    if (!engine::make_dirs(engine::parent_path(path)) ||
+        !engine::write_file_atomic(path, f.bytes)) {
       std::fprintf(stderr, "hero_mesh_gen: cannot write %s\n", path.c_str());
       return 1;
     }

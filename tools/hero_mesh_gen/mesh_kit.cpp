@@ -32,8 +32,10 @@ void PartMesh::append(const PartMesh& o) {
   normals.insert(normals.end(), o.normals.begin(), o.normals.end());
   paints.insert(paints.end(), o.paints.begin(), o.paints.end());
   if (uv) {
-    if (o.uvs.empty()) uvs.resize(positions.size());
-    else uvs.insert(uvs.end(), o.uvs.begin(), o.uvs.end());
+    if (o.uvs.empty())
+      uvs.resize(positions.size());
+    else
+      uvs.insert(uvs.end(), o.uvs.begin(), o.uvs.end());
   }
   for (uint32_t i : o.indices) indices.push_back(base + i);
   closed = closed && o.closed;
@@ -104,7 +106,8 @@ PartMesh grid_shell(int rows, int cols, const std::function<Vec3(double, double)
   };
   add(0, 0);
   for (int i = 1; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j) add(static_cast<double>(j) / cols, static_cast<double>(i) / rows);
+    for (int j = 0; j < cols; ++j)
+      add(static_cast<double>(j) / cols, static_cast<double>(i) / rows);
   }
   add(0, 1);
   uint32_t bottom = static_cast<uint32_t>(m.positions.size() - 1);
@@ -117,7 +120,8 @@ PartMesh grid_shell(int rows, int cols, const std::function<Vec3(double, double)
       tri.insert(tri.end(), {a, c, d, a, d, b});
     }
   }
-  for (int j = 0; j < cols; ++j) tri.insert(tri.end(), {bottom, at(rows - 1, j + 1), at(rows - 1, j)});
+  for (int j = 0; j < cols; ++j)
+    tri.insert(tri.end(), {bottom, at(rows - 1, j + 1), at(rows - 1, j)});
   finish_closed(m, std::move(tri));
   return m;
 }
@@ -166,8 +170,8 @@ double round_ends(double t, double e) {
   return std::sqrt(std::max(0.0, 1.0 - q * q));
 }
 
-PartMesh sweep(const std::function<Vec3(double)>& spine, const std::function<Vec2(double)>& radius, int rows,
-               int cols, const PaintFn& paint, Vec3 up_hint) {
+PartMesh sweep(const std::function<Vec3(double)>& spine, const std::function<Vec2(double)>& radius,
+               int rows, int cols, const PaintFn& paint, Vec3 up_hint) {
   rows = std::max(rows, 2);
   // Parallel-transported frame along the spine, sampled at the ring parameters.
   auto tparam = [&](int i) { return 0.5 - 0.5 * std::cos(PI * i / rows); };
@@ -207,13 +211,16 @@ void Shape2D::append(const Shape2D& o) {
   paints.insert(paints.end(), o.paints.begin(), o.paints.end());
   if (!uvs.empty() || !o.uvs.empty()) {
     uvs.resize(base);
-    if (o.uvs.empty()) uvs.resize(points.size());
-    else uvs.insert(uvs.end(), o.uvs.begin(), o.uvs.end());
+    if (o.uvs.empty())
+      uvs.resize(points.size());
+    else
+      uvs.insert(uvs.end(), o.uvs.begin(), o.uvs.end());
   }
   for (uint32_t i : o.indices) indices.push_back(base + i);
 }
 
-Shape2D band2d(const std::function<Vec2(double)>& c, const std::function<double(double)>& hw, int n, Paint p) {
+Shape2D band2d(const std::function<Vec2(double)>& c, const std::function<double(double)>& hw, int n,
+               Paint p) {
   Shape2D s;
   for (int i = 0; i <= n; ++i) {
     double t = static_cast<double>(i) / n;
@@ -262,7 +269,8 @@ Shape2D disc2d(Vec2 c, Vec2 r, int n, Paint p) {
     s.paints.push_back(p);
   }
   for (int i = 0; i < n; ++i) {
-    s.indices.insert(s.indices.end(), {0u, static_cast<uint32_t>(1 + i), static_cast<uint32_t>(1 + (i + 1) % n)});
+    s.indices.insert(s.indices.end(),
+                     {0u, static_cast<uint32_t>(1 + i), static_cast<uint32_t>(1 + (i + 1) % n)});
   }
   return s;
 }
@@ -349,8 +357,9 @@ std::optional<std::pair<Vec3, Vec3>> Surface::outer(Vec3 through, Vec3 out) cons
   return std::make_pair(*p0, n);
 }
 
-PartMesh loop_sweep(const std::function<Vec3(double)>& path, const std::function<Vec2(double)>& radius,
-                    int rows, int cols, Vec3 axis, const PaintFn& paint) {
+PartMesh loop_sweep(const std::function<Vec3(double)>& path,
+                    const std::function<Vec2(double)>& radius, int rows, int cols, Vec3 axis,
+                    const PaintFn& paint) {
   PartMesh m;
   axis = axis.normalized();
   for (int i = 0; i < rows; ++i) {
@@ -459,7 +468,8 @@ int open_edge_count(const PartMesh& m) {
   std::vector<uint32_t> id(m.positions.size());
   for (size_t i = 0; i < m.positions.size(); ++i) {
     const Vec3& p = m.positions[i];
-    auto key = std::make_tuple(std::llround(p.x * 1e6), std::llround(p.y * 1e6), std::llround(p.z * 1e6));
+    auto key =
+        std::make_tuple(std::llround(p.x * 1e6), std::llround(p.y * 1e6), std::llround(p.z * 1e6));
     auto [it, fresh] = weld.emplace(key, static_cast<uint32_t>(weld.size()));
     id[i] = it->second;
   }
@@ -482,7 +492,8 @@ int open_edge_count(const PartMesh& m) {
 double signed_volume(const PartMesh& m) {
   double v = 0;
   for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-    const Vec3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]], &c = m.positions[m.indices[t + 2]];
+    const Vec3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]],
+               &c = m.positions[m.indices[t + 2]];
     v += a.dot(b.cross(c));
   }
   return v / 6.0;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/color.hpp"
@@ -20,9 +21,9 @@ using engine::Vec3;
 
 /// How one vertex is painted: its colour and the fur and cream tint weights.
 struct Paint {
-  Color rgb;       ///< Painted colour (sRGB, alpha unused).
-  float fur = 0;   ///< Fur weight (the tint follows the skin's fur).
-  float cream = 0; ///< Cream weight (the tint follows the skin's cream).
+  Color rgb;        ///< Painted colour (sRGB, alpha unused).
+  float fur = 0;    ///< Fur weight (the tint follows the skin's fur).
+  float cream = 0;  ///< Cream weight (the tint follows the skin's cream).
 };
 
 /// The two tintable colours a hero was painted in.
@@ -80,13 +81,14 @@ PartMesh rounded_box(Vec3 c, Vec3 h, double e, int rows, int cols, const PaintFn
 
 /// A closed tube along `spine(t)`, t in [0, 1], with radii (across, forward) `radius(t)`; the
 /// radius must reach 0 at both ends, where the tube closes on a point.
-PartMesh sweep(const std::function<Vec3(double)>& spine, const std::function<Vec2(double)>& radius, int rows,
-               int cols, const PaintFn& paint, Vec3 up_hint = {0, 0, 1});
+PartMesh sweep(const std::function<Vec3(double)>& spine, const std::function<Vec2(double)>& radius,
+               int rows, int cols, const PaintFn& paint, Vec3 up_hint = {0, 0, 1});
 
 /// A closed ring tube (torus topology) along the closed path `path(u)`, u in [0, 1), with radii
 /// (in-plane away from `axis`, along `axis`) `radius(u)`.
-PartMesh loop_sweep(const std::function<Vec3(double)>& path, const std::function<Vec2(double)>& radius,
-                    int rows, int cols, Vec3 axis, const PaintFn& paint);
+PartMesh loop_sweep(const std::function<Vec3(double)>& path,
+                    const std::function<Vec2(double)>& radius, int rows, int cols, Vec3 axis,
+                    const PaintFn& paint);
 
 /// A closed slab over a grid: `f(u, v)` (u, v in [0, 1]) gives the base point and outward normal,
 /// `thick(u, v)` the height of the top face above the base (keep it above 0 at the rim).
@@ -98,16 +100,17 @@ double round_ends(double t, double e);
 
 /// A triangle list in the x-y plane (face layers and lenses are drawn as flat shapes first).
 struct Shape2D {
-  std::vector<Vec2> points;      ///< Vertices.
-  std::vector<Paint> paints;     ///< One per vertex.
-  std::vector<Vec2> uvs;         ///< Optional texture coordinates.
-  std::vector<uint32_t> indices; ///< Triangles (any winding; fixed when laid on a surface).
+  std::vector<Vec2> points;       ///< Vertices.
+  std::vector<Paint> paints;      ///< One per vertex.
+  std::vector<Vec2> uvs;          ///< Optional texture coordinates.
+  std::vector<uint32_t> indices;  ///< Triangles (any winding; fixed when laid on a surface).
   /// Appends another shape.
   void append(const Shape2D& o);
 };
 
 /// A strip of half width `hw(t)` along the curve `c(t)`, t in [0, 1].
-Shape2D band2d(const std::function<Vec2(double)>& c, const std::function<double(double)>& hw, int n, Paint p);
+Shape2D band2d(const std::function<Vec2(double)>& c, const std::function<double(double)>& hw, int n,
+               Paint p);
 /// The region between the curves y = top(x) and y = bottom(x) for x in [x0, x1].
 Shape2D between2d(double x0, double x1, const std::function<double(double)>& top,
                   const std::function<double(double)>& bottom, int nx, int ny, Paint p);
