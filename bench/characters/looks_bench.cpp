@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <set>
 
@@ -60,13 +60,20 @@ void BM_SculptAndDecals(benchmark::State& state) {
         },
         [](engine::Vec3) { return engine::Color(1, 1, 1); });
     auto ear = LegacyFace::_sculpt(
-        22, 14, [](double a, double b) { return engine::Vec3{std::sin(a), std::sin(b), std::cos(a)}; },
+        22, 14,
+        [](double a, double b) {
+          return engine::Vec3{std::sin(a), std::sin(b), std::cos(a)};
+        },
         [](engine::Vec3) { return engine::Color(1, 1, 1); });
     auto tail = LegacyFace::_sculpt(
-        14, 24, [](double a, double b) { return engine::Vec3{std::sin(a), b, std::cos(a)}; },
+        14, 24,
+        [](double a, double b) {
+          return engine::Vec3{std::sin(a), b, std::cos(a)};
+        },
         [](engine::Vec3) { return engine::Color(1, 1, 1); });
     for (double s : {-1.0, 1.0})
-      benchmark::DoNotOptimize(LegacyFace::_decal({s * 0.27, 0.064}, {0.35, 0.427}, 0.008, 10, 9, depth));
+      benchmark::DoNotOptimize(
+          LegacyFace::_decal({s * 0.27, 0.064}, {0.35, 0.427}, 0.008, 10, 9, depth));
     benchmark::DoNotOptimize(LegacyFace::_decal({0, -0.217}, {0.435, 0.38}, 0.011, 12, 10, depth));
     benchmark::DoNotOptimize(LegacyFace::_decal({0, 0.075}, {1.4, 0.78}, 0.005, 28, 16, depth));
     benchmark::DoNotOptimize(head);
@@ -74,7 +81,10 @@ void BM_SculptAndDecals(benchmark::State& state) {
     benchmark::DoNotOptimize(tail);
   }
 }
-BENCHMARK(BM_SculptAndDecals)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SculptAndDecals)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // A whole profile with its colour functions and the eight painted pictures.
 void BM_ProfileWithRaster(benchmark::State& state) {
@@ -83,17 +93,26 @@ void BM_ProfileWithRaster(benchmark::State& state) {
     if (skin < 18)
       benchmark::DoNotOptimize(LegacyFace::make_profile(skin, "eda34f", "fff0cd"));
     else
-      benchmark::DoNotOptimize(tumblo::LegacySpeciesFace::make_species_profile(skin, "7fd37a", "e6f6c0"));
+      benchmark::DoNotOptimize(
+          tumblo::LegacySpeciesFace::make_species_profile(skin, "7fd37a", "e6f6c0"));
   }
 }
-BENCHMARK(BM_ProfileWithRaster)->Arg(0)->Arg(22)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ProfileWithRaster)
+    ->Arg(0)
+    ->Arg(22)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void BM_SeasonalAttach(benchmark::State& state) {
   engine::Node3D root;
   AnimalModel* m = dressed(root, 57, engine::Json::object());
   for (auto _ : state) benchmark::DoNotOptimize(SeasonalVisuals::attach(m, 57));
 }
-BENCHMARK(BM_SeasonalAttach)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SeasonalAttach)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_RumiTouches(benchmark::State& state) {
   engine::Node3D root;
@@ -104,7 +123,10 @@ void BM_RumiTouches(benchmark::State& state) {
     rumi->_create_striped_tail();
   }
 }
-BENCHMARK(BM_RumiTouches)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RumiTouches)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 size_t image_bytes(const std::shared_ptr<const engine::Image>& img) {
   return img ? img->pixels.size() : 0;
@@ -134,8 +156,12 @@ void BM_EveryOutfitBudget(benchmark::State& state) {
   std::vector<engine::Json> outfits = {engine::Json::object()};
   for (const auto& [slot, items] : SLOTS)
     for (const char* item : items) outfits.push_back(engine::Json{{slot, item}});
-  outfits.push_back(engine::Json{{"hat", "helmet"},     {"body", "royal"},  {"glasses", "round"},
-                                 {"head", "headphones"}, {"wings", "phoenix"}, {"backpack", "rocket"}});
+  outfits.push_back(engine::Json{{"hat", "helmet"},
+                                 {"body", "royal"},
+                                 {"glasses", "round"},
+                                 {"head", "headphones"},
+                                 {"wings", "phoenix"},
+                                 {"backpack", "rocket"}});
   int max_visible = 0, worst_visible_skin = 0;
   size_t max_vertices = 0;
   int worst_vertex_skin = 0;
@@ -169,7 +195,8 @@ void BM_EveryOutfitBudget(benchmark::State& state) {
               worst_vertex_outfit.c_str());
   size_t faces = 0;
   auto profile_bytes = [&](const LegacyFace::Profile& p) {
-    size_t n = mesh_bytes(p.head) + mesh_bytes(p.ear) + mesh_bytes(p.tail) + mesh_bytes(p.markings_mesh);
+    size_t n =
+        mesh_bytes(p.head) + mesh_bytes(p.ear) + mesh_bytes(p.tail) + mesh_bytes(p.markings_mesh);
     for (const auto& m : p.eye_meshes) n += mesh_bytes(m);
     std::set<const engine::ArrayMesh*> mouths;
     for (const auto& [k, m] : p.mouth_meshes)
@@ -181,10 +208,12 @@ void BM_EveryOutfitBudget(benchmark::State& state) {
     return n;
   };
   for (const auto& [k, p] : LegacyFace::_profiles) faces += profile_bytes(*p);
-  for (const auto& [k, p] : tumblo::LegacySpeciesFace::_species_profiles) faces += profile_bytes(*p);
+  for (const auto& [k, p] : tumblo::LegacySpeciesFace::_species_profiles)
+    faces += profile_bytes(*p);
   size_t kitty = 0;
   using Part = tumblo::LegacyKittyFace::Part;
-  for (int i = 0; i <= 8; ++i) kitty += mesh_bytes(tumblo::LegacyKittyFace::mesh(static_cast<Part>(i)));
+  for (int i = 0; i <= 8; ++i)
+    kitty += mesh_bytes(tumblo::LegacyKittyFace::mesh(static_cast<Part>(i)));
   if (auto& tabby = tumblo::LegacyKittyFace::_tabby) kitty += image_bytes(tabby->albedo_texture);
   if (!tumblo::LegacyKittyFace::_palette.empty())
     kitty += image_bytes(tumblo::LegacyKittyFace::_palette.begin()->second->albedo_texture);

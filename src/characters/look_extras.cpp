@@ -33,8 +33,8 @@ void AnimalModel::_chaos_extra(const engine::Json& entry) {
       return;
     }
     for (double r : {0.6, -0.6}) {
-      auto* strip = box(head, {0.45, -0.04, _az("bandage_z", 0.38, 0.01)}, {0.2, 0.06, 0.03},
-                        "f7e1c0");
+      auto* strip =
+          box(head, {0.45, -0.04, _az("bandage_z", 0.38, 0.01)}, {0.2, 0.06, 0.03}, "f7e1c0");
       strip->rotation = {0, 0.55, r};
     }
   } else if (kind == "scarf") {
@@ -141,8 +141,9 @@ void AnimalModel::_chaos_extra(const engine::Json& entry) {
   } else if (kind == "lotus") {
     for (int i = 0; i < 8; ++i) {
       const double a = 2 * PI * i / 8;
-      _lit(sphere(rig, {0.95 * std::sin(a), 1.85 + 0.75 * std::cos(a), -0.7}, {0.3, 0.55, 0.05}, c1),
-           c1, 0.8)
+      _lit(
+          sphere(rig, {0.95 * std::sin(a), 1.85 + 0.75 * std::cos(a), -0.7}, {0.3, 0.55, 0.05}, c1),
+          c1, 0.8)
           ->rotation.z = -a;
     }
   } else if (kind == "ink") {
@@ -153,8 +154,11 @@ void AnimalModel::_chaos_extra(const engine::Json& entry) {
     }
     for (int s : {-1, 1}) sphere(head, {s * 0.42, 0.42, 0.32}, {0.2, 0.12, 0.05}, c1);
   } else if (kind == "lava") {
-    constexpr engine::Vec3 BODY[] = {
-        {0.2, 0.8, 0.35}, {-0.22, 0.58, 0.32}, {0.05, 1.06, 0.32}, {-0.3, 0.98, 0.24}, {0.32, 0.5, 0.25}};
+    constexpr engine::Vec3 BODY[] = {{0.2, 0.8, 0.35},
+                                     {-0.22, 0.58, 0.32},
+                                     {0.05, 1.06, 0.32},
+                                     {-0.3, 0.98, 0.24},
+                                     {0.32, 0.5, 0.25}};
     constexpr engine::Vec3 HEAD[] = {{0.32, 0.4, 0.38}, {-0.35, 0.36, 0.36}, {0, 0.52, 0.28}};
     // On a baked body the cracks follow its surface, which lies in front of the primitive one.
     for (engine::Vec3 p : BODY)

@@ -100,7 +100,8 @@ TEST_F(LooksRender, SeasonalShirtsAndHeadpieces) {
       if (id == s.id) body = c;
     // The shirt on the belly and the chest beside the centre line (a scarf may cover one).
     int shirt = 0;
-    for (Vec3 p : {Vec3{-0.3, 0.72, 0}, Vec3{0.3, 0.72, 0}, Vec3{-0.2, 0.62, 0}, Vec3{0.2, 0.62, 0}}) {
+    for (Vec3 p :
+         {Vec3{-0.3, 0.72, 0}, Vec3{0.3, 0.72, 0}, Vec3{-0.2, 0.62, 0}, Vec3{0.2, 0.62, 0}}) {
       p.z = m->_body_surface_z(p.x, p.y, 0.3, 0);
       const Color c = pixel(img, at(m->rig, p));
       shirt += dist(c, Color::hex(body)) < 0.55;
@@ -173,7 +174,8 @@ TEST_F(LooksRender, EyePatchLeavesOneAmberEye) {
   AnimalModel* both = hero(2);
   const Image two = stage->render();
   const auto eye_at = [&](AnimalModel* m, int s) { return at(m->head, {s * 0.27, 0.02, 0.5}); };
-  const int l2 = amber_pixels(two, eye_at(both, -1), 18), r2 = amber_pixels(two, eye_at(both, 1), 18);
+  const int l2 = amber_pixels(two, eye_at(both, -1), 18),
+            r2 = amber_pixels(two, eye_at(both, 1), 18);
   both->free_now();
   AnimalModel* one = hero(2, R"({"glasses":"eyepatch"})");
   const Image patched = stage->render();

@@ -126,7 +126,8 @@ inline int mask_diff(const Image& a, const Image& b) {
     for (int x = 0; x < W; ++x) n += (a.get_pixel(x, y).a > 0.5) != (b.get_pixel(x, y).a > 0.5);
   return n;
 }
-inline int colour_diff(const Image& a, const Image& b, int x0, int y0, int w, int h, double tol = 0.04) {
+inline int colour_diff(const Image& a, const Image& b, int x0, int y0, int w, int h,
+                       double tol = 0.04) {
   int n = 0;
   for (int y = y0; y < y0 + h; ++y)
     for (int x = x0; x < x0 + w; ++x) {
