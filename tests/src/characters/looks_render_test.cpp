@@ -30,7 +30,9 @@ struct LooksRender : ::testing::Test {
   AnimalModel* hero(int skin, const char* outfit = "{}") {
     AnimalModel* m = stage->stage->add_child(make_model(skin, &rng));
     m->build(SeasonalVisuals::base_skin(skin), *engine::parse_json(outfit));
-    if (SeasonalVisuals::base_skin(skin) != skin) EXPECT_TRUE(SeasonalVisuals::attach(m, skin));
+    if (SeasonalVisuals::base_skin(skin) != skin) {
+      EXPECT_TRUE(SeasonalVisuals::attach(m, skin));
+    }
     return m;
   }
   engine::Vec2 at(engine::Node3D* node, Vec3 local) const {
