@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/scene3d/primitive_meshes.hpp"
+#include "src/characters/legacy_face.hpp"
 
 namespace tumblo {
 
@@ -235,9 +236,10 @@ void AnimalModel::build(int skin, const engine::Json& clothes) {
   if (look->empty())
     _build_classic_outfit();
   else
-    _build_look_outfit();
+    _chaos_outfit(_fur, _cream);
   // 16. outfit slots and signature pieces
-  _build_outfit_slots();
+  _apply_costume();
+  _build_signature();
   // 17. head scale and height
   const double s = look->empty() ? 1.18 : 1.27;
   head->scale = {s, s, s};
@@ -246,6 +248,15 @@ void AnimalModel::build(int skin, const engine::Json& clothes) {
   pose(0, "idle");
   // 19. static batching
   _batch_static_meshes(rig);
+}
+
+void AnimalModel::_build_sculpted_face() {
+  if (LegacyFace::supports(skin_id))
+    legacy_face = std::make_shared<LegacyFace>();
+  else if (LegacySpeciesFace::covers(skin_id))
+    legacy_face = std::make_shared<LegacySpeciesFace>();
+  else if (LegacyKittyFace::covers(skin_id))
+    legacy_face = std::make_shared<LegacyKittyFace>();
 }
 
 void AnimalModel::_build_body() {
@@ -338,7 +349,10 @@ void AnimalModel::_build_tail() {
 }
 
 void AnimalModel::_build_head() {
-  if (legacy_face) return;  // the sculpted face builds the head (steps 8 to 14)
+  if (legacy_face) {  // the sculpted face builds the head (steps 8 to 14)
+    legacy_face->build(*this, _fur, _cream);
+    return;
+  }
   const bool baked = v126 != nullptr;
   const bool beaked = species == "duck" || species == "penguin" || species == "frog";
   // 9. shell
