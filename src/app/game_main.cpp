@@ -34,6 +34,7 @@ void create_services(engine::SceneTree& tree, const engine::Args& args,
   // The model switches are process-wide; no accessor keeps the user arguments.
   AnimalModel::v126_enabled = true;
   AnimalModel::legacy_models = args.has("legacy-models");
+  AnimalModel::user_args = args.all();
   tree.root()->add_child(std::make_unique<GameState>(args, tree.clock()));
   // The packaged catalogues and the classic level index.
   tree.root()->add_child(std::make_unique<DataDB>());

@@ -235,9 +235,10 @@ void AnimalModel::build(int skin, const engine::Json& clothes) {
   if (look->empty())
     _build_classic_outfit();
   else
-    _build_look_outfit();
+    _chaos_outfit(_fur, _cream);
   // 16. outfit slots and signature pieces
-  _build_outfit_slots();
+  _apply_costume();
+  _build_signature();
   // 17. head scale and height
   const double s = look->empty() ? 1.18 : 1.27;
   head->scale = {s, s, s};
@@ -247,6 +248,8 @@ void AnimalModel::build(int skin, const engine::Json& clothes) {
   // 19. static batching
   _batch_static_meshes(rig);
 }
+
+void AnimalModel::_build_sculpted_face() {}
 
 void AnimalModel::_build_body() {
   if (v126 && v126->part("body")) {

@@ -42,7 +42,25 @@ struct PoseTargets {
 
 /// The procedural 3D animal of every skin: tables, primitive kit, assembly, pose and face.
 /// Built once with `build`, then posed once per rendered frame with `pose`.
-class AnimalModel : public engine::Node3D {
+class LegacyFace;
+
+/// A model that has a head node (what the seasonal headpiece measures).
+class HeadHolder {
+ public:
+  virtual ~HeadHolder() = default;
+  /// The head node, or null before the build.
+  virtual engine::Node3D* head_node() const = 0;
+};
+
+/// A model that can put on a shirt (what the seasonal skins ask for).
+class ShirtWearer {
+ public:
+  virtual ~ShirtWearer() = default;
+  /// Adds a shirt in `colour` (six hex digits) under the body and, with `sleeves`, one per arm.
+  virtual void _shirt(std::string_view colour, bool sleeves) = 0;
+};
+
+class AnimalModel : public engine::Node3D, public HeadHolder, public ShirtWearer {
  public:
   // --- tables ---
   /// Fur colour of every skin id 0-53.
@@ -70,6 +88,10 @@ class AnimalModel : public engine::Node3D {
   static inline bool v126_enabled = true;
   /// The user argument "--legacy-models" is present.
   static inline bool legacy_models = false;
+  /// The user arguments the hero-class switches read ("--cp4-niko" …), set at start-up.
+  static inline std::vector<std::string> user_args;
+  /// True when `arg` (with its leading "--") is among `user_args`.
+  static bool has_user_arg(std::string_view arg);
   /// Reduced motion for every model: damps body sway to 30 % and stops idle glances.
   static inline bool calm = false;
   /// Materials by key, shared by every model and never emptied.
@@ -90,7 +112,7 @@ class AnimalModel : public engine::Node3D {
   std::string species = "cat";                   ///< Species of the skin.
   std::shared_ptr<const engine::Json> look;  ///< Look record (an empty record for classic skins).
   BakedSetPtr v126;                          ///< Baked set in use; null for the primitive body.
-  engine::Node3D* legacy_face = nullptr;     ///< Sculpted classic face (none yet).
+  std::shared_ptr<LegacyFace> legacy_face;   ///< Sculpted classic face, or null.
   engine::Node3D* rig = nullptr;             ///< Body pivot.
   engine::Node3D* head = nullptr;            ///< Head pivot.
   engine::Node3D* tail = nullptr;            ///< Tail pivot.
@@ -177,7 +199,58 @@ class AnimalModel : public engine::Node3D {
   /// The cat ear for side `side` (−1 or +1) on `parent`.
   void ear(engine::Node3D* parent, int side, std::string_view fur);
   /// Adds a shirt (and sleeves) in `colour`.
-  void _shirt(std::string_view colour, bool sleeves);
+  void _shirt(std::string_view colour, bool sleeves) override;
+  /// The head pivot.
+  engine::Node3D* head_node() const override { return head; }
+
+  // --- outfit slots ---
+  /// The outfit's item of `slot`; `baked` (the skin's default) when it is "none" or absent.
+  std::string choice(std::string_view slot, std::string_view baked = "none") const;
+  /// The classic default of `slot` for this skin ("none" when it has none).
+  std::string_view default_for(std::string_view slot) const;
+  /// `choice` of "body" with the skin's default.
+  std::string _body_choice() const;
+  /// Builds the six 3D slots: hat, body, fixed pieces, glasses, head, wings, backpack.
+  void _apply_costume();
+  /// True for the frog that wears its pieces fitted to the sculpted head.
+  bool _fitted_frog() const;
+
+  // --- hero looks ---
+  /// Dresses the look record: top, legs, hat and accessories.
+  void _chaos_outfit(std::string_view fur, std::string_view cream);
+  /// One look hat of `kind` on the head.
+  void _chaos_hat(std::string_view kind, std::string_view c1, std::string_view c2);
+  /// One accessory entry [kind, colour 1, colour 2] of the look's "extra".
+  void _chaos_extra(const engine::Json& entry);
+  /// The common grade of a hero on a baked set with the anchor "cp21c_r1_brow".
+  bool _has_signature() const;
+  /// The signature and a skin whose signature includes a hat (30, 48).
+  bool _has_signature_hat() const;
+  /// Signature pieces, after the outfit slots.
+  void _build_signature();
+  /// Goggles on the head with lenses in `lens`.
+  void _goggles(std::string_view lens);
+  /// Small glowing crown at `p` on the head.
+  void _crown(engine::Vec3 p, std::string_view colour);
+  /// Five-petal flower at `p` on the head.
+  void _flower(engine::Vec3 p, std::string_view colour);
+  /// Flat hat brim at height `y` on the head.
+  void _brim(double y, double r, std::string_view colour);
+  /// Paw print at `p` on `parent`.
+  void _paw(engine::Node3D* parent, engine::Vec3 p, std::string_view colour);
+
+  // --- wings ---
+  /// Resets `wing_pivots` and builds the wings of `kind` ("angel" for unknown kinds).
+  void _build_wings(std::string_view kind);
+  /// A bar between `a` and `b` in the x-y plane of `parent`.
+  engine::MeshInstance3D* bone(engine::Node3D* parent, engine::Vec3 a, engine::Vec3 b,
+                               double thickness, std::string_view colour);
+  /// A flat polygon fanned from the first point, two-sided glow material; a new mesh each call.
+  engine::MeshInstance3D* membrane(engine::Node3D* parent, const std::vector<engine::Vec3>& points,
+                                   std::string_view colour, double energy = 0);
+  /// One feather at angle `k` from straight up, outward on side `s`; answers its tip.
+  engine::Vec3 _feather(engine::Node3D* parent, engine::Vec3 base, double length, double width,
+                        double k, int s, std::string_view colour, double energy = 0);
   /// True when the baked set has a seated face ("face_smile").
   bool _has_seated_face() const;
   /// True when the eyes use an eye atlas.
@@ -226,15 +299,10 @@ class AnimalModel : public engine::Node3D {
   std::vector<std::pair<std::string, double>> spring_values() const;
 
  protected:
-  // Steps of build the hero-looks work fills in.
-  /// Creates the sculpted classic face (none exists yet: classic skins take the primitive head).
-  void _build_sculpted_face() {}
-  /// Builds the look outfit of a hero skin (tops, legs, shoes, hats, extras).
-  void _build_look_outfit() {}
-  /// Builds the outfit slots and the signature pieces.
-  void _build_outfit_slots() {}
-  /// True when the outfit gives the body a costume (no slot builds one yet).
-  bool _has_body_costume() const { return false; }
+  /// Creates the sculpted classic face of a classic skin that has one.
+  void _build_sculpted_face();
+  /// True when the outfit or the skin's default gives the body a costume.
+  bool _has_body_costume() const { return _body_choice() != "none"; }
 
   /// Eye of side `side` (primitive, or atlas when the set names one).
   void _build_eye(int side, std::string_view fur);

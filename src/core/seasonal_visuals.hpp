@@ -2,6 +2,11 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
+
+namespace engine {
+class Node3D;
+}
 
 namespace tumblo {
 
@@ -28,6 +33,19 @@ class SeasonalVisuals {
       {61, "Pao Penjaga Nebula", 36, "star_pass", "epic"},
       {62, "Kiko Mahkota Gerhana", 42, "star_pass", "legend"},
   }};
+
+  /// Name of the headpiece root under the model's head.
+  static constexpr std::string_view ROOT_NAME = "SeasonalSkinVisual";
+  /// Metadata key marking each top-level shirt piece with the skin id.
+  static constexpr std::string_view BODY_META = "seasonal_body_piece";
+  /// Shirt colour of each seasonal skin.
+  static const std::array<std::pair<int, std::string_view>, 8> BODY_COLORS;
+
+  /// Dresses a built model for seasonal skin `id`: headpiece on the head and a shirt; true when
+  /// both were added, otherwise the model keeps no seasonal piece.
+  static bool attach(engine::Node3D* model, int id);
+  /// Removes at once what `attach` added (shirt pieces and headpiece).
+  static void clear(engine::Node3D* model);
 
   /// The base hero skin of `id` when it is seasonal, else `id` itself.
   static constexpr int base_skin(int id) {

@@ -6,6 +6,7 @@
 #include "src/app/model_warmup.hpp"
 #include "src/characters/animal_model.hpp"
 #include "src/characters/baked_mesh.hpp"
+#include "src/characters/hero_models.hpp"
 #include "tests/src/app/app_shell_fixture.hpp"
 
 namespace {
@@ -27,10 +28,11 @@ TEST(ModelWarmup, BootStepThreeFillsTheCachesAndLeavesNoModel) {
   }
   ASSERT_NE(boot, nullptr);
   ASSERT_GE(boot->steps_done(), 3);
-  // The default equipped skin 24 is Dizo: its base file was read, its meshes and materials kept.
-  EXPECT_TRUE(tumblo::BakedMeshes::cached("data/models/dizo_v126.json"));
+  // The default equipped skin 24 is Dizo in his hero class: his own file was read, its meshes and
+  // materials kept.
+  EXPECT_TRUE(tumblo::BakedMeshes::cached("data/models/dizo_reference_m1.json"));
   EXPECT_FALSE(AnimalModel::mats.empty());
-  EXPECT_TRUE(AnimalModel::mats.count("v126_ffffff_dizo"));
+  EXPECT_TRUE(AnimalModel::mats.count("dizo_m1_vertex_ffffff0"));
   EXPECT_FALSE(AnimalModel::geometry.empty());
   EXPECT_EQ(models_in(app.tree.root()), 0);
 }
@@ -41,13 +43,21 @@ TEST(ModelWarmup, SwitchesComeFromTheUserArguments) {
     EXPECT_TRUE(AnimalModel::legacy_models);
     EXPECT_TRUE(AnimalModel::v126_enabled);
   }
+  {
+    tumblo::test::AppShell app(true, {1280, 720}, {"--cp4-niko", "--cp10-boba"});
+    EXPECT_FALSE(tumblo::approved_dizo_enabled());
+    EXPECT_FALSE(tumblo::approved_boba_enabled());
+    EXPECT_TRUE(tumblo::approved_momo_enabled());
+  }
   tumblo::test::AppShell plain(true);
   EXPECT_FALSE(AnimalModel::legacy_models);
+  EXPECT_TRUE(tumblo::approved_dizo_enabled());
+  EXPECT_TRUE(tumblo::approved_boba_enabled());
 }
 
 TEST(ModelWarmup, WithoutAGameStateBuildsTheDefaultHero) {
   tumblo::warm_hero_models(nullptr);
-  EXPECT_TRUE(tumblo::BakedMeshes::cached("data/models/dizo_v126.json"));
+  EXPECT_TRUE(tumblo::BakedMeshes::cached("data/models/dizo_reference_m1.json"));
 }
 
 }  // namespace
