@@ -10,6 +10,7 @@
 #include "engine/io/image.hpp"
 #include "engine/io/paths.hpp"
 #include "src/characters/animal_model.hpp"
+#include "src/characters/legacy_face.hpp"
 
 namespace tumblo {
 
@@ -376,7 +377,10 @@ void AnimalModel::_update_face(double t, std::string_view state, double dt,
   const engine::Vec2 gt =
       state == "idle" && !calm ? _glance : engine::Vec2(0.03 * std::clamp(turn, -1.0, 1.0), 0);
   _glance_now = _glance_now + (gt - _glance_now) * (1 - std::exp(-18 * dt));
-  // (A sculpted face would take its expression here; none exists yet.)
+  if (sculpted) {
+    const bool tap_three = skin_id == 3 && tap;
+    legacy_face->set_eyes(happy ? "happy" : c > 0.86 ? "blink" : c > 0.42 ? "squint" : tap_three ? "happy" : "open");
+  }
   if (baked) happy = happy && c > 0.85;
   const bool closed_blink = _dizo_polish() && c > 0.9 && !happy;
   if (atlas) {

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/scene3d/primitive_meshes.hpp"
+#include "src/characters/legacy_face.hpp"
 
 namespace tumblo {
 
@@ -249,7 +250,14 @@ void AnimalModel::build(int skin, const engine::Json& clothes) {
   _batch_static_meshes(rig);
 }
 
-void AnimalModel::_build_sculpted_face() {}
+void AnimalModel::_build_sculpted_face() {
+  if (LegacyFace::supports(skin_id))
+    legacy_face = std::make_shared<LegacyFace>();
+  else if (LegacySpeciesFace::covers(skin_id))
+    legacy_face = std::make_shared<LegacySpeciesFace>();
+  else if (LegacyKittyFace::covers(skin_id))
+    legacy_face = std::make_shared<LegacyKittyFace>();
+}
 
 void AnimalModel::_build_body() {
   if (v126 && v126->part("body")) {
@@ -341,7 +349,10 @@ void AnimalModel::_build_tail() {
 }
 
 void AnimalModel::_build_head() {
-  if (legacy_face) return;  // the sculpted face builds the head (steps 8 to 14)
+  if (legacy_face) {  // the sculpted face builds the head (steps 8 to 14)
+    legacy_face->build(*this, _fur, _cream);
+    return;
+  }
   const bool baked = v126 != nullptr;
   const bool beaked = species == "duck" || species == "penguin" || species == "frog";
   // 9. shell

@@ -300,7 +300,7 @@ class AnimalModel : public engine::Node3D, public HeadHolder, public ShirtWearer
 
  protected:
   /// Creates the sculpted classic face of a classic skin that has one.
-  void _build_sculpted_face();
+  virtual void _build_sculpted_face();
   /// True when the outfit or the skin's default gives the body a costume.
   bool _has_body_costume() const { return _body_choice() != "none"; }
 

@@ -6,6 +6,7 @@
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
 #include "tools/hero_mesh_gen/hero_mesh_gen.hpp"
+#include "tools/hero_mesh_gen/kitty_assets.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -13,7 +14,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string root = argv[1];
-  for (const hero_gen::OutputFile& f : hero_gen::generate_outputs()) {
+  std::vector<hero_gen::OutputFile> outputs = hero_gen::generate_outputs();
+  for (hero_gen::OutputFile& f : hero_gen::kitty_outputs()) outputs.push_back(std::move(f));
+  for (const hero_gen::OutputFile& f : outputs) {
     std::string path = engine::join_path(root, f.path);
     if (!engine::make_dirs(engine::parent_path(path)) ||
         !engine::write_file_atomic(path, f.bytes)) {

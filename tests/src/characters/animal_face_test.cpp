@@ -19,7 +19,7 @@ void run(AnimalModel& m, double& t, std::string_view state, double seconds, doub
 TEST(AnimalFace, FirstBlinkAfterTwoAndAHalfSecondsClosesFastOpensSlowly) {
   engine::Rng rng(5);
   engine::Node3D root;
-  auto* m = built(root, 1, engine::Json::object(), &rng);
+  auto* m = built<test::PrimitiveHead>(root, 1, engine::Json::object(), &rng);
   double t = 0;
   run(*m, t, "idle", 2.4);
   EXPECT_LT(m->_face.lid, 0.01);
@@ -38,7 +38,7 @@ TEST(AnimalFace, FirstBlinkAfterTwoAndAHalfSecondsClosesFastOpensSlowly) {
 TEST(AnimalFace, BlinkClosesTheLidWithinTheBlink) {
   engine::Rng rng(1);
   engine::Node3D root;
-  auto* m = built(root, 1, engine::Json::object(), &rng);
+  auto* m = built<test::PrimitiveHead>(root, 1, engine::Json::object(), &rng);
   m->_next_blink = 0.001;
   double t = 0;
   run(*m, t, "idle", 0.1);
@@ -54,7 +54,7 @@ TEST(AnimalFace, DoubleBlinkWithProbabilityPointEighteen) {
   while (engine::Rng(seed).randf() >= 0.18) ++seed;
   engine::Rng rng(seed);
   engine::Node3D root;
-  auto* m = built(root, 1, engine::Json::object(), &rng);
+  auto* m = built<test::PrimitiveHead>(root, 1, engine::Json::object(), &rng);
   m->_next_blink = 0.001;
   m->pose(0.1, "idle", 0, 0, 1.0 / 60);
   EXPECT_NEAR(m->_blink_t, 0.13 - 1.0 / 60, 1e-12);
@@ -62,7 +62,7 @@ TEST(AnimalFace, DoubleBlinkWithProbabilityPointEighteen) {
   uint64_t other = 0;
   while (engine::Rng(other).randf() < 0.18) ++other;
   engine::Rng slow(other);
-  auto* n = built(root, 1, engine::Json::object(), &slow);
+  auto* n = built<test::PrimitiveHead>(root, 1, engine::Json::object(), &slow);
   n->_next_blink = 0.001;
   n->pose(0.1, "idle", 0, 0, 1.0 / 60);
   EXPECT_GE(n->_next_blink, 1.8);
@@ -105,7 +105,7 @@ TEST(AnimalFace, StateFaces) {
   };
   for (const Case& c : cases) {
     engine::Node3D root;
-    auto* m = built(root, 1, engine::Json::object());
+    auto* m = built<test::PrimitiveHead>(root, 1, engine::Json::object());
     m->_next_blink = 1e9;
     double t = 0;
     run(*m, t, c.state, 2.0);
@@ -120,7 +120,7 @@ TEST(AnimalFace, StateFaces) {
 
 TEST(AnimalFace, WinRaisesTheBrows) {
   engine::Node3D root;
-  auto* m = built(root, 1, engine::Json::object());
+  auto* m = built<test::PrimitiveHead>(root, 1, engine::Json::object());
   double t = 0;
   run(*m, t, "win", 2.0);
   EXPECT_NEAR(m->brow_pivots[0]->position.y, 0.31 + 0.05 + 0.045, 1e-3);
@@ -151,7 +151,7 @@ TEST(AnimalFace, GlancesStopUnderCalmAndFollowTheFacing) {
   test::SwitchGuard guard;
   engine::Rng rng(9);
   engine::Node3D root;
-  auto* m = built(root, 1, engine::Json::object(), &rng);
+  auto* m = built<test::PrimitiveHead>(root, 1, engine::Json::object(), &rng);
   AnimalModel::calm = true;
   m->_next_blink = 1e9;
   for (int i = 0; i < 400; ++i) m->pose(i / 60.0, "idle", 0, 1, 1.0 / 60);
@@ -162,8 +162,8 @@ TEST(AnimalFace, GlancesStopUnderCalmAndFollowTheFacing) {
 TEST(AnimalFace, GlancesAreDrawnFromTheInjectedGenerator) {
   engine::Rng a(42), b(42);
   engine::Node3D root;
-  auto* m1 = built(root, 1, engine::Json::object(), &a);
-  auto* m2 = built(root, 1, engine::Json::object(), &b);
+  auto* m1 = built<test::PrimitiveHead>(root, 1, engine::Json::object(), &a);
+  auto* m2 = built<test::PrimitiveHead>(root, 1, engine::Json::object(), &b);
   double t1 = 0, t2 = 0;
   run(*m1, t1, "idle", 8);
   run(*m2, t2, "idle", 8);
@@ -189,7 +189,7 @@ TEST(AnimalFace, BakedMouthPopsIn) {
 
 TEST(AnimalFace, PrimitiveMouthSwitchHasNoPop) {
   engine::Node3D root;
-  auto* m = built(root, 1, engine::Json::object());
+  auto* m = built<test::PrimitiveHead>(root, 1, engine::Json::object());
   m->pose(0.5, "fall");
   EXPECT_EQ(m->_mouth_now, "o");
   EXPECT_EQ(m->mouth("o")->scale.x, 1.0);
@@ -198,7 +198,7 @@ TEST(AnimalFace, PrimitiveMouthSwitchHasNoPop) {
 
 TEST(AnimalFace, DuckKeepsNoMouth) {
   engine::Node3D root;
-  auto* m = built(root, 20, engine::Json::object());
+  auto* m = built<test::PrimitiveHead>(root, 20, engine::Json::object());
   double t = 0;
   run(*m, t, "win", 0.5);
   EXPECT_TRUE(m->mouths.empty());

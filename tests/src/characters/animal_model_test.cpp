@@ -64,7 +64,7 @@ TEST(AnimalModelBuild, HeadHeightAndScale) {
 
 TEST(AnimalModelBuild, PivotsStandWhereTheTreeSays) {
   engine::Node3D root;
-  auto* m = built(root, 0, engine::Json::object());
+  auto* m = built<test::PrimitiveHead>(root, 0, engine::Json::object());
   EXPECT_EQ(m->rig->parent(), m);
   EXPECT_NEAR(m->feet[0]->position.x, -0.27, 1e-12);
   EXPECT_NEAR(m->feet[1]->position.x, 0.27, 1e-12);
@@ -112,15 +112,15 @@ TEST(AnimalModelBuild, MouthsAndFangs) {
 TEST(AnimalModelBuild, SpeciesWithoutMouthSets) {
   engine::Node3D root;
   for (int id : {20, 21, 22}) {
-    auto* m = built(root, id, engine::Json::object());
+    auto* m = built<test::PrimitiveHead>(root, id, engine::Json::object());
     EXPECT_TRUE(m->mouths.empty()) << id;
   }
-  auto* duck = built(root, 20, engine::Json::object());
+  auto* duck = built<test::PrimitiveHead>(root, 20, engine::Json::object());
   EXPECT_TRUE(has_colour(duck->head, "f39a3b"));
   EXPECT_TRUE(has_colour(duck->head, "e07f2c"));
   EXPECT_EQ(duck->brow_pivots.size(), 2u);
   EXPECT_TRUE(has_colour(duck->rig, "a57da9"));
-  auto* frog = built(root, 22, engine::Json::object());
+  auto* frog = built<test::PrimitiveHead>(root, 22, engine::Json::object());
   EXPECT_TRUE(frog->brow_pivots.empty());
   EXPECT_TRUE(has_colour(frog->head, "3d6b3a"));
 }
@@ -143,7 +143,7 @@ TEST(AnimalModelBuild, EarCounts) {
 
 TEST(AnimalModelBuild, ClassicCatOnPrimitives) {
   engine::Node3D root;
-  auto* m = built(root, 0, engine::Json::object());
+  auto* m = built<test::PrimitiveHead>(root, 0, engine::Json::object());
   EXPECT_EQ(m->legacy_face, nullptr);
   EXPECT_EQ(m->v126, nullptr);
   EXPECT_TRUE(has_colour(m->rig, "427e78"));         // collar and scarf
@@ -153,7 +153,7 @@ TEST(AnimalModelBuild, ClassicCatOnPrimitives) {
   EXPECT_TRUE(has_colour(m->tail, "fff0cd"));        // cream tip of the curl
   EXPECT_TRUE(has_direct_colour(m->rig, "fff0cd"));  // belly (no top)
   EXPECT_EQ(m->mouth("smile")->visible, true);
-  auto* plain = built(root, 1, engine::Json::object());
+  auto* plain = built<test::PrimitiveHead>(root, 1, engine::Json::object());
   EXPECT_FALSE(has_colour(plain->head, "ba743e"));
   EXPECT_TRUE(has_colour(plain->rig, "a57da9"));
 }
@@ -175,9 +175,9 @@ TEST(AnimalModelBuild, LookTopsTakeTheBellyAwayAndShoesOrPaws) {
 
 TEST(AnimalModelBuild, CachesShareMeshesAndMaterials) {
   engine::Node3D root;
-  built(root, 5, engine::Json::object());
+  built<test::PrimitiveHead>(root, 5, engine::Json::object());
   const size_t mats = AnimalModel::mats.size(), geo = AnimalModel::geometry.size();
-  built(root, 5, engine::Json::object());
+  built<test::PrimitiveHead>(root, 5, engine::Json::object());
   EXPECT_EQ(AnimalModel::mats.size(), mats);
   EXPECT_EQ(AnimalModel::geometry.size(), geo);
   AnimalModel m;
@@ -214,7 +214,7 @@ TEST(AnimalModelBuild, BatchingMergesSameMaterialSiblingsOnly) {
   ASSERT_NE(batch, nullptr);
   EXPECT_NEAR(batch->mesh->aabb().size.x, 1.5, 1e-6);
   // An eyeball and its lid skin never merge.
-  auto* cat = built(root, 1, engine::Json::object());
+  auto* cat = built<test::PrimitiveHead>(root, 1, engine::Json::object());
   for (size_t i = 0; i < cat->eyeballs.size(); ++i) {
     EXPECT_EQ(cat->eyeballs[i]->name(), "sphere");
     EXPECT_EQ(cat->lids[i].skin->name(), "sphere");

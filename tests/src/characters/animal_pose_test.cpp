@@ -20,7 +20,7 @@ void settle(AnimalModel& m, double t, std::string_view state, double facing = 0)
 
 TEST(AnimalPose, FirstPoseRestsOnItsTargets) {
   engine::Node3D root;
-  auto* m = built(root, 0, engine::Json::object());
+  auto* m = built<test::PrimitiveHead>(root, 0, engine::Json::object());
   EXPECT_GT(m->spring_count(), 20u);
   for (const char* ch : {"y", "lean", "roll", "sx", "sy", "hz", "hx", "hy", "tz", "tx", "a0x",
                          "a0z", "f0x", "f0y", "ex0", "ex1", "spin", "sq"})
@@ -56,8 +56,8 @@ TEST(AnimalPose, SpringSubsteps) {
   }
   // pose clamps delta to [0.001, 0.05]: 0.2 behaves as 0.05.
   engine::Node3D root;
-  auto* a = built(root, 1, engine::Json::object());
-  auto* b = built(root, 1, engine::Json::object());
+  auto* a = built<test::PrimitiveHead>(root, 1, engine::Json::object());
+  auto* b = built<test::PrimitiveHead>(root, 1, engine::Json::object());
   a->pose(0.7, "run", 0, 0, 0.2);
   b->pose(0.7, "run", 0, 0, 0.05);
   EXPECT_DOUBLE_EQ(a->rig->position.y, b->rig->position.y);
@@ -70,7 +70,7 @@ TEST(AnimalPose, YawFollowsFacing) {
     double facing, yaw;
   } cases[] = {{0, -0.18}, {1, 0.57}, {-1, -0.93}};
   for (const Case& c : cases) {
-    auto* m = built(root, 3, engine::Json::object());
+    auto* m = built<test::PrimitiveHead>(root, 3, engine::Json::object());
     settle(*m, 1.0, "run", c.facing);
     EXPECT_NEAR(m->rig->rotation.y, c.yaw, 1e-6) << c.facing;
   }
@@ -78,7 +78,7 @@ TEST(AnimalPose, YawFollowsFacing) {
 
 TEST(AnimalPose, DeathSpinsWithoutLagOnceBeyondPi) {
   engine::Node3D root;
-  auto* m = built(root, 3, engine::Json::object());
+  auto* m = built<test::PrimitiveHead>(root, 3, engine::Json::object());
   double t = 0;
   for (int i = 0; i < 120; ++i, t += 1.0 / 60) m->pose(t, "death", 0, 0, 1.0 / 60);
   for (int i = 0; i < 60; ++i, t += 1.0 / 60) {
@@ -91,8 +91,8 @@ TEST(AnimalPose, DeathSpinsWithoutLagOnceBeyondPi) {
 TEST(AnimalPose, CalmDampsSwayButNotLimbs) {
   test::SwitchGuard guard;
   engine::Node3D root;
-  auto* a = built(root, 1, engine::Json::object());
-  auto* b = built(root, 1, engine::Json::object());
+  auto* a = built<test::PrimitiveHead>(root, 1, engine::Json::object());
+  auto* b = built<test::PrimitiveHead>(root, 1, engine::Json::object());
   const double t = 1.3;
   settle(*a, t, "idle");
   AnimalModel::calm = true;
@@ -148,8 +148,8 @@ TEST(AnimalPose, TapStatePosesAsIdleWithoutFlicks) {
   engine::Node3D root;
   // sin(1.3t) near 1 for ear 0: t = (π/2)/1.3 gives a flick in idle only.
   const double t = (PI / 2) / 1.3;
-  auto* a = built(root, 1, engine::Json::object());
-  auto* b = built(root, 1, engine::Json::object());
+  auto* a = built<test::PrimitiveHead>(root, 1, engine::Json::object());
+  auto* b = built<test::PrimitiveHead>(root, 1, engine::Json::object());
   settle(*a, t, "idle");
   settle(*b, t, "dizo_tap");
   EXPECT_NEAR(a->ears[0]->rotation.x, 0.5 * 0.15 * 2.2, 1e-6);
@@ -174,7 +174,7 @@ TEST(AnimalPose, BakedRunMovesFeetInDepthAndTipsDroop) {
   EXPECT_NEAR(baked->ear_tips[1]->rotation.z, -0.1, 1e-6);
   settle(*baked, 0.3, "fall");
   EXPECT_NEAR(baked->ear_tips[1]->rotation.x, 0.6, 1e-6);
-  auto* prim = built(root, 1, engine::Json::object());
+  auto* prim = built<test::PrimitiveHead>(root, 1, engine::Json::object());
   const double pz = prim->feet[0]->position.z;
   settle(*prim, t, "run");
   EXPECT_EQ(prim->feet[0]->position.z, pz);
@@ -183,7 +183,7 @@ TEST(AnimalPose, BakedRunMovesFeetInDepthAndTipsDroop) {
 TEST(AnimalPose, WingsFlapOnlyInPairs) {
   test::SwitchGuard guard;
   engine::Node3D root;
-  auto* m = built(root, 1, engine::Json::object());
+  auto* m = built<test::PrimitiveHead>(root, 1, engine::Json::object());
   auto* w0 = m->rig->make_child<engine::Node3D>("w0");
   m->wing_pivots = {w0};
   m->pose(1.0, "idle");

@@ -12,6 +12,9 @@
 
 #include "engine/io/files.hpp"
 #include "src/characters/animal_model.hpp"
+#include "src/characters/hero_models.hpp"
+#include "src/characters/legacy_face.hpp"
+#include "src/core/seasonal_visuals.hpp"
 #include "tests/src/characters/test_models.hpp"
 
 namespace tumblo {
@@ -82,6 +85,80 @@ struct Build {
   const char* file;  // a hero-class file through a test model, or none
 };
 
+// Built through the class rule with an outfit, then dressed when seasonal.
+struct Dressed {
+  const char* label;
+  int skin;
+  const char* outfit;
+  bool legacy = false;
+};
+
+constexpr Dressed DRESSED[] = {
+    {"ninja cat", 3, "{}"},
+    {"ninja cat primitive", 3, "{}", true},
+    {"dino cat", 4, "{}"},
+    {"pirate cat", 5, "{}"},
+    {"wizard cat", 6, "{}"},
+    {"space cat", 7, "{}"},
+    {"royal cat", 8, "{}"},
+    {"bat cat", 9, "{}"},
+    {"angel cat", 10, "{}"},
+    {"headphones cat", 11, "{}"},
+    {"samurai cat", 12, "{}"},
+    {"caped cat", 13, "{}"},
+    {"crowned cat", 14, "{}"},
+    {"classic cat primitive", 0, "{}", true},
+    {"bunny primitive", 17, "{}", true},
+    {"frog with a crown and glasses", 22, R"({"hat":"crown","glasses":"round","head":"flower"})"},
+    {"frog primitive with a crown", 22, R"({"hat":"crown","glasses":"round"})", true},
+    {"cat in fairy wings and a rocket", 2, R"({"wings":"fairy","backpack":"rocket"})"},
+    {"dizo in a cape with phoenix wings", 24, R"({"body":"cape","wings":"phoenix"})"},
+    {"momo with a cap", 30, R"({"hat":"cap","glasses":"sunglasses"})"},
+    {"kiko with bat wings", 42, R"({"wings":"bat"})"},
+    {"boba with heart glasses", 48, R"({"glasses":"heart"})"},
+    {"rumi", 59, "{}"},
+    {"rumi primitive switches", 59, "{}", true},
+};
+
+void add_dressed(std::string& text) {
+  for (const Dressed& d : DRESSED) {
+    AnimalModel::legacy_models = d.legacy;
+    engine::Node3D root;
+    AnimalModel* m = root.add_child(make_model(d.skin));
+    m->build(SeasonalVisuals::base_skin(d.skin), *engine::parse_json(d.outfit));
+    const bool seasonal = SeasonalVisuals::base_skin(d.skin) != d.skin;
+    if (seasonal) SeasonalVisuals::attach(m, d.skin);
+    text += "== " + std::string(d.label) + " (skin " + std::to_string(d.skin) + ")\n" + dump_tree(*m);
+  }
+  AnimalModel::legacy_models = false;
+  for (int skin = 24; skin <= 62; ++skin) {
+    engine::Node3D root;
+    AnimalModel* m = root.add_child(make_model(skin));
+    m->build(SeasonalVisuals::base_skin(skin), Json::object());
+    if (SeasonalVisuals::base_skin(skin) != skin) SeasonalVisuals::attach(m, skin);
+    text += "== class build (skin " + std::to_string(skin) + ")\n" + dump_tree(*m);
+  }
+}
+
+// FNV-1a of an array's bytes, as hex.
+template <class T>
+std::string hash_of(const std::vector<T>& v) {
+  uint64_t h = 1469598103934665603ull;
+  const auto* p = reinterpret_cast<const unsigned char*>(v.data());
+  for (size_t i = 0; i < v.size() * sizeof(T); ++i) h = (h ^ p[i]) * 1099511628211ull;
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+// Positions rounded to 1e-5 so the hash does not hang on the last bit of a float.
+std::vector<int64_t> rounded(const std::vector<engine::Vec3>& ps) {
+  std::vector<int64_t> out;
+  for (engine::Vec3 p : ps)
+    for (double c : {p.x, p.y, p.z}) out.push_back(std::llround(c * 1e5));
+  return out;
+}
+
 constexpr Build BUILDS[] = {
     {"classic cat", 0, false, nullptr},
     {"plain cat", 1, false, nullptr},
@@ -116,7 +193,40 @@ TEST(ModelGolden, AssembledTrees) {
     text +=
         "== " + std::string(b.label) + " (skin " + std::to_string(b.skin) + ")\n" + dump_tree(*m);
   }
+  add_dressed(text);
   compare_golden("assembly.txt", text);
+}
+
+TEST(ModelGolden, SculptedProfileMeshes) {
+  test::SwitchGuard guard;
+  std::string text;
+  for (int skin = 0; skin <= 23; ++skin) {
+    engine::Node3D root;
+    auto* m = test::built(root, skin, Json::object());
+    const LegacyFace::Profile* p = m->legacy_face ? m->legacy_face->profile() : nullptr;
+    if (!p || LegacyKittyFace::covers(skin)) continue;
+    auto line = [&](const std::string& name, const std::shared_ptr<engine::ArrayMesh>& mesh) {
+      if (!mesh) return;
+      const engine::MeshArrays& a = mesh->surface_arrays(0);
+      std::vector<int64_t> colours;
+      for (const engine::Color& c : a.colors)
+        for (double ch : {c.r, c.g, c.b, c.a}) colours.push_back(std::llround(ch * 1e5));
+      std::vector<int64_t> uvs;
+      for (engine::Vec2 uv : a.uvs) uvs.insert(uvs.end(), {std::llround(uv.x * 1e5), std::llround(uv.y * 1e5)});
+      text += "skin " + std::to_string(skin) + " " + name + " v=" + std::to_string(a.vertex_count()) +
+              " t=" + std::to_string(a.triangle_count()) + " pos=" + hash_of(rounded(a.positions)) +
+              " nrm=" + hash_of(rounded(a.normals)) + " col=" + hash_of(colours) +
+              " uv=" + hash_of(uvs) + " idx=" + hash_of(a.indices) + "\n";
+    };
+    line("head", p->head);
+    line("ear", p->ear);
+    line("tail", p->tail);
+    line("eyeL", p->eye_meshes[0]);
+    line("eyeR", p->eye_meshes[1]);
+    for (const auto& [state, mesh] : p->mouth_meshes) line("mouth_" + state, mesh);
+    line("markings", p->markings_mesh);
+  }
+  compare_golden("profiles.txt", text);
 }
 
 constexpr const char* STATES[] = {"idle",     "run",      "jump",    "fall",     "surprise",

@@ -292,7 +292,7 @@ TEST_F(ModelRender, StatesHaveTheirOwnSilhouettes) {
 }
 
 TEST_F(ModelRender, ForcedBlinkCoversTheEye) {
-  AnimalModel* m = model(0, &rng);
+  AnimalModel* m = model<test::PrimitiveHead>(0, &rng);
   m->_next_blink = 1e9;
   m->pose(0.2, "idle");
   const Image open = stage->render();

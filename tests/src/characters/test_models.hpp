@@ -32,6 +32,13 @@ class FileModel : public AnimalModel {
   std::string _path;
 };
 
+// A model whose classic skins keep the primitive head (no sculpted face), baked heroes unchanged.
+class PrimitiveHead : public AnimalModel {
+ public:
+  using AnimalModel::AnimalModel;
+  void _build_sculpted_face() override {}
+};
+
 // Switches back to their defaults when a test ends.
 struct SwitchGuard {
   bool v126 = AnimalModel::v126_enabled, legacy = AnimalModel::legacy_models,
