@@ -25,12 +25,13 @@
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
 #include "src/services/settings.hpp"
+#include "src/stage/thumbs.hpp"
 #include "src/ui/ui_kit.hpp"
 
 namespace tumblo {
 
 void create_services(engine::SceneTree& tree, const engine::Args& args,
-                     std::unique_ptr<DisplayHost> display) {
+                     std::unique_ptr<DisplayHost> display, bool draws_3d) {
   // The model switches are process-wide; no accessor keeps the user arguments.
   AnimalModel::v126_enabled = true;
   AnimalModel::legacy_models = args.has("legacy-models");
@@ -46,6 +47,8 @@ void create_services(engine::SceneTree& tree, const engine::Args& args,
   Router* router = tree.root()->add_child(std::make_unique<Router>());
   register_app_screens(*router);
   tree.root()->add_child(std::make_unique<GestureRouter>());
+  // Skin pictures for the catalogue cards; rendered only when 3D is really drawn.
+  tree.root()->add_child(std::make_unique<Thumbs>(draws_3d));
 }
 
 AppHost* install_main_scene(engine::SceneTree& tree, const engine::Args& args, bool headless,
@@ -84,7 +87,7 @@ int run_windowed(const engine::Args& args, const std::atomic<bool>* stop) {
   engine::SceneTree tree;
   auto display = std::make_unique<WindowDisplay>(app, nullptr);
   WindowDisplay* win = display.get();
-  create_services(tree, args, std::move(display));
+  create_services(tree, args, std::move(display), step3d.draws());
   AppHost* host = install_main_scene(tree, args, false, device->screen_size());
   auto* gui = dynamic_cast<engine::GuiViewport*>(host->parent());
   win->set_viewport(gui);

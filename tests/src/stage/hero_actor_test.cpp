@@ -243,8 +243,12 @@ TEST(HeroActor, TapsPlayVoiceAndBuzzOnlyWhenStarted) {
 }
 
 TEST(HeroActor, ClassicSkinWithoutReactionsHops) {
+  // Under "--legacy-models" a classic skin has the primitive head and no sculpted face.
+  AnimalModel::legacy_models = true;
   ActorWorld w;
   HeroActor* a = w.actor(20);
+  AnimalModel::legacy_models = false;
+  ASSERT_EQ(a->cat->legacy_face, nullptr);
   ASSERT_FALSE(a->supports_reactions());
   EXPECT_TRUE(a->tap());
   double peak = 0;
