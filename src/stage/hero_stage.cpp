@@ -16,7 +16,7 @@ constexpr double DEG = std::numbers::pi / 180;
 // light fog that tints the far hills.
 constexpr const char* SKY = "a9dcf6";
 constexpr const char* FOG = "cfe9f7";
-constexpr double FOG_DENSITY = 0.018;
+constexpr double FOG_DENSITY = 0.006;
 constexpr double EXPOSURE = 1.0, WHITE = 1.6;
 constexpr double NEAR = 0.1, FAR = 150;
 constexpr const char* AMBIENT = "f3e6ef";

@@ -266,6 +266,7 @@ void VillageProps::_grass() {
   node->multimesh = std::move(mm);
   auto m = std::make_shared<engine::Material>();
   m->roughness = 1.0;
+  m->vertex_color_use_as_albedo = true;  // the instance colours
   node->material_override = std::move(m);
   node->cast_shadow = false;
 }
