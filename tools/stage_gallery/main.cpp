@@ -16,6 +16,7 @@
 #include "src/stage/gameplay_skin_fx.hpp"
 #include "src/stage/hero_stage.hpp"
 #include "src/stage/monster_view.hpp"
+#include "src/stage/stage_view.hpp"
 #include "src/stage/thumbs.hpp"
 
 namespace fs = std::filesystem;
@@ -47,13 +48,15 @@ engine::Image render_stage(engine::Viewport3DBackend& backend, const std::string
   std::unique_ptr<HeroStage> s = HeroStage::create();
   s->camera_preset = camera;
   s->props->set_variant(variant);
-  s->props->set_detail(detail);
-  s->props->set_visual_grade(grade);
   s->hero->preset(skin, engine::Json::object());
   HeroStage* stage = vp->add_child(std::move(s));
+  // No settings service here: the set's level and grade are chosen by hand after the setup.
+  stage->props->set_detail(detail);
+  stage->props->set_visual_grade(grade);
   if (transparent) stage->env_node->environment.background = engine::Color(0, 0, 0, 0);
   stage->env_node->environment.fog_enabled = variant == "village" && detail == 2;
   stage->hero->refresh_premium("ultra_plus", true);
+  if (camera == "party") stage->camera->fov = StageView::party_fov(double(w) / h);
   tree.advance(1.0, 1.0 / 60);
   vp->request_render();
   engine::render_sub_viewports(tree, backend);
