@@ -9,6 +9,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/render3d/gl_viewport_backend.hpp"
+#include "src/app/app_host_api.hpp"
 #include "src/stage/stage_view.hpp"
 #include "tests/src/services/settings_test_support.hpp"
 #include "tests/src/stage/stage_render.hpp"
@@ -266,6 +267,47 @@ TEST(StageView, Previews) {
   EXPECT_EQ(v->child_count(), children - 1);
   v->preview_polaris_item("profile_frame:starlight");
   EXPECT_EQ(v->preview()->colour().to_hex(), engine::Color::hex("b39aff").to_hex());
+}
+
+// A host stand-in that only announces pauses.
+class PauseHost : public engine::Node, public AppHostApi {
+ public:
+  PauseHost() : engine::Node("App") { add_to_group(std::string(GROUP)); }
+  engine::Node* host_node() override { return this; }
+  engine::Future<void> fade_out() override { return {}; }
+  engine::Future<void> fade_in() override { return {}; }
+  engine::Node* screen_host() override { return this; }
+  engine::Node* dialogs() override { return this; }
+  bool close_top_dialog() override { return false; }
+  void confirm_quit() override {}
+  void toast(std::string_view, std::string_view) override {}
+  engine::Node* confirm(std::string_view, std::string_view, std::string_view, std::function<void()>,
+                        std::string_view, std::string_view) override {
+    return nullptr;
+  }
+  engine::Node* alert(std::string_view, std::string_view) override { return nullptr; }
+  void edit_profile_name() override {}
+};
+
+TEST(StageView, AppPauseDropsThePointerAndSetRebuildsKeepTheHeroShadow) {
+  ViewWorld w;
+  auto* host = w.tree.root()->make_child<PauseHost>();
+  StageView* v = w.view();
+  int taps = 0;
+  v->hero_tapped.connect([&] { ++taps; });
+  v->gui_input(touch(0, true, {200, 300}));
+  ASSERT_TRUE(v->tracking());
+  host->app_paused.emit();
+  EXPECT_FALSE(v->tracking());
+  v->gui_input(touch(0, false, {200, 300}));
+  EXPECT_EQ(taps, 0);
+  // The set rebuilds on its own; the hero's shadow belongs to the stage and stays.
+  engine::MeshInstance3D* shadow = v->stage()->hero_shadow;
+  v->stage()->props->set_layout_seed(77);
+  w.frames();
+  EXPECT_EQ(v->stage()->hero_shadow, shadow);
+  EXPECT_EQ(shadow->parent(), v->stage());
+  EXPECT_TRUE(shadow->visible);
 }
 
 // --- renders ---
