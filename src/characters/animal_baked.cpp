@@ -1,7 +1,9 @@
 // The model's side of the baked hero meshes: choosing and tinting a set, placing parts, anchors,
 // the baked materials, the fallback lines and the static batching of primitive pieces.
 
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 #include "engine/core/log.hpp"
@@ -172,6 +174,26 @@ double AnimalModel::_front_z(double y, double primitive, double offset) const {
     }
   }
   return zs.back() + offset;
+}
+
+double AnimalModel::_body_surface_z(double x, double y, double primitive, double offset) const {
+  auto mesh = v126 ? v126->mesh("body") : nullptr;
+  if (!mesh || mesh->surface_count() == 0) return primitive;
+  const engine::MeshArrays& a = mesh->surface_arrays(0);
+  std::optional<double> best;
+  for (size_t i = 0; i + 2 < a.indices.size(); i += 3) {
+    const engine::Vec3 p0 = a.positions[a.indices[i]], p1 = a.positions[a.indices[i + 1]],
+                       p2 = a.positions[a.indices[i + 2]];
+    const double d = (p1.y - p2.y) * (p0.x - p2.x) + (p2.x - p1.x) * (p0.y - p2.y);
+    if (std::abs(d) < 1e-12) continue;
+    const double l0 = ((p1.y - p2.y) * (x - p2.x) + (p2.x - p1.x) * (y - p2.y)) / d;
+    const double l1 = ((p2.y - p0.y) * (x - p2.x) + (p0.x - p2.x) * (y - p2.y)) / d;
+    const double l2 = 1 - l0 - l1;
+    if (l0 < 0 || l1 < 0 || l2 < 0) continue;
+    const double z = l0 * p0.z + l1 * p1.z + l2 * p2.z;
+    if (!best || z > *best) best = z;
+  }
+  return best ? std::max(primitive, *best + offset) : primitive;
 }
 
 void AnimalModel::_batch_static_meshes(engine::Node3D* bone) {

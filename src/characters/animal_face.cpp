@@ -379,7 +379,11 @@ void AnimalModel::_update_face(double t, std::string_view state, double dt,
   _glance_now = _glance_now + (gt - _glance_now) * (1 - std::exp(-18 * dt));
   if (sculpted) {
     const bool tap_three = skin_id == 3 && tap;
-    legacy_face->set_eyes(happy ? "happy" : c > 0.86 ? "blink" : c > 0.42 ? "squint" : tap_three ? "happy" : "open");
+    legacy_face->set_eyes(happy       ? "happy"
+                          : c > 0.86  ? "blink"
+                          : c > 0.42  ? "squint"
+                          : tap_three ? "happy"
+                                      : "open");
   }
   if (baked) happy = happy && c > 0.85;
   const bool closed_blink = _dizo_polish() && c > 0.9 && !happy;

@@ -276,6 +276,9 @@ class AnimalModel : public engine::Node3D, public HeadHolder, public ShirtWearer
   double _az(std::string_view key, double primitive, double offset) const;
   /// Depth of the baked body's front at height `y` plus `offset`, else `primitive`.
   double _front_z(double y, double primitive, double offset) const;
+  /// Depth of the baked body's surface at (x, y) of the rig plus `offset`, at least `primitive`
+  /// (`primitive` on a primitive body).
+  double _body_surface_z(double x, double y, double primitive, double offset) const;
   /// Merges the static primitive pieces under `bone` per node and material.
   void _batch_static_meshes(engine::Node3D* bone);
 

@@ -323,11 +323,21 @@ void RumiModel::_create_striped_tail() {
 
 // --- the class rule ---
 
-bool approved_dizo_enabled() { return switch_on("--cp4-niko"); }
-bool approved_momo_enabled() { return switch_on("--cp7-momo"); }
-bool approved_pao_enabled() { return switch_on("--cp8-pao"); }
-bool approved_kiko_enabled() { return switch_on("--cp9-kiko"); }
-bool approved_boba_enabled() { return switch_on("--cp10-boba"); }
+bool approved_dizo_enabled() {
+  return switch_on("--cp4-niko");
+}
+bool approved_momo_enabled() {
+  return switch_on("--cp7-momo");
+}
+bool approved_pao_enabled() {
+  return switch_on("--cp8-pao");
+}
+bool approved_kiko_enabled() {
+  return switch_on("--cp9-kiko");
+}
+bool approved_boba_enabled() {
+  return switch_on("--cp10-boba");
+}
 
 std::unique_ptr<AnimalModel> make_model(int skin_id, engine::Rng* rng) {
   const int b = SeasonalVisuals::base_skin(skin_id);

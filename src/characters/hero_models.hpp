@@ -125,7 +125,7 @@ class BobaModel : public HeroClassModel {
 /// Rumi: Kiko built as skin 42 in grey with a dark eye mask, round ears and a striped tail.
 class RumiModel : public KikoModel {
  public:
-  static constexpr int RUMI_ID = 59;                  ///< Rumi's skin id.
+  static constexpr int RUMI_ID = 59;                   ///< Rumi's skin id.
   static constexpr std::string_view FUR = "8a929f";    ///< Fur colour.
   static constexpr std::string_view CREAM = "f4e9da";  ///< Cream colour.
   static constexpr std::string_view MASK = "343c48";   ///< Mask and tail band colour.

@@ -157,8 +157,8 @@ engine::MeshArrays LegacyFace::_sculpt(int cols, int rows,
   return a;
 }
 
-engine::MeshArrays LegacyFace::_decal(engine::Vec2 centre, engine::Vec2 size, double lift,
-                                      int cols, int rows,
+engine::MeshArrays LegacyFace::_decal(engine::Vec2 centre, engine::Vec2 size, double lift, int cols,
+                                      int rows,
                                       const std::function<double(double, double)>& depth) {
   engine::MeshArrays a;
   for (int j = 0; j <= rows; ++j) {
@@ -181,8 +181,8 @@ engine::MeshArrays LegacyFace::_decal(engine::Vec2 centre, engine::Vec2 size, do
 
 std::shared_ptr<engine::Material> LegacyFace::_paint(const std::string& body) {
   const std::string svg =
-      "<svg xmlns='http://www.w3.org/2000/svg' width='96' height='96' viewBox='0 0 96 96'>" +
-      body + "</svg>";
+      "<svg xmlns='http://www.w3.org/2000/svg' width='96' height='96' viewBox='0 0 96 96'>" + body +
+      "</svg>";
   std::optional<engine::Image> img = engine::rasterize_svg(svg, 96, 96);
   assert(img && "built-in face art must rasterise");
   auto m = std::make_shared<engine::Material>();
@@ -272,9 +272,9 @@ std::shared_ptr<const LegacyFace::Profile> LegacyFace::make_profile(int skin, st
           const engine::Vec2 tangent = engine::Vec2(-1.12 * std::cos(2 * u), 0.615).normalized();
           const double cap = std::sqrt(std::max(0.001, 1 - std::pow(smoothstep(0.83, 1, u), 2)));
           const double radius = (0.121 + (0.074 - 0.121) * u) * cap;
-          return centre + engine::Vec3{-tangent.y * std::cos(a), tangent.x * std::cos(a),
-                                       std::sin(a)} *
-                              radius;
+          return centre +
+                 engine::Vec3{-tangent.y * std::cos(a), tangent.x * std::cos(a), std::sin(a)} *
+                     radius;
         },
         [F, C](engine::Vec3 q) { return mix(F, C, smoothstep(0.41, 0.48, q.y)); }));
   }
@@ -285,7 +285,8 @@ std::shared_ptr<const LegacyFace::Profile> LegacyFace::make_profile(int skin, st
     const double s = i == 0 ? -1 : 1;
     p->eye_meshes[i] = mesh_of(_decal({s * 0.27, 0.064}, eye_size, 0.008, 10, 9, depth));
   }
-  for (std::string_view state : EYE_STATES) p->eyes[std::string(state)] = _paint(eye_art(skin, state));
+  for (std::string_view state : EYE_STATES)
+    p->eyes[std::string(state)] = _paint(eye_art(skin, state));
   auto mouth_mesh = mesh_of(_decal({0, -0.217}, {0.435, 0.38}, 0.011, 12, 10, depth));
   for (std::string_view state : MOUTH_STATES) {
     p->mouths[std::string(state)] = _paint(mouth_art(bunny, state));
@@ -305,8 +306,7 @@ engine::MeshInstance3D* LegacyFace::_part(engine::Node3D* parent, std::string_vi
   return node;
 }
 
-engine::Node3D* LegacyFace::_ear_pivot(AnimalModel& model, int side, engine::Vec3 at,
-                                       double roll) {
+engine::Node3D* LegacyFace::_ear_pivot(AnimalModel& model, int side, engine::Vec3 at, double roll) {
   auto* pivot = model.head->make_child<engine::Node3D>(side < 0 ? "earL" : "earR");
   pivot->position = at;
   pivot->rotation.z = roll;
@@ -325,9 +325,8 @@ void LegacyFace::build(AnimalModel& model, std::string_view fur, std::string_vie
   if (p.tail && model.tail) _part(model.tail, "LegacyTail", p.tail, p.fur);
   for (int i = 0; i < 2; ++i) {
     const int s = i == 0 ? -1 : 1;
-    engine::Node3D* pivot =
-        p.bunny ? _ear_pivot(model, s, {s * 0.26, 0.5, -0.04}, -s * 0.16)
-                : _ear_pivot(model, s, {s * 0.45, 0.43, 0}, -s * 0.18);
+    engine::Node3D* pivot = p.bunny ? _ear_pivot(model, s, {s * 0.26, 0.5, -0.04}, -s * 0.16)
+                                    : _ear_pivot(model, s, {s * 0.45, 0.43, 0}, -s * 0.18);
     _part(pivot, "LegacyEar", p.ear, p.fur);
     _eyes.push_back(_part(model.head, "LegacyEye", p.eye_meshes[i], p.eyes.at("open")));
   }

@@ -36,16 +36,16 @@ class LegacyFace {
 
   /// Meshes and materials of one skin's face, made once and shared program-wide.
   struct Profile {
-    bool bunny = false;                                           ///< Skin 17.
-    std::shared_ptr<engine::Material> fur;                        ///< Head material.
-    std::shared_ptr<engine::ArrayMesh> head, ear, tail;           ///< Sculpts (ear, tail optional).
-    engine::Vec3 ear_anchor;                                      ///< Right ear pivot (species).
+    bool bunny = false;                                  ///< Skin 17.
+    std::shared_ptr<engine::Material> fur;               ///< Head material.
+    std::shared_ptr<engine::ArrayMesh> head, ear, tail;  ///< Sculpts (ear, tail optional).
+    engine::Vec3 ear_anchor;                             ///< Right ear pivot (species).
     std::map<std::string, std::shared_ptr<engine::Material>> eyes;    ///< Eye state to material.
     std::array<std::shared_ptr<engine::ArrayMesh>, 2> eye_meshes;     ///< Left, right patches.
     std::map<std::string, std::shared_ptr<engine::Material>> mouths;  ///< Mouth state to material.
     std::map<std::string, std::shared_ptr<engine::ArrayMesh>> mouth_meshes;  ///< Mouth meshes.
-    std::shared_ptr<engine::Material> markings;                  ///< Whiskers and forehead marks.
-    std::shared_ptr<engine::ArrayMesh> markings_mesh;            ///< Markings patch.
+    std::shared_ptr<engine::Material> markings;        ///< Whiskers and forehead marks.
+    std::shared_ptr<engine::ArrayMesh> markings_mesh;  ///< Markings patch.
   };
 
   virtual ~LegacyFace() = default;
@@ -67,7 +67,8 @@ class LegacyFace {
   /// Profiles of LegacyFace by skin id, shared by the whole program.
   static std::map<int, std::shared_ptr<const Profile>> _profiles;
 
-  /// A latitude-longitude grid of `rows` × `cols` cells through `shape(a, b)`, coloured by `colour`.
+  /// A latitude-longitude grid of `rows` × `cols` cells through `shape(a, b)`, coloured by
+  /// `colour`.
   static engine::MeshArrays _sculpt(int cols, int rows,
                                     const std::function<engine::Vec3(double, double)>& shape,
                                     const std::function<engine::Color(engine::Vec3)>& colour);

@@ -148,7 +148,8 @@ void LegacyKittyFace::build(AnimalModel& model, std::string_view fur, std::strin
       p->eyes = _expression_sets[row];
       sets[row] = p;
     }
-    for (int col = 0; col < 3; ++col) _lip_materials[std::string(MOUTH_STATES[col])] = _cell(col, 3);
+    for (int col = 0; col < 3; ++col)
+      _lip_materials[std::string(MOUTH_STATES[col])] = _cell(col, 3);
     _tabby = _cell(3, 3);
   }
   const int skin = model.skin_id;

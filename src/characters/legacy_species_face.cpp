@@ -15,24 +15,48 @@ constexpr double PI = std::numbers::pi;
 
 struct Species {
   int skin;
-  engine::Vec3 head;    // radii
-  double eye[4];        // x offset, y, width, height
-  double mouth[4];      // x, y, width, height (birds have bills)
+  engine::Vec3 head;  // radii
+  double eye[4];      // x offset, y, width, height
+  double mouth[4];    // x, y, width, height (birds have bills)
   const char* iris;
   const char* outline;  // open-eye outline
 };
 constexpr Species TABLE[] = {
-    {18, {0.747, 0.566, 0.49}, {0.285, 0.079, 0.51, 0.512}, {0, -0.217, 0.438, 0.361}, "895343",
+    {18,
+     {0.747, 0.566, 0.49},
+     {0.285, 0.079, 0.51, 0.512},
+     {0, -0.217, 0.438, 0.361},
+     "895343",
      "<ellipse cx='48' cy='52' rx='30' ry='32'"},
-    {19, {0.736, 0.582, 0.484}, {0.276, 0.078, 0.355, 0.401}, {0, -0.211, 0.448, 0.371}, "b77541",
+    {19,
+     {0.736, 0.582, 0.484},
+     {0.276, 0.078, 0.355, 0.401},
+     {0, -0.211, 0.448, 0.371},
+     "b77541",
      "<path d='M16 54 Q18 24 50 22 Q80 24 80 54 Q78 84 48 86 Q18 84 16 54 Z'"},
-    {20, {0.68, 0.576, 0.498}, {0.249, 0.081, 0.342, 0.418}, {0, 0, 0, 0}, "a86942",
+    {20,
+     {0.68, 0.576, 0.498},
+     {0.249, 0.081, 0.342, 0.418},
+     {0, 0, 0, 0},
+     "a86942",
      "<ellipse cx='48' cy='54' rx='29' ry='34'"},
-    {21, {0.701, 0.569, 0.499}, {0.247, 0.097, 0.323, 0.381}, {0, 0, 0, 0}, "94604c",
+    {21,
+     {0.701, 0.569, 0.499},
+     {0.247, 0.097, 0.323, 0.381},
+     {0, 0, 0, 0},
+     "94604c",
      "<ellipse cx='48' cy='55' rx='28' ry='32'"},
-    {22, {0.766, 0.548, 0.488}, {0.363, 0.356, 0.338, 0.357}, {0, -0.196, 0.95, 0.372}, "a68746",
+    {22,
+     {0.766, 0.548, 0.488},
+     {0.363, 0.356, 0.338, 0.357},
+     {0, -0.196, 0.95, 0.372},
+     "a68746",
      "<ellipse cx='48' cy='50' rx='34' ry='33'"},
-    {23, {0.741, 0.564, 0.477}, {0.284, 0.097, 0.354, 0.395}, {0, -0.164, 0.463, 0.506}, "996753",
+    {23,
+     {0.741, 0.564, 0.477},
+     {0.284, 0.097, 0.354, 0.395},
+     {0, -0.164, 0.463, 0.506},
+     "996753",
      "<ellipse cx='48' cy='56' rx='27' ry='30'"},
 };
 
@@ -172,8 +196,8 @@ bool LegacySpeciesFace::covers(int skin_id) {
 
 double LegacySpeciesFace::lift(int skin, double x, double y) {
   if (skin != 22) return y;
-  return y + 0.163 * std::exp(-std::pow((std::abs(x) - 0.39) / 0.176, 2)) *
-                 smoothstep(0.045, 0.414, y);
+  return y +
+         0.163 * std::exp(-std::pow((std::abs(x) - 0.39) / 0.176, 2)) * smoothstep(0.045, 0.414, y);
 }
 
 double LegacySpeciesFace::unlift(int skin, double x, double y) {
@@ -218,8 +242,8 @@ std::shared_ptr<const LegacyFace::Profile> LegacySpeciesFace::make_species_profi
       [skin, R](double a, double b) {
         const double y0 = R.y * std::sin(b);
         const double x = R.x * std::cos(b) * std::sin(a) * width_factor(skin, y0);
-        const double z =
-            R.z * std::cos(b) * std::cos(a) + snout(skin, x, y0) * std::pow(std::max(0.0, std::cos(a)), 2);
+        const double z = R.z * std::cos(b) * std::cos(a) +
+                         snout(skin, x, y0) * std::pow(std::max(0.0, std::cos(a)), 2);
         return engine::Vec3{x, lift(skin, x, y0), z};
       },
       [skin, F, C](engine::Vec3 q) {
@@ -231,14 +255,16 @@ std::shared_ptr<const LegacyFace::Profile> LegacySpeciesFace::make_species_profi
                             std::hypot((std::abs(q.x) - 0.454) / 0.149, (q.y + 0.158) / 0.095))) *
             front;
         switch (skin) {
-          case 18: return mix(mix(F, hex("e8d9d6"), 0.38 * lower), hex("dc91a7"), 0.38 * blush);
+          case 18:
+            return mix(mix(F, hex("e8d9d6"), 0.38 * lower), hex("dc91a7"), 0.38 * blush);
           case 19: {
             const double line = -0.155 + 0.116 * std::pow(std::abs(q.x) / 0.72, 1.45);
-            const double mask = (1 - smoothstep(line - 0.041, line + 0.037, q.y)) *
-                                smoothstep(0.03, 0.31, q.z);
+            const double mask =
+                (1 - smoothstep(line - 0.041, line + 0.037, q.y)) * smoothstep(0.03, 0.31, q.z);
             return mix(mix(F, C, mask), hex("f49884"), 0.19 * blush);
           }
-          case 20: return mix(mix(F, C, 0.28 * lower), hex("f6a466"), 0.3 * blush);
+          case 20:
+            return mix(mix(F, C, 0.28 * lower), hex("f6a466"), 0.3 * blush);
           case 21: {
             const double r = 0.552 - 0.093 * smoothstep(0.12, 0.49, q.y);
             const double mask =
@@ -246,8 +272,10 @@ std::shared_ptr<const LegacyFace::Profile> LegacySpeciesFace::make_species_profi
                 smoothstep(0.15, 0.405, q.z);
             return mix(mix(F, C, mask), hex("df9ba7"), 0.2 * blush);
           }
-          case 22: return mix(mix(F, hex("bfdc8a"), 0.58 * lower), hex("d8a57b"), 0.22 * blush);
-          default: return mix(mix(F, C, 0.67 * lower), hex("df9aa6"), 0.29 * blush);
+          case 22:
+            return mix(mix(F, hex("bfdc8a"), 0.58 * lower), hex("d8a57b"), 0.22 * blush);
+          default:
+            return mix(mix(F, C, 0.67 * lower), hex("df9aa6"), 0.29 * blush);
         }
       }));
   // Ears
@@ -274,7 +302,8 @@ std::shared_ptr<const LegacyFace::Profile> LegacySpeciesFace::make_species_profi
                         smoothstep(0.02, 0.08, q.z));
             return mix(inner, hex("744737"), 0.85 * smoothstep(0.245, 0.377, q.y));
           }
-          if (skin == 18) return mix(hex("332a38"), hex("65515d"), 0.53 * smoothstep(0.07, 0.15, q.z));
+          if (skin == 18)
+            return mix(hex("332a38"), hex("65515d"), 0.53 * smoothstep(0.07, 0.15, q.z));
           return mix(F, hex("e8c3c7"),
                      0.75 * (1 - smoothstep(0.63, 1.06, std::hypot(q.x / 0.216, q.y / 0.195))) *
                          smoothstep(0.06, 0.12, q.z));
@@ -286,7 +315,8 @@ std::shared_ptr<const LegacyFace::Profile> LegacySpeciesFace::make_species_profi
     p->eye_meshes[i] =
         mesh_of(_decal({s * sp.eye[0], sp.eye[1]}, {sp.eye[2], sp.eye[3]}, 0.01, 12, 11, depth));
   }
-  for (std::string_view state : EYE_STATES) p->eyes[std::string(state)] = _paint(eye_art(skin, state));
+  for (std::string_view state : EYE_STATES)
+    p->eyes[std::string(state)] = _paint(eye_art(skin, state));
   const bool bird = skin == 20 || skin == 21;
   if (bird) {
     const bool duck = skin == 20;
@@ -297,10 +327,11 @@ std::shared_ptr<const LegacyFace::Profile> LegacySpeciesFace::make_species_profi
           26, 19,
           [duck, happy](double a, double b) {
             const double row = std::cos(b);
-            return engine::Vec3{(duck ? 0.217 : 0.143) * row * std::sin(a),
-                                (duck ? -0.226 : -0.188) +
-                                    ((duck ? 0.073 : 0.072) + (happy ? 0.017 : 0.0)) * std::sin(b),
-                                (duck ? 0.506 : 0.493) + (duck ? 0.151 : 0.119) * row * std::cos(a)};
+            return engine::Vec3{
+                (duck ? 0.217 : 0.143) * row * std::sin(a),
+                (duck ? -0.226 : -0.188) +
+                    ((duck ? 0.073 : 0.072) + (happy ? 0.017 : 0.0)) * std::sin(b),
+                (duck ? 0.506 : 0.493) + (duck ? 0.151 : 0.119) * row * std::cos(a)};
           },
           [duck, e](engine::Vec3 q) {
             const double u = q.x / (duck ? 0.217 : 0.143);
@@ -345,8 +376,9 @@ void LegacySpeciesFace::build(AnimalModel& model, std::string_view fur, std::str
   if (skin == 20) {
     for (int i = 0; i < 3; ++i) {
       const double k = i - 1;
-      model.sphere(model.head, {k * 0.077, 0.566 - std::abs(k) * 0.03, 0.04},
-                   {0.115, 0.24 - std::abs(k) * 0.035, 0.13}, fur)
+      model
+          .sphere(model.head, {k * 0.077, 0.566 - std::abs(k) * 0.03, 0.04},
+                  {0.115, 0.24 - std::abs(k) * 0.035, 0.13}, fur)
           ->rotation.z = k * -0.26;
     }
   }

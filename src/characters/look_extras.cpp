@@ -33,8 +33,8 @@ void AnimalModel::_chaos_extra(const engine::Json& entry) {
       return;
     }
     for (double r : {0.6, -0.6}) {
-      auto* strip = box(head, {0.45, -0.04, _az("bandage_z", 0.38, 0.01)}, {0.2, 0.06, 0.03},
-                        "f7e1c0");
+      auto* strip =
+          box(head, {0.45, -0.04, _az("bandage_z", 0.38, 0.01)}, {0.2, 0.06, 0.03}, "f7e1c0");
       strip->rotation = {0, 0.55, r};
     }
   } else if (kind == "scarf") {
@@ -141,20 +141,29 @@ void AnimalModel::_chaos_extra(const engine::Json& entry) {
   } else if (kind == "lotus") {
     for (int i = 0; i < 8; ++i) {
       const double a = 2 * PI * i / 8;
-      _lit(sphere(rig, {0.95 * std::sin(a), 1.85 + 0.75 * std::cos(a), -0.7}, {0.3, 0.55, 0.05}, c1),
-           c1, 0.8)
+      _lit(
+          sphere(rig, {0.95 * std::sin(a), 1.85 + 0.75 * std::cos(a), -0.7}, {0.3, 0.55, 0.05}, c1),
+          c1, 0.8)
           ->rotation.z = -a;
     }
   } else if (kind == "ink") {
-    for (int i = 0; i < 7; ++i)
-      sphere(rig, {-0.36 + 0.12 * i, 0.16 + 0.2 * (i % 3), 0.56 - 0.06 * (i % 3)}, {0.2, 0.15, 0.04},
+    for (int i = 0; i < 7; ++i) {
+      const double x = -0.36 + 0.12 * i, y = 0.16 + 0.2 * (i % 3);
+      sphere(rig, {x, y, _body_surface_z(x, y, 0.56 - 0.06 * (i % 3), 0.005)}, {0.2, 0.15, 0.04},
              c1);
+    }
     for (int s : {-1, 1}) sphere(head, {s * 0.42, 0.42, 0.32}, {0.2, 0.12, 0.05}, c1);
   } else if (kind == "lava") {
-    constexpr engine::Vec3 BODY[] = {
-        {0.2, 0.8, 0.35}, {-0.22, 0.58, 0.32}, {0.05, 1.06, 0.32}, {-0.3, 0.98, 0.24}, {0.32, 0.5, 0.25}};
+    constexpr engine::Vec3 BODY[] = {{0.2, 0.8, 0.35},
+                                     {-0.22, 0.58, 0.32},
+                                     {0.05, 1.06, 0.32},
+                                     {-0.3, 0.98, 0.24},
+                                     {0.32, 0.5, 0.25}};
     constexpr engine::Vec3 HEAD[] = {{0.32, 0.4, 0.38}, {-0.35, 0.36, 0.36}, {0, 0.52, 0.28}};
-    for (engine::Vec3 p : BODY) _lit(sphere(rig, p, {0.2, 0.07, 0.05}, c1), c1, 1.8);
+    // On a baked body the cracks follow its surface, which lies in front of the primitive one.
+    for (engine::Vec3 p : BODY)
+      _lit(sphere(rig, {p.x, p.y, _body_surface_z(p.x, p.y, p.z, 0.005)}, {0.2, 0.07, 0.05}, c1),
+           c1, 1.8);
     for (engine::Vec3 p : HEAD) _lit(sphere(head, p, {0.22, 0.06, 0.05}, c1), c1, 1.8);
     for (engine::Node3D* arm : arms)
       _lit(sphere(arm, {0, -0.2, 0.15}, {0.14, 0.06, 0.04}, c1), c1, 1.8);

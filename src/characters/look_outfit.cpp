@@ -21,8 +21,8 @@ std::string at(const engine::Json& arr, size_t i, std::string_view fallback) {
 }  // namespace
 
 bool AnimalModel::_has_signature() const {
-  const bool common = skin_id == 24 || skin_id == 30 || skin_id == 36 || skin_id == 42 ||
-                      skin_id == 48;
+  const bool common =
+      skin_id == 24 || skin_id == 30 || skin_id == 36 || skin_id == 42 || skin_id == 48;
   return common && v126 && v126->anchors.contains("cp21c_r1_brow");
 }
 

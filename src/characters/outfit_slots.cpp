@@ -144,7 +144,8 @@ void AnimalModel::_apply_costume() {
   // Glasses
   const std::string glasses = choice("glasses", default_for("glasses"));
   if (glasses != "none") {
-    const engine::Vec3 lens = frog ? engine::Vec3{0.363, 0.356, 0.491} : engine::Vec3{0.27, 0.02, 0.53};
+    const engine::Vec3 lens =
+        frog ? engine::Vec3{0.363, 0.356, 0.491} : engine::Vec3{0.27, 0.02, 0.53};
     for (int s : {-1, 1}) {
       if (glasses == "eyepatch" && s > 0) continue;
       const engine::Vec3 c{s * lens.x, lens.y, lens.z};

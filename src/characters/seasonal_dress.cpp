@@ -126,7 +126,8 @@ void build_headpiece(Headpiece& h, int id) {
     case 61:
       h.cylinder({0, 0.02, 0}, 0.42, 0.4, 0.08, "af9cf4");
       h.prism({0, 0.28, 0.23}, {0.34, 0.5, 0.11}, "83e7f7");
-      for (int s : {-1, 1}) h.branch({0.27 * s, 0.04, 0.19}, {0.4 * s, 0.34, 0.13}, 0.062, "ad93fe");
+      for (int s : {-1, 1})
+        h.branch({0.27 * s, 0.04, 0.19}, {0.4 * s, 0.34, 0.13}, 0.062, "ad93fe");
       h.sphere({0, 0.24, 0.31}, 0.075, "ffe9b0");
       break;
     case 62:
@@ -156,7 +157,8 @@ std::optional<engine::AABB> head_box(engine::Node3D* head) {
           box = box ? box->merged(b) : b;
         }
         for (const auto& c : n3->children())
-          if (auto* c3 = dynamic_cast<engine::Node3D*>(c.get())) walk(c3, to_head * c3->transform());
+          if (auto* c3 = dynamic_cast<engine::Node3D*>(c.get()))
+            walk(c3, to_head * c3->transform());
       };
   walk(head, engine::Transform3D());
   return box;

@@ -68,7 +68,9 @@ void AnimalModel::_build_wings(std::string_view kind) {
       cone(pivot, top + engine::Vec3{s * 0.04, 0.09, 0.02}, 0.06, 0.2, "ff7eb6")->rotation.z =
           -s * 0.5;
       sphere(pivot, elbow, {0.13, 0.13, 0.13}, "3d1e4d");
-      auto scallop = [&](engine::Vec3 a, engine::Vec3 b) { return lerp((a + b) * 0.5, elbow, 0.22); };
+      auto scallop = [&](engine::Vec3 a, engine::Vec3 b) {
+        return lerp((a + b) * 0.5, elbow, 0.22);
+      };
       const std::vector<std::vector<engine::Vec3>> panels = {
           {elbow, top, f1},
           {elbow, f1, scallop(f1, f2), f2},
@@ -80,16 +82,21 @@ void AnimalModel::_build_wings(std::string_view kind) {
         for (engine::Vec3 p : panel) centre = centre + p;
         centre = centre * (1.0 / panel.size());
         std::vector<engine::Vec3> inner;
-        for (engine::Vec3 p : panel) inner.push_back(lerp(centre, p, 0.62) + engine::Vec3{0, 0, 0.012});
+        for (engine::Vec3 p : panel)
+          inner.push_back(lerp(centre, p, 0.62) + engine::Vec3{0, 0, 0.012});
         membrane(pivot, inner, "d96299", 0.25);
       }
     } else if (kind == "fairy") {
-      auto* rim = _lit(sphere(pivot, {s * 0.62, 0.46, 0}, {0.68, 1.02, 0.035}, "c98bff"), "c98bff", 0.35);
-      auto* wing = _lit(sphere(pivot, {s * 0.62, 0.46, 0.014}, {0.56, 0.86, 0.04}, "7df9ff"), "7df9ff", 0.6);
+      auto* rim =
+          _lit(sphere(pivot, {s * 0.62, 0.46, 0}, {0.68, 1.02, 0.035}, "c98bff"), "c98bff", 0.35);
+      auto* wing =
+          _lit(sphere(pivot, {s * 0.62, 0.46, 0.014}, {0.56, 0.86, 0.04}, "7df9ff"), "7df9ff", 0.6);
       rim->rotation.z = wing->rotation.z = -s * 0.7;
       _lit(sphere(pivot, {s * 0.7, 0.56, 0.03}, {0.2, 0.26, 0.03}, "ffffff"), "ffffff", 0.5);
-      auto* lrim = _lit(sphere(pivot, {s * 0.44, -0.12, 0.008}, {0.5, 0.56, 0.035}, "c98bff"), "c98bff", 0.35);
-      auto* lwing = _lit(sphere(pivot, {s * 0.44, -0.12, 0.022}, {0.4, 0.45, 0.04}, "ff9ee2"), "ff9ee2", 0.5);
+      auto* lrim = _lit(sphere(pivot, {s * 0.44, -0.12, 0.008}, {0.5, 0.56, 0.035}, "c98bff"),
+                        "c98bff", 0.35);
+      auto* lwing =
+          _lit(sphere(pivot, {s * 0.44, -0.12, 0.022}, {0.4, 0.45, 0.04}, "ff9ee2"), "ff9ee2", 0.5);
       lrim->rotation.z = lwing->rotation.z = s * 0.5;
       for (engine::Vec3 p : {engine::Vec3{s * 0.66, 0.74, 0.05}, engine::Vec3{s * 0.86, 0.36, 0.05},
                              engine::Vec3{s * 0.46, -0.14, 0.05}})
@@ -116,8 +123,9 @@ void AnimalModel::_build_wings(std::string_view kind) {
       sphere(pivot, {s * 0.4, 0.78, -0.02}, {0.95, 0.24, 0.12}, "fffaf0")->rotation.z = s * 0.55;
       for (int i = 0; i < 5; ++i) {
         const double u = i / 4.0;
-        const engine::Vec3 tip = _feather(pivot, {s * (0.08 + 0.62 * u), 0.46 + 0.6 * u, 0},
-                                          0.68 + 0.24 * u, 0.27, PI - (0.18 + 0.6 * u), s, "fffaf0");
+        const engine::Vec3 tip =
+            _feather(pivot, {s * (0.08 + 0.62 * u), 0.46 + 0.6 * u, 0}, 0.68 + 0.24 * u, 0.27,
+                     PI - (0.18 + 0.6 * u), s, "fffaf0");
         _lit(sphere(pivot, tip, {0.13, 0.15, 0.08}, "ffe599"), "ffe599", 0.35);
       }
       for (int i = 0; i < 4; ++i) {

@@ -19,8 +19,8 @@ namespace hero_gen {
 namespace {
 
 constexpr double PI = std::numbers::pi;
-constexpr int ATLAS = 512;   // expression atlas: cells of 128 px, art in the inner 96 px
-constexpr int COAT = 1024;   // coat atlas: tiles of 256 px
+constexpr int ATLAS = 512;  // expression atlas: cells of 128 px, art in the inner 96 px
+constexpr int COAT = 1024;  // coat atlas: tiles of 256 px
 constexpr int TILE = COAT / 4;
 
 // Regions of a coat tile (tile units, v down).
@@ -58,7 +58,9 @@ double muzzle(double x, double y) {
 Vec3 head_point(double a, double b) {
   const double y = 0.586 * std::sin(b);
   const double x = 0.737 * std::sin(a) * std::cos(b) * cheek(y);
-  return {x, y, 0.492 * std::cos(a) * std::cos(b) + muzzle(x, y) * std::pow(std::max(0.0, std::cos(a)), 2)};
+  return {
+      x, y,
+      0.492 * std::cos(a) * std::cos(b) + muzzle(x, y) * std::pow(std::max(0.0, std::cos(a)), 2)};
 }
 Vec3 ear_point(double a, double b) {
   const double t = std::sin(b), span = 0.257 * std::cos(b) * (1 - 0.31 * t);
@@ -144,7 +146,8 @@ PartMesh eyes(double y, bool left, bool right) {
   PartMesh m;
   m.closed = false;
   for (int s : {-1, 1})
-    if ((s < 0 && left) || (s > 0 && right)) m.append(decal({s * 0.27, y}, {0.35, 0.427}, 0.008, 10, 9));
+    if ((s < 0 && left) || (s > 0 && right))
+      m.append(decal({s * 0.27, y}, {0.35, 0.427}, 0.008, 10, 9));
   return m;
 }
 
@@ -169,7 +172,8 @@ std::string eye_art(const EyeSet& e, int state) {
     case 0:
       s += "<ellipse cx='48' cy='55' rx='31' ry='33' fill='" + ink + "'/>";
       s += "<path d='M62 70 Q74 60 72 46 Q80 62 66 76 Z' fill='#e8bd9f'/>";
-      s += std::string("<defs><linearGradient id='g' x1='0' y1='0' x2='0' y2='1'><stop offset='0' ") +
+      s += std::string(
+               "<defs><linearGradient id='g' x1='0' y1='0' x2='0' y2='1'><stop offset='0' ") +
            "stop-color='#" + e.iris_top + "'/><stop offset='0.6' stop-color='#" + e.iris_mid +
            "'/><stop offset='1' stop-color='#" + e.iris_low + "'/></linearGradient></defs>";
       s += "<ellipse cx='48' cy='58' rx='21' ry='24' fill='url(#g)'/>";
@@ -220,8 +224,8 @@ std::string tabby_art() {
 
 engine::Image raster(const std::string& body) {
   const std::string svg =
-      "<svg xmlns='http://www.w3.org/2000/svg' width='96' height='96' viewBox='0 0 96 96'>" +
-      body + "</svg>";
+      "<svg xmlns='http://www.w3.org/2000/svg' width='96' height='96' viewBox='0 0 96 96'>" + body +
+      "</svg>";
   std::optional<engine::Image> img = engine::rasterize_svg(svg, 96, 96);
   return img ? *img : engine::Image(96, 96);
 }
@@ -241,16 +245,19 @@ Color coat_colour(int skin, double u, double v) {
     const double mask = (1 - smoothstep(0.73, 1.07, std::hypot(q.x / 0.5, (q.y + 0.268) / 0.245))) *
                         smoothstep(0.1, 0.43, q.z);
     const double blush =
-        (1 - smoothstep(0.15, 1.2, std::hypot((std::abs(q.x) - 0.494) / 0.162, (q.y + 0.151) / 0.101))) *
+        (1 - smoothstep(0.15, 1.2,
+                        std::hypot((std::abs(q.x) - 0.494) / 0.162, (q.y + 0.151) / 0.101))) *
         smoothstep(0.17, 0.4, q.z);
     Color c = fur;
     // Small touches: a darker crown patch, a cream blaze, a chin spot.
     if (skin == 2 || skin == 7 || skin == 11 || skin == 16)
-      c = mix(c, dark, 0.8 * (1 - smoothstep(0.08, 0.16, std::hypot(q.x, q.y - 0.5))) *
-                           smoothstep(0.0, 0.1, q.z));
+      c = mix(c, dark,
+              0.8 * (1 - smoothstep(0.08, 0.16, std::hypot(q.x, q.y - 0.5))) *
+                  smoothstep(0.0, 0.1, q.z));
     if (skin == 6 || skin == 10 || skin == 13)
-      c = mix(c, cream, (1 - smoothstep(0.05, 0.09, std::abs(q.x))) * smoothstep(0.2, 0.45, q.y) *
-                            smoothstep(0.1, 0.3, q.z));
+      c = mix(c, cream,
+              (1 - smoothstep(0.05, 0.09, std::abs(q.x))) * smoothstep(0.2, 0.45, q.y) *
+                  smoothstep(0.1, 0.3, q.z));
     c = mix(c, cream, mask);
     return mix(c, Color::hex("e98f9a"), 0.36 * blush);
   }
@@ -263,7 +270,8 @@ Color coat_colour(int skin, double u, double v) {
       Color c = fur;
       if (skin == 3 || skin == 9 || skin == 12 || skin == 15)
         c = mix(c, dark, smoothstep(0.2, 0.3, q.y));
-      return mix(c, Color::hex("e6a299"), (1 - smoothstep(0.71, 1.12, d)) * smoothstep(0.012, 0.05, q.z));
+      return mix(c, Color::hex("e6a299"),
+                 (1 - smoothstep(0.71, 1.12, d)) * smoothstep(0.012, 0.05, q.z));
     }
     const Vec3 q = tail_point(2 * PI * (u - 0.5) / 0.5, b);
     return mix(fur, cream, smoothstep(0.41, 0.48, q.y));
@@ -315,8 +323,7 @@ engine::Image paint_kitty_coats() {
     const int tile = skin - 2, x0 = (tile % 4) * TILE, y0 = (tile / 4) * TILE;
     for (int y = 0; y < TILE; ++y)
       for (int x = 0; x < TILE; ++x)
-        atlas.set_pixel(x0 + x, y0 + y,
-                        coat_colour(skin, (x + 0.5) / TILE, (y + 0.5) / TILE));
+        atlas.set_pixel(x0 + x, y0 + y, coat_colour(skin, (x + 0.5) / TILE, (y + 0.5) / TILE));
   }
   return atlas;
 }

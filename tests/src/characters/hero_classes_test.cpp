@@ -40,22 +40,38 @@ TEST(HeroClasses, ClassChoiceUnderEverySwitch) {
     bool legacy, v126;
     const char* want;
   } cases[] = {
-      {0, {}, false, true, "base"},          {23, {}, false, true, "base"},
-      {24, {}, false, true, "Dizo"},         {29, {}, false, true, "Dizo"},
-      {30, {}, false, true, "Momo"},         {35, {}, false, true, "Momo"},
-      {36, {}, false, true, "Pao"},          {41, {}, false, true, "Pao"},
-      {42, {}, false, true, "Kiko"},         {47, {}, false, true, "Kiko"},
-      {48, {}, false, true, "Boba"},         {53, {}, false, true, "Boba"},
-      {54, {}, false, true, "Dizo"},         {55, {}, false, true, "Momo"},
-      {56, {}, false, true, "Pao"},          {57, {}, false, true, "Kiko"},
-      {58, {}, false, true, "Boba"},         {60, {}, false, true, "Dizo"},
-      {61, {}, false, true, "Pao"},          {62, {}, false, true, "Kiko"},
-      {59, {}, false, true, "Rumi"},         {59, {}, true, true, "Rumi"},
-      {59, {}, false, false, "Rumi"},        {24, {"--cp4-niko"}, false, true, "base"},
-      {33, {"--cp7-momo"}, false, true, "base"}, {38, {"--cp8-pao"}, false, true, "base"},
-      {45, {"--cp9-kiko"}, false, true, "base"}, {57, {"--cp9-kiko"}, false, true, "base"},
-      {50, {"--cp10-boba"}, false, true, "base"}, {50, {"--cp9-kiko"}, false, true, "Boba"},
-      {30, {}, true, true, "base"},          {30, {"--legacy-models"}, false, true, "base"},
+      {0, {}, false, true, "base"},
+      {23, {}, false, true, "base"},
+      {24, {}, false, true, "Dizo"},
+      {29, {}, false, true, "Dizo"},
+      {30, {}, false, true, "Momo"},
+      {35, {}, false, true, "Momo"},
+      {36, {}, false, true, "Pao"},
+      {41, {}, false, true, "Pao"},
+      {42, {}, false, true, "Kiko"},
+      {47, {}, false, true, "Kiko"},
+      {48, {}, false, true, "Boba"},
+      {53, {}, false, true, "Boba"},
+      {54, {}, false, true, "Dizo"},
+      {55, {}, false, true, "Momo"},
+      {56, {}, false, true, "Pao"},
+      {57, {}, false, true, "Kiko"},
+      {58, {}, false, true, "Boba"},
+      {60, {}, false, true, "Dizo"},
+      {61, {}, false, true, "Pao"},
+      {62, {}, false, true, "Kiko"},
+      {59, {}, false, true, "Rumi"},
+      {59, {}, true, true, "Rumi"},
+      {59, {}, false, false, "Rumi"},
+      {24, {"--cp4-niko"}, false, true, "base"},
+      {33, {"--cp7-momo"}, false, true, "base"},
+      {38, {"--cp8-pao"}, false, true, "base"},
+      {45, {"--cp9-kiko"}, false, true, "base"},
+      {57, {"--cp9-kiko"}, false, true, "base"},
+      {50, {"--cp10-boba"}, false, true, "base"},
+      {50, {"--cp9-kiko"}, false, true, "Boba"},
+      {30, {}, true, true, "base"},
+      {30, {"--legacy-models"}, false, true, "base"},
       {42, {}, false, false, "base"},
   };
   for (const Case& c : cases) {
@@ -137,9 +153,9 @@ TEST(HeroClasses, KikoTapWink) {
     kiko->tap_wink = c.wink;
     kiko->pose(2.0, "kiko_tap");
     const auto& want = kiko->atlas_eye_materials[static_cast<int>(c.frame)];
-    const bool shown = kiko->eyeballs[0]->material_override == want ||
-                       static_cast<engine::MeshInstance3D*>(kiko->happy_arcs[0])
-                               ->material_override == want;
+    const bool shown =
+        kiko->eyeballs[0]->material_override == want ||
+        static_cast<engine::MeshInstance3D*>(kiko->happy_arcs[0])->material_override == want;
     EXPECT_TRUE(shown) << c.wink;
   }
 }
@@ -161,7 +177,8 @@ TEST(Rumi, MaskEarsAndStripedTail) {
   auto darkest = [&](const engine::ArrayMesh& m) {
     double best = 9;
     for (const engine::Color& c : m.surface_arrays(0).colors)
-      best = std::min(best, std::abs(c.r - mask.r) + std::abs(c.g - mask.g) + std::abs(c.b - mask.b));
+      best =
+          std::min(best, std::abs(c.r - mask.r) + std::abs(c.g - mask.g) + std::abs(c.b - mask.b));
     return best;
   };
   EXPECT_LT(darkest(*rumi->rumi_head_mesh->mesh), 0.02);
@@ -194,7 +211,9 @@ TEST(Rumi, TailBandsRadiusAndTip) {
   EXPECT_EQ(a.colors[35 * 20].to_hex(), "8a929f");
   struct Case {
     double t, radius;
-  } cases[] = {{0, 0.045}, {0.5, 0.215}, {1.0, 0.0},
+  } cases[] = {{0, 0.045},
+               {0.5, 0.215},
+               {1.0, 0.0},
                {0.96, (0.045 + 0.17 * std::pow(std::sin(std::numbers::pi * 0.96), 0.65)) * 0.5}};
   for (const Case& c : cases) {
     const auto [p, n] = RumiModel::_tail_vertex(c.t, 0.7);

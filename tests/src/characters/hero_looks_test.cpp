@@ -58,7 +58,10 @@ TEST(OutfitSlots, ClassicDefaultsAndEquippedItems) {
       {"pirate patch and strap", 5, "{}", {"293c4d", "b48c64", "354557", "f5ead0"}, {"c69363"}},
       {"round glasses replace the patch", 5, R"({"glasses":"round"})", {"c69363"}, {"293c4d"}},
       {"space cat rocket pack", 7, "{}", {"8ba1ab", "bbcaca", "d1dee1", "cbd7d7"}, {"a87950"}},
-      {"adventure pack has no boosters", 7, R"({"backpack":"adventure"})", {"a87950"},
+      {"adventure pack has no boosters",
+       7,
+       R"({"backpack":"adventure"})",
+       {"a87950"},
        {"8ba1ab", "bbcaca"}},
       {"gamer pack is plain", 0, R"({"backpack":"gamer"})", {"8ba1ab"}, {"bbcaca", "a87950"}},
       {"heart glasses pink rims", 0, R"({"glasses":"heart"})", {"c78293", "b48c64"}, {"293c4d"}},
@@ -132,8 +135,8 @@ TEST(Wings, FeatherTipsAndMembraneTriangles) {
     double k;
     int side;
     Vec3 tip;
-  } cases[] = {{0, 1, {0, 1, 0}}, {PI / 2, 1, {1, 0, 0}}, {PI / 2, -1, {-1, 0, 0}},
-               {PI, 1, {0, -1, 0}}};
+  } cases[] = {
+      {0, 1, {0, 1, 0}}, {PI / 2, 1, {1, 0, 0}}, {PI / 2, -1, {-1, 0, 0}}, {PI, 1, {0, -1, 0}}};
   for (const Case& c : cases) {
     const Vec3 tip = m->_feather(m->rig, {0, 0, 0}, 1, 0.2, c.k, c.side, "ffffff");
     EXPECT_TRUE(tip.is_equal_approx(c.tip, 1e-9)) << c.k << " " << c.side;
@@ -185,19 +188,49 @@ TEST(HeroLooks, DispatchRules) {
     std::vector<const char*> named, unnamed;
   };
   const Case cases[] = {
-      {"25 with the wizard hat has no backwards cap", 25, true, R"({"hat":"wizard"})",
-       {"555389"}, {"26324f"}, {}, {}},
+      {"25 with the wizard hat has no backwards cap",
+       25,
+       true,
+       R"({"hat":"wizard"})",
+       {"555389"},
+       {"26324f"},
+       {},
+       {}},
       {"25 wears its cap", 25, true, "{}", {"26324f", "1fb5a5"}, {}, {}, {}},
-      {"24 with the cape costume: no jersey, shorts and stripes stay", 24, false,
-       R"({"body":"cape"})", {"6e658f"}, {}, {"shorts", "shortsStripe"}, {"shirt", "sleeveL"}},
+      {"24 with the cape costume: no jersey, shorts and stripes stay",
+       24,
+       false,
+       R"({"body":"cape"})",
+       {"6e658f"},
+       {},
+       {"shorts", "shortsStripe"},
+       {"shirt", "sleeveL"}},
       {"34 robe: no trousers", 34, true, "{}", {"f4eee2", "7a5bc7"}, {}, {}, {}},
       {"42 primitive: scarf and cape", 42, true, "{}", {"d63a3a"}, {}, {}, {}},
-      {"24 base file: baked jersey shorts and stripes", 24, false, "{}", {}, {},
-       {"shirt", "shorts", "shortsStripe", "CheekBandage"}, {"SignatureScarf"}},
-      {"29 base file: the hood, no folded hood", 29, false, "{}", {"47f0ff"}, {},
-       {"pocket", "visor", "fx_orbit"}, {}},
-      {"27 box hat on the baked parcel", 27, false, "{}", {}, {},
-       {"parcel", "parcelFlaps", "parcelTape", "cape", "pantL", "pantR", "vestPanels"}, {}},
+      {"24 base file: baked jersey shorts and stripes",
+       24,
+       false,
+       "{}",
+       {},
+       {},
+       {"shirt", "shorts", "shortsStripe", "CheekBandage"},
+       {"SignatureScarf"}},
+      {"29 base file: the hood, no folded hood",
+       29,
+       false,
+       "{}",
+       {"47f0ff"},
+       {},
+       {"pocket", "visor", "fx_orbit"},
+       {}},
+      {"27 box hat on the baked parcel",
+       27,
+       false,
+       "{}",
+       {},
+       {},
+       {"parcel", "parcelFlaps", "parcelTape", "cape", "pantL", "pantR", "vestPanels"},
+       {}},
   };
   for (const Case& c : cases) {
     AnimalModel::legacy_models = c.legacy;
@@ -234,20 +267,44 @@ TEST(HeroLooks, SignaturePiecesOfTheCommonGrades) {
     std::vector<const char*> absent_colours;
   };
   const Case cases[] = {
-      {"Dizo 24 unclothed with scarf and pads", 24, "{}", {"SignatureScarf", "SignaturePawPads"},
-       {"shirt"}, {}},
-      {"Dizo 24 in the cape costume loses the scarf", 24, R"({"body":"cape"})",
-       {"SignaturePawPads"}, {"SignatureScarf"}, {}},
-      {"Momo 30 plaster and headband", 30, "{}",
-       {"SignatureBandage", "SignatureHeadband", "SignaturePawPads"}, {"CheekBandage"}, {}},
-      {"Momo 30 with a hat: no headband, no bandana", 30, R"({"hat":"cap"})",
-       {"SignatureBandage"}, {"SignatureHeadband"}, {}},
+      {"Dizo 24 unclothed with scarf and pads",
+       24,
+       "{}",
+       {"SignatureScarf", "SignaturePawPads"},
+       {"shirt"},
+       {}},
+      {"Dizo 24 in the cape costume loses the scarf",
+       24,
+       R"({"body":"cape"})",
+       {"SignaturePawPads"},
+       {"SignatureScarf"},
+       {}},
+      {"Momo 30 plaster and headband",
+       30,
+       "{}",
+       {"SignatureBandage", "SignatureHeadband", "SignaturePawPads"},
+       {"CheekBandage"},
+       {}},
+      {"Momo 30 with a hat: no headband, no bandana",
+       30,
+       R"({"hat":"cap"})",
+       {"SignatureBandage"},
+       {"SignatureHeadband"},
+       {}},
       {"Pao 36 pads", 36, "{}", {"SignaturePawPads"}, {"SignatureScarf"}, {}},
       {"Kiko 42 signature scarf and cape", 42, "{}", {"SignatureScarf", "cape"}, {}, {}},
-      {"Kiko 42 with wings drops the cape", 42, R"({"wings":"bat"})", {"SignatureScarf"},
-       {"cape"}, {}},
+      {"Kiko 42 with wings drops the cape",
+       42,
+       R"({"wings":"bat"})",
+       {"SignatureScarf"},
+       {"cape"},
+       {}},
       {"Boba 48 aviator cap, no goggles", 48, "{}", {"SignatureAviator"}, {}, {"5fd6e6"}},
-      {"Boba 48 with glasses: neither", 48, R"({"glasses":"round"})", {}, {"SignatureAviator"},
+      {"Boba 48 with glasses: neither",
+       48,
+       R"({"glasses":"round"})",
+       {},
+       {"SignatureAviator"},
        {"5fd6e6"}},
   };
   for (const Case& c : cases) {
@@ -306,7 +363,8 @@ TEST(HeroLooks, AccessoriesOrbitAndColourFallbacks) {
     bool lava = false;
     for (const auto& c : part->children())
       if (auto* mi = dynamic_cast<engine::MeshInstance3D*>(c.get()))
-        lava = lava || (mi->material_override && mi->material_override->albedo.to_hex() == "ff7a1a");
+        lava =
+            lava || (mi->material_override && mi->material_override->albedo.to_hex() == "ff7a1a");
     EXPECT_TRUE(lava) << part->name();
   }
   // Entries without colours and colour 2 falling back to colour 1.

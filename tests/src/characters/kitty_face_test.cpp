@@ -31,10 +31,12 @@ TEST(KittyFace, EyeSetsCoatsAndParts) {
     int skin, row;
     Part eyes;
     bool tabby;
-  } cases[] = {{2, 0, Part::EYES, false},  {3, 2, Part::HIGH_EYES, false}, {4, 1, Part::EYES, false},
-               {5, 0, Part::SINGLE_EYE, true}, {6, 2, Part::EYES, false}, {8, 0, Part::EYES, true},
-               {9, 1, Part::EYES, false},  {10, 1, Part::EYES, false},    {12, 2, Part::HIGH_EYES, false},
-               {14, 0, Part::EYES, true},  {16, 2, Part::EYES, false}};
+  } cases[] = {{2, 0, Part::EYES, false},       {3, 2, Part::HIGH_EYES, false},
+               {4, 1, Part::EYES, false},       {5, 0, Part::SINGLE_EYE, true},
+               {6, 2, Part::EYES, false},       {8, 0, Part::EYES, true},
+               {9, 1, Part::EYES, false},       {10, 1, Part::EYES, false},
+               {12, 2, Part::HIGH_EYES, false}, {14, 0, Part::EYES, true},
+               {16, 2, Part::EYES, false}};
   for (const Case& c : cases) {
     engine::Node3D root;
     auto* m = test::built(root, c.skin, Json::object());
@@ -105,8 +107,10 @@ TEST(KittyFace, GeneratedAssets) {
   ASSERT_TRUE(LegacyKittyFace::assets_ok());
   // The meshes sit at the sculpted cat's proportions, so kitty cats match skins 0 and 1.
   const auto sculpted = LegacyFace::make_profile(1, "e7e7ef", "b5c5c9");
-  EXPECT_TRUE(LegacyKittyFace::mesh(Part::HEAD)->aabb().is_equal_approx(sculpted->head->aabb(), 1e-4));
-  EXPECT_TRUE(LegacyKittyFace::mesh(Part::EAR)->aabb().is_equal_approx(sculpted->ear->aabb(), 1e-4));
+  EXPECT_TRUE(
+      LegacyKittyFace::mesh(Part::HEAD)->aabb().is_equal_approx(sculpted->head->aabb(), 1e-4));
+  EXPECT_TRUE(
+      LegacyKittyFace::mesh(Part::EAR)->aabb().is_equal_approx(sculpted->ear->aabb(), 1e-4));
   // UVs span 0 to 1; head, ear and tail stay half a coat texel inside.
   for (Part p : {Part::HEAD, Part::EAR, Part::TAIL, Part::MASKED_HEAD}) {
     for (engine::Vec2 uv : LegacyKittyFace::mesh(p)->surface_arrays(0).uvs) {
@@ -117,7 +121,8 @@ TEST(KittyFace, GeneratedAssets) {
     }
   }
   // Expressions: transparent in every cell's margin, art inside it.
-  auto expressions = engine::load_png(engine::asset_path(std::string(LegacyKittyFace::EXPRESSIONS)));
+  auto expressions =
+      engine::load_png(engine::asset_path(std::string(LegacyKittyFace::EXPRESSIONS)));
   ASSERT_TRUE(expressions);
   const int cell = expressions->width / 4, margin = expressions->width / 32;
   for (int row = 0; row < 4; ++row)

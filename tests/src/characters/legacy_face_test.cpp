@@ -55,7 +55,8 @@ void expect_clockwise(const engine::MeshArrays& a, const char* what) {
                p2 = a.positions[a.indices[i + 2]];
     const Vec3 n = (p1 - p0).cross(p2 - p0);
     if (n.length() < 1e-9) continue;
-    const Vec3 outward = a.normals[a.indices[i]] + a.normals[a.indices[i + 1]] + a.normals[a.indices[i + 2]];
+    const Vec3 outward =
+        a.normals[a.indices[i]] + a.normals[a.indices[i + 1]] + a.normals[a.indices[i + 2]];
     ++total;
     wrong += n.dot(outward) > 0;
   }
@@ -71,11 +72,12 @@ TEST(LegacyFace, PartsAfterBuild) {
     const char* eye_part;
     const char* mouth_prefix;
     size_t ears;
-  } cases[] = {{0, true, "LegacyEye", "LegacyMouth_", 2},   {1, true, "LegacyEye", "LegacyMouth_", 2},
-               {17, false, "LegacyEye", "LegacyMouth_", 2},  {18, false, "SpeciesEye", "SpeciesMouth_", 2},
-               {19, false, "SpeciesEye", "SpeciesMouth_", 2}, {20, false, "SpeciesEye", "SpeciesMouth_", 0},
-               {21, false, "SpeciesEye", "SpeciesMouth_", 0}, {22, false, "SpeciesEye", "SpeciesMouth_", 0},
-               {23, false, "SpeciesEye", "SpeciesMouth_", 2}};
+  } cases[] = {
+      {0, true, "LegacyEye", "LegacyMouth_", 2},     {1, true, "LegacyEye", "LegacyMouth_", 2},
+      {17, false, "LegacyEye", "LegacyMouth_", 2},   {18, false, "SpeciesEye", "SpeciesMouth_", 2},
+      {19, false, "SpeciesEye", "SpeciesMouth_", 2}, {20, false, "SpeciesEye", "SpeciesMouth_", 0},
+      {21, false, "SpeciesEye", "SpeciesMouth_", 0}, {22, false, "SpeciesEye", "SpeciesMouth_", 0},
+      {23, false, "SpeciesEye", "SpeciesMouth_", 2}};
   for (const Case& c : cases) {
     engine::Node3D root;
     auto* m = test::built(root, c.skin, Json::object());
@@ -165,8 +167,9 @@ TEST(LegacyFace, PatchesLieOnTheSculptedSurface) {
                {22, [](double x, double y) { return LegacySpeciesFace::front_depth(22, x, y); }},
                {23, [](double x, double y) { return LegacySpeciesFace::front_depth(23, x, y); }}};
   for (const Case& c : cases) {
-    const auto p = c.skin < 18 ? LegacyFace::make_profile(c.skin, "eda34f", "fff0cd")
-                               : LegacySpeciesFace::make_species_profile(c.skin, "7fd37a", "e6f6c0");
+    const auto p = c.skin < 18
+                       ? LegacyFace::make_profile(c.skin, "eda34f", "fff0cd")
+                       : LegacySpeciesFace::make_species_profile(c.skin, "7fd37a", "e6f6c0");
     const engine::MeshArrays& eye = p->eye_meshes[1]->surface_arrays(0);
     const double lift = c.skin < 18 ? 0.008 : 0.01;
     for (size_t i = 0; i < eye.positions.size(); ++i) {
@@ -201,7 +204,8 @@ TEST(LegacySpeciesFace, FrogLiftRoundTripAndFittedPieces) {
   for (double x : {0.0, 0.2, 0.39, 0.6})
     for (double y : {-0.4, 0.0, 0.2, 0.35, 0.5}) {
       const double lifted = LegacySpeciesFace::lift(22, x, y);
-      EXPECT_NEAR(LegacySpeciesFace::unlift(22, x, lifted), y, 2 * 0.548 / 2048 + 1e-9) << x << " " << y;
+      EXPECT_NEAR(LegacySpeciesFace::unlift(22, x, lifted), y, 2 * 0.548 / 2048 + 1e-9)
+          << x << " " << y;
       EXPECT_EQ(LegacySpeciesFace::unlift(19, x, y), y);
     }
   EXPECT_GT(LegacySpeciesFace::lift(22, 0.39, 0.45), 0.45 + 0.1);

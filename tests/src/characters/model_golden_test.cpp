@@ -128,7 +128,8 @@ void add_dressed(std::string& text) {
     m->build(SeasonalVisuals::base_skin(d.skin), *engine::parse_json(d.outfit));
     const bool seasonal = SeasonalVisuals::base_skin(d.skin) != d.skin;
     if (seasonal) SeasonalVisuals::attach(m, d.skin);
-    text += "== " + std::string(d.label) + " (skin " + std::to_string(d.skin) + ")\n" + dump_tree(*m);
+    text +=
+        "== " + std::string(d.label) + " (skin " + std::to_string(d.skin) + ")\n" + dump_tree(*m);
   }
   AnimalModel::legacy_models = false;
   for (int skin = 24; skin <= 62; ++skin) {
@@ -212,8 +213,10 @@ TEST(ModelGolden, SculptedProfileMeshes) {
       for (const engine::Color& c : a.colors)
         for (double ch : {c.r, c.g, c.b, c.a}) colours.push_back(std::llround(ch * 1e5));
       std::vector<int64_t> uvs;
-      for (engine::Vec2 uv : a.uvs) uvs.insert(uvs.end(), {std::llround(uv.x * 1e5), std::llround(uv.y * 1e5)});
-      text += "skin " + std::to_string(skin) + " " + name + " v=" + std::to_string(a.vertex_count()) +
+      for (engine::Vec2 uv : a.uvs)
+        uvs.insert(uvs.end(), {std::llround(uv.x * 1e5), std::llround(uv.y * 1e5)});
+      text += "skin " + std::to_string(skin) + " " + name +
+              " v=" + std::to_string(a.vertex_count()) +
               " t=" + std::to_string(a.triangle_count()) + " pos=" + hash_of(rounded(a.positions)) +
               " nrm=" + hash_of(rounded(a.normals)) + " col=" + hash_of(colours) +
               " uv=" + hash_of(uvs) + " idx=" + hash_of(a.indices) + "\n";

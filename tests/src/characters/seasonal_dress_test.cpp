@@ -127,7 +127,8 @@ TEST(SeasonalDress, CrownPointsAndShirtColours) {
   std::vector<double> rises;
   for (const auto& c : hp->children()) {
     auto* mi = dynamic_cast<engine::MeshInstance3D*>(c.get());
-    if (mi->material_override->albedo.to_hex() == "ffc967") rises.push_back(mi->mesh->aabb().size.y);
+    if (mi->material_override->albedo.to_hex() == "ffc967")
+      rises.push_back(mi->mesh->aabb().size.y);
   }
   ASSERT_EQ(rises.size(), 5u);
   const double want[] = {0.2816, 0.4208, 0.56, 0.4208, 0.2816};

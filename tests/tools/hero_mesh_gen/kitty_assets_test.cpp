@@ -21,7 +21,7 @@ TEST(KittyAssets, TwoRunsGiveIdenticalBytes) {
 
 TEST(KittyAssets, NineMeshesWithUvsAndFourByFourAtlases) {
   const hero_gen::BakedFile geometry = hero_gen::build_kitty_geometry();
-  const char* names[] = {"HEAD", "EAR",   "TAIL",     "EYES",       "HIGH_EYES",
+  const char* names[] = {"HEAD",       "EAR",   "TAIL",     "EYES",       "HIGH_EYES",
                          "SINGLE_EYE", "MOUTH", "MARKINGS", "MASKED_HEAD"};
   ASSERT_EQ(geometry.parts.size(), 9u);
   for (size_t i = 0; i < 9; ++i) {
