@@ -118,8 +118,9 @@ TEST(VillageProps, DetailLevelsGrowTheVillage) {
     // No prop casts a shadow; at detail 0 none uses a detail texture.
     each_mesh(*p, [&](const engine::MeshInstance3D& m) {
       EXPECT_FALSE(m.cast_shadow);
-      if (c.detail == 0 && m.name() != "BlobShadow")
+      if (c.detail == 0 && m.name() != "BlobShadow") {
         EXPECT_EQ(m.material_override->albedo_texture, nullptr) << m.name();
+      }
     });
   }
 }

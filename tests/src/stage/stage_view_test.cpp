@@ -72,7 +72,9 @@ TEST(StageView, CameraPresets) {
     EXPECT_NEAR((cam.global_position() - p.at).length(), 0, 1e-9) << p.name;
     const engine::Vec3 fwd = -cam.global_transform().basis.column(2);
     EXPECT_NEAR(fwd.dot((p.look - p.at).normalized()), 1, 1e-9) << p.name;
-    if (p.name != "party") EXPECT_DOUBLE_EQ(cam.fov, p.fov);
+    if (p.name != "party") {
+      EXPECT_DOUBLE_EQ(cam.fov, p.fov);
+    }
     EXPECT_EQ(cam.projection, engine::Projection::Perspective);
   }
   StageView* odd = w.view([](StageView& s) { s.camera_preset = "nowhere"; });
@@ -202,9 +204,12 @@ TEST(StageView, PointerCases) {
     }
     EXPECT_EQ(taps, c.taps) << c.name;
     EXPECT_EQ(v->hero()->yaw_target() != 0, c.turned) << c.name;
-    if (c.turned) EXPECT_NEAR(v->hero()->yaw_target(), 20 * 0.012, 1e-12);
-    if (c.steps.back().kind == Step::Release && c.steps.back().index == 0)
+    if (c.turned) {
+      EXPECT_NEAR(v->hero()->yaw_target(), 20 * 0.012, 1e-12);
+    }
+    if (c.steps.back().kind == Step::Release && c.steps.back().index == 0) {
       EXPECT_FALSE(v->tracking()) << c.name;
+    }
   }
   // Without rotation a drag neither turns nor taps; a tap during a reaction emits nothing.
   StageView* v = w.view();

@@ -267,7 +267,9 @@ TEST(TapReactions, MissingMembersAreSkipped) {
       ASSERT_TRUE(r.start());
       r.elapsed = 0.3;
       rig.frame(r, 0);
-      if (tips == 1 && reaction == 0) EXPECT_NE(rig.m->ear_tips[0]->rotation.x, 0);
+      if (tips == 1 && reaction == 0) {
+        EXPECT_NE(rig.m->ear_tips[0]->rotation.x, 0);
+      }
       r.active = false;
     }
   }
