@@ -68,6 +68,7 @@ SocialSource* SocialSource::get(const engine::SceneTree& tree) {
 AppHost::AppHost(bool headless) : engine::Control("App"), _headless(headless) {
   process_mode = engine::ProcessMode::Always;
   mouse_filter = engine::MouseFilter::Ignore;
+  add_to_group(std::string(GROUP));
   set_anchors_preset(engine::LayoutPreset::FullRect);
   static auto shader = std::make_shared<engine::CanvasShader>(WIPE_SHADER);
   _wipe_mat = std::make_shared<engine::CanvasMaterial>(shader);
@@ -233,6 +234,7 @@ void AppHost::on_app_paused() {
   if (Router* r = Router::get(*tree()))
     if (ScreenContract* sc = r->current_contract(); sc && sc->has_on_app_paused())
       sc->on_app_paused();
+  app_paused.emit();
   if (GameState* gs = GameState::get(*tree())) gs->save();
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/future.hpp"
+#include "engine/core/signal.hpp"
 
 namespace engine {
 class Node;
@@ -16,7 +17,11 @@ namespace tumblo {
 /// dialog layer, toasts and dialogs. AppHost implements it; tests use small fakes.
 class AppHostApi {
  public:
+  /// Group the host joins so that widgets outside the app library can find it.
+  static constexpr std::string_view GROUP = "app_host";
   virtual ~AppHostApi() = default;
+  /// Emitted when the app is paused or loses the focus, after the screen was told.
+  engine::Signal<> app_paused;
   /// The host as a node (Router watches it for liveness).
   virtual engine::Node* host_node() = 0;
   /// Covers the screen (blocks input); resolves when covered.

@@ -28,12 +28,13 @@
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
 #include "src/services/settings.hpp"
+#include "src/stage/thumbs.hpp"
 #include "src/ui/ui_kit.hpp"
 
 namespace tumblo {
 
 void create_services(engine::SceneTree& tree, const engine::Args& args,
-                     std::unique_ptr<DisplayHost> display) {
+                     std::unique_ptr<DisplayHost> display, bool draws_3d) {
   // The model switches are process-wide; no accessor keeps the user arguments.
   AnimalModel::v126_enabled = true;
   AnimalModel::legacy_models = args.has("legacy-models");
@@ -49,6 +50,8 @@ void create_services(engine::SceneTree& tree, const engine::Args& args,
   Router* router = tree.root()->add_child(std::make_unique<Router>());
   register_app_screens(*router);
   tree.root()->add_child(std::make_unique<GestureRouter>());
+  // Skin pictures for the catalogue cards; rendered only when 3D is really drawn.
+  tree.root()->add_child(std::make_unique<Thumbs>(draws_3d));
   // Stays offline until the player acts. This build registers none of the Android plug-ins, so
   // there is no secure store and no sign-in bridge; only Android debug builds read staging.
   tree.root()->add_child(std::make_unique<QevAccount>(AccountConfig::for_platform(
@@ -95,7 +98,7 @@ int run_windowed(const engine::Args& args, const std::atomic<bool>* stop) {
   engine::SceneTree tree;
   auto display = std::make_unique<WindowDisplay>(app, nullptr);
   WindowDisplay* win = display.get();
-  create_services(tree, args, std::move(display));
+  create_services(tree, args, std::move(display), step3d.draws());
   AppHost* host = install_main_scene(tree, args, false, device->screen_size());
   auto* gui = dynamic_cast<engine::GuiViewport*>(host->parent());
   win->set_viewport(gui);

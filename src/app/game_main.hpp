@@ -14,9 +14,10 @@ namespace tumblo {
 
 /// Creates the global services that exist so far, in their start order, as children of the
 /// tree's root (GameState first: every later service reads the progress record it loads).
-/// `display` is the platform Settings reads (the headless stand-in when null).
+/// `display` is the platform Settings reads (the headless stand-in when null); `draws_3d` tells
+/// the thumbnail service whether off-screen pictures are really drawn.
 void create_services(engine::SceneTree& tree, const engine::Args& args,
-                     std::unique_ptr<DisplayHost> display = nullptr);
+                     std::unique_ptr<DisplayHost> display = nullptr, bool draws_3d = false);
 
 class AppHost;
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "src/characters/hero_models.hpp"
+#include "src/stage/hero_actor.hpp"
 #include "src/core/seasonal_visuals.hpp"
 #include "src/services/game_state.hpp"
 
@@ -23,7 +23,7 @@ void warm_hero_models(GameState* game_state) {
     outfit = engine::obj_of(game_state->data(), "outfit");
   }
   // Built outside the tree and freed at once; the meshes, materials and baked sets stay cached.
-  std::unique_ptr<AnimalModel> model = make_model(skin);
+  std::unique_ptr<AnimalModel> model = HeroActor::make_model(skin);
   model->build(SeasonalVisuals::base_skin(skin), outfit);
 }
 

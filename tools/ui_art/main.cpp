@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -426,6 +427,133 @@ void page_textures() {
   write_png("assets/textures/detail_grass.png", svg_doc(128, 128, g), 128, 128);
 }
 
+
+// --- stage detail textures ---------------------------------------------------------------
+// Bright, low-contrast greys (the albedo tables carry the colour), 256 px and seamless: every
+// element is drawn at its place and at the eight wrapped copies around it.
+
+constexpr int DETAIL_PX = 256;
+
+std::string wrapped(const std::function<std::string(double, double)>& draw, double x, double y) {
+  std::string out;
+  for (int dx : {-DETAIL_PX, 0, DETAIL_PX})
+    for (int dy : {-DETAIL_PX, 0, DETAIL_PX}) out += draw(x + dx, y + dy);
+  return out;
+}
+
+void detail_wood() {
+  std::string b = "<rect width=\"256\" height=\"256\" fill=\"#ececec\"/>";
+  engine::Rng rng(301);
+  // Four planks of 64 px with dark seams, grain streaks along each plank.
+  for (int k = 0; k < 4; ++k) {
+    const double y = k * 64;
+    b += fmt("<rect x=\"0\" y=\"%.1f\" width=\"256\" height=\"64\" fill=\"#%s\"/>", y,
+             k % 2 ? "e6e6e6" : "f0f0f0");
+    b += fmt("<rect x=\"0\" y=\"%.1f\" width=\"256\" height=\"3\" fill=\"#c4c4c4\"/>", y);
+    for (int g = 0; g < 7; ++g) {
+      const double gy = y + 8 + rng.randf() * 50, amp = 1 + rng.randf() * 3;
+      const double ph = rng.randf() * 256;
+      b += wrapped([&](double ox, double) {
+        return fmt("<path d=\"M%.1f %.1f q32 %.1f 64 0 t64 0 t64 0 t64 0 t64 0\" stroke=\"#d2d2d2\" "
+                   "stroke-width=\"1.4\" fill=\"none\"/>", -ph + ox, gy, amp);
+      }, 0, 0);
+    }
+    // A knot and the plank ends, staggered per row.
+    const double end = (40 + k * 97) % 256;
+    b += wrapped([&](double ox, double) {
+      return fmt("<rect x=\"%.1f\" y=\"%.1f\" width=\"2.5\" height=\"64\" fill=\"#cacaca\"/>", end + ox, y);
+    }, 0, 0);
+    const double kx = rng.randf() * 256, ky = y + 20 + rng.randf() * 24;
+    b += wrapped([&](double ox, double) {
+      return fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"7\" ry=\"3.5\" fill=\"none\" stroke=\"#cfcfcf\" "
+                 "stroke-width=\"1.5\"/>", kx + ox, ky);
+    }, 0, 0);
+  }
+  write_png("assets/textures/detail_wood.png", svg_doc(256, 256, b), 256, 256);
+}
+
+void detail_plaster() {
+  std::string b = "<rect width=\"256\" height=\"256\" fill=\"#f2f2f2\"/>";
+  engine::Rng rng(302);
+  for (int i = 0; i < 60; ++i) {
+    const double x = rng.randf() * 256, y = rng.randf() * 256, r = 6 + rng.randf() * 22;
+    const bool light = rng.randf() < 0.5;
+    b += wrapped([&](double px, double py) {
+      return fmt("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"#%s\" fill-opacity=\"0.35\"/>", px, py, r,
+                 light ? "ffffff" : "e2e2e2");
+    }, x, y);
+  }
+  for (int i = 0; i < 240; ++i) {
+    const double x = rng.randf() * 256, y = rng.randf() * 256;
+    b += wrapped([&](double px, double py) {
+      return fmt("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"0.9\" fill=\"#d8d8d8\"/>", px, py);
+    }, x, y);
+  }
+  write_png("assets/textures/detail_plaster.png", svg_doc(256, 256, b), 256, 256);
+}
+
+void detail_roof() {
+  // Rows of rounded tiles, each row shifted half a tile.
+  std::string b = "<rect width=\"256\" height=\"256\" fill=\"#dedede\"/>";
+  for (int row = 0; row < 8; ++row) {
+    const double y = row * 32, shift = row % 2 ? 16 : 0;
+    for (int k = -1; k < 9; ++k) {
+      const double x = k * 32 + shift;
+      b += fmt("<path d=\"M%.1f %.1f h30 v18 a15 12 0 0 1 -30 0 Z\" fill=\"#%s\" stroke=\"#c6c6c6\" "
+               "stroke-width=\"1.5\"/>", x + 1, y, row % 3 == 1 ? "f0f0f0" : "f6f6f6");
+      b += fmt("<path d=\"M%.1f %.1f h22\" stroke=\"#ffffff\" stroke-width=\"2\" stroke-linecap=\"round\"/>",
+               x + 5, y + 5);
+    }
+  }
+  write_png("assets/textures/detail_roof.png", svg_doc(256, 256, b), 256, 256);
+}
+
+void detail_bark() {
+  std::string b = "<rect width=\"256\" height=\"256\" fill=\"#e4e4e4\"/>";
+  engine::Rng rng(304);
+  for (int i = 0; i < 26; ++i) {
+    const double x = rng.randf() * 256, amp = 2 + rng.randf() * 4, w = 1.5 + rng.randf() * 2.5;
+    const bool dark = rng.randf() < 0.6;
+    b += wrapped([&](double px, double) {
+      return fmt("<path d=\"M%.1f -4 q%.1f 32 0 64 t0 64 t0 64 t0 64 t0 64\" stroke=\"#%s\" "
+                 "stroke-width=\"%.1f\" fill=\"none\" stroke-linecap=\"round\"/>", px, amp,
+                 dark ? "c8c8c8" : "f4f4f4", w);
+    }, x, 0);
+  }
+  for (int i = 0; i < 10; ++i) {
+    const double x = rng.randf() * 256, y = rng.randf() * 256;
+    b += wrapped([&](double px, double py) {
+      return fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"3\" ry=\"9\" fill=\"#cdcdcd\"/>", px, py);
+    }, x, y);
+  }
+  write_png("assets/textures/detail_bark.png", svg_doc(256, 256, b), 256, 256);
+}
+
+void detail_leaves() {
+  std::string b = "<rect width=\"256\" height=\"256\" fill=\"#e2e2e2\"/>";
+  engine::Rng rng(305);
+  for (int i = 0; i < 150; ++i) {
+    const double x = rng.randf() * 256, y = rng.randf() * 256, rot = rng.randf() * 360;
+    const double s = 0.7 + rng.randf() * 0.6;
+    const char* fill = rng.randf() < 0.5 ? "f4f4f4" : "ebebeb";
+    b += wrapped([&](double px, double py) {
+      return fmt("<g transform=\"translate(%.1f %.1f) rotate(%.1f) scale(%.2f)\">"
+                 "<path d=\"M-11 0 Q0 -8 11 0 Q0 8 -11 0 Z\" fill=\"#%s\" stroke=\"#cfcfcf\" "
+                 "stroke-width=\"1\"/><path d=\"M-9 0 H9\" stroke=\"#d6d6d6\" stroke-width=\"0.8\"/></g>",
+                 px, py, rot, s, fill);
+    }, x, y);
+  }
+  write_png("assets/textures/detail_leaves.png", svg_doc(256, 256, b), 256, 256);
+}
+
+void detail_textures() {
+  detail_wood();
+  detail_plaster();
+  detail_roof();
+  detail_bark();
+  detail_leaves();
+}
+
 // --- world previews, portraits, icon and family --------------------------------------------
 
 void world_previews() {
@@ -751,6 +879,7 @@ int main(int argc, char** argv) {
   surfaces();
   backdrops();
   page_textures();
+  detail_textures();
   world_previews();
   portraits();
   intro_scene();

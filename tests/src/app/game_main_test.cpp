@@ -46,19 +46,22 @@ TEST(GameMainServices, GameStateComesFirstAndLoadsTheGivenPath) {
   EXPECT_TRUE(engine::exists(path));
 }
 
-TEST(GameMainServices, QevAccountComesAfterTheGestureRouterAndStaysOffline) {
+TEST(GameMainServices, QevAccountComesAfterTheGestureRouterAndThumbsAndStaysOffline) {
   TempUserDir tmp;
   engine::SceneTree tree;
   tumblo::create_services(tree, engine::Args({"--save-path=" + (tmp.dir / "p.json").string()}));
   auto* acct = tumblo::QevAccount::get(tree);
   ASSERT_NE(acct, nullptr);
   const int n = tree.root()->child_count();
-  int router = -1, account = -1;
+  int router = -1, thumbs = -1, account = -1;
   for (int i = 0; i < n; ++i) {
     if (tree.root()->get_child(i)->name() == "GestureRouter") router = i;
+    if (tree.root()->get_child(i)->name() == "Thumbs") thumbs = i;
     if (tree.root()->get_child(i) == acct) account = i;
   }
-  EXPECT_EQ(account, router + 1);
+  ASSERT_GE(router, 0);
+  EXPECT_GT(thumbs, router);
+  EXPECT_GT(account, thumbs);
   EXPECT_FALSE(acct->is_configured());
   EXPECT_EQ(acct->state(), "offline");
   EXPECT_EQ(acct->status_text(), "Mode Offline — QEV Account belum dikonfigurasi.");
