@@ -77,12 +77,8 @@ void LevelPlatform::draw() {
   bool tiled = false;
   if (textured) {
     if (auto tex = detail_tex(BIOME_TEX[b])) {
-      engine::Vec2 p = global_position();
-      const std::array<engine::Vec2, 4> pts = {engine::Vec2(0, 0), engine::Vec2(w, 0), engine::Vec2(w, h), engine::Vec2(0, h)};
-      std::array<engine::Vec2, 4> uvs;
-      for (int i = 0; i < 4; ++i) uvs[i] = (pts[i] + p) / 256.0;
-      const std::array<engine::Color, 1> tint = {base};
-      draw_polygon(pts, tint, uvs, tex);
+      // Tiled from the body's corner (the canvas repeats textures by tiling).
+      draw_texture_rect(tex, engine::Rect2(0, 0, w, h), true, base);
       tiled = true;
     }
   }
