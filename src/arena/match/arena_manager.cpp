@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/canvas/canvas_viewport.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/math/math_util.hpp"
@@ -74,10 +75,12 @@ bool ArenaManager::build(uint64_t clock_ms) {
                         (preview ? 0 : clock_ms);
   rules_rng.seed(seed);
   world = make_child<engine::Node2D>("World");
+  camera = make_child<engine::Camera2D>("Camera");
   _build_map();
   built = true;
   if (preview) {
     state = MatchState::END;
+    frame_camera(0, true);
     return true;
   }
   _spawn_runners();
@@ -85,7 +88,34 @@ bool ArenaManager::build(uint64_t clock_ms) {
     auto* h = make_child<RecordingHud>("ArenaHud");
     hud = h;
   }
+  frame_camera(0, true);
   return true;
+}
+
+void ArenaManager::frame_camera(double dt, bool snap) {
+  if (!camera) return;
+  if (auto* vp = engine::CanvasViewport::main_viewport_of(this)) view_size = vp->size();
+  const ArenaRunner* watched = preview ? nullptr : spectate;
+  Vec2 target;
+  double zoom;
+  if (data.camera) {
+    const auto& c = *data.camera;
+    const Vec2 size = Vec2(c.x1 - c.x0, c.y1 - c.y0) * TILE;
+    zoom = std::min(view_size.x / std::max(1.0, size.x), view_size.y / std::max(1.0, size.y));
+    target = Vec2(c.x0 + c.x1, c.y0 + c.y1) * (TILE * 0.5);
+    if (watched && watched->alive) target = target.lerp(watched->position + Vec2(0, -60), 0.12);
+  } else {
+    zoom = std::clamp(view_size.y / (9 * TILE), 0.5, 0.75);
+    Vec2 focus = watched ? watched->position
+                         : Vec2(data.spawn.x1 * TILE + 500, data.spawn.y * TILE);
+    target = focus + Vec2(view_size.x / zoom * 0.18, -1.2 * TILE);
+    if (preview) target = Vec2(12, 6) * TILE;
+  }
+  camera->zoom = Vec2(zoom, zoom);
+  if (snap || preview)
+    camera->position = target;
+  else
+    camera->position += (target - camera->position) * std::min(1.0, 5.0 * dt);
 }
 
 void ArenaManager::_build_map() {
@@ -183,7 +213,13 @@ void ArenaManager::enter_tree() {
   }
 }
 
-void ArenaManager::ready() { PhysicsWorld2D::ready(); }
+void ArenaManager::ready() {
+  PhysicsWorld2D::ready();
+  if (camera) {
+    camera->make_current();
+    frame_camera(0, true);
+  }
+}
 
 void ArenaManager::exit_tree() {
   _reset_clock_speed();
@@ -196,6 +232,7 @@ void ArenaManager::tick(double dt) {
   if (!built || preview || paused) return;
   match_tick(dt);
   for (ArenaRunner* r : runners) r->fixed_step(dt);
+  frame_camera(dt);
 }
 
 void ArenaManager::match_tick(double dt) {

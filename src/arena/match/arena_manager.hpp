@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/canvas/canvas_layer.hpp"
 #include "engine/core/weak_ref.hpp"
 #include "engine/math/rng.hpp"
 #include "engine/physics2d/physics_space.hpp"
@@ -77,6 +78,8 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   std::vector<ArenaRunner*> finish_order;   ///< Race: runners in the order they finished.
   std::vector<ArenaRunner*> placements;     ///< Final ranking, winner first.
   ArenaRunner* spectate = nullptr;          ///< The runner the camera follows.
+  engine::Camera2D* camera = nullptr;       ///< The match camera.
+  engine::Vec2 view_size{1280, 720};        ///< View size the camera frames (px).
   std::optional<bool> save_answer;          ///< save_result's answer (none: not saved).
   std::vector<MatchEvent> events;           ///< Effects, sounds and toasts shown.
   engine::Rng rules_rng;                    ///< The rules' own generator.
@@ -121,6 +124,8 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   void toast(const std::string& text);
   /// Adds an obstacle made during play to the world and the list.
   ObstacleBase* add_obstacle(std::unique_ptr<ObstacleBase> o);
+  /// Frames the camera on the map or the watched runner; `snap` skips the smoothing.
+  void frame_camera(double dt, bool snap = false);
   /// Ends the match once: ranking, points, save, result.
   void finish_match();
   /// The ranking of the current runners (winner first).

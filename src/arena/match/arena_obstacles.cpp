@@ -5,6 +5,7 @@
 
 #include "engine/math/math_util.hpp"
 #include "src/arena/config/arena_config.hpp"
+#include "src/arena/match/arena_art.hpp"
 #include "src/arena/match/arena_manager.hpp"
 #include "src/arena/match/arena_rules.hpp"
 #include "src/arena/match/arena_runner.hpp"
@@ -446,5 +447,62 @@ void Coins::affect(ArenaRunner& r) {
       if (r.is_player && arena) arena->sound("coin");
     }
 }
+
+}  // namespace tumblo::arena
+
+namespace tumblo::arena {
+
+namespace {
+const engine::Color MARKER(1, 0.3, 0.25);
+}  // namespace
+
+void SwingHammer::draw() {
+  const double l = num("length") * TILE;
+  draw_set_transform(Vec2(), angle_at(t));
+  ArenaArt::draw(*this, "obstacles/swing_hammer/arm", Rect2(-12, 0, 24, l));
+  ArenaArt::draw(*this, "obstacles/swing_hammer/head", Rect2(-60, l - 40, 120, 80));
+  draw_set_transform(Vec2());
+}
+
+void SpikeTrap::draw() {
+  const double y = up ? -32 : warn ? -14 : 8;
+  ArenaArt::draw(*this, "obstacles/spike_trap/spikes", Rect2(-64, y - 32, TILE, 64));
+}
+
+void Laser::draw() {
+  ArenaArt::draw(*this, "obstacles/laser/emitter", Rect2(-32, -32, 64, 64));
+  if (on || warn) {
+    const double a = on ? 1.0 : 0.3 + 0.3 * std::sin(40 * t);
+    draw_rect(Rect2(-16, 40, 32, num("len") * TILE), engine::Color(1, 0.2, 0.3, a));
+  }
+}
+
+void Cannon::draw() {
+  ArenaArt::draw(*this, "obstacles/cannon/cannon", Rect2(-64, -64, TILE, TILE));
+  for (const Ball& b : balls) {
+    ArenaArt::draw(*this, "obstacles/cannon/ball", Rect2(b.pos - position - Vec2(24, 24), Vec2(48, 48)));
+    // The target marker: a shrinking ring and a cross.
+    const double f = num("flight");
+    const double k = std::clamp(1.0 - (b.target.y - b.pos.y) / std::max(1.0, f * 600), 0.0, 1.0);
+    const Vec2 c = b.target - position + Vec2(0, -6);
+    draw_arc(c, engine::lerp(70.0, 34.0, k), 0, 2 * std::numbers::pi, 32, MARKER.with_alpha(0.4 + 0.5 * k), 6);
+    const Vec2 m = b.target - position;
+    draw_line(m + Vec2(-16, -22), m + Vec2(16, 10), MARKER.with_alpha(0.8), 6);
+    draw_line(m + Vec2(16, -22), m + Vec2(-16, 10), MARKER.with_alpha(0.8), 6);
+  }
+}
+
+void Door::draw() {
+  const double h = num("h", 2) * TILE;
+  const double centre = is_open ? -1.6 * h : -0.5 * h;
+  ArenaArt::draw(*this, "interactives/door/door", Rect2(-26, centre - h / 2, 52, h));
+}
+
+void Checkpoint::draw() {
+  ArenaArt::draw(*this, active_for_player ? "interactives/checkpoint/pole_active" : "interactives/checkpoint/pole",
+                 Rect2(-32, -256, 64, 256));
+}
+
+void Finish::draw() { ArenaArt::draw(*this, "interactives/finish_gate/gate", Rect2(-128, -384, 256, 384)); }
 
 }  // namespace tumblo::arena

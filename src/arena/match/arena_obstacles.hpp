@@ -11,6 +11,7 @@ namespace tumblo::arena {
 /// A pendulum hammer hanging from its pivot.
 class SwingHammer : public ObstacleBase {
  public:
+  void draw() override;
   using ObstacleBase::ObstacleBase;
   engine::Vec2 tip;      ///< World position of the head.
   engine::Vec2 tip_vel;  ///< Its velocity (px/s).
@@ -65,6 +66,7 @@ class SteamVent : public ObstacleBase {
 /// Spikes raised during the first `up` seconds of every period.
 class SpikeTrap : public ObstacleBase {
  public:
+  void draw() override;
   using ObstacleBase::ObstacleBase;
   bool up = false;    ///< Raised.
   bool warn = false;  ///< Warning before rising.
@@ -76,6 +78,7 @@ class SpikeTrap : public ObstacleBase {
 /// A beam firing `on` seconds, then off for `off`, with a warning flicker.
 class Laser : public ObstacleBase {
  public:
+  void draw() override;
   using ObstacleBase::ObstacleBase;
   bool on = false;    ///< Firing.
   bool warn = false;  ///< Warning flicker.
@@ -87,6 +90,7 @@ class Laser : public ObstacleBase {
 /// A gun firing balls on a parabola at random targets on row 7.
 class Cannon : public ObstacleBase {
  public:
+  void draw() override;
   using ObstacleBase::ObstacleBase;
   /// One ball in flight.
   struct Ball {
@@ -143,6 +147,7 @@ class Water : public ObstacleBase {
 /// A flag each runner takes once; it moves the runner's respawn point.
 class Checkpoint : public ObstacleBase {
  public:
+  void draw() override;
   using ObstacleBase::ObstacleBase;
   std::vector<const ArenaRunner*> reached;  ///< Runners that took it.
   bool active_for_player = false;           ///< The player took it (flag raised).
@@ -152,6 +157,7 @@ class Checkpoint : public ObstacleBase {
 /// The finish gate.
 class Finish : public ObstacleBase {
  public:
+  void draw() override;
   using ObstacleBase::ObstacleBase;
   void affect(ArenaRunner& r) override;
 };
@@ -159,6 +165,7 @@ class Finish : public ObstacleBase {
 /// A door that a switch opens.
 class Door : public ObstacleBase {
  public:
+  void draw() override;
   using ObstacleBase::ObstacleBase;
   bool is_open = false;                  ///< Passable.
   engine::StaticBody2D* body = nullptr;  ///< The door's solid body.

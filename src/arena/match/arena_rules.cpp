@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "src/arena/config/arena_map.hpp"
+#include "src/arena/match/arena_art.hpp"
 #include "src/arena/match/arena_manager.hpp"
 #include "src/arena/match/arena_runner.hpp"
 
@@ -176,6 +177,36 @@ void Geyser::affect(ArenaRunner& r) {
 
 Rect2 Geyser::danger_rect() const {
   return Rect2(position + Vec2(-90, -height * TILE - 40), Vec2(180, height * TILE + 60));
+}
+
+}  // namespace tumblo::arena
+
+namespace tumblo::arena {
+
+void FallingTile::draw() {
+  if (state == State::GONE) return;
+  const double shake = state == State::SHAKE ? 4 * std::sin(60 * t) : 0;
+  const double drop = state == State::FALL ? (FALL_TIME - timer) * 900 : 0;
+  std::string pic = "tiles/" + engine::str_of(cfg, "mat", "stone") + "/" + engine::str_of(cfg, "piece", "small");
+  if (state != State::IDLE && engine::str_of(cfg, "mat", "stone") == "stone")
+    pic = "obstacles/falling_tile/tile_cracked";
+  ArenaArt::draw(*this, pic, Rect2(shake, -27 + drop, TILE, TILE));
+}
+
+void PushWall::draw() {
+  for (const Rect2& b : blocks) ArenaArt::draw(*this, "obstacles/push_wall/block", b);
+}
+
+void Lava::draw() {
+  for (int j = 0; j < 8; ++j)
+    for (int i = 0; i < 26; ++i)
+      ArenaArt::draw(*this, "hazards/lava/lava", Rect2(i * TILE, j * TILE - 20 + (j ? 40 : 0), TILE, j ? 88 : TILE));
+}
+
+void Geyser::draw() {
+  ArenaArt::draw(*this, "obstacles/magma_geyser/geyser_base", Rect2(-64, -84, TILE, TILE));
+  if (erupting())
+    ArenaArt::draw(*this, "obstacles/magma_geyser/magma_column", Rect2(-64, -height * TILE, TILE, height * TILE));
 }
 
 }  // namespace tumblo::arena

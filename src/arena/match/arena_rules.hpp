@@ -11,6 +11,7 @@ namespace tumblo::arena {
 /// A floor tile that shakes, falls and may come back.
 class FallingTile : public ObstacleBase {
  public:
+  void draw() override;
   /// Tile states.
   enum class State { IDLE, SHAKE, FALL, GONE };
   using ObstacleBase::ObstacleBase;
@@ -35,6 +36,7 @@ class FallingTile : public ObstacleBase {
 /// A wall of blocks pushed across the floor.
 class PushWall : public ObstacleBase {
  public:
+  void draw() override;
   using ObstacleBase::ObstacleBase;
   double dir = 1;            ///< +1 moves right.
   double speed = 0;          ///< px/s.
@@ -49,6 +51,7 @@ class PushWall : public ObstacleBase {
 /// Lava rising to its cap.
 class Lava : public ObstacleBase {
  public:
+  void draw() override;
   using ObstacleBase::ObstacleBase;
   double level = 0;  ///< y of the surface (px).
   ObstacleBase* setup(const engine::Json& c, ArenaManager* a) override;
@@ -60,6 +63,7 @@ class Lava : public ObstacleBase {
 /// A magma column that warns, erupts and frees itself.
 class Geyser : public ObstacleBase {
  public:
+  void draw() override;
   using ObstacleBase::ObstacleBase;
   double warn = 0, active = 0, height = 0;  ///< Warning and eruption (s), column (tiles).
   ObstacleBase* setup(const engine::Json& c, ArenaManager* a) override;

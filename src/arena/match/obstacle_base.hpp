@@ -26,7 +26,10 @@ class ObstacleBase : public engine::Node2D {
   /// Keeps the record and the match and places the node at (x, y) tiles. Kinds extend it.
   virtual ObstacleBase* setup(const engine::Json& c, ArenaManager* a);
   /// Advances `t`. Kinds add their motion and timing.
-  virtual void step(double delta) { t += delta; }
+  virtual void step(double delta) {
+    t += delta;
+    queue_redraw();
+  }
   /// Applies the obstacle to one runner (nothing by default).
   virtual void affect(ArenaRunner& r) { (void)r; }
   /// Where it is dangerous now (world px); a zero size means nowhere.
