@@ -495,7 +495,7 @@ bool ArenaManager::ground_below(Vec2 p, double depth) {
 
 bool ArenaManager::dash_into(Vec2 p, double radius) const {
   for (auto* r : runners)
-    if (r->alive && r->dash_left > 0 && (r->position - p).length() < radius) return true;
+    if (r->alive && r->abilities.dash_left > 0 && (r->position - p).length() < radius) return true;
   return false;
 }
 

@@ -419,7 +419,7 @@ void Powerup::affect(ArenaRunner& r) {
   if (cooldown > 0 || (body(r) - position).length() >= 70) return;
   cooldown = 8.0;
   r.shield = ArenaData::ability("shield").num("duration");
-  r.dash_left = 0;
+  r.abilities.refill();
   if (arena) {
     arena->fx("win", position);
     arena->sound("powerup");

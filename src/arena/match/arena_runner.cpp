@@ -52,7 +52,7 @@ void ArenaRunner::hit(Vec2 impulse, double stun_time) {
   }
   velocity = Vec2(impulse.x, std::min(velocity.y, 0.0) + impulse.y);
   stun = std::max(stun, stun_time);
-  dash_left = 0;
+  abilities.stop_dash();
   _squash = 0.35;
   if (stun_time > 0.2 && arena) arena->sound("bonk");
 }
@@ -73,7 +73,7 @@ void ArenaRunner::respawn_at(Vec2 point) {
   position = point;
   velocity = Vec2();
   stun = 0;
-  dash_left = 0;
+  abilities.stop_dash();
   _grace = RESPAWN_GRACE;
   reset_interpolation();
 }
@@ -97,7 +97,7 @@ void ArenaRunner::fixed_step(double dt) {
   stun = std::max(0.0, stun - dt);
   shield = std::max(0.0, shield - dt);
   _grace = std::max(0.0, _grace - dt);
-  dash_left = std::max(0.0, dash_left - dt);
+  if (arena && arena->state != MatchState::COUNTDOWN) abilities.tick(dt);
   if (bot) bot->think(dt);
 
   const bool floor = is_on_floor();
@@ -106,14 +106,15 @@ void ArenaRunner::fixed_step(double dt) {
 
   const double axis = stun > 0 ? 0.0 : std::clamp(input_axis, -1.0, 1.0);
   if (std::abs(axis) > 0.1) facing = engine::sign(axis);
-  if (dash_left <= 0) {
+  const bool dashing = abilities.dash_left > 0;
+  if (!dashing) {
     const double target = axis * P("run_speed") * speed_mult;
     double rate = floor ? P("accel_ground") : P("accel_air");
     if (std::abs(axis) < 0.1) rate = floor ? P("friction") : 0.35 * P("friction");
     if (stun > 0) rate = STUN_RATE;
     velocity.x = engine::move_toward(velocity.x, target, rate * dt);
   }
-  velocity.y = std::min(velocity.y + gravity * dt * (dash_left > 0 ? 0.35 : 1.0), max_fall);
+  velocity.y = std::min(velocity.y + gravity * dt * (dashing ? 0.35 : 1.0), max_fall);
   if (_jump_buffer > 0 && _coyote > 0 && stun <= 0) {
     velocity.y = P("jump_velocity") * (speed_mult < 0.9 ? 0.85 : 1.0);
     _jump_buffer = 0;

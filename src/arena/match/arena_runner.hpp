@@ -6,6 +6,7 @@
 #include "engine/math/color.hpp"
 #include "engine/physics2d/character_body2d.hpp"
 #include "src/arena/config/arena_session.hpp"
+#include "src/arena/match/ability_system.hpp"
 
 namespace tumblo::arena {
 
@@ -85,8 +86,8 @@ class ArenaRunner : public engine::CharacterBody2D {
   bool launched() const { return _launched; }
   /// Squash (−1..1).
   double squash() const { return _squash; }
-  /// Seconds a dash still runs (abilities set it).
-  double dash_left = 0;
+  /// The runner's kick, dash and banana.
+  AbilitySystem abilities{this};
 
   void draw() override;
 
