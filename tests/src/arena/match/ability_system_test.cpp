@@ -121,6 +121,7 @@ TEST(AbilitySystem, PeelSlipsOthersAndItsOwnerOnlyAfterArming) {
   ASSERT_TRUE(f.m->player->abilities.use("banana"));
   auto* peel = dynamic_cast<BananaPeel*>(f.m->obstacles.back().get());
   ASSERT_NE(peel, nullptr);
+  engine::WeakRef<BananaPeel> alive(peel);
   EXPECT_DOUBLE_EQ(peel->position.x, 600 - 56);
   // The owner steps on it before the arm time: nothing.
   f.m->player->position.x = peel->position.x;
@@ -131,7 +132,7 @@ TEST(AbilitySystem, PeelSlipsOthersAndItsOwnerOnlyAfterArming) {
   f.m->player->position.x = 300;
   put(f, "bot4", peel->position.x + 10);
   f.ticks(3);
-  EXPECT_TRUE(peel->gone() || !f.m->obstacles.back().get());
+  EXPECT_FALSE(alive.valid());  // used up and freed
   EXPECT_GT(f.runner("bot4")->stun, 0);
 }
 

@@ -278,8 +278,9 @@ TEST(ArenaRules, WallsAlternateAndGeysersStandOnRowNineWithoutLava) {
     if (auto* x = dynamic_cast<Geyser*>(ref.get())) g = x;
   ASSERT_NE(g, nullptr);
   EXPECT_DOUBLE_EQ(g->position.y, 9 * 128);
+  engine::WeakRef<Geyser> alive(g);
   f.ticks(static_cast<int>(2.4 / TICK));
-  EXPECT_TRUE(g->gone());
+  EXPECT_FALSE(alive.valid());  // freed itself after warning, eruption and rest
 }
 
 TEST(ArenaRunnerMotion, JumpBufferCoyoteStunLaunchAndSlime) {
