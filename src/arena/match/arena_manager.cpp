@@ -493,6 +493,30 @@ bool ArenaManager::ground_below(Vec2 p, double depth) {
   return space().intersect_ray(p, p + Vec2(0, depth), ArenaRunner::WORLD_LAYER).hit;
 }
 
+bool ArenaManager::wall_ahead(Vec2 p, double axis) {
+  if (axis == 0) return false;
+  const double dx = engine::sign(axis) * 80;
+  for (double up : {-40.0, -14.0})
+    if (space().intersect_ray(p + Vec2(0, up), p + Vec2(dx, up), ArenaRunner::WORLD_LAYER).hit) return true;
+  return false;
+}
+
+bool ArenaManager::landing_reachable(Vec2 p, double axis) {
+  for (int k = 2; k <= 6; ++k) {
+    const Vec2 from = p + Vec2(axis * k * 64, -230);
+    const auto hit = space().intersect_ray(from, from + Vec2(0, 700), ArenaRunner::WORLD_LAYER);
+    if (hit.hit && hit.position.y > p.y - 250 && hit.position.y < p.y + 420) return true;
+  }
+  return false;
+}
+
+std::optional<Vec2> ArenaManager::nearest_launcher(Vec2 p) const {
+  std::optional<Vec2> best;
+  for (const Vec2& l : launchers)
+    if (std::abs(l.y - p.y) <= 260 && (!best || (l - p).length() < (*best - p).length())) best = l;
+  return best;
+}
+
 bool ArenaManager::dash_into(Vec2 p, double radius) const {
   for (auto* r : runners)
     if (r->alive && r->abilities.dash_left > 0 && (r->position - p).length() < radius) return true;

@@ -112,6 +112,13 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   engine::Rect2 danger_in(const engine::Rect2& probe, bool include_floor = true) const;
   /// True when a ray down from `p` by `depth` hits the world.
   bool ground_below(engine::Vec2 p, double depth);
+  /// True when a ray 80 px along `axis` from p + (0, −40) or p + (0, −14) hits the world.
+  bool wall_ahead(engine::Vec2 p, double axis);
+  /// True when for some k in 2..6 a ray down from p + (axis × k × 64, −230) by 700 px lands
+  /// strictly between p.y − 250 and p.y + 420.
+  bool landing_reachable(engine::Vec2 p, double axis);
+  /// The launch point nearest to `p` among those within 260 px vertically.
+  std::optional<engine::Vec2> nearest_launcher(engine::Vec2 p) const;
   /// True when a living runner in a dash is within `radius` of `p`.
   bool dash_into(engine::Vec2 p, double radius) const;
   /// A cannon ball landed at `p`: sets off near "hit" tiles and smashes near boxes.
