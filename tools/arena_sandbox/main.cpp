@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/canvas/canvas_viewport.hpp"
@@ -74,10 +75,31 @@ int main(int argc, char** argv) {
     engine::print_error("arena-sandbox: no match for " + *id);
     return 1;
   }
-  if (device) tree.set_draw_hook([&] { view->render(*device); });
+  if (device) {
+    tree.set_draw_hook([&] { view->render(*device); });
+    if (!ArenaData::autopilot()) m->input = &app.input();
+  }
+  // Keys that act on their press (jump, abilities, pause), by physical position.
+  using engine::Scancode;
+  const Scancode KEYS[] = {Scancode::Space, Scancode::W, Scancode::Up, Scancode::J, Scancode::X,
+                           Scancode::K,     Scancode::C, Scancode::L,  Scancode::V, Scancode::P,
+                           Scancode::Escape};
+  std::vector<bool> held(std::size(KEYS), false);
   const int frames = static_cast<int>(seconds / STEP);
   for (int i = 0; i < frames && m->state != MatchState::END && !app.quit_requested(); ++i) {
-    if (device) app.pump_events();
+    if (device) {
+      app.pump_events();
+      for (size_t k = 0; k < std::size(KEYS); ++k) {
+        const bool now = app.input().is_physical_key_pressed(KEYS[k]);
+        if (now && !held[k]) {
+          if (m->paused && (KEYS[k] == Scancode::P || KEYS[k] == Scancode::Escape))
+            m->set_paused(false);
+          else
+            m->key_pressed(KEYS[k]);
+        }
+        held[k] = now;
+      }
+    }
     tree.advance(STEP);
   }
   if (!shot.empty() && render) {

@@ -249,6 +249,7 @@ void ArenaManager::match_tick(double dt) {
       break;
     case MatchState::PLAY: {
       elapsed += dt;
+      read_player_input();
       _run_rules(dt);
       const auto pass = obstacles;
       for (const auto& ref : pass) {
@@ -455,8 +456,64 @@ void ArenaManager::finish_match() {
   if (hud) hud->show_result(placements, place);
 }
 
+bool ArenaManager::perform(std::string_view action) {
+  if (!player || player->bot) return false;
+  if (action == "jump") {
+    player->press_jump();
+    return true;
+  }
+  return player->abilities.use(action);
+}
+
+void ArenaManager::touch_down(int index, Vec2 p) {
+  if (preview || !player || state != MatchState::PLAY || paused || !hud) return;
+  auto pad = hud->control_at(p);
+  if (!pad) return;
+  touches[index] = *pad;
+  perform(*pad);
+}
+
+void ArenaManager::touch_drag(int index, Vec2 p) {
+  if (preview || !player || state != MatchState::PLAY || paused || !hud) return;
+  auto pad = hud->control_at(p);
+  auto it = touches.find(index);
+  const bool moving = it == touches.end() || it->second == "left" || it->second == "right";
+  if (pad && (*pad == "left" || *pad == "right") && moving)
+    touches[index] = *pad;
+  else if (!pad && it != touches.end() && (it->second == "left" || it->second == "right"))
+    touches.erase(it);
+}
+
+void ArenaManager::touch_up(int index) { touches.erase(index); }
+
+void ArenaManager::key_pressed(engine::Scancode key) {
+  using engine::Scancode;
+  if (preview || !player || state != MatchState::PLAY || paused) return;
+  switch (key) {
+    case Scancode::Space: case Scancode::W: case Scancode::Up: perform("jump"); break;
+    case Scancode::J: case Scancode::X: perform("kick"); break;
+    case Scancode::K: case Scancode::C: perform("dash"); break;
+    case Scancode::L: case Scancode::V: perform("banana"); break;
+    case Scancode::P: case Scancode::Escape: set_paused(true); break;
+    default: break;
+  }
+}
+
+void ArenaManager::read_player_input() {
+  if (!player || player->bot) return;
+  double axis = input ? input->axis("left", "right") : 0.0;
+  bool jump = input && input->is_action_pressed("jump");
+  for (const auto& [index, pad] : touches) {
+    axis += pad == "left" ? -1 : pad == "right" ? 1 : 0;
+    jump = jump || pad == "jump";
+  }
+  player->input_axis = std::clamp(axis, -1.0, 1.0);
+  player->jump_held = jump;
+}
+
 void ArenaManager::set_paused(bool on) {
   paused = on;
+  touches.clear();
   if (hud) hud->set_paused(on);
 }
 

@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/canvas/canvas_layer.hpp"
 #include "engine/core/weak_ref.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/input_event.hpp"
 #include "engine/math/rng.hpp"
 #include "engine/physics2d/physics_space.hpp"
 #include "src/app/screen_contract.hpp"
@@ -78,6 +81,8 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   std::vector<ArenaRunner*> finish_order;   ///< Race: runners in the order they finished.
   std::vector<ArenaRunner*> placements;     ///< Final ranking, winner first.
   ArenaRunner* spectate = nullptr;          ///< The runner the camera follows.
+  engine::Input* input = nullptr;           ///< Polled actions "left", "right", "jump" (none: touch only).
+  std::map<int, std::string> touches;       ///< Finger index to the pad it holds.
   engine::Camera2D* camera = nullptr;       ///< The match camera.
   engine::Vec2 view_size{1280, 720};        ///< View size the camera frames (px).
   std::optional<bool> save_answer;          ///< save_result's answer (none: not saved).
@@ -94,6 +99,20 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   void tick(double dt);
   /// The match's own tick only (no runner steps).
   void match_tick(double dt);
+
+  // --- input ---
+  /// A finger put down at `p` (screen px): the pad under it is held and its action performed.
+  void touch_down(int index, engine::Vec2 p);
+  /// A finger moved to `p`: it may slide between the move pads or off them.
+  void touch_drag(int index, engine::Vec2 p);
+  /// A finger lifted (in every state).
+  void touch_up(int index);
+  /// A physical key pressed (not a repeat).
+  void key_pressed(engine::Scancode key);
+  /// Performs a pad action for the player ("jump", "kick", "dash", "banana"); true when done.
+  bool perform(std::string_view action);
+  /// Reads the polled input and the held pads into the player's runner.
+  void read_player_input();
 
   // --- back-reference operations ---
   /// A runner is out (survival) or goes back to its checkpoint (race).
