@@ -710,6 +710,7 @@ void RaceGame::_feedback(engine::Vec2 point, FeedbackEvent event) {
 }
 
 void RaceGame::_float_text(engine::Vec2 p, std::string text, engine::Color color) {
+  if (hud) hud->float_text(p, text, color);
   floats.push_back(FloatText{p, std::move(text), color});
 }
 

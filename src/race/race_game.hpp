@@ -196,6 +196,8 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   virtual void next_stage();
   /// Back to the menus.
   virtual void exit_to_menu();
+  /// Coins the HUD shows in campaign runs (the campaign screen's run count).
+  virtual int64_t campaign_run_coins() const { return 0; }
   /// True while playing and not paused, finished or exhausted.
   bool is_live() const { return playing && !paused && !finished && !exhausted; }
   /// A jump request: the runner's request_jump and the sound "jump".
