@@ -9,6 +9,7 @@
 #include "engine/math/math_util.hpp"
 #include "engine/math/string_hash.hpp"
 #include "src/app/router.hpp"
+#include "src/services/audio_hub.hpp"
 #include "src/arena/match/arena_art.hpp"
 #include "src/arena/match/arena_obstacles.hpp"
 #include "src/arena/match/arena_rules.hpp"
@@ -19,6 +20,17 @@ using engine::Rect2;
 using engine::Vec2;
 
 namespace {
+
+// Sound kind of the match to the effect it plays.
+struct SoundKind {
+  std::string_view kind, effect;
+};
+constexpr SoundKind SOUNDS[] = {
+    {"kick", "trap"},     {"whoosh", "ui"},   {"dash", "jump"},         {"bonk", "death1"},
+    {"fall", "death0"},   {"win", "win"},     {"coin", "coin"},         {"checkpoint", "checkpoint"},
+    {"boing", "jump"},    {"cannon", "boss"}, {"boom", "spike"},        {"crate", "saw"},
+    {"switch", "equip"},  {"powerup", "star"}, {"jump", "jump"},        {"bubble", "land"},
+};
 
 // Shuffles with the common random source.
 template <class T>
@@ -83,6 +95,8 @@ bool ArenaManager::build(uint64_t clock_ms) {
     frame_camera(0, true);
     return true;
   }
+  if (AudioHub* audio = tree() ? AudioHub::get(*tree()) : nullptr)
+    audio->play_music(data.is_race() ? "race" : "boss");
   _spawn_runners();
   if (!hud) {
     auto* h = make_child<RecordingHud>("ArenaHud");
@@ -453,6 +467,8 @@ void ArenaManager::finish_match() {
   for (size_t i = 0; i < placements.size(); ++i)
     if (placements[i] == player) place = static_cast<int>(i) + 1;
   if (!autopilot && place > 0) save_answer = ArenaData::save_result(arena_id, place);
+  if (AudioHub* audio = tree() ? AudioHub::get(*tree()) : nullptr)
+    audio->play_music(place >= 1 && place <= 3 ? "victory" : "death");
   if (hud) hud->show_result(placements, place);
 }
 
@@ -599,6 +615,12 @@ void ArenaManager::fx(std::string_view kind, Vec2 p, bool flip) {
 void ArenaManager::sound(std::string_view kind) {
   if (preview) return;
   events.push_back({"sound", std::string(kind), {}});
+  AudioHub* audio = tree() ? AudioHub::get(*tree()) : nullptr;
+  if (!audio) return;
+  std::string_view effect = "ui";
+  for (const auto& s : SOUNDS)
+    if (s.kind == kind) effect = s.effect;
+  audio->sfx(effect, ArenaData::rng().randf_range(0.92, 1.1));
 }
 
 void ArenaManager::toast(const std::string& text) {
