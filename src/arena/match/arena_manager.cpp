@@ -220,11 +220,18 @@ void ArenaManager::enter_tree() {
   if (built) return;
   const uint64_t ms = tree() ? static_cast<uint64_t>(tree()->clock().ticks_msec()) : 0;
   if (!build(ms) && tree()) {
-    if (Router* r = Router::get(*tree())) {
-      r->toast(NO_MATCH_TOAST, "error");
-      r->back();
-    }
+    if (Router* r = Router::get(*tree())) r->toast(NO_MATCH_TOAST, "error");
+    _leave = true;
   }
+}
+
+void ArenaManager::process(double dt) {
+  PhysicsWorld2D::process(dt);
+  if (!_leave || !tree()) return;
+  Router* r = Router::get(*tree());
+  if (!r || r->busy()) return;
+  _leave = false;
+  r->back();
 }
 
 void ArenaManager::ready() {

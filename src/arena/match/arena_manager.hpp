@@ -163,6 +163,7 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   void ready() override;
   void exit_tree() override;
   void physics_process(double dt) override;
+  void process(double dt) override;
 
  private:
   void _build_map();
@@ -173,6 +174,7 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   void _choose_spectate();
   void _reset_clock_speed();
   bool _finishing = false;
+  bool _leave = false;  // no match: go back once the router is idle
 };
 
 }  // namespace tumblo::arena
