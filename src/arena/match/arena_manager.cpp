@@ -10,6 +10,7 @@
 #include "engine/math/string_hash.hpp"
 #include "src/app/router.hpp"
 #include "src/services/audio_hub.hpp"
+#include "src/services/game_state.hpp"
 #include "src/arena/match/arena_art.hpp"
 #include "src/arena/match/arena_obstacles.hpp"
 #include "src/arena/match/arena_rules.hpp"
@@ -191,7 +192,12 @@ ObstacleBase* ArenaManager::add_obstacle(std::unique_ptr<ObstacleBase> o) {
 
 void ArenaManager::_spawn_runners() {
   auto& s = ArenaData::session();
-  if (s.roster.empty()) ArenaData::new_session({arena_id}, "normal");
+  if (s.roster.empty()) {
+    PlayerLook look;
+    if (GameState* gs = tree() ? GameState::get(*tree()) : nullptr)
+      look = {gs->active_skin(), gs->active_hero().id};
+    ArenaData::new_session({arena_id}, "normal", look);
+  }
   const auto& roster = ArenaData::session().roster;
   const int n = static_cast<int>(roster.size());
   std::vector<int> slots(static_cast<size_t>(n));

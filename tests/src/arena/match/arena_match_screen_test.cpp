@@ -47,6 +47,21 @@ TEST(ArenaMatchScreen, OpensThroughTheRouter) {
   ArenaData::set_user_args({});
 }
 
+TEST(ArenaMatchScreen, AnEmptySessionStartsOneWithThePlayersLook) {
+  packaged_fixtures();
+  ArenaData::session() = ArenaSession{};
+  Shell s;
+  s.router().go("arena_match", {{"arena", "fx_survival"}});
+  s.settle();
+  auto* m = dynamic_cast<ArenaManager*>(s.router().current());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(ArenaData::session().playlist, std::vector<std::string>{"fx_survival"});
+  EXPECT_EQ(ArenaData::session().difficulty, "normal");
+  EXPECT_EQ(m->player->skin_id, s.game().active_skin());
+  EXPECT_EQ(m->player->species, species_of_hero(s.game().active_hero().id));
+  ArenaData::set_user_args({});
+}
+
 TEST(ArenaMatchScreen, NoMatchToastsAndGoesBack) {
   packaged_fixtures();
   ArenaData::set_arenas({});
