@@ -15,6 +15,7 @@
 #include "src/data/data_db.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/feedback.hpp"
+#include "src/race/level_encounter.hpp"
 #include "src/race/level_objective.hpp"
 #include "src/race/level_platform.hpp"
 #include "src/race/level_trap.hpp"
@@ -213,6 +214,14 @@ void RaceGame::_build_level() {
     auto boss = std::make_unique<LevelTrap>("Boss");
     boss->configure({{"kind", "boss"}, {"x", f.x - 220}, {"y", 450}, {"w", 90}, {"h", 90}}, this);
     trap_nodes.push_back(world->add_child(std::move(boss)));
+  }
+  if (current.contains("encounters") && current["encounters"].is_array()) {
+    for (const engine::Json& rec : current["encounters"]) {
+      if (!rec.is_object()) continue;
+      auto enc = std::make_unique<LevelEncounter>("Encounter");
+      enc->configure(rec, this);
+      encounter_nodes.push_back(world->add_child(std::move(enc)));
+    }
   }
 
   const engine::Json* picked = nullptr;
