@@ -164,6 +164,10 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   bool handle_back() override;
   bool has_on_app_paused() const override { return true; }
   void on_app_paused() override;
+  /// Takes the polled device state for the keyboard and game-pad actions.
+  void use_input(engine::Input* state) override { input = state; }
+  /// Touches and drags (viewport px) go to the pads through touch_down, touch_drag, touch_up.
+  bool screen_input(const engine::InputEvent& e) override;
 
   // --- what the level pieces call ---
   /// The runner loses a life (ignored unless live with an unfrozen runner).

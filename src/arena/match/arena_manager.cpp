@@ -515,6 +515,26 @@ void ArenaManager::touch_drag(int index, Vec2 p) {
 
 void ArenaManager::touch_up(int index) { touches.erase(index); }
 
+bool ArenaManager::screen_input(const engine::InputEvent& e) {
+  if (preview || !player) return false;
+  if (const auto* t = e.as<engine::TouchEvent>()) {
+    if (t->pressed && !t->canceled)
+      touch_down(t->index, t->position);
+    else
+      touch_up(t->index);
+    return true;
+  }
+  if (const auto* d = e.as<engine::DragEvent>()) {
+    touch_drag(d->index, d->position);
+    return true;
+  }
+  if (const auto* k = e.as<engine::KeyEvent>(); k && k->pressed && !k->echo) {
+    key_pressed(k->scancode);
+    return true;
+  }
+  return false;
+}
+
 void ArenaManager::key_pressed(engine::Scancode key) {
   using engine::Scancode;
   if (preview || !player || state != MatchState::PLAY || paused) return;

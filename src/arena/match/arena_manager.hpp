@@ -56,6 +56,8 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   /// Keeps the parameters: "arena" (id), "preview" (bool).
   void setup(const engine::Json& p) override;
   bool handle_back() override;
+  void use_input(engine::Input* in) override { input = in; }
+  bool screen_input(const engine::InputEvent& e) override;
 
   // --- fields other parts read ---
   std::string arena_id = "block_panic";     ///< Requested arena id.

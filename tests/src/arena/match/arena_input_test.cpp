@@ -103,6 +103,24 @@ TEST(ArenaInput, KeysByPhysicalPosition) {
   }
 }
 
+TEST(ArenaInput, DeviceEventsReachThePads) {
+  MatchFixture f("fx_survival");
+  pads(f);
+  f.start();
+  engine::InputEvent down;
+  down.data = engine::TouchEvent{0, true, false, false, RIGHT};
+  EXPECT_TRUE(f.m->screen_input(down));
+  engine::InputEvent drag;
+  drag.data = engine::DragEvent{0, LEFT, {}, 1.0};
+  f.m->screen_input(drag);
+  f.m->read_player_input();
+  EXPECT_DOUBLE_EQ(f.m->player->input_axis, -1);
+  engine::InputEvent up;
+  up.data = engine::TouchEvent{0, false, false, false, LEFT};
+  f.m->screen_input(up);
+  EXPECT_TRUE(f.m->touches.empty());
+}
+
 TEST(ArenaInput, PolledActionsSteerThePlayer) {
   MatchFixture f("fx_survival");
   engine::Input input;
