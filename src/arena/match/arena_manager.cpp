@@ -566,6 +566,11 @@ void ArenaManager::set_paused(bool on) {
   if (hud) hud->set_paused(on);
 }
 
+void ArenaManager::on_app_paused() {
+  touches.clear();
+  if (state == MatchState::PLAY && !paused && !preview && built) set_paused(true);
+}
+
 void ArenaManager::skip_spectate() {
   if (tree()) tree()->set_time_scale(SPECTATE_SPEED);
 }

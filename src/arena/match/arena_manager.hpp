@@ -57,6 +57,9 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   void setup(const engine::Json& p) override;
   bool handle_back() override;
   void use_input(engine::Input* in) override { input = in; }
+  bool has_on_app_paused() const override { return true; }
+  /// Focus lost: the pads are forgotten and a match in play is paused.
+  void on_app_paused() override;
   bool screen_input(const engine::InputEvent& e) override;
 
   // --- fields other parts read ---

@@ -78,6 +78,19 @@ TEST(ArenaInput, PadsAreIgnoredOutsidePlayAndForgottenByThePause) {
   EXPECT_DOUBLE_EQ(f.m->player->input_axis, 0);
 }
 
+TEST(ArenaInput, LosingFocusForgetsPadsAndPausesPlay) {
+  MatchFixture f("fx_survival");
+  pads(f);
+  f.m->on_app_paused();  // countdown: nothing to pause
+  EXPECT_FALSE(f.m->paused);
+  f.start();
+  f.m->touch_down(0, RIGHT);
+  f.m->on_app_paused();
+  EXPECT_TRUE(f.m->touches.empty());
+  EXPECT_TRUE(f.m->paused);
+  EXPECT_TRUE(f.hud->paused);
+}
+
 TEST(ArenaInput, KeysByPhysicalPosition) {
   using engine::Scancode;
   struct Case {
