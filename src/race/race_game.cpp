@@ -160,7 +160,10 @@ void RaceGame::_build_level() {
   engine::SceneTree* t = tree();
   DataDB* db = t ? DataDB::get(*t) : nullptr;
   GameState* gs = t ? GameState::get(*t) : nullptr;
-  LevelRef ref = db ? db->get_level(level_index, gs ? gs->session_endless_seed : 0) : nullptr;
+  LevelRef ref =
+      level_source.is_object() && !level_source.empty()
+          ? std::make_shared<const LevelData>(level_source)
+          : (db ? db->get_level(level_index, gs ? gs->session_endless_seed : 0) : nullptr);
   if (!ref || !ref->is_object() || ref->empty()) {
     char text[96];
     std::snprintf(text, sizeof text, MISSING_LEVEL, level_index + 1);
