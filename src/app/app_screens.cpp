@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "engine/core/args.hpp"
 #include "src/app/boot_screen.hpp"
 #include "src/app/router.hpp"
+#include "src/arena/match/arena_manager.hpp"
 #include "src/race/race_game.hpp"
 #include "src/ui/collection_screen.hpp"
 #include "src/ui/gacha_screen.hpp"
@@ -16,7 +18,16 @@
 
 namespace tumblo {
 
+namespace {
+constexpr const char* TRACE_DEATHS_ARG = "trace-deaths";
+}  // namespace
+
 void register_app_screens(Router& router) {
+  register_app_screens(router, engine::Args());
+}
+
+void register_app_screens(Router& router, const engine::Args& args) {
+  const bool trace_deaths = args.has(TRACE_DEATHS_ARG);
   router.register_scene("boot", [] { return std::make_unique<BootScreen>(); });
   router.register_scene("lobby", [] { return std::make_unique<LobbyScreen>(); });
   router.register_scene("collection", [] { return std::make_unique<CollectionScreen>(); });
@@ -26,7 +37,15 @@ void register_app_screens(Router& router) {
   router.register_scene("modes", [] { return std::make_unique<ModesScreen>(); });
   router.register_scene("gacha", [] { return std::make_unique<GachaScreen>(); });
   router.register_scene("settings", [] { return std::make_unique<SettingsScreen>(); });
-  router.register_scene("race", [] { return std::make_unique<RaceGame>(); });
+  router.register_scene("race", [trace_deaths] {
+    auto game = std::make_unique<RaceGame>();
+    game->trace_deaths = trace_deaths;
+    return game;
+  });
+  router.register_scene("arena_match", [args] {
+    arena::ArenaData::set_user_args(args);
+    return std::make_unique<arena::ArenaManager>();
+  });
 }
 
 }  // namespace tumblo

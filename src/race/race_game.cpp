@@ -4,15 +4,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/canvas/canvas_viewport.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input.hpp"
+#include "engine/input/input_event.hpp"
 #include "engine/io/random_bytes.hpp"
 #include "engine/math/math_util.hpp"
 #include "src/app/router.hpp"
 #include "src/data/data_db.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/feedback.hpp"
+#include "src/race/level_encounter.hpp"
 #include "src/race/level_objective.hpp"
 #include "src/race/level_platform.hpp"
 #include "src/race/level_trap.hpp"
@@ -104,6 +107,21 @@ void RaceGame::setup(const engine::Json& p) {
   }
 }
 
+bool RaceGame::screen_input(const engine::InputEvent& e) {
+  if (const auto* t = e.as<engine::TouchEvent>()) {
+    if (t->pressed && !t->canceled)
+      touch_down(t->index, t->position);
+    else
+      touch_up(t->index);
+    return true;
+  }
+  if (const auto* d = e.as<engine::DragEvent>()) {
+    touch_drag(d->index, d->position);
+    return true;
+  }
+  return false;
+}
+
 void RaceGame::enter_tree() {
   PhysicsWorld2D::enter_tree();
   if (_built) return;
@@ -142,7 +160,10 @@ void RaceGame::_build_level() {
   engine::SceneTree* t = tree();
   DataDB* db = t ? DataDB::get(*t) : nullptr;
   GameState* gs = t ? GameState::get(*t) : nullptr;
-  LevelRef ref = db ? db->get_level(level_index, gs ? gs->session_endless_seed : 0) : nullptr;
+  LevelRef ref =
+      level_source.is_object() && !level_source.empty()
+          ? std::make_shared<const LevelData>(level_source)
+          : (db ? db->get_level(level_index, gs ? gs->session_endless_seed : 0) : nullptr);
   if (!ref || !ref->is_object() || ref->empty()) {
     char text[96];
     std::snprintf(text, sizeof text, MISSING_LEVEL, level_index + 1);
@@ -196,6 +217,14 @@ void RaceGame::_build_level() {
     auto boss = std::make_unique<LevelTrap>("Boss");
     boss->configure({{"kind", "boss"}, {"x", f.x - 220}, {"y", 450}, {"w", 90}, {"h", 90}}, this);
     trap_nodes.push_back(world->add_child(std::move(boss)));
+  }
+  if (current.contains("encounters") && current["encounters"].is_array()) {
+    for (const engine::Json& rec : current["encounters"]) {
+      if (!rec.is_object()) continue;
+      auto enc = std::make_unique<LevelEncounter>("Encounter");
+      enc->configure(rec, this);
+      encounter_nodes.push_back(world->add_child(std::move(enc)));
+    }
   }
 
   const engine::Json* picked = nullptr;
@@ -710,6 +739,7 @@ void RaceGame::_feedback(engine::Vec2 point, FeedbackEvent event) {
 }
 
 void RaceGame::_float_text(engine::Vec2 p, std::string text, engine::Color color) {
+  if (hud) hud->float_text(p, text, color);
   floats.push_back(FloatText{p, std::move(text), color});
 }
 
@@ -727,6 +757,14 @@ void RaceGame::toast(const std::string& message, double duration) {
 
 void RaceGame::process(double dt) {
   if (!player) return;
+  // The pads and the camera framing follow the visible area (window resize, rotation).
+  if (engine::CanvasViewport* vp = viewport()) {
+    engine::Vec2 vs = vp->visible_size();
+    if (vs.x > 0 && vs.y > 0 && vs != view_size) {
+      view_size = vs;
+      hud->layout_controls();
+    }
+  }
   if (input && is_live() && input->is_action_just_pressed("pause")) pause_game();
   engine::SceneTree* t = tree();
   Settings* st = t ? Settings::get(*t) : nullptr;

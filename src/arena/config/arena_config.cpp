@@ -4,6 +4,7 @@
 
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/math/rng.hpp"
 
 namespace tumblo::arena {
 namespace {
@@ -21,6 +22,13 @@ std::vector<int64_t> int_list(const Json& j) {
 struct Current {
   std::unique_ptr<ArenaConfig> cfg;
   bool pinned = false;  // set by set_config: kept even when empty
+  std::vector<LocalArenaDef> arenas;
+  bool arenas_pinned = false;
+  ArenaSession session;
+  engine::Rng rng{0x5eed};
+  engine::Args args;
+  ArenaProgressFile progress{engine::user_path(ArenaProgressFile::FILE_NAME)};
+  std::string progress_path_arg;  // last "--arena-save=" applied
 };
 
 Current& current() {
@@ -106,5 +114,83 @@ void ArenaData::set_config(ArenaConfig cfg) {
   current().cfg = std::make_unique<ArenaConfig>(std::move(cfg));
   current().pinned = true;
 }
+
+std::string config_fault(const ArenaConfig& c) {
+  if (c.physics.empty()) return "physics";
+  if (!c.bot_difficulty.count("normal")) return "bot_difficulty.normal";
+  if (c.bot_names.empty()) return "bot_names";
+  if (c.participants < 1 || c.participants > 30) return "participants";
+  return "";
+}
+
+const std::vector<LocalArenaDef>& ArenaData::arenas() {
+  auto& c = current();
+  if (c.arenas.empty() && !c.arenas_pinned) c.arenas = load_arena_maps(engine::data_path(ARENAS_PATH));
+  return c.arenas;
+}
+
+LocalArenaDef ArenaData::arena(std::string_view id) {
+  for (const auto& a : arenas())
+    if (a.id == id) return a;
+  return {};
+}
+
+void ArenaData::set_arenas(std::vector<LocalArenaDef> arenas) {
+  current().arenas = std::move(arenas);
+  current().arenas_pinned = true;
+}
+
+ArenaSession& ArenaData::session() { return current().session; }
+
+void ArenaData::new_session(std::vector<std::string> playlist, std::string difficulty,
+                            const PlayerLook& look) {
+  ArenaSession s;
+  s.playlist = std::move(playlist);
+  s.difficulty = std::move(difficulty);
+  s.roster = make_roster(cfg(), look, rng());
+  current().session = std::move(s);
+}
+
+std::string ArenaData::current_arena_id() { return arena::current_arena_id(session()); }
+
+void ArenaData::record_round(const std::vector<std::string>& placements) {
+  arena::record_round(session(), cfg(), placements);
+}
+
+std::vector<std::string> ArenaData::standings() { return arena::standings(session()); }
+
+SessionRosterEntry ArenaData::roster_entry(std::string_view id) {
+  for (const auto& r : session().roster)
+    if (r.id == id) return r;
+  return {};
+}
+
+engine::Rng& ArenaData::rng() { return current().rng; }
+
+void ArenaData::set_user_args(engine::Args args) { current().args = std::move(args); }
+
+const engine::Args& ArenaData::user_args() { return current().args; }
+
+bool ArenaData::autopilot() { return current().args.has_switch(AUTOPILOT_ARG); }
+
+const ArenaProgress& ArenaData::load_progress() {
+  auto& c = current();
+  // The path stays set for the rest of the process once an argument named it.
+  if (auto p = c.args.last_value(SAVE_ARG.substr(0, SAVE_ARG.size() - 1)); p && *p != c.progress_path_arg) {
+    c.progress_path_arg = *p;
+    c.progress.set_path(*p);
+  }
+  return c.progress.load();
+}
+
+bool ArenaData::save_result(std::string_view arena_id, int64_t place) {
+  auto& c = current();
+  if (!c.progress.loaded()) load_progress();
+  return c.progress.save_result(arena_id, place, cfg().trophies_for_place(place));
+}
+
+const ArenaProgress& ArenaData::progress() { return current().progress.progress(); }
+
+ArenaProgressFile& ArenaData::progress_file() { return current().progress; }
 
 }  // namespace tumblo::arena

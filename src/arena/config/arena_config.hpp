@@ -6,7 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/args.hpp"
 #include "engine/io/json.hpp"
+#include "src/arena/config/arena_map.hpp"
+#include "src/arena/config/arena_progress.hpp"
+#include "src/arena/config/arena_session.hpp"
 
 namespace tumblo::arena {
 
@@ -59,6 +63,9 @@ struct ArenaConfig {
 ArenaConfig parse_arena_config(const engine::Json& j);
 /// Reads a configuration file; an empty record when it is missing or not a JSON object.
 ArenaConfig load_arena_config(const std::string& path);
+/// Why no match can be built from `cfg` ("" when it can): no physics, no "normal" bot profile,
+/// no bot name, or `participants` outside 1-30.
+std::string config_fault(const ArenaConfig& cfg);
 
 /// The local arena's data service: the packaged configuration, read on first use and kept for
 /// the life of the process.
@@ -77,6 +84,51 @@ class ArenaData {
   static BotProfile bot_profile(std::string_view difficulty);
   /// Replaces the configuration (tests and tools; the next cfg() returns it).
   static void set_config(ArenaConfig cfg);
+
+  /// Packaged path of the arena maps, relative to the data root.
+  static constexpr std::string_view ARENAS_PATH = "data/arena/arenas.json";
+  /// User argument naming the progress file (the last one wins).
+  static constexpr std::string_view SAVE_ARG = "--arena-save=";
+  /// User switch under which the player's runner is a bot and nothing is saved.
+  static constexpr std::string_view AUTOPILOT_ARG = "--arena-autopilot";
+
+  /// All arenas in file order, read on first use (read again while none loaded).
+  static const std::vector<LocalArenaDef>& arenas();
+  /// The first arena with that id; the empty record when none.
+  static LocalArenaDef arena(std::string_view id);
+  /// Replaces the arena list (tests and tools).
+  static void set_arenas(std::vector<LocalArenaDef> arenas);
+
+  /// The current session.
+  static ArenaSession& session();
+  /// Replaces the session: the playlist, round 0, no points, a new roster, the difficulty.
+  static void new_session(std::vector<std::string> playlist, std::string difficulty = "normal",
+                          const PlayerLook& look = {});
+  /// "block_panic" for an empty playlist, else the playlist entry at the clamped round.
+  static std::string current_arena_id();
+  /// Adds the tournament points of one finished match (runner ids, winner first).
+  static void record_round(const std::vector<std::string>& placements);
+  /// The roster's ids by points, most first; ties keep roster order.
+  static std::vector<std::string> standings();
+  /// The roster entry with that id; the empty record when none.
+  static SessionRosterEntry roster_entry(std::string_view id);
+  /// The common random source of the local arena (shuffles, spawn order, bots, geysers).
+  static engine::Rng& rng();
+
+  /// Keeps the user arguments ("--arena-save=", "--arena-autopilot").
+  static void set_user_args(engine::Args args);
+  /// The kept user arguments.
+  static const engine::Args& user_args();
+  /// True under "--arena-autopilot".
+  static bool autopilot();
+  /// Reads the progress file (or its ".bak") into `progress` and returns it.
+  static const ArenaProgress& load_progress();
+  /// Counts one finished match with the player's place; true when the new file is in place.
+  static bool save_result(std::string_view arena_id, int64_t place);
+  /// The last progress record read or written.
+  static const ArenaProgress& progress();
+  /// The progress file store.
+  static ArenaProgressFile& progress_file();
 };
 
 }  // namespace tumblo::arena

@@ -1,0 +1,508 @@
+#include "src/arena/match/arena_obstacles.hpp"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/math/math_util.hpp"
+#include "src/arena/config/arena_config.hpp"
+#include "src/arena/match/arena_art.hpp"
+#include "src/arena/match/arena_manager.hpp"
+#include "src/arena/match/arena_rules.hpp"
+#include "src/arena/match/arena_runner.hpp"
+
+namespace tumblo::arena {
+
+using engine::Rect2;
+using engine::Vec2;
+
+namespace {
+
+constexpr double TAU = 2 * std::numbers::pi;
+constexpr double BALL_GRAVITY = 1800.0;
+constexpr double TARGET_ROW = 7.0;
+
+// A static body with one rectangle whose top-left corner is `top_left` relative to `parent`.
+engine::StaticBody2D* solid_box(engine::Node& parent, Vec2 top_left, Vec2 size) {
+  auto* b = parent.make_child<engine::StaticBody2D>("Solid");
+  b->position = top_left + size * 0.5;
+  b->collision_layer = ArenaRunner::WORLD_LAYER;
+  b->collision_mask = 0;
+  b->add_shape(engine::Shape2D::rectangle(size));
+  return b;
+}
+
+}  // namespace
+
+// --- swing hammer ---
+
+ObstacleBase* SwingHammer::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  t = num("phase") * num("period");
+  const double l = num("length") * TILE;
+  tip = position + Vec2(0, l).rotated(angle_at(t));
+  return this;
+}
+
+double SwingHammer::angle_at(double at) const {
+  const double period = num("period");
+  if (!(period > 0)) return 0;
+  return num("amp") * std::numbers::pi / 180.0 * std::sin(TAU * at / period);
+}
+
+void SwingHammer::step(double delta) {
+  ObstacleBase::step(delta);
+  const Vec2 next = position + Vec2(0, num("length") * TILE).rotated(angle_at(t));
+  tip_vel = (next - tip) / std::max(delta, 0.001);
+  tip = next;
+  rotation = angle_at(t);
+}
+
+void SwingHammer::affect(ArenaRunner& r) {
+  const Vec2 b = body(r);
+  if ((b - tip).length() >= 88) return;
+  const double dir = std::abs(tip_vel.x) > 30 ? engine::sign(tip_vel.x) : engine::sign(b.x - tip.x);
+  r.hit(Vec2(dir * 1050, -560), 0.5);
+  if (arena) arena->fx("kick", b);
+}
+
+Rect2 SwingHammer::danger_rect() const { return Rect2(tip - Vec2(110, 90), Vec2(220, 180)); }
+
+// --- rotating bar ---
+
+ObstacleBase* RotatingBar::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  step(0);
+  return this;
+}
+
+void RotatingBar::step(double delta) {
+  ObstacleBase::step(delta);
+  rotation = t * num("speed");
+  const Vec2 half = Vec2(num("length") * TILE * 0.5, 0).rotated(rotation);
+  a0 = position - half;
+  a1 = position + half;
+}
+
+void RotatingBar::affect(ArenaRunner& r) {
+  const Vec2 b = body(r);
+  if (dist_to_segment(b, a0, a1) >= 50) return;
+  const Vec2 u = (b - position).normalized();
+  const Vec2 m = Vec2(-u.y, u.x) * engine::sign(num("speed"));
+  r.hit(Vec2(700 * m.x + 300 * engine::sign(b.x - position.x), -650), 0.4);
+}
+
+Rect2 RotatingBar::danger_rect() const {
+  const double h = num("length") * 64 + 40;
+  return Rect2(position - Vec2(h, h), Vec2(2 * h, 2 * h));
+}
+
+// --- moving platform ---
+
+ObstacleBase* MovingPlatform::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  from = position;
+  to = Vec2(num("to_x"), num("to_y")) * TILE;
+  position = Vec2();
+  const double w = num("w", 2) * TILE;
+  body = make_child<engine::AnimatableBody2D>("Lift");
+  body->collision_layer = ArenaRunner::WORLD_LAYER;
+  body->collision_mask = 0;
+  body->add_shape(engine::Shape2D::rectangle(Vec2(w, 40)), Vec2(w / 2, 20));
+  body->position = from;
+  return this;
+}
+
+Vec2 MovingPlatform::position_at(double at) const {
+  const double speed = num("speed");
+  const double period = speed > 0 ? 2 * (to - from).length() / speed : 0;
+  // Two ends that coincide (or no speed) give no period: the platform stays at its start.
+  if (!(period > 0) || !std::isfinite(period)) return from;
+  const double u = 0.5 - 0.5 * std::cos(TAU * at / period);
+  return from + (to - from) * u;
+}
+
+void MovingPlatform::step(double delta) {
+  ObstacleBase::step(delta);
+  body->position = position_at(t);
+}
+
+// --- conveyor ---
+
+ObstacleBase* Conveyor::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  body = solid_box(*this, Vec2(), Vec2(num("w") * TILE, 70));
+  body->surface_velocity = Vec2(num("speed"), 0);
+  return this;
+}
+
+// --- steam vent ---
+
+void SteamVent::step(double delta) {
+  ObstacleBase::step(delta);
+  const double period = num("period");
+  active = period > 0 && std::fmod(t, period) < num("active");
+}
+
+void SteamVent::affect(ArenaRunner& r) {
+  if (!active) return;
+  const Vec2 d = r.position - position;
+  if (std::abs(d.x) < 62 && d.y > -300 && d.y < 10) r.launch(-num("power"));
+}
+
+// --- spike trap ---
+
+void SpikeTrap::step(double delta) {
+  ObstacleBase::step(delta);
+  const double period = num("period");
+  const double f = period > 0 ? std::fmod(t, period) : 0;
+  up = f < num("up");
+  warn = !up && f > period - 0.45;
+}
+
+void SpikeTrap::affect(ArenaRunner& r) {
+  if (!up) return;
+  const Vec2 d = r.position - position;
+  if (std::abs(d.x) < 58 && d.y > -50 && d.y < 8) r.eliminate("Kena duri!");
+}
+
+Rect2 SpikeTrap::danger_rect() const { return Rect2(position + Vec2(-80, -70), Vec2(160, 80)); }
+
+// --- laser ---
+
+void Laser::step(double delta) {
+  ObstacleBase::step(delta);
+  const double cycle = num("on") + num("off");
+  const double f = cycle > 0 ? std::fmod(t, cycle) : 0;
+  on = f < num("on");
+  warn = !on && f > cycle - num("warning");
+}
+
+void Laser::affect(ArenaRunner& r) {
+  if (!on) return;
+  const Vec2 d = body(r) - position;
+  if (std::abs(d.x) < 44 && d.y > 0 && d.y < num("len") * TILE + 40) r.eliminate("Tersengat laser!");
+}
+
+Rect2 Laser::danger_rect() const {
+  if (!on && !warn) return {};
+  return Rect2(position + Vec2(-70, 0), Vec2(140, num("len") * TILE + 40));
+}
+
+// --- cannon ---
+
+ObstacleBase* Cannon::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  fire_clock = num("offset") + num("start", 2.0);
+  t = -fire_clock;
+  return this;
+}
+
+void Cannon::fire(Vec2 target) {
+  const double dir = num("dir", 1) < 0 ? -1 : 1;
+  const Vec2 muzzle = position + Vec2(70 * dir, -40);
+  const double f = num("flight");
+  balls.push_back({muzzle,
+                   Vec2((target.x - muzzle.x) / f,
+                        (target.y - muzzle.y - 0.5 * BALL_GRAVITY * f * f) / f),
+                   target});
+  if (arena) arena->sound("cannon");
+}
+
+void Cannon::step(double delta) {
+  ObstacleBase::step(delta);
+  fire_clock -= delta;
+  if (fire_clock <= 0) {
+    const double limit = arena ? std::max(1.0, arena->data.time) : 1.0;
+    const double k = std::clamp((arena ? arena->elapsed : 0.0) / limit, 0.0, 1.0);
+    fire_clock = engine::lerp(num("interval"), num("interval_end", num("interval")), k);
+    const double x = ArenaData::rng().randf_range(2.3, 15.7) * TILE;
+    fire(Vec2(x, TARGET_ROW * TILE));
+  }
+  for (size_t i = 0; i < balls.size();) {
+    Ball& b = balls[i];
+    b.vel.y += BALL_GRAVITY * delta;
+    b.pos += b.vel * delta;
+    if (b.vel.y > 0 && b.pos.y >= b.target.y - 20) {
+      const Vec2 target = b.target;
+      balls.erase(balls.begin() + static_cast<std::ptrdiff_t>(i));
+      if (arena) {
+        arena->ball_impact(target);
+        arena->fx("fall", target + Vec2(0, -20));
+      }
+      continue;
+    }
+    ++i;
+  }
+}
+
+void Cannon::affect(ArenaRunner& r) {
+  const Vec2 b = body(r);
+  for (const Ball& ball : balls)
+    if ((b - ball.pos).length() < 62) r.hit(Vec2(engine::sign(ball.vel.x) * num("knock", 950), -480), 0.45);
+}
+
+Rect2 Cannon::danger_rect() const {
+  Rect2 u;
+  for (const Ball& b : balls) {
+    const Rect2 r(b.target - Vec2(140, 160), Vec2(280, 180));
+    u = u.size.x > 0 ? u.merge(r) : r;
+  }
+  return u;
+}
+
+// --- roller ---
+
+ObstacleBase* Roller::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  t = num("interval") / 2;
+  return this;
+}
+
+double Roller::direction() const { return engine::sign(num("to_x") * TILE - position.x); }
+
+void Roller::step(double delta) {
+  const double interval = num("interval");
+  const double before = std::floor(t / interval);
+  ObstacleBase::step(delta);
+  if (std::floor(t / interval) != before) rolls.push_back(position + Vec2(0, -50));
+  const double dir = direction(), end = num("to_x") * TILE;
+  for (size_t i = 0; i < rolls.size();) {
+    rolls[i].x += dir * num("speed") * delta;
+    if ((dir > 0 && rolls[i].x > end) || (dir < 0 && rolls[i].x < end)) {
+      rolls.erase(rolls.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    ++i;
+  }
+}
+
+void Roller::affect(ArenaRunner& r) {
+  const Vec2 b = body(r);
+  for (const Vec2& p : rolls)
+    if ((b - p).length() < 82) r.hit(Vec2(direction() * 800, -520), 0.4);
+}
+
+Rect2 Roller::danger_rect() const {
+  Rect2 u;
+  for (const Vec2& p : rolls) {
+    const Rect2 r(p - Vec2(150, 70), Vec2(300, 140));
+    u = u.size.x > 0 ? u.merge(r) : r;
+  }
+  return u;
+}
+
+// --- bounce jelly ---
+
+ObstacleBase* BounceJelly::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  solid_box(*this, Vec2(8, -36), Vec2(112, 36));
+  return this;
+}
+
+void BounceJelly::step(double delta) {
+  ObstacleBase::step(delta);
+  jelly_scale += (Vec2(1, 1) - jelly_scale) * std::min(1.0, 8 * delta);
+}
+
+void BounceJelly::affect(ArenaRunner& r) {
+  const Vec2 d = r.position - (position + Vec2(64, -36));
+  if (std::abs(d.x) < 66 && std::abs(d.y) < 10 && r.velocity.y >= -10) {
+    r.launch(-num("power"));
+    jelly_scale = Vec2(1.25, 0.7);
+    if (arena) arena->sound("boing");
+  }
+}
+
+// --- slime ---
+
+void Slime::affect(ArenaRunner& r) {
+  const Vec2 d = r.position - position;
+  if (d.x > 0 && d.x < num("w") * TILE && std::abs(d.y) < 14 && r.is_on_floor()) r.speed_mult = 0.45;
+}
+
+// --- water ---
+
+ObstacleBase* Water::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  position = Vec2(num("x0"), num("y")) * TILE;
+  return this;
+}
+
+void Water::affect(ArenaRunner& r) {
+  if (r.position.y > position.y + 10) r.eliminate("Tercebur!");
+}
+
+// --- checkpoint and finish ---
+
+void Checkpoint::affect(ArenaRunner& r) {
+  if (std::find(reached.begin(), reached.end(), &r) != reached.end()) return;
+  if (!(r.position.x > position.x - 70 && std::abs(r.position.y - position.y) < 260)) return;
+  reached.push_back(&r);
+  r.checkpoint = position + Vec2(40, -4);
+  if (r.is_player) {
+    active_for_player = true;
+    if (arena) {
+      arena->toast("Checkpoint!");
+      arena->sound("checkpoint");
+    }
+  }
+}
+
+void Finish::affect(ArenaRunner& r) {
+  if (r.position.x > position.x - 40 && std::abs(r.position.y - position.y) < 260 && arena)
+    arena->on_runner_finish(r);
+}
+
+// --- switch and door ---
+
+ObstacleBase* Door::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  const double h = num("h", 2) * TILE;
+  body = solid_box(*this, Vec2(-26, -h), Vec2(52, h));
+  return this;
+}
+
+void Door::set_open(bool v) {
+  if (v == is_open) return;
+  is_open = v;
+  body->set_shape_disabled(0, v);
+}
+
+void Switch::step(double delta) {
+  ObstacleBase::step(delta);
+  open_left = std::max(0.0, open_left - delta);
+  if (!arena) return;
+  if (auto* door = dynamic_cast<Door*>(arena->find_obstacle(engine::str_of(cfg, "door"))))
+    door->set_open(open_left > 0);
+}
+
+void Switch::affect(ArenaRunner& r) {
+  const Vec2 d = r.position - position;
+  if (std::abs(d.x) < 56 && std::abs(d.y) < 14 && r.is_on_floor()) {
+    if (open_left == 0 && arena) arena->sound("switch");
+    open_left = num("open_time");
+  }
+}
+
+// --- breakable box ---
+
+ObstacleBase* BreakableBox::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  body = solid_box(*this, Vec2(12, -104), Vec2(104, 104));
+  if (a) a->breakables.push_back(this);
+  return this;
+}
+
+void BreakableBox::step(double delta) {
+  ObstacleBase::step(delta);
+  if (!broken && arena && arena->dash_into(position + Vec2(64, -52), 90)) smash();
+}
+
+void BreakableBox::smash() {
+  if (broken) return;
+  broken = true;
+  body->set_shape_disabled(0, true);
+  if (arena) {
+    arena->fx("fall", position + Vec2(64, -50));
+    arena->sound("crate");
+  }
+}
+
+// --- powerup ---
+
+void Powerup::step(double delta) {
+  ObstacleBase::step(delta);
+  cooldown = std::max(0.0, cooldown - delta);
+}
+
+void Powerup::affect(ArenaRunner& r) {
+  if (cooldown > 0 || (body(r) - position).length() >= 70) return;
+  cooldown = 8.0;
+  r.shield = ArenaData::ability("shield").num("duration");
+  r.abilities.refill();
+  if (arena) {
+    arena->fx("win", position);
+    arena->sound("powerup");
+    if (r.is_player) arena->toast("Perisai + ability penuh!");
+  }
+}
+
+// --- coins ---
+
+ObstacleBase* Coins::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  taken.assign(static_cast<size_t>(std::max<int64_t>(0, engine::int_of(cfg, "n"))), false);
+  return this;
+}
+
+Vec2 Coins::coin_pos(size_t i) const {
+  return position + Vec2(static_cast<double>(i) * num("dx") * TILE, 0);
+}
+
+void Coins::affect(ArenaRunner& r) {
+  const Vec2 b = body(r);
+  for (size_t i = 0; i < taken.size(); ++i)
+    if (!taken[i] && (coin_pos(i) - b).length() < 60) {
+      taken[i] = true;
+      if (r.is_player && arena) arena->sound("coin");
+    }
+}
+
+}  // namespace tumblo::arena
+
+namespace tumblo::arena {
+
+namespace {
+const engine::Color MARKER(1, 0.3, 0.25);
+}  // namespace
+
+void SwingHammer::draw() {
+  const double l = num("length") * TILE;
+  draw_set_transform(Vec2(), angle_at(t));
+  ArenaArt::draw(*this, "obstacles/swing_hammer/arm", Rect2(-12, 0, 24, l));
+  ArenaArt::draw(*this, "obstacles/swing_hammer/head", Rect2(-60, l - 40, 120, 80));
+  draw_set_transform(Vec2());
+}
+
+void SpikeTrap::draw() {
+  const double y = up ? -32 : warn ? -14 : 8;
+  ArenaArt::draw(*this, "obstacles/spike_trap/spikes", Rect2(-64, y - 32, TILE, 64));
+}
+
+void Laser::draw() {
+  ArenaArt::draw(*this, "obstacles/laser/emitter", Rect2(-32, -32, 64, 64));
+  if (on || warn) {
+    const double a = on ? 1.0 : 0.3 + 0.3 * std::sin(40 * t);
+    draw_rect(Rect2(-16, 40, 32, num("len") * TILE), engine::Color(1, 0.2, 0.3, a));
+  }
+}
+
+void Cannon::draw() {
+  ArenaArt::draw(*this, "obstacles/cannon/cannon", Rect2(-64, -64, TILE, TILE));
+  for (const Ball& b : balls) {
+    ArenaArt::draw(*this, "obstacles/cannon/ball", Rect2(b.pos - position - Vec2(24, 24), Vec2(48, 48)));
+    // The target marker: a shrinking ring and a cross.
+    const double f = num("flight");
+    const double k = std::clamp(1.0 - (b.target.y - b.pos.y) / std::max(1.0, f * 600), 0.0, 1.0);
+    const Vec2 c = b.target - position + Vec2(0, -6);
+    draw_arc(c, engine::lerp(70.0, 34.0, k), 0, 2 * std::numbers::pi, 32, MARKER.with_alpha(0.4 + 0.5 * k), 6);
+    const Vec2 m = b.target - position;
+    draw_line(m + Vec2(-16, -22), m + Vec2(16, 10), MARKER.with_alpha(0.8), 6);
+    draw_line(m + Vec2(16, -22), m + Vec2(-16, 10), MARKER.with_alpha(0.8), 6);
+  }
+}
+
+void Door::draw() {
+  const double h = num("h", 2) * TILE;
+  const double centre = is_open ? -1.6 * h : -0.5 * h;
+  ArenaArt::draw(*this, "interactives/door/door", Rect2(-26, centre - h / 2, 52, h));
+}
+
+void Checkpoint::draw() {
+  ArenaArt::draw(*this, active_for_player ? "interactives/checkpoint/pole_active" : "interactives/checkpoint/pole",
+                 Rect2(-32, -256, 64, 256));
+}
+
+void Finish::draw() { ArenaArt::draw(*this, "interactives/finish_gate/gate", Rect2(-128, -384, 256, 384)); }
+
+}  // namespace tumblo::arena

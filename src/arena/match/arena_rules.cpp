@@ -1,0 +1,212 @@
+#include "src/arena/match/arena_rules.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "src/arena/config/arena_map.hpp"
+#include "src/arena/match/arena_art.hpp"
+#include "src/arena/match/arena_manager.hpp"
+#include "src/arena/match/arena_runner.hpp"
+
+namespace tumblo::arena {
+
+using engine::Rect2;
+using engine::Vec2;
+
+namespace {
+constexpr double FALL_TIME = 1.2;
+constexpr double STAND_GAIN = 1.6;
+constexpr double STAND_DRAIN = 0.6;
+constexpr double FIXED_TICK = 1.0 / 60.0;
+}  // namespace
+
+// --- falling tile ---
+
+ObstacleBase* FallingTile::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  trigger = engine::str_of(cfg, "trigger", "step");
+  respawn = num("respawn", -1);
+  dwell = num("dwell", 0);
+  body = make_child<engine::StaticBody2D>("Solid");
+  body->position = Vec2(64, 30);
+  body->collision_layer = ArenaRunner::WORLD_LAYER;
+  body->collision_mask = 0;
+  body->add_shape(engine::Shape2D::rectangle(Vec2(TILE, 60)));
+  return this;
+}
+
+bool FallingTile::stands_on(const ArenaRunner& r) const {
+  const double dx = r.position.x - position.x;
+  return r.is_on_floor() && dx >= 0 && dx < TILE && std::abs(r.position.y - position.y) < 16;
+}
+
+void FallingTile::set_trigger() {
+  if (state != State::IDLE) return;
+  state = State::SHAKE;
+  timer = num("shake", 0.5);
+}
+
+void FallingTile::step(double delta) {
+  ObstacleBase::step(delta);
+  stand_t = std::max(0.0, stand_t - STAND_DRAIN * delta);
+  switch (state) {
+    case State::IDLE:
+      break;
+    case State::SHAKE:
+      timer -= delta;
+      if (timer <= 0) {
+        state = State::FALL;
+        timer = FALL_TIME;
+        body->set_shape_disabled(0, true);
+      }
+      break;
+    case State::FALL:
+      timer -= delta;
+      if (timer <= 0) {
+        state = State::GONE;
+        timer = respawn;
+      }
+      break;
+    case State::GONE: {
+      const double until = num("respawn_until", 1e9);
+      if (respawn > 0 && arena && arena->elapsed < until) {
+        timer -= delta;
+        if (timer <= 0) {
+          state = State::IDLE;
+          stand_t = 0;
+          body->set_shape_disabled(0, false);
+        }
+      }
+      break;
+    }
+  }
+}
+
+void FallingTile::affect(ArenaRunner& r) {
+  if (trigger != "step" || state != State::IDLE || !arena) return;
+  if (arena->elapsed <= num("grace", 1.5) || !stands_on(r)) return;
+  stand_t += STAND_GAIN * FIXED_TICK;
+  if (stand_t >= dwell) set_trigger();
+}
+
+Rect2 FallingTile::danger_rect() const {
+  if (state != State::SHAKE) return {};
+  return Rect2(position + Vec2(0, -20), Vec2(TILE, 40));
+}
+
+// --- push wall ---
+
+ObstacleBase* PushWall::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  dir = num("dir", 1) < 0 ? -1 : 1;
+  speed = num("speed");
+  pattern = engine::str_of(cfg, "pattern");
+  position = Vec2(num("x") * TILE, num("floor_y") * TILE);
+  for (size_t i = 0; i < pattern.size(); ++i)
+    if (pattern[i] == 'X')
+      blocks.emplace_back(Vec2(-64, -static_cast<double>(i + 1) * TILE), Vec2(TILE, TILE));
+  return this;
+}
+
+void PushWall::step(double delta) {
+  ObstacleBase::step(delta);
+  position.x += dir * speed * delta;
+  if (position.x < num("x_min") * TILE - TILE || position.x > num("x_max") * TILE + TILE)
+    free_self();
+}
+
+void PushWall::affect(ArenaRunner& r) {
+  for (const Rect2& b : blocks) {
+    const Rect2 w(position + b.position - Vec2(26, 0), b.size + Vec2(52, -4));
+    if (!w.has_point(r.position + Vec2(0, -20)) && !w.has_point(r.position + Vec2(0, -80)))
+      continue;
+    r.position.x = dir > 0 ? w.end().x + 1 : w.position.x - 1;
+    r.velocity.x = dir * speed * 1.2;
+    if (r.is_on_floor()) r.velocity.y = -60;
+    return;
+  }
+}
+
+Rect2 PushWall::danger_rect() const {
+  const double lead = dir * 260, h = static_cast<double>(pattern.size()) * TILE;
+  return Rect2(position + Vec2(-64 + std::min(0.0, lead), -h), Vec2(TILE + std::abs(lead), h));
+}
+
+// --- lava ---
+
+ObstacleBase* Lava::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  level = num("start_y") * TILE;
+  position = Vec2(-3 * TILE, level);
+  return this;
+}
+
+void Lava::step(double delta) {
+  ObstacleBase::step(delta);
+  level = std::max(num("cap_y") * TILE, level - num("speed") * delta);
+  position.y = level;
+}
+
+void Lava::affect(ArenaRunner& r) {
+  if (r.position.y > level + 6) r.eliminate("Tercebur lava!");
+}
+
+Rect2 Lava::danger_rect() const { return Rect2(Vec2(-1000, level - 60), Vec2(5000, 2000)); }
+
+// --- geyser ---
+
+ObstacleBase* Geyser::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  warn = num("warning");
+  active = num("active");
+  height = num("height");
+  return this;
+}
+
+void Geyser::step(double delta) {
+  ObstacleBase::step(delta);
+  if (arena && arena->lava) position.y = arena->lava_level();
+  if (t > warn + active + 0.3) free_self();
+}
+
+void Geyser::affect(ArenaRunner& r) {
+  if (!erupting()) return;
+  const Vec2 d = r.position - position;
+  if (std::abs(d.x) < 54 && d.y > -height * TILE && d.y < 10) r.eliminate("Tersembur magma!");
+}
+
+Rect2 Geyser::danger_rect() const {
+  return Rect2(position + Vec2(-90, -height * TILE - 40), Vec2(180, height * TILE + 60));
+}
+
+}  // namespace tumblo::arena
+
+namespace tumblo::arena {
+
+void FallingTile::draw() {
+  if (state == State::GONE) return;
+  const double shake = state == State::SHAKE ? 4 * std::sin(60 * t) : 0;
+  const double drop = state == State::FALL ? (FALL_TIME - timer) * 900 : 0;
+  std::string pic = "tiles/" + engine::str_of(cfg, "mat", "stone") + "/" + engine::str_of(cfg, "piece", "small");
+  if (state != State::IDLE && engine::str_of(cfg, "mat", "stone") == "stone")
+    pic = "obstacles/falling_tile/tile_cracked";
+  ArenaArt::draw(*this, pic, Rect2(shake, -27 + drop, TILE, TILE));
+}
+
+void PushWall::draw() {
+  for (const Rect2& b : blocks) ArenaArt::draw(*this, "obstacles/push_wall/block", b);
+}
+
+void Lava::draw() {
+  for (int j = 0; j < 8; ++j)
+    for (int i = 0; i < 26; ++i)
+      ArenaArt::draw(*this, "hazards/lava/lava", Rect2(i * TILE, j * TILE - 20 + (j ? 40 : 0), TILE, j ? 88 : TILE));
+}
+
+void Geyser::draw() {
+  ArenaArt::draw(*this, "obstacles/magma_geyser/geyser_base", Rect2(-64, -84, TILE, TILE));
+  if (erupting())
+    ArenaArt::draw(*this, "obstacles/magma_geyser/magma_column", Rect2(-64, -height * TILE, TILE, height * TILE));
+}
+
+}  // namespace tumblo::arena

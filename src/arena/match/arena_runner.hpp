@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/math/color.hpp"
+#include "engine/physics2d/character_body2d.hpp"
+#include "src/arena/config/arena_session.hpp"
+#include "src/arena/match/ability_system.hpp"
+
+namespace tumblo::arena {
+
+class ArenaManager;
+class ArenaBot;
+
+/// One animal of a local arena match: a capsule character body moved by the configured
+/// platformer physics, steered by the player's input or its bot, hit, launched and eliminated by
+/// obstacles. Its position is the point between its feet; the body centre is 46 px above.
+class ArenaRunner : public engine::CharacterBody2D {
+ public:
+  /// Collision layer of runners.
+  static constexpr uint32_t RUNNER_LAYER = 2;
+  /// Collision layer of the world.
+  static constexpr uint32_t WORLD_LAYER = 1;
+  /// Capsule radius (px).
+  static constexpr double CAPSULE_RADIUS = 30.0;
+  /// Capsule height (px).
+  static constexpr double CAPSULE_HEIGHT = 92.0;
+  /// Height of the body centre above the feet (px).
+  static constexpr double BODY_UP = 46.0;
+  /// Seconds after a respawn during which the runner cannot be eliminated.
+  static constexpr double RESPAWN_GRACE = 1.0;
+  /// Braking of a finished runner (px/s²).
+  static constexpr double FINISH_BRAKE = 2000.0;
+  /// Horizontal rate while stunned (px/s²).
+  static constexpr double STUN_RATE = 900.0;
+
+  /// A runner (setup fills it).
+  explicit ArenaRunner(std::string name = "ArenaRunner");
+  ~ArenaRunner() override;
+
+  /// Fills the fields from a roster entry and keeps the match; returns the runner.
+  ArenaRunner* setup(const SessionRosterEntry& entry, ArenaManager* match);
+
+  ArenaManager* arena = nullptr;  ///< The match (not owned).
+  std::string id;                 ///< Roster id.
+  std::string display_name;       ///< Display name.
+  std::string species = "cat";    ///< Species.
+  engine::Color body_color;       ///< Body colour.
+  bool is_player = false;         ///< The player's runner.
+  int64_t skin_id = 24;           ///< Skin id.
+  std::unique_ptr<ArenaBot> bot;  ///< The bot steering it, or none.
+  double input_axis = 0;          ///< Horizontal input −1..1.
+  bool jump_held = false;         ///< Jump control held.
+  double facing = 1;              ///< Looking direction ±1.
+  double stun = 0;                ///< Stun left (s).
+  double shield = 0;              ///< Shield left (s).
+  bool alive = true;              ///< Still in the match.
+  bool finished = false;          ///< Crossed the finish.
+  int kicks = 0;                  ///< Kicks that hit someone.
+  engine::Vec2 checkpoint;        ///< Respawn point in a race.
+  double speed_mult = 1.0;        ///< Run-speed factor of this step (obstacles set it).
+
+  /// True when alive, not finished, not stunned and the match is in play.
+  bool can_act() const;
+  /// Remembers a jump press for the configured buffer time.
+  void press_jump();
+  /// Knock-back with a stun (ignored with a shield, or when out or finished).
+  void hit(engine::Vec2 impulse, double stun_time);
+  /// Launch upward at `vy` (kept by the jump cut until falling).
+  void launch(double vy);
+  /// Out of the match, or back at the checkpoint in a race (decided by the match).
+  void eliminate(const std::string& reason = "");
+  /// Puts the runner back at `point` with a short grace.
+  void respawn_at(engine::Vec2 point);
+  /// The runner's own fixed step (called by the match after its tick, in roster order).
+  void fixed_step(double dt);
+
+  /// Jump buffer left (s).
+  double jump_buffer() const { return _jump_buffer; }
+  /// Coyote time left (s).
+  double coyote() const { return _coyote; }
+  /// Respawn grace left (s).
+  double grace() const { return _grace; }
+  /// Launched and not yet falling.
+  bool launched() const { return _launched; }
+  /// Squash (−1..1).
+  double squash() const { return _squash; }
+  /// The runner's kick, dash and banana.
+  AbilitySystem abilities{this};
+
+  void draw() override;
+
+ private:
+  double _jump_buffer = 0, _coyote = 0, _grace = 0, _squash = 0, _anim = 0;
+  bool _launched = false, _was_floor = false;
+};
+
+}  // namespace tumblo::arena
