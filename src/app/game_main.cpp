@@ -16,6 +16,7 @@
 #include "src/app/app_screens.hpp"
 #include "src/app/router.hpp"
 #include "src/app/window_display.hpp"
+#include "src/campaign/campaign.hpp"
 #include "src/data/data_db.hpp"
 #include "src/input/gesture_router.hpp"
 #include "src/services/audio_hub.hpp"
@@ -38,6 +39,8 @@ void create_services(engine::SceneTree& tree, const engine::Args& args,
   Router* router = tree.root()->add_child(std::make_unique<Router>());
   register_app_screens(*router);
   tree.root()->add_child(std::make_unique<GestureRouter>());
+  // The campaign catalogue and records; the run and map screens reach it by name.
+  tree.root()->add_child(std::make_unique<Campaign>(args));
 }
 
 AppHost* install_main_scene(engine::SceneTree& tree, const engine::Args& args, bool headless,

@@ -8,6 +8,7 @@
 
 #include "engine/io/files.hpp"
 #include "engine/io/json.hpp"
+#include "src/campaign/campaign.hpp"
 #include "src/data/data_db.hpp"
 #include "src/services/game_state.hpp"
 
@@ -43,6 +44,25 @@ TEST(GameMainServices, GameStateComesFirstAndLoadsTheGivenPath) {
   EXPECT_TRUE(gs->load_ok());
   EXPECT_EQ(gs->store().save_path, path);
   EXPECT_TRUE(engine::exists(path));
+}
+
+TEST(GameMainServices, CampaignFollowsTheGestureRouterAndTakesItsSavePath) {
+  TempUserDir tmp;
+  const std::string records = (tmp.dir / "campaign.json").string();
+  engine::SceneTree tree;
+  tumblo::create_services(tree, engine::Args({"--headless", "--save-path=" + (tmp.dir / "p.json").string(),
+                                              "--campaign-save=" + records}));
+  auto* campaign = tumblo::Campaign::get(tree);
+  ASSERT_NE(campaign, nullptr);
+  EXPECT_EQ(campaign->save_path(), records);
+  EXPECT_EQ(campaign->unlocked(), 1);
+  int router = -1, at = -1;
+  for (int i = 0; i < tree.root()->child_count(); ++i) {
+    if (tree.root()->get_child(i)->name() == "GestureRouter") router = i;
+    if (tree.root()->get_child(i) == campaign) at = i;
+  }
+  EXPECT_GE(router, 0);
+  EXPECT_GT(at, router);
 }
 
 TEST(GameMainHeadless, RunsFramesThenSavesAndAFreshStartLoadsTheSameRecord) {
