@@ -155,7 +155,8 @@ void TrapDirector::plan(Json& level, double intensity) {
       const Plat& a = plats[static_cast<size_t>(p)];
       const Plat& b = plats[static_cast<size_t>(p + 1)];
       const double gap = b.left() - a.right();
-      if (gap < GAP_TRAP_MIN || std::fabs(a.height - b.height) >= 0.6) continue;
+      // Track positions are snapped to 0.01 units: compare with a tolerance of a few ulps.
+      if (gap < GAP_TRAP_MIN - 1e-9 || std::fabs(a.height - b.height) >= 0.6 - 1e-9) continue;
       if (rng.randf() >= 0.5) continue;
       const bool fake = rng.randf() < 0.5;
       const double w = std::min(gap - 16, 110.0);
