@@ -2,7 +2,15 @@
 
 namespace tumblo {
 
-/// Moments of a run that get a feedback stamp.
-enum class FeedbackEvent { JUMP, LAND, COIN, STAR, HIT, CHECKPOINT, CLEAR, STOMP };
+/// Moments of a run that get feedback stamps (the values are shared with the kit effects).
+enum class FeedbackEvent {
+  JUMP = 0,
+  LAND = 1,
+  COIN = 2,
+  STAR = 3,
+  CHECKPOINT = 4,
+  HIT = 5,
+  CLEAR = 6
+};
 
 }  // namespace tumblo
