@@ -130,6 +130,7 @@ std::string Campaign::records_text(const std::map<std::string, CampaignRecord>& 
 void Campaign::reload_progress() {
   _records.clear();
   _recovered = false;
+  _main_text.clear();
   const std::string paths[2] = {_save_path, _save_path + ".bak"};
   for (int i = 0; i < 2; ++i) {
     std::optional<std::string> text = engine::read_file(paths[i]);
@@ -137,6 +138,7 @@ void Campaign::reload_progress() {
     if (auto recs = parse_records(*text)) {
       _records = std::move(*recs);
       _recovered = i == 1;
+      if (i == 0) _main_text = std::move(*text);
       break;
     }
   }
@@ -146,19 +148,22 @@ void Campaign::reload_progress() {
 bool Campaign::_write_records(const std::map<std::string, CampaignRecord>& next) {
   const std::string folder = engine::parent_path(_save_path);
   if (!folder.empty()) engine::make_dirs(folder);
-  if (!engine::write_file(_save_path + ".tmp", records_text(next))) return false;
+  std::string text = records_text(next);
+  if (!engine::write_file(_save_path + ".tmp", text)) return false;
   const std::string main = absolute(_save_path);
   const std::string tmp = main + ".tmp", bak = main + ".bak", bak_tmp = main + ".bak.tmp";
   if (!engine::exists(bak) && !engine::exists(main)) {
     if (!engine::copy_file(tmp, bak_tmp) || !engine::rename_file(bak_tmp, bak)) return false;
   } else if (!_recovered && engine::exists(main)) {
+    // The text this service last read or wrote is known valid; anything else is checked.
     std::optional<std::string> current = engine::read_file(main);
-    if (current && parse_records(*current)) {
+    if (current && ((!_main_text.empty() && *current == _main_text) || parse_records(*current))) {
       if (!engine::copy_file(main, bak_tmp) || !engine::rename_file(bak_tmp, bak)) return false;
     }
   }
   if (!engine::rename_file(tmp, main)) return false;
   _records = next;
+  _main_text = std::move(text);
   _recovered = false;
   _unlocked = std::min(TOTAL, record_count() + 1);
   return true;

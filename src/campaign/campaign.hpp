@@ -134,6 +134,7 @@ class Campaign : public engine::Node {
   std::map<std::string, CampaignRecord> _records;
   int _unlocked = 1;
   bool _recovered = false;
+  std::string _main_text;  // the valid main-file text last read or written
   mutable std::optional<LevelEnricher> _enricher_cache;
 };
 
