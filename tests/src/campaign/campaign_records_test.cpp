@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
 #include "src/campaign/campaign.hpp"
 #include "tests/engine/io/temp_dir.hpp"
@@ -375,6 +376,42 @@ TEST(CampaignCloud, FailedMergeWriteKeepsMemory) {
   EXPECT_EQ(c->records().at("W01-L01"), (CampaignRecord{1, 20, 4}));
   EXPECT_TRUE(c->merge_cloud_records(Json::parse(R"({"W01-L01":{"stars":3,"best":5}})")));
   EXPECT_EQ(rig.make()->records().at("W01-L01"), (CampaignRecord{3, 5, 4}));
+}
+
+
+TEST(CampaignLevels, FilesFromTheRootAreReLaid) {
+  Rig rig;
+  ASSERT_TRUE(engine::make_dirs(rig.dir.file("levels/world_01")));
+  ASSERT_TRUE(engine::make_dirs(rig.dir.file("levels/world_02")));
+  const std::string good = R"({"level_id":"W01-L02","world_id":1,"level_in_world":2,"random_seed":4,
+    "platforms":[{"index":1,"center_x":4,"width":8,"height":0},{"index":2,"center_x":14,"width":8,"height":0}]})";
+  rig.put(rig.dir.file("levels/world_01/level_02.json"), good);
+  rig.put(rig.dir.file("levels/world_01/level_03.json"), R"({"level_id":"W01-L03","platforms":"none"})");
+  rig.put(rig.dir.file("levels/world_02/level_01.json"), "not json");
+  rig.put(rig.dir.file("layout_overrides.json"), "[1,2]");
+  engine::LogCapture log;
+  auto c = rig.make();
+  const Json a = c->level(2);
+  EXPECT_EQ(a["layout_version"], 2);
+  EXPECT_EQ(a["layout_mode"], "full");
+  EXPECT_EQ(c->level(2), a) << "nothing cached, same layout";
+  EXPECT_EQ(log.lines().size(), 1u) << "one line for the bad overrides file";
+  // Unusable platforms come back as read; missing or broken files are empty.
+  EXPECT_EQ(c->level(3), Json::parse(R"({"level_id":"W01-L03","platforms":"none"})"));
+  EXPECT_TRUE(c->level(11).empty());
+  EXPECT_TRUE(c->level(1).empty());
+  EXPECT_TRUE(c->level(0).empty());
+  EXPECT_TRUE(c->level(301).empty());
+}
+
+TEST(CampaignLevels, ShortCatalogueKeepsItsRows) {
+  Rig rig;
+  rig.put(rig.dir.file("world_catalog_30.json"),
+          R"({"worlds":[{"world_id":1,"slug":"a","name":"A","colors":{"base":"112233"}},7]})");
+  auto c = rig.make();
+  ASSERT_EQ(c->worlds().size(), 1u);
+  EXPECT_EQ(c->worlds()[0].base, "112233");
+  EXPECT_EQ(c->worlds()[0].accent, "");
 }
 
 }  // namespace
