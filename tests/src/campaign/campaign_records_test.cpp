@@ -253,6 +253,15 @@ TEST(CampaignRecords, FailedWritesKeepMemoryAndFiles) {
   }
 }
 
+TEST(CampaignRecords, MissingFolderIsMadeOnTheFirstSave) {
+  Rig rig;
+  const std::string nested = rig.dir.file("a/b/records.json");
+  Campaign c(engine::Args({"--campaign-save=" + nested}), rig.dir.path());
+  ASSERT_FALSE(c.finish(1, 1, 3, 0).empty());
+  EXPECT_TRUE(engine::is_file(nested));
+  EXPECT_TRUE(engine::is_file(nested + ".bak"));
+}
+
 TEST(CampaignRecords, FailedFirstSave) {
   for (IoOp op : {IoOp::Write, IoOp::Copy, IoOp::Rename}) {
     Rig rig;
