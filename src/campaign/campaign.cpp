@@ -93,7 +93,8 @@ Json Campaign::level(int number) const {
   return _enricher().enrich(file);
 }
 
-std::optional<std::map<std::string, CampaignRecord>> Campaign::parse_records(std::string_view text) {
+std::optional<std::map<std::string, CampaignRecord>> Campaign::parse_records(
+    std::string_view text) {
   std::optional<Json> v = engine::parse_json(text);
   if (!v || !v->is_object()) return std::nullopt;
   auto version = v->find("version");
@@ -223,7 +224,9 @@ int Campaign::active_world() const {
   return std::clamp(1 + (_unlocked - 1) / PER_WORLD, 1, WORLDS);
 }
 
-bool Campaign::world_unlocked(int world) const { return (world - 1) * PER_WORLD < _unlocked; }
+bool Campaign::world_unlocked(int world) const {
+  return (world - 1) * PER_WORLD < _unlocked;
+}
 
 int Campaign::world_done(int world) const {
   if (world < 1 || world > WORLDS) return 0;

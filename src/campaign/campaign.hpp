@@ -34,9 +34,9 @@ struct CampaignWorld {
 
 /// The best clear of one level.
 struct CampaignRecord {
-  int stars = 1;     ///< Best star count, 1-3.
-  double best = 0;   ///< Fastest clear (s), > 0.
-  int coins = 0;     ///< Most coins collected in one clear.
+  int stars = 1;    ///< Best star count, 1-3.
+  double best = 0;  ///< Fastest clear (s), > 0.
+  int coins = 0;    ///< Most coins collected in one clear.
   /// Equal in every field.
   bool operator==(const CampaignRecord&) const = default;
 };

@@ -40,7 +40,8 @@ class OfflineCampaignAccount final : public CampaignAccount {
     if (done) done("");
   }
   /// Does nothing.
-  void submit_campaign_replay(const std::string&, const std::string&, const std::string&) override {}
+  void submit_campaign_replay(const std::string&, const std::string&, const std::string&) override {
+  }
 };
 
 }  // namespace tumblo

@@ -12,9 +12,9 @@ int campaign_stars(int run_coins, int available_coins, bool game_over_retry);
 
 /// What seal placement needs to know of one tile.
 struct SealTile {
-  double home_x = 0;      ///< Middle of the tile's top (px).
-  double span = 200;      ///< Width (px).
-  bool busy = false;      ///< Moves, has a mechanic kind or carries a level hazard.
+  double home_x = 0;  ///< Middle of the tile's top (px).
+  double span = 200;  ///< Width (px).
+  bool busy = false;  ///< Moves, has a mechanic kind or carries a level hazard.
 };
 
 /// Tile positions of `runes` seals: spread evenly, never on the first or last tile, stepped left

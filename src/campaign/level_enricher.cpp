@@ -15,7 +15,9 @@ using engine::Json;
 
 namespace {
 
-double snap(double x, double q) { return std::floor(x / q + 0.5) * q; }
+double snap(double x, double q) {
+  return std::floor(x / q + 0.5) * q;
+}
 
 std::set<std::string, std::less<>> id_list(const Json& v, std::string_view key) {
   std::set<std::string, std::less<>> out;
@@ -80,8 +82,10 @@ Json LevelEnricher::enrich(const Json& level) const {
   {
     int row_no = 0;
     for (Json& row : plats)
-      if (!row.contains("index")) row["index"] = ++row_no;
-      else ++row_no;
+      if (!row.contains("index"))
+        row["index"] = ++row_no;
+      else
+        ++row_no;
   }
   std::stable_sort(plats.begin(), plats.end(), [](const Json& a, const Json& b) {
     return engine::num_of(a, "center_x") < engine::num_of(b, "center_x");
@@ -121,8 +125,8 @@ Json LevelEnricher::enrich(const Json& level) const {
       h = std::clamp(prev_h + change, 0.0, MAX_H);
       change = h - prev_h;
       const double r = rng.randf_range(0.7 + 1.0 * d, 1.5 + 2.4 * d);
-      const double old_gap = (old[i].centre - old[i].width / 2) -
-                             (old[i - 1].centre + old[i - 1].width / 2);
+      const double old_gap =
+          (old[i].centre - old[i].width / 2) - (old[i - 1].centre + old[i - 1].width / 2);
       gap = old_gap + (r - old_gap) * k;
       if (stage == 1) gap = rng.randf_range(0.6, 1.6);
       if (change > 0) gap = std::min(gap, 3.4 - change * 0.6);
@@ -157,7 +161,8 @@ Json LevelEnricher::enrich(const Json& level) const {
     carrying.insert(pi);
     auto at = pos_of.find(pi);
     if (at != pos_of.end())
-      h["position_x"] = engine::num_of(h, "position_x") + centre[at->second] - old[at->second].centre;
+      h["position_x"] =
+          engine::num_of(h, "position_x") + centre[at->second] - old[at->second].centre;
     hazards.push_back(std::move(h));
   }
 
@@ -181,10 +186,10 @@ Json LevelEnricher::enrich(const Json& level) const {
     if (x1 - x0 < 1.6) continue;
     if (rng.randf() > 0.55) continue;
     for (double t : {0.25, 0.5, 0.75})
-      coins.push_back(Json{{"x", x0 + (x1 - x0) * t},
-                           {"y", std::max(height[i], height[i + 1]) + 2.0 +
-                                     std::sin(t * std::numbers::pi) * 0.8},
-                           {"amount", 1}});
+      coins.push_back(Json{
+          {"x", x0 + (x1 - x0) * t},
+          {"y", std::max(height[i], height[i + 1]) + 2.0 + std::sin(t * std::numbers::pi) * 0.8},
+          {"amount", 1}});
   }
   out["coin_spawns"] = std::move(coins);
 

@@ -24,9 +24,9 @@ struct PoolEntry {
   int from_stage;
 };
 constexpr PoolEntry POOL[] = {
-    {"hidden_spike", 1},    {"falling_ceiling", 2}, {"enemy_patrol", 2}, {"mimic_block", 3},
-    {"bait_coin", 3},       {"moving_saw", 4},      {"enemy_fly", 4},    {"fake_checkpoint", 6},
-    {"enemy_sleep", 6},     {"teleport_trap", 7},   {"trap_button", 7},  {"reverse_control", 8},
+    {"hidden_spike", 1}, {"falling_ceiling", 2}, {"enemy_patrol", 2}, {"mimic_block", 3},
+    {"bait_coin", 3},    {"moving_saw", 4},      {"enemy_fly", 4},    {"fake_checkpoint", 6},
+    {"enemy_sleep", 6},  {"teleport_trap", 7},   {"trap_button", 7},  {"reverse_control", 8},
 };
 
 // Record shape of a pool entry: y is top + dy; a negative delay/range/speed is not written.
@@ -58,7 +58,9 @@ struct Plat {
   double right() const { return (centre + width / 2) * TrapDirector::U; }
 };
 
-bool is_enemy(std::string_view id) { return id.starts_with("enemy_"); }
+bool is_enemy(std::string_view id) {
+  return id.starts_with("enemy_");
+}
 
 const TrapShape& shape_of(std::string_view id) {
   for (const TrapShape& s : SHAPES)
@@ -76,7 +78,9 @@ int take(engine::Rng& rng, std::vector<int>& cands) {
 
 }  // namespace
 
-int TrapDirector::base_count(int stage) { return COUNTS[std::clamp(stage, 1, 10) - 1]; }
+int TrapDirector::base_count(int stage) {
+  return COUNTS[std::clamp(stage, 1, 10) - 1];
+}
 
 int TrapDirector::planned_count(int stage, int world, double intensity) {
   int n = static_cast<int>(std::round(base_count(stage) * intensity));
@@ -124,8 +128,10 @@ void TrapDirector::plan(Json& level, double intensity) {
     std::string_view id = "hidden_spike";
     if (!(k == 0 && stage <= 2)) id = pool[rng.randi() % pool.size()];
     if (is_enemy(id)) {
-      if (enemies >= enemy_cap) id = "hidden_spike";
-      else ++enemies;
+      if (enemies >= enemy_cap)
+        id = "hidden_spike";
+      else
+        ++enemies;
     }
     const double x0 = pl.left() + 3 * U;
     double x1 = pl.right() - 1.6 * U;
@@ -181,10 +187,8 @@ void TrapDirector::plan(Json& level, double intensity) {
   if (full && (stage == 4 || stage == 7) && !cands.empty()) {
     const Plat& pl = plats[static_cast<size_t>(take(rng, cands))];
     const double phase = rng.randf() * 3.0;
-    encounters.push_back(Json{{"kind", "pendulum"},
-                              {"x", pl.centre * U + 30},
-                              {"y", pl.top() - 200},
-                              {"phase", phase}});
+    encounters.push_back(Json{
+        {"kind", "pendulum"}, {"x", pl.centre * U + 30}, {"y", pl.top() - 200}, {"phase", phase}});
   }
   if (full && (stage == 5 || stage == 8) && !cands.empty()) {
     const Plat& pl = plats[static_cast<size_t>(take(rng, cands))];

@@ -38,7 +38,8 @@ TEST(CampaignKey, FormatsWorldAndLevel) {
   struct Case {
     int n;
     const char* key;
-  } cases[] = {{1, "W01-L01"}, {10, "W01-L10"}, {11, "W02-L01"}, {155, "W16-L05"}, {300, "W30-L10"}};
+  } cases[] = {
+      {1, "W01-L01"}, {10, "W01-L10"}, {11, "W02-L01"}, {155, "W16-L05"}, {300, "W30-L10"}};
   for (const Case& c : cases) EXPECT_EQ(Campaign::key(c.n), c.key) << c.n;
 }
 
@@ -69,10 +70,10 @@ TEST(CampaignRecords, FinishTable) {
     double best_time;
     int rec_stars, rec_coins, unlocked;
   } steps[] = {
-      {2, 3, 30, 5, false, 0, 0, 0, 0, 1},      // above unlocked
-      {1, 2, 0, 5, false, 0, 0, 0, 0, 1},       // zero seconds
-      {1, 2, -1, 5, false, 0, 0, 0, 0, 1},      // negative seconds
-      {0, 2, 10, 5, false, 0, 0, 0, 0, 1},      // below 1
+      {2, 3, 30, 5, false, 0, 0, 0, 0, 1},         // above unlocked
+      {1, 2, 0, 5, false, 0, 0, 0, 0, 1},          // zero seconds
+      {1, 2, -1, 5, false, 0, 0, 0, 0, 1},         // negative seconds
+      {0, 2, 10, 5, false, 0, 0, 0, 0, 1},         // below 1
       {1, 2, 40.5, 12, true, 32, 40.5, 2, 12, 2},  // first clear: 12 + 20
       {1, 1, 50, 15, true, 3, 40.5, 2, 15, 2},     // slower, fewer stars, more coins
       {1, 3, 30, 10, true, 0, 30, 3, 15, 2},       // faster, more stars, fewer coins
@@ -128,7 +129,8 @@ TEST(CampaignRecords, FirstSaveMakesMainAndBackupAlike) {
 }
 
 TEST(CampaignRecords, BadFilesAreIgnored) {
-  const std::string good = R"({"version":1,"records":{"W01-L01":{"stars":2,"best":9.5,"coins":3}}})";
+  const std::string good =
+      R"({"version":1,"records":{"W01-L01":{"stars":2,"best":9.5,"coins":3}}})";
   struct Case {
     const char* what;
     std::string text;
@@ -138,8 +140,10 @@ TEST(CampaignRecords, BadFilesAreIgnored) {
       {"version 2", R"({"version":2,"records":{}})"},
       {"version as text", R"({"version":"1","records":{}})"},
       {"records not an object", R"({"version":1,"records":[]})"},
-      {"a hole", R"({"version":1,"records":{"W01-L01":{"stars":2,"best":9,"coins":0},"W01-L03":{"stars":2,"best":9,"coins":0}}})"},
-      {"a stray key", R"({"version":1,"records":{"W01-L01":{"stars":2,"best":9,"coins":0},"x":{"stars":2,"best":9,"coins":0}}})"},
+      {"a hole",
+       R"({"version":1,"records":{"W01-L01":{"stars":2,"best":9,"coins":0},"W01-L03":{"stars":2,"best":9,"coins":0}}})"},
+      {"a stray key",
+       R"({"version":1,"records":{"W01-L01":{"stars":2,"best":9,"coins":0},"x":{"stars":2,"best":9,"coins":0}}})"},
       {"no W01-L01", R"({"version":1,"records":{"W01-L02":{"stars":2,"best":9,"coins":0}}})"},
       {"stars 0", R"({"version":1,"records":{"W01-L01":{"stars":0,"best":9,"coins":0}}})"},
       {"stars 4", R"({"version":1,"records":{"W01-L01":{"stars":4,"best":9,"coins":0}}})"},
@@ -185,7 +189,8 @@ TEST(CampaignRecords, BadFilesAreIgnored) {
 
 TEST(CampaignRecords, WholePartsAreRead) {
   Rig rig;
-  rig.put(rig.path(), R"({"version":1.0,"records":{"W01-L01":{"stars":2.9,"best":0.25,"coins":7.8}}})");
+  rig.put(rig.path(),
+          R"({"version":1.0,"records":{"W01-L01":{"stars":2.9,"best":0.25,"coins":7.8}}})");
   auto c = rig.make();
   ASSERT_EQ(c->records().size(), 1u);
   EXPECT_EQ(c->records().at("W01-L01"), (CampaignRecord{2, 0.25, 7}));
@@ -302,10 +307,13 @@ TEST(CampaignWorlds, AllClearedStaysAtTheLastLevel) {
 
 TEST(CampaignCloud, SnapshotHoldsStarsAndBestOnly) {
   Rig rig;
-  rig.put(rig.path(), R"({"version":1,"records":{"W01-L01":{"stars":2,"best":9.5,"coins":3},"W01-L02":{"stars":3,"best":4,"coins":0}}})");
+  rig.put(
+      rig.path(),
+      R"({"version":1,"records":{"W01-L01":{"stars":2,"best":9.5,"coins":3},"W01-L02":{"stars":3,"best":4,"coins":0}}})");
   auto c = rig.make();
   Json snap = c->cloud_records();
-  EXPECT_EQ(snap, Json::parse(R"({"W01-L01":{"stars":2,"best":9.5},"W01-L02":{"stars":3,"best":4.0}})"));
+  EXPECT_EQ(snap,
+            Json::parse(R"({"W01-L01":{"stars":2,"best":9.5},"W01-L02":{"stars":3,"best":4.0}})"));
   EXPECT_TRUE(snap["W01-L01"]["stars"].is_number_integer());
   EXPECT_TRUE(snap["W01-L02"]["best"].is_number_float());
 }
@@ -314,7 +322,8 @@ TEST(CampaignCloud, InvalidSnapshotsChangeNothing) {
   const double inf = std::numeric_limits<double>::infinity();
   auto entry = [](Json stars, Json best) { return Json{{"stars", stars}, {"best", best}}; };
   Json too_long = Json::object();
-  for (int i = 1; i <= 301; ++i) too_long[Campaign::key(std::min(i, 300)) + (i > 300 ? "x" : "")] = entry(1, 5);
+  for (int i = 1; i <= 301; ++i)
+    too_long[Campaign::key(std::min(i, 300)) + (i > 300 ? "x" : "")] = entry(1, 5);
   struct Case {
     const char* what;
     Json snap;
@@ -387,7 +396,6 @@ TEST(CampaignCloud, FailedMergeWriteKeepsMemory) {
   EXPECT_EQ(rig.make()->records().at("W01-L01"), (CampaignRecord{3, 5, 4}));
 }
 
-
 TEST(CampaignLevels, FilesFromTheRootAreReLaid) {
   Rig rig;
   ASSERT_TRUE(engine::make_dirs(rig.dir.file("levels/world_01")));
@@ -395,7 +403,8 @@ TEST(CampaignLevels, FilesFromTheRootAreReLaid) {
   const std::string good = R"({"level_id":"W01-L02","world_id":1,"level_in_world":2,"random_seed":4,
     "platforms":[{"index":1,"center_x":4,"width":8,"height":0},{"index":2,"center_x":14,"width":8,"height":0}]})";
   rig.put(rig.dir.file("levels/world_01/level_02.json"), good);
-  rig.put(rig.dir.file("levels/world_01/level_03.json"), R"({"level_id":"W01-L03","platforms":"none"})");
+  rig.put(rig.dir.file("levels/world_01/level_03.json"),
+          R"({"level_id":"W01-L03","platforms":"none"})");
   rig.put(rig.dir.file("levels/world_02/level_01.json"), "not json");
   rig.put(rig.dir.file("layout_overrides.json"), "[1,2]");
   engine::LogCapture log;

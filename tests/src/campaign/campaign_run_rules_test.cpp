@@ -11,10 +11,12 @@ TEST(CampaignStars, CoinStarAndRetry) {
     int coins, available;
     bool retry;
     int stars;
-  } cases[] = {{6, 10, false, 3}, {5, 10, false, 2}, {0, 0, false, 3}, {0, 0, true, 2},
-               {6, 10, true, 2},  {0, 10, true, 1},  {1, 1, false, 3}, {2, 3, false, 3}, {1, 3, false, 2}};
+  } cases[] = {{6, 10, false, 3}, {5, 10, false, 2}, {0, 0, false, 3},
+               {0, 0, true, 2},   {6, 10, true, 2},  {0, 10, true, 1},
+               {1, 1, false, 3},  {2, 3, false, 3},  {1, 3, false, 2}};
   for (const Case& c : cases)
-    EXPECT_EQ(campaign_stars(c.coins, c.available, c.retry), c.stars) << c.coins << "/" << c.available;
+    EXPECT_EQ(campaign_stars(c.coins, c.available, c.retry), c.stars)
+        << c.coins << "/" << c.available;
 }
 
 std::vector<SealTile> row(int n) {
@@ -50,8 +52,9 @@ TEST(ReplayRecorder, Frames) {
     int left, right;
     bool held, jump;
     int want_axis;
-  } steps[] = {{0.0, 0, 0, false, false, 0},  {0.005, 0, 0, false, false, 1}, {-0.005, 0, 0, false, false, -1},
-               {0.5, 0, 1, true, true, 100}, {0.2, 1, 0, true, false, -80},  {-3, 0, 0, false, true, -100}};
+  } steps[] = {{0.0, 0, 0, false, false, 0},     {0.005, 0, 0, false, false, 1},
+               {-0.005, 0, 0, false, false, -1}, {0.5, 0, 1, true, true, 100},
+               {0.2, 1, 0, true, false, -80},    {-3, 0, 0, false, true, -100}};
   for (const Step& s : steps) {
     if (s.jump) r.mark_jump();
     r.record(s.axis, s.left, s.right, s.held, false, false, 1.0);
@@ -73,7 +76,9 @@ TEST(ReplayRecorder, DroppedForGood) {
     const char* what;
     bool paused, exhausted;
     double sensitivity;
-  } cases[] = {{"paused", true, false, 1.0}, {"game over", false, true, 1.0}, {"sensitivity 1.3", false, false, 1.3}};
+  } cases[] = {{"paused", true, false, 1.0},
+               {"game over", false, true, 1.0},
+               {"sensitivity 1.3", false, false, 1.3}};
   for (const Case& c : cases) {
     ReplayRecorder r;
     r.start(true);

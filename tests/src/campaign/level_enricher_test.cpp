@@ -31,22 +31,33 @@ Json make_level(int world, int stage, int64_t seed, const std::vector<double>& w
                          {"moving", false}});
     x += widths[i] + 1.5;
   }
-  return Json{{"level_id", id},       {"world_id", world},     {"level_in_world", stage},
-              {"random_seed", seed},  {"primary_mechanic", "m"}, {"platforms", plats},
-              {"hazards", Json::array()}, {"checkpoint_platform_indices", Json::array()},
+  return Json{{"level_id", id},
+              {"world_id", world},
+              {"level_in_world", stage},
+              {"random_seed", seed},
+              {"primary_mechanic", "m"},
+              {"platforms", plats},
+              {"hazards", Json::array()},
+              {"checkpoint_platform_indices", Json::array()},
               {"coin_spawns", Json::array()}};
 }
 
-double right_edge(const Json& p) { return engine::num_of(p, "center_x") + engine::num_of(p, "width") / 2; }
-double left_edge(const Json& p) { return engine::num_of(p, "center_x") - engine::num_of(p, "width") / 2; }
+double right_edge(const Json& p) {
+  return engine::num_of(p, "center_x") + engine::num_of(p, "width") / 2;
+}
+double left_edge(const Json& p) {
+  return engine::num_of(p, "center_x") - engine::num_of(p, "width") / 2;
+}
 
 TEST(LevelEnricher, Difficulty) {
   struct Case {
     int world, stage;
     double d;
-  } cases[] = {{1, 1, 0.0}, {1, 10, 0.72}, {30, 1, 0.28}, {30, 10, 1.0}, {15, 5, 0.32 + 14.0 / 29 * 0.28}};
+  } cases[] = {
+      {1, 1, 0.0}, {1, 10, 0.72}, {30, 1, 0.28}, {30, 10, 1.0}, {15, 5, 0.32 + 14.0 / 29 * 0.28}};
   for (const Case& c : cases)
-    EXPECT_NEAR(LevelEnricher::difficulty(Json{{"world_id", c.world}, {"level_in_world", c.stage}}), c.d, 1e-12);
+    EXPECT_NEAR(LevelEnricher::difficulty(Json{{"world_id", c.world}, {"level_in_world", c.stage}}),
+                c.d, 1e-12);
   EXPECT_EQ(LevelEnricher::difficulty(Json::object()), 0.0);
 }
 
@@ -57,8 +68,9 @@ TEST(LevelEnricher, ModesAndIntensities) {
     const char* id;
     const char* mode;
     double intensity;
-  } cases[] = {{"none", "full", 1.0}, {"g", "gentle", 0.6}, {"b", "blueprint", 0.6}, {"gb", "blueprint", 0.6},
-               {"gl", "gentle", 0.5},  {"go", "gentle", 0.0}, {"l", "full", 0.0}};
+  } cases[] = {{"none", "full", 1.0},    {"g", "gentle", 0.6},  {"b", "blueprint", 0.6},
+               {"gb", "blueprint", 0.6}, {"gl", "gentle", 0.5}, {"go", "gentle", 0.0},
+               {"l", "full", 0.0}};
   for (const Case& c : cases) {
     EXPECT_EQ(e.mode(c.id), c.mode) << c.id;
     EXPECT_EQ(e.trap_intensity(c.id), c.intensity) << c.id;
@@ -121,7 +133,8 @@ TEST(LevelEnricher, FirstStepSnapsTheScaledDraw) {
       engine::Rng rng(static_cast<uint64_t>(seed * 7 + 13));
       const double raw = rng.randf_range(-(1.2 + 1.8 * d), 0.8 + 1.2 * d) * k;
       const double expect = std::clamp(std::floor(raw / 0.5 + 0.5) * 0.5, 0.0, 4.5);
-      EXPECT_DOUBLE_EQ(engine::num_of(e.enrich(lvl)["platforms"][1], "height"), expect) << seed << id;
+      EXPECT_DOUBLE_EQ(engine::num_of(e.enrich(lvl)["platforms"][1], "height"), expect)
+          << seed << id;
     }
   }
 }
@@ -178,11 +191,13 @@ TEST(LevelEnricher, MechanicPairsKeepTheirAuthoredStep) {
   lvl["hazards"] = Json::array({Json{{"kind", "m"}, {"platform_index", 3}, {"position_x", 23.0}}});
   const Json out = e.enrich(lvl);
   const Json& p = out["platforms"];
-  EXPECT_DOUBLE_EQ(engine::num_of(p[2], "height"), std::clamp(engine::num_of(p[1], "height") + 2.0, 0.0, 4.5));
+  EXPECT_DOUBLE_EQ(engine::num_of(p[2], "height"),
+                   std::clamp(engine::num_of(p[1], "height") + 2.0, 0.0, 4.5));
   EXPECT_NEAR(left_edge(p[2]) - right_edge(p[1]), 1.5, 0.011);
   EXPECT_NEAR(left_edge(p[3]) - right_edge(p[2]), 1.5, 0.011);
   // The authored hazard moved with its platform.
-  EXPECT_NEAR(out["hazards"][0]["position_x"].get<double>(), engine::num_of(p[2], "center_x"), 1e-9);
+  EXPECT_NEAR(out["hazards"][0]["position_x"].get<double>(), engine::num_of(p[2], "center_x"),
+              1e-9);
 }
 
 TEST(LevelEnricher, StageOneTeachesAndGetsOneSpike) {
@@ -242,13 +257,16 @@ TEST(LevelEnricher, ExtraHazardsAndArcs) {
 TEST(LevelEnricher, CoinsFollowTheNearestPlatform) {
   LevelEnricher e;
   Json lvl = make_level(4, 5, 3, {8, 8, 8});
-  lvl["coin_spawns"] = Json::array({Json{{"x", 13.0}, {"y", 1.0}}, Json{{"x", 22.4}, {"y", 2.0}, {"amount", 3}}});
+  lvl["coin_spawns"] =
+      Json::array({Json{{"x", 13.0}, {"y", 1.0}}, Json{{"x", 22.4}, {"y", 2.0}, {"amount", 3}}});
   const Json out = e.enrich(lvl);
   const Json& p = out["platforms"];
-  EXPECT_NEAR(out["coin_spawns"][0]["x"].get<double>(), 13.0 + engine::num_of(p[1], "center_x") - 13.5, 1e-9);
+  EXPECT_NEAR(out["coin_spawns"][0]["x"].get<double>(),
+              13.0 + engine::num_of(p[1], "center_x") - 13.5, 1e-9);
   EXPECT_NEAR(out["coin_spawns"][0]["y"].get<double>(), 1.0 + engine::num_of(p[1], "height"), 1e-9);
   EXPECT_EQ(out["coin_spawns"][0]["amount"], 1);
-  EXPECT_NEAR(out["coin_spawns"][1]["x"].get<double>(), 22.4 + engine::num_of(p[2], "center_x") - 23.0, 1e-9);
+  EXPECT_NEAR(out["coin_spawns"][1]["x"].get<double>(),
+              22.4 + engine::num_of(p[2], "center_x") - 23.0, 1e-9);
   EXPECT_EQ(out["coin_spawns"][1]["amount"], 3);
 }
 
@@ -257,9 +275,10 @@ TEST(TrapDirector, PlannedCounts) {
     int stage, world;
     double intensity;
     int count;
-  } cases[] = {{1, 1, 1.0, 1},  {2, 1, 1.0, 2},  {3, 5, 1.0, 2},  {4, 15, 1.0, 3}, {4, 16, 1.0, 4},
-               {7, 16, 1.0, 5}, {10, 15, 1.0, 5}, {10, 16, 1.0, 6}, {1, 30, 0.6, 1}, {3, 1, 0.5, 1},
-               {4, 20, 0.6, 2}, {9, 1, 0.5, 2},  {10, 1, 0.6, 3}, {10, 30, 0.5, 3}, {10, 30, 0.0, 0}};
+  } cases[] = {{1, 1, 1.0, 1},  {2, 1, 1.0, 2},   {3, 5, 1.0, 2},   {4, 15, 1.0, 3},
+               {4, 16, 1.0, 4}, {7, 16, 1.0, 5},  {10, 15, 1.0, 5}, {10, 16, 1.0, 6},
+               {1, 30, 0.6, 1}, {3, 1, 0.5, 1},   {4, 20, 0.6, 2},  {9, 1, 0.5, 2},
+               {10, 1, 0.6, 3}, {10, 30, 0.5, 3}, {10, 30, 0.0, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(TrapDirector::planned_count(c.stage, c.world, c.intensity), c.count)
         << c.stage << "/" << c.world << "/" << c.intensity;
@@ -290,11 +309,13 @@ TEST(TrapDirector, IntensityZeroPlansNothing) {
 
 TEST(TrapDirector, TrapsNeverShareAPlatformAndRespectTheCandidates) {
   for (int64_t seed = 1; seed <= 80; ++seed) {
-    const int stage = 1 + static_cast<int>(seed % 10), world = 1 + static_cast<int>((seed * 7) % 30);
+    const int stage = 1 + static_cast<int>(seed % 10),
+              world = 1 + static_cast<int>((seed * 7) % 30);
     Json lvl = make_level(world, stage, seed, {8, 6, 3.5, 8, 9, 5, 8, 7, 10, 8, 9, 6});
     lvl["platforms"][4]["moving"] = true;
     lvl["checkpoint_platform_indices"] = Json::array({7});
-    lvl["hazards"] = Json::array({Json{{"kind", "spikes"}, {"platform_index", 9}, {"position_x", 60.0}}});
+    lvl["hazards"] =
+        Json::array({Json{{"kind", "spikes"}, {"platform_index", 9}, {"position_x", 60.0}}});
     Json out = planned(lvl);
     std::set<int> used;
     int enemies = 0;
@@ -392,7 +413,8 @@ TEST(TrapDirector, TeleportSendsTwoPlatformsBack) {
       ++seen;
       int on = 0;
       for (size_t i = 0; i < 8; ++i)
-        if (t["x"].get<double>() >= left_edge(lvl["platforms"][i]) * 36 + 108 - 1e-9) on = static_cast<int>(i);
+        if (t["x"].get<double>() >= left_edge(lvl["platforms"][i]) * 36 + 108 - 1e-9)
+          on = static_cast<int>(i);
       const Json& back = lvl["platforms"][static_cast<size_t>(std::max(0, on - 2))];
       EXPECT_DOUBLE_EQ(t["target"][0].get<double>(), engine::num_of(back, "center_x") * 36);
       EXPECT_DOUBLE_EQ(t["target"][1].get<double>(), 560 - 4);

@@ -29,7 +29,10 @@ TEST(WorldTheme, RangedValuesAreClamped) {
   struct Case {
     Json period, fraction;
     double want_period, want_fraction;
-  } cases[] = {{0.1, 0.01, 0.5, 0.1}, {9.0, 0.95, 8.0, 0.8}, {2.5, 0.4, 2.5, 0.4}, {"x", nullptr, 3.0, 0.25}};
+  } cases[] = {{0.1, 0.01, 0.5, 0.1},
+               {9.0, 0.95, 8.0, 0.8},
+               {2.5, 0.4, 2.5, 0.4},
+               {"x", nullptr, 3.0, 0.25}};
   for (const Case& c : cases) {
     WorldTheme t;
     t.apply(Json{{"period", c.period}, {"active_fraction", c.fraction}});
@@ -66,10 +69,14 @@ TEST(LevelHint, SaysTheRealSealCount) {
       {2, true, "Lompat.  Aktifkan dua segel sebelum finis."},
       {3, true, "Lompat.  Aktifkan tiga segel sebelum finis."},
       {12, true, "Lompat.  Aktifkan 12 segel sebelum finis."},
-      {2, false, "Terkunci — selesaikan level sebelumnya untuk membuka. Lompat.  Aktifkan dua segel sebelum finis."},
+      {2, false,
+       "Terkunci — selesaikan level sebelumnya untuk membuka. Lompat.  Aktifkan dua segel sebelum "
+       "finis."},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(level_detail_hint(Json{{"teaching_goal", "Lompat."}, {"goal", {{"runes_required", c.runes}}}}, c.available),
+    EXPECT_EQ(level_detail_hint(
+                  Json{{"teaching_goal", "Lompat."}, {"goal", {{"runes_required", c.runes}}}},
+                  c.available),
               c.text);
   EXPECT_EQ(level_detail_hint(Json::object(), true), "");
 }
