@@ -22,6 +22,7 @@
 #include "src/app/app_screens.hpp"
 #include "src/app/router.hpp"
 #include "src/app/window_display.hpp"
+#include "src/campaign/campaign.hpp"
 #include "src/characters/animal_model.hpp"
 #include "src/data/data_db.hpp"
 #include "src/input/gesture_router.hpp"
@@ -52,6 +53,8 @@ void create_services(engine::SceneTree& tree, const engine::Args& args,
   tree.root()->add_child(std::make_unique<GestureRouter>());
   // Skin pictures for the catalogue cards; rendered only when 3D is really drawn.
   tree.root()->add_child(std::make_unique<Thumbs>(draws_3d));
+  // The campaign catalogue and records; the run and map screens reach it by name.
+  tree.root()->add_child(std::make_unique<Campaign>(args));
   // Stays offline until the player acts. This build registers none of the Android plug-ins, so
   // there is no secure store and no sign-in bridge; only Android debug builds read staging.
   tree.root()->add_child(std::make_unique<QevAccount>(AccountConfig::for_platform(

@@ -551,6 +551,8 @@ void RaceGame::stomp(engine::Vec2 point) {
     engine::Json& d = gs->data();
     d["stomps"] = whole_of(d.value("stomps", engine::Json(0)), 0) + 1;
     gs->wallet_changed.emit();
+    // Campaign runs skip every other progress save: keep the paid coins safe at once.
+    if (!campaign_id.empty()) gs->save();
   }
   _float_text(point - engine::Vec2(0, 30), "MANTAP! +5 COIN", engine::Color::hex("ff9a3c"));
 }

@@ -9,6 +9,7 @@
 #include "engine/io/files.hpp"
 #include "engine/io/json.hpp"
 #include "src/account/qev_account.hpp"
+#include "src/campaign/campaign.hpp"
 #include "src/data/data_db.hpp"
 #include "src/services/game_state.hpp"
 
@@ -74,6 +75,25 @@ TEST(GameMainServices, QevAccountComesAfterTheGestureRouterAndThumbsAndStaysOffl
   for (int i = 0; i < 5 && !board.ready(); ++i) tree.iteration(1.0 / 60.0);
   ASSERT_TRUE(board.ready());
   EXPECT_EQ(board.value()->status, 0);
+}
+
+TEST(GameMainServices, CampaignFollowsTheGestureRouterAndTakesItsSavePath) {
+  TempUserDir tmp;
+  const std::string records = (tmp.dir / "campaign.json").string();
+  engine::SceneTree tree;
+  tumblo::create_services(tree, engine::Args({"--headless", "--save-path=" + (tmp.dir / "p.json").string(),
+                                              "--campaign-save=" + records}));
+  auto* campaign = tumblo::Campaign::get(tree);
+  ASSERT_NE(campaign, nullptr);
+  EXPECT_EQ(campaign->save_path(), records);
+  EXPECT_EQ(campaign->unlocked(), 1);
+  int router = -1, at = -1;
+  for (int i = 0; i < tree.root()->child_count(); ++i) {
+    if (tree.root()->get_child(i)->name() == "GestureRouter") router = i;
+    if (tree.root()->get_child(i) == campaign) at = i;
+  }
+  EXPECT_GE(router, 0);
+  EXPECT_GT(at, router);
 }
 
 TEST(GameMainHeadless, RunsFramesThenSavesAndAFreshStartLoadsTheSameRecord) {

@@ -200,6 +200,19 @@ TEST(RaceGamePay, RunCreditsClampAtTheLargestBalance) {
   EXPECT_TRUE(shell.game().save());
 }
 
+TEST(RaceGamePay, CampaignStompIsSavedAtOnce) {
+  RaceShell shell(Json{{"level", 1001}, {"lives", 3}});
+  shell.start();
+  ASSERT_TRUE(shell.game().save());
+  shell.race->campaign_id = "W01-L01";
+  const int64_t before = shell.coins();
+  shell.race->stomp(Vec2());
+  auto saved = engine::read_json(shell.game().store().save_path);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ((*saved)["coins"].get<int64_t>(), before + RaceGame::STOMP_COIN);
+  EXPECT_EQ((*saved)["stomps"].get<int64_t>(), shell.game().data()["stomps"].get<int64_t>());
+}
+
 TEST(RaceGameLoop, CheckpointsInAnyOrder) {
   RaceShell shell;
   shell.start();
