@@ -195,26 +195,22 @@ TEST(LevelArtRender, EveryWorldReadsAsOnePainting) {
     r.race->world_camera->position = keep;
     r.steps(1);
 
-    // A parallax prop where its anchor is.
+    // A parallax prop where its anchor is: the second prop brought to the view's centre.
     LevelParallax::Drawer& drawer = *art.parallax->art;
-    std::optional<Vec2> prop;
-    for (int i = 0; i < LevelParallax::prop_count(level_width(r.race->current)) && !prop; ++i) {
-      const double x = 160 + 420 * i + art_wrap(97.0 * i, 120);
-      const Vec2 anchors[5] = {{x, 200.0 + 30 * (i % 3)}, {x, 120.0 + 50 * (i % 3) + 24}, {x, 210.0 + 40 * (i % 2) - 20},
-                               {x, 100.0 + 40 * (i % 3) + 16}, {x, 120.0 + 24 * (i % 2) + 18}};
-      Vec2 s = r.screen(drawer, anchors[w]);
-      if (s.x > 40 && s.x < 1240 && s.y > 40 && s.y < 680) prop = s;
-    }
-    EXPECT_TRUE(prop) << name;
-    if (prop) {
-      auto [no_prop, with_prop] = r.toggled(*art.parallax);
-      EXPECT_GT(r.changed(no_prop, with_prop, *prop, 6), 0.05) << name << " prop at " << prop->x << "," << prop->y;
-    }
+    const double x1 = 160 + 420 + art_wrap(97.0, 120);
+    const Vec2 anchors[5] = {{x1, 230}, {x1, 170 + 24}, {x1, 250 - 20}, {x1, 140 + 16}, {x1, 144 + 18}};
+    r.race->world_camera->position = Vec2(x1 / LevelParallax::MOTION_X, anchors[w].y);
+    r.steps(1);
+    r.shot();
+    const Vec2 prop = r.screen(drawer, anchors[w]);
+    auto [no_prop, with_prop] = r.toggled(*art.parallax);
+    EXPECT_GT(r.changed(no_prop, with_prop, prop, 6), 0.05) << name << " prop at " << prop.x << "," << prop.y;
+    r.shot(name + "_prop");
 
     // The pit of the world in the first gap, and a gateway on the second ground block.
     auto gap = first_gap(r.race->current);
     ASSERT_TRUE(gap) << name;
-    r.race->world_camera->position = Vec2(*gap, r.race->world_camera->position.y + 120);
+    r.race->world_camera->position = Vec2(*gap, 560);
     r.steps(2);
     engine::Image pit_shot = r.shot(name + "_gap");
     Vec2 in_pit = r.race->world_camera->world_to_screen(Vec2(*gap, 700), VIEW);
@@ -226,7 +222,7 @@ TEST(LevelArtRender, EveryWorldReadsAsOnePainting) {
       if (p.size.y < 100) continue;
       if (n++ != 1) continue;
       const Vec2 shaft(p.position.x + 0.65 * p.size.x - 70, p.position.y - 90);
-      r.race->world_camera->position = Vec2(shaft.x + 70, r.race->world_camera->position.y);
+      r.race->world_camera->position = Vec2(shaft.x + 70, shaft.y);
       r.steps(2);
       Vec2 s = r.race->world_camera->world_to_screen(shaft, VIEW);
       auto [no_gate, with_gate] = r.toggled(*art.scenery);
