@@ -37,7 +37,10 @@ struct Samples {
   std::vector<double> us;
   std::chrono::steady_clock::time_point t0;
   void start() { t0 = std::chrono::steady_clock::now(); }
-  void stop() { us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count()); }
+  void stop() {
+    us.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
   void report(benchmark::State& state) {
     if (us.empty()) return;
     std::sort(us.begin(), us.end());
@@ -98,7 +101,8 @@ void BM_PhysicsTickBusiestLevel(benchmark::State& state) {
     runner->physics_process(STEP);
     world->space().flush(STEP);
     samples.stop();
-    if (runner->dying() || runner->global_position().x > width || runner->global_position().y > 900) {
+    if (runner->dying() || runner->global_position().x > width ||
+        runner->global_position().y > 900) {
       state.PauseTiming();
       runner->reset_at(spawn);
       state.ResumeTiming();
@@ -148,12 +152,14 @@ void BM_ArenaEightCharacters(benchmark::State& state) {
   for (auto _ : state) {
     samples.start();
     t += STEP;
-    for (size_t i = 0; i < movers.size(); ++i) movers[i]->position.y = 520 + 40 * std::sin(t * 2 + i);
+    for (size_t i = 0; i < movers.size(); ++i)
+      movers[i]->position.y = 520 + 40 * std::sin(t * 2 + i);
     for (size_t i = 0; i < runners.size(); ++i) {
       engine::CharacterBody2D* c = runners[i];
       c->velocity.x = (i % 2 ? -1 : 1) * 420;
       c->velocity.y = std::min(c->velocity.y + 2600 * STEP, 1400.0);
-      if (c->is_on_floor() && static_cast<int>(t * 60) % 50 == static_cast<int>(i)) c->velocity.y = -900;
+      if (c->is_on_floor() && static_cast<int>(t * 60) % 50 == static_cast<int>(i))
+        c->velocity.y = -900;
       c->move_and_slide(STEP);
       engine::Vec2 p = c->global_position();
       if (p.x < 0 || p.x > 6000 || p.y > 900) {
@@ -177,7 +183,8 @@ void BM_RunFrameRichEffects(benchmark::State& state) {
   tumblo::create_services(tree, args);
   tumblo::AppHost* host = tumblo::install_main_scene(tree, args, true, {1280, 720});
   auto* gui = dynamic_cast<engine::GuiViewport*>(host->parent());
-  if (tumblo::Settings* st = tumblo::Settings::get(tree)) st->set_value(tumblo::Settings::EFFECTS, "rich");
+  if (tumblo::Settings* st = tumblo::Settings::get(tree))
+    st->set_value(tumblo::Settings::EFFECTS, "rich");
   tumblo::Router* router = tumblo::Router::get(tree);
   for (int i = 0; i < 1200 && router->current_name() != "boot"; ++i) tree.advance(STEP);
   for (int i = 0; i < 600 && (router->busy() || router->has_queued()); ++i) tree.advance(STEP);
@@ -204,7 +211,8 @@ void BM_RunFrameRichEffects(benchmark::State& state) {
       game->player->reset_at(start);
       state.ResumeTiming();
     }
-    if (static_cast<int>(tree.frame_count()) % 45 == 0) game->burst(game->player->global_position(), engine::Color(1, 0.8, 0.3, 1));
+    if (static_cast<int>(tree.frame_count()) % 45 == 0)
+      game->burst(game->player->global_position(), engine::Color(1, 0.8, 0.3, 1));
   }
   samples.report(state);
 }

@@ -20,7 +20,8 @@ constexpr double DEFAULT_STEP = 1.0 / 60.0;
 
 }  // namespace
 
-CharacterBody2D::CharacterBody2D(std::string name) : PhysicsBody2D(std::move(name), BodyKind::Character) {}
+CharacterBody2D::CharacterBody2D(std::string name)
+    : PhysicsBody2D(std::move(name), BodyKind::Character) {}
 
 CharacterBody2D::~CharacterBody2D() {
   // Leave while still whole: the space looks at characters by their kind.
@@ -59,7 +60,8 @@ void CharacterBody2D::set_floor(const MotionHit& hit) {
 
 void CharacterBody2D::note(const MotionHit& hit, Vec2 remainder) {
   if (_collision_count >= static_cast<int>(_collisions.size())) return;
-  _collisions[_collision_count++] = SlideCollision{hit.contact.normal, hit.contact.point, hit.body, remainder};
+  _collisions[_collision_count++] =
+      SlideCollision{hit.contact.normal, hit.contact.point, hit.body, remainder};
 }
 
 Vec2 CharacterBody2D::ride(Vec2 origin, double dt) {

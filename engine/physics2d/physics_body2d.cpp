@@ -4,7 +4,8 @@
 
 namespace engine {
 
-PhysicsBody2D::PhysicsBody2D(std::string name, BodyKind kind) : Node2D(std::move(name)), _kind(kind) {}
+PhysicsBody2D::PhysicsBody2D(std::string name, BodyKind kind)
+    : Node2D(std::move(name)), _kind(kind) {}
 
 PhysicsBody2D::~PhysicsBody2D() {
   if (_space) _space->remove_body(this);
@@ -57,8 +58,11 @@ void PhysicsBody2D::set_space(PhysicsSpace* space) {
 
 Transform2D PhysicsBody2D::physics_transform() const {
   // Bodies are rarely rotated or skewed: skip the trigonometry then.
-  Transform2D local = rotation == 0 && skew == 0 ? Transform2D({scale.x, 0}, {0, scale.y}, position) : local_transform();
-  return _parent_xf.is_translation() ? Transform2D(local.x, local.y, local.origin + _parent_xf.origin) : _parent_xf * local;
+  Transform2D local = rotation == 0 && skew == 0 ? Transform2D({scale.x, 0}, {0, scale.y}, position)
+                                                 : local_transform();
+  return _parent_xf.is_translation()
+             ? Transform2D(local.x, local.y, local.origin + _parent_xf.origin)
+             : _parent_xf * local;
 }
 
 void PhysicsBody2D::refresh_parent() {

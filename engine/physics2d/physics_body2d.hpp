@@ -15,11 +15,11 @@ enum class BodyKind { Static, Animatable, Character };
 
 /// A shape of a body with its offset and its switch.
 struct BodyShape {
-  Shape2D shape;          ///< The shape in the body's space.
-  Vec2 offset;            ///< Offset of the shape's centre from the body's origin (px).
-  bool disabled = false;  ///< Off: the shape collides with nothing.
-  bool pending = false;   ///< The switch state waiting for the end of the tick.
-  bool switching = false; ///< True while a switch waits.
+  Shape2D shape;           ///< The shape in the body's space.
+  Vec2 offset;             ///< Offset of the shape's centre from the body's origin (px).
+  bool disabled = false;   ///< Off: the shape collides with nothing.
+  bool pending = false;    ///< The switch state waiting for the end of the tick.
+  bool switching = false;  ///< True while a switch waits.
 };
 
 /// Base of the bodies: shapes, collision layer and mask, and the tick positions that drawing
@@ -69,9 +69,13 @@ class PhysicsBody2D : public Node2D {
   void set_space(PhysicsSpace* space);
 
   /// Global position at the last two tick ends, for drawing between them.
-  Vec2 interpolated_position(double fraction) const { return _prev_tick_pos.lerp(_tick_pos, fraction); }
+  Vec2 interpolated_position(double fraction) const {
+    return _prev_tick_pos.lerp(_tick_pos, fraction);
+  }
   /// Offset from the body's position to where it is drawn at `fraction` of the next tick.
-  Vec2 visual_offset(double fraction) const { return interpolated_position(fraction) - global_position(); }
+  Vec2 visual_offset(double fraction) const {
+    return interpolated_position(fraction) - global_position();
+  }
   /// Forgets the motion of the last tick (after a teleport: no sweep drawn across the jump).
   void reset_interpolation();
 

@@ -55,8 +55,10 @@ void PhysicsSpace::snapshot() {
       }
       Cached c{b, i, b->shape_core(i, xf), {}, xf};
       c.bounds = c.core.bounds();
-      if (k < _cache.size()) _cache[k] = c;
-      else _cache.push_back(c);
+      if (k < _cache.size())
+        _cache[k] = c;
+      else
+        _cache.push_back(c);
       ++k;
     }
   }
@@ -80,7 +82,9 @@ void PhysicsSpace::remove_body(PhysicsBody2D* body) {
     if (b->body_kind() == BodyKind::Character) static_cast<CharacterBody2D*>(b)->forget_body(body);
 }
 
-void PhysicsSpace::queue_switch(PhysicsBody2D* body) { _switches.push_back(body); }
+void PhysicsSpace::queue_switch(PhysicsBody2D* body) {
+  _switches.push_back(body);
+}
 
 void PhysicsSpace::flush(double dt) {
   _batch_depth = 0;
@@ -98,8 +102,8 @@ void PhysicsSpace::flush(double dt) {
 
 template <class Fn>
 void PhysicsSpace::for_each_shape(const Rect2& area, uint32_t mask, const PhysicsBody2D* self,
-                                  const PhysicsBody2D* skip, std::span<PhysicsBody2D* const> exclude,
-                                  Fn&& fn) const {
+                                  const PhysicsBody2D* skip,
+                                  std::span<PhysicsBody2D* const> exclude, Fn&& fn) const {
   auto touches = [&area](const Rect2& bounds) {
     // Touching edges count: a resting shape sits exactly one margin away.
     return !(bounds.position.x > area.end().x || area.position.x > bounds.end().x ||
@@ -126,8 +130,8 @@ void PhysicsSpace::for_each_shape(const Rect2& area, uint32_t mask, const Physic
   }
 }
 
-MotionHit PhysicsSpace::sweep_body(const PhysicsBody2D& mover, Vec2 origin, Vec2 motion, double margin,
-                                   const PhysicsBody2D* skip) const {
+MotionHit PhysicsSpace::sweep_body(const PhysicsBody2D& mover, Vec2 origin, Vec2 motion,
+                                   double margin, const PhysicsBody2D* skip) const {
   MotionHit best;
   Transform2D xf = mover.physics_transform();
   xf.origin = origin;
@@ -135,24 +139,27 @@ MotionHit PhysicsSpace::sweep_body(const PhysicsBody2D& mover, Vec2 origin, Vec2
     if (mover.shape_disabled(s)) continue;
     ShapeCore me = mover.shape_core(s, xf);
     Rect2 area = swept(me.bounds(), motion, margin * 2);
-    for_each_shape(area, mover.collision_mask, &mover, skip, {}, [&](PhysicsBody2D* b, int i, const ShapeCore& other) {
-      CoreCast c = cast_core(me, motion, other, margin);
-      if (!c.hit) return;
-      // Equal fractions: keep the surface that opposes the motion most.
-      bool better = !best.hit || c.t < best.safe - 1e-9 ||
-                    (c.t <= best.safe + 1e-9 && motion.dot(c.contact.normal) < motion.dot(best.contact.normal));
-      if (!better) return;
-      best.hit = true;
-      best.safe = best.unsafe = c.t;
-      best.contact = c.contact;
-      best.body = b;
-      best.shape = i;
-    });
+    for_each_shape(area, mover.collision_mask, &mover, skip, {},
+                   [&](PhysicsBody2D* b, int i, const ShapeCore& other) {
+                     CoreCast c = cast_core(me, motion, other, margin);
+                     if (!c.hit) return;
+                     // Equal fractions: keep the surface that opposes the motion most.
+                     bool better = !best.hit || c.t < best.safe - 1e-9 ||
+                                   (c.t <= best.safe + 1e-9 &&
+                                    motion.dot(c.contact.normal) < motion.dot(best.contact.normal));
+                     if (!better) return;
+                     best.hit = true;
+                     best.safe = best.unsafe = c.t;
+                     best.contact = c.contact;
+                     best.body = b;
+                     best.shape = i;
+                   });
   }
   return best;
 }
 
-MotionHit PhysicsSpace::deepest_overlap(const PhysicsBody2D& mover, Vec2 origin, const PhysicsBody2D* skip) const {
+MotionHit PhysicsSpace::deepest_overlap(const PhysicsBody2D& mover, Vec2 origin,
+                                        const PhysicsBody2D* skip) const {
   MotionHit best;
   best.contact.distance = 0;
   Transform2D xf = mover.physics_transform();
@@ -160,19 +167,21 @@ MotionHit PhysicsSpace::deepest_overlap(const PhysicsBody2D& mover, Vec2 origin,
   for (int s = 0; s < mover.shape_count(); ++s) {
     if (mover.shape_disabled(s)) continue;
     ShapeCore me = mover.shape_core(s, xf);
-    for_each_shape(me.bounds(), mover.collision_mask, &mover, skip, {}, [&](PhysicsBody2D* b, int i, const ShapeCore& other) {
-      CoreContact c = core_contact(me, other);
-      if (c.distance >= best.contact.distance) return;
-      best.hit = true;
-      best.contact = c;
-      best.body = b;
-      best.shape = i;
-    });
+    for_each_shape(me.bounds(), mover.collision_mask, &mover, skip, {},
+                   [&](PhysicsBody2D* b, int i, const ShapeCore& other) {
+                     CoreContact c = core_contact(me, other);
+                     if (c.distance >= best.contact.distance) return;
+                     best.hit = true;
+                     best.contact = c;
+                     best.body = b;
+                     best.shape = i;
+                   });
   }
   return best;
 }
 
-RayHit PhysicsSpace::intersect_ray(Vec2 from, Vec2 to, uint32_t mask, std::span<PhysicsBody2D* const> exclude) const {
+RayHit PhysicsSpace::intersect_ray(Vec2 from, Vec2 to, uint32_t mask,
+                                   std::span<PhysicsBody2D* const> exclude) const {
   RayHit out;
   ShapeCore point;
   point.n = 1;
@@ -180,53 +189,57 @@ RayHit PhysicsSpace::intersect_ray(Vec2 from, Vec2 to, uint32_t mask, std::span<
   Vec2 motion = to - from;
   Rect2 area = swept(point.bounds(), motion, 1e-3);
   double best_t = std::numeric_limits<double>::infinity();
-  for_each_shape(area, mask, nullptr, nullptr, exclude, [&](PhysicsBody2D* b, int i, const ShapeCore& other) {
-    CoreCast c = cast_core(point, motion, other, RAY_MARGIN);
-    // A ray starting inside a shape meets it at once.
-    if (!c.hit) {
-      if (core_contact(point, other).distance >= 0) return;
-      c.t = 0;
-      c.contact = core_contact(point, other);
-    }
-    if (c.t >= best_t) return;
-    best_t = c.t;
-    out.hit = true;
-    out.position = from + motion * c.t;
-    out.normal = c.contact.normal;
-    out.body = b;
-    out.shape = i;
-  });
+  for_each_shape(area, mask, nullptr, nullptr, exclude,
+                 [&](PhysicsBody2D* b, int i, const ShapeCore& other) {
+                   CoreCast c = cast_core(point, motion, other, RAY_MARGIN);
+                   // A ray starting inside a shape meets it at once.
+                   if (!c.hit) {
+                     if (core_contact(point, other).distance >= 0) return;
+                     c.t = 0;
+                     c.contact = core_contact(point, other);
+                   }
+                   if (c.t >= best_t) return;
+                   best_t = c.t;
+                   out.hit = true;
+                   out.position = from + motion * c.t;
+                   out.normal = c.contact.normal;
+                   out.body = b;
+                   out.shape = i;
+                 });
   return out;
 }
 
-int PhysicsSpace::intersect_shape(const Shape2D& shape, const Transform2D& xf, std::span<ShapeHit> out,
-                                  uint32_t mask, std::span<PhysicsBody2D* const> exclude) const {
+int PhysicsSpace::intersect_shape(const Shape2D& shape, const Transform2D& xf,
+                                  std::span<ShapeHit> out, uint32_t mask,
+                                  std::span<PhysicsBody2D* const> exclude) const {
   ShapeCore me = ShapeCore::of(shape, xf);
   int count = 0;
-  for_each_shape(me.bounds(), mask, nullptr, nullptr, exclude, [&](PhysicsBody2D* b, int i, const ShapeCore& other) {
-    if (count >= static_cast<int>(out.size())) return;
-    if (core_contact(me, other).distance >= 0) return;
-    out[count++] = ShapeHit{b, i};
-  });
+  for_each_shape(me.bounds(), mask, nullptr, nullptr, exclude,
+                 [&](PhysicsBody2D* b, int i, const ShapeCore& other) {
+                   if (count >= static_cast<int>(out.size())) return;
+                   if (core_contact(me, other).distance >= 0) return;
+                   out[count++] = ShapeHit{b, i};
+                 });
   return count;
 }
 
-MotionHit PhysicsSpace::cast_motion(const Shape2D& shape, const Transform2D& xf, Vec2 motion, uint32_t mask,
-                                    std::span<PhysicsBody2D* const> exclude) const {
+MotionHit PhysicsSpace::cast_motion(const Shape2D& shape, const Transform2D& xf, Vec2 motion,
+                                    uint32_t mask, std::span<PhysicsBody2D* const> exclude) const {
   MotionHit best;
   ShapeCore me = ShapeCore::of(shape, xf);
   double len = motion.length();
   Rect2 area = swept(me.bounds(), motion, 1e-3);
-  for_each_shape(area, mask, nullptr, nullptr, exclude, [&](PhysicsBody2D* b, int i, const ShapeCore& other) {
-    CoreCast c = cast_core(me, motion, other, RAY_MARGIN);
-    if (!c.hit || (best.hit && c.t >= best.safe)) return;
-    best.hit = true;
-    best.safe = c.t;
-    best.unsafe = len > 0 ? std::min(1.0, c.t + 2 * RAY_MARGIN / len) : c.t;
-    best.contact = c.contact;
-    best.body = b;
-    best.shape = i;
-  });
+  for_each_shape(area, mask, nullptr, nullptr, exclude,
+                 [&](PhysicsBody2D* b, int i, const ShapeCore& other) {
+                   CoreCast c = cast_core(me, motion, other, RAY_MARGIN);
+                   if (!c.hit || (best.hit && c.t >= best.safe)) return;
+                   best.hit = true;
+                   best.safe = c.t;
+                   best.unsafe = len > 0 ? std::min(1.0, c.t + 2 * RAY_MARGIN / len) : c.t;
+                   best.contact = c.contact;
+                   best.body = b;
+                   best.shape = i;
+                 });
   return best;
 }
 

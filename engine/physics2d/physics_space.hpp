@@ -73,10 +73,12 @@ class PhysicsSpace {
                        std::span<PhysicsBody2D* const> exclude = {}) const;
   /// Body shapes overlapping `shape` placed by `xf`; writes up to out.size() and returns the count.
   int intersect_shape(const Shape2D& shape, const Transform2D& xf, std::span<ShapeHit> out,
-                      uint32_t mask = 0xffffffffu, std::span<PhysicsBody2D* const> exclude = {}) const;
+                      uint32_t mask = 0xffffffffu,
+                      std::span<PhysicsBody2D* const> exclude = {}) const;
   /// How far `shape` placed by `xf` can move along `motion` before it touches a body.
   MotionHit cast_motion(const Shape2D& shape, const Transform2D& xf, Vec2 motion,
-                        uint32_t mask = 0xffffffffu, std::span<PhysicsBody2D* const> exclude = {}) const;
+                        uint32_t mask = 0xffffffffu,
+                        std::span<PhysicsBody2D* const> exclude = {}) const;
 
   /// Sweeps every enabled shape of `mover` (its origin moved to `origin`) along `motion`,
   /// stopping `margin` px short; skips the mover, `skip` and bodies off its mask.
@@ -84,12 +86,14 @@ class PhysicsSpace {
                        const PhysicsBody2D* skip = nullptr) const;
   /// The deepest overlap of `mover` at `origin` with any body on its mask (distance < 0), or a
   /// contact of distance 0 when nothing overlaps.
-  MotionHit deepest_overlap(const PhysicsBody2D& mover, Vec2 origin, const PhysicsBody2D* skip = nullptr) const;
+  MotionHit deepest_overlap(const PhysicsBody2D& mover, Vec2 origin,
+                            const PhysicsBody2D* skip = nullptr) const;
 
  private:
   template <class Fn>
   void for_each_shape(const Rect2& area, uint32_t mask, const PhysicsBody2D* self,
-                      const PhysicsBody2D* skip, std::span<PhysicsBody2D* const> exclude, Fn&& fn) const;
+                      const PhysicsBody2D* skip, std::span<PhysicsBody2D* const> exclude,
+                      Fn&& fn) const;
 
   struct Cached {
     PhysicsBody2D* body;

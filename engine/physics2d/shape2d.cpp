@@ -21,9 +21,15 @@ Vec2 closest_on_segment(Vec2 p, Vec2 a, Vec2 b) {
   return a + ab * t;
 }
 
-int edge_count(const ShapeCore& c) { return c.n <= 2 ? 1 : c.n; }
-Vec2 edge_a(const ShapeCore& c, int i) { return c.v[i]; }
-Vec2 edge_b(const ShapeCore& c, int i) { return c.n == 1 ? c.v[0] : c.v[(i + 1) % c.n]; }
+int edge_count(const ShapeCore& c) {
+  return c.n <= 2 ? 1 : c.n;
+}
+Vec2 edge_a(const ShapeCore& c, int i) {
+  return c.v[i];
+}
+Vec2 edge_b(const ShapeCore& c, int i) {
+  return c.n == 1 ? c.v[0] : c.v[(i + 1) % c.n];
+}
 
 bool point_in_polygon(Vec2 p, const ShapeCore& c) {
   if (c.n < 3) return false;
@@ -31,8 +37,10 @@ bool point_in_polygon(Vec2 p, const ShapeCore& c) {
   for (int i = 0; i < c.n; ++i) {
     double cr = (c.v[(i + 1) % c.n] - c.v[i]).cross(p - c.v[i]);
     if (cr == 0) continue;
-    if (side == 0) side = cr;
-    else if ((cr > 0) != (side > 0)) return false;
+    if (side == 0)
+      side = cr;
+    else if ((cr > 0) != (side > 0))
+      return false;
   }
   return true;
 }

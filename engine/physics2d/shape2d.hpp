@@ -36,8 +36,8 @@ inline constexpr int MAX_CORE_VERTICES = 16;
 /// A shape in world space as a convex core (point, segment or polygon) grown by a radius.
 struct ShapeCore {
   std::array<Vec2, MAX_CORE_VERTICES> v{};  ///< Core vertices (world px).
-  int n = 0;                                 ///< Vertex count: 1 point, 2 segment, 3+ polygon.
-  double radius = 0;                         ///< Rounding added round the core (px).
+  int n = 0;                                ///< Vertex count: 1 point, 2 segment, 3+ polygon.
+  double radius = 0;                        ///< Rounding added round the core (px).
 
   /// The core of `shape` placed by `xf`.
   static ShapeCore of(const Shape2D& shape, const Transform2D& xf);
@@ -59,8 +59,8 @@ CoreContact core_contact(const ShapeCore& a, const ShapeCore& b);
 
 /// Result of sweeping one core against another.
 struct CoreCast {
-  bool hit = false;  ///< True when a comes within the margin of b along the motion.
-  double t = 1;      ///< Fraction of the motion that keeps the margin (0..1).
+  bool hit = false;     ///< True when a comes within the margin of b along the motion.
+  double t = 1;         ///< Fraction of the motion that keeps the margin (0..1).
   CoreContact contact;  ///< The contact at that fraction.
 };
 

@@ -19,13 +19,17 @@ constexpr std::string_view COIN_STROKE = "ad792d";
 constexpr std::string_view SPEED_LINES = "ffd369";
 constexpr std::string_view STAR_LINE = "b99354";
 
-bool live(const RaceGame* g) { return g->playing && !g->paused; }
+bool live(const RaceGame* g) {
+  return g->playing && !g->paused;
+}
 
 }  // namespace
 
 CollectibleScene::CollectibleScene(std::string name) : Node2D(std::move(name)) {}
 
-void CollectibleScene::ready() { origin = position; }
+void CollectibleScene::ready() {
+  origin = position;
+}
 
 void CollectibleScene::process(double dt) {
   if (!game) return;
@@ -86,7 +90,9 @@ void CollectibleScene::draw() {
   draw_circle(c + Vec2(-3, -4), 2, Color(1, 1, 1, 1));
 }
 
-TokenPickup::TokenPickup(std::string name) : Node2D(std::move(name)) { z_index = 8; }
+TokenPickup::TokenPickup(std::string name) : Node2D(std::move(name)) {
+  z_index = 8;
+}
 
 void TokenPickup::ready() {
   origin = position;

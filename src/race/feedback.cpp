@@ -9,8 +9,8 @@
 
 namespace tumblo {
 
-void Feedback::emit(std::vector<ParticleRecord>& pool, engine::Vec2 at, FeedbackEvent event, int tier, int space,
-                    bool motion) {
+void Feedback::emit(std::vector<ParticleRecord>& pool, engine::Vec2 at, FeedbackEvent event,
+                    int tier, int space, bool motion) {
   const bool minimal = tier < 0;
   if (minimal && event != FeedbackEvent::STAR && event != FeedbackEvent::CHECKPOINT) return;
   const int e = static_cast<int>(event);

@@ -28,8 +28,8 @@ class Feedback {
 
   /// Appends the stamps of `event` at `at` to `pool`: `tier` −1 (minimal), 0, 1 or 2; at most
   /// `space` records; `motion` false under reduced motion.
-  static void emit(std::vector<ParticleRecord>& pool, engine::Vec2 at, FeedbackEvent event, int tier, int space,
-                   bool motion);
+  static void emit(std::vector<ParticleRecord>& pool, engine::Vec2 at, FeedbackEvent event,
+                   int tier, int space, bool motion);
   /// Paints one stamp on `canvas` (inside its draw pass).
   static void draw(engine::CanvasItem& canvas, const ParticleRecord& bit);
   /// The packaged atlas "assets/gameplay/feedback_atlas.png" (null when missing; loaded once).

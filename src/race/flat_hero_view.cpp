@@ -14,7 +14,8 @@ namespace {
 constexpr uint32_t FUR[] = {0xf2a65aff, 0x8d8d99ff, 0x3b3b45ff, 0xf7f0e6ff, 0xc98850ff, 0xe06c4cff};
 
 engine::Color rgba(uint32_t v) {
-  return engine::Color((v >> 24 & 255) / 255.0, (v >> 16 & 255) / 255.0, (v >> 8 & 255) / 255.0, (v & 255) / 255.0);
+  return engine::Color((v >> 24 & 255) / 255.0, (v >> 16 & 255) / 255.0, (v >> 8 & 255) / 255.0,
+                       (v & 255) / 255.0);
 }
 
 }  // namespace
@@ -52,8 +53,10 @@ class FlatHeroView::Figure : public engine::Node2D {
     bool closed = state == "death" || state == "tumble";
     for (double side : {-1.0, 1.0}) {
       Vec2 eye = head + Vec2(side * 17 + facing * 6, -4);
-      if (closed) draw_line(eye + Vec2(-7, 0), eye + Vec2(7, 0), dark, 4);
-      else draw_circle(eye, 6, dark);
+      if (closed)
+        draw_line(eye + Vec2(-7, 0), eye + Vec2(7, 0), dark, 4);
+      else
+        draw_circle(eye, 6, dark);
     }
     draw_circle(head + Vec2(facing * 6, 12), 5, Color(0.93, 0.45, 0.55, 1));
   }
@@ -82,7 +85,8 @@ void FlatHeroView::setup(int skin_id, const engine::Json& outfit, int resolution
   resize(resolution);
 }
 
-void FlatHeroView::pose(double t, std::string_view state, double squash, double facing, double delta) {
+void FlatHeroView::pose(double t, std::string_view state, double squash, double facing,
+                        double delta) {
   (void)delta;
   _state = std::string(state);
   if (!_figure) return;

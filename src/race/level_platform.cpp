@@ -36,7 +36,8 @@ std::shared_ptr<engine::Texture> LevelPlatform::detail_tex(std::string_view name
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   std::shared_ptr<engine::Texture> tex;
   std::string rel = "assets/textures/detail_" + std::string(name) + ".png";
-  if (auto img = engine::load_png(engine::asset_path(rel))) tex = engine::Texture::from_image(std::move(*img));
+  if (auto img = engine::load_png(engine::asset_path(rel)))
+    tex = engine::Texture::from_image(std::move(*img));
   cache.emplace(std::string(name), tex);
   return tex;
 }
@@ -63,11 +64,13 @@ void LevelPlatform::draw() {
     engine::Color stone = engine::Color::hex(LEDGE_STONE[b]);
     if (_shadow) draw_rect(engine::Rect2(6, h + 4, w - 12, 8), engine::Color(0, 0, 0, 0.16));
     const std::array<engine::Vec2, 4> under = {engine::Vec2(4, h), engine::Vec2(w - 4, h),
-                                               engine::Vec2(w * 0.62, h + 18), engine::Vec2(w * 0.38, h + 18)};
+                                               engine::Vec2(w * 0.62, h + 18),
+                                               engine::Vec2(w * 0.38, h + 18)};
     draw_colored_polygon(under, darken(stone, 0.22));
     draw_rect(engine::Rect2(0, 0, w, h), stone);
     draw_rect(engine::Rect2(0, 0, w, std::min(5.0, h)), cap);
-    const std::array<engine::Vec2, 3> crystal = {engine::Vec2(w * 0.5 - 6, h + 14), engine::Vec2(w * 0.5 + 6, h + 14),
+    const std::array<engine::Vec2, 3> crystal = {engine::Vec2(w * 0.5 - 6, h + 14),
+                                                 engine::Vec2(w * 0.5 + 6, h + 14),
                                                  engine::Vec2(w * 0.5, h + 30)};
     draw_colored_polygon(crystal, engine::Color::hex(LEDGE_CRYSTAL[b]));
     return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/math/math_util.hpp"
 #include "src/race/race_game.hpp"
@@ -12,13 +13,15 @@ namespace tumblo {
 
 namespace {
 
-constexpr const char* SPIKE_KINDS[] = {"hidden_spike", "bait_coin", "trap_button", "fake_safe_zone", "fake_checkpoint",
-                                       "fake_finish"};
-constexpr const char* KNOWN_KINDS[] = {"hidden_spike", "bait_coin", "trap_button", "fake_safe_zone", "fake_checkpoint",
-                                       "fake_finish", "fake_platform", "disappearing_bridge", "reveal_platform",
-                                       "moving_block", "misleading_arrow", "reverse_control", "gravity_zone",
-                                       "teleport_trap", "spring_trap", "moving_saw", "falling_ceiling", "enemy_ambush",
-                                       "mimic_block", "chasing_wall", "timed_door", "boss"};
+constexpr const char* SPIKE_KINDS[] = {"hidden_spike",   "bait_coin",       "trap_button",
+                                       "fake_safe_zone", "fake_checkpoint", "fake_finish"};
+constexpr const char* KNOWN_KINDS[] = {
+    "hidden_spike",    "bait_coin",     "trap_button",      "fake_safe_zone",
+    "fake_checkpoint", "fake_finish",   "fake_platform",    "disappearing_bridge",
+    "reveal_platform", "moving_block",  "misleading_arrow", "reverse_control",
+    "gravity_zone",    "teleport_trap", "spring_trap",      "moving_saw",
+    "falling_ceiling", "enemy_ambush",  "mimic_block",      "chasing_wall",
+    "timed_door",      "boss"};
 
 // Messages.
 constexpr const char* MSG_SPIKE = "Terlihat aman bukan berarti aman.";
@@ -34,6 +37,12 @@ constexpr const char* TOAST_COIN = "Koinnya ternyata sakelar duri. Lihat kilatan
 constexpr const char* TOAST_REVEAL = "Diam sebentar… pijakan rahasianya muncul!";
 constexpr const char* TOAST_SECRET = "Lorong rahasia! Koin bonus menunggu di atas.";
 constexpr const char* TOAST_TELEPORT = "Jalan pintas… atau jalan pulang?";
+constexpr const char* MSG_BOSS_BODY = "Pijak kepala raja saat ia melayang rendah.";
+constexpr const char* MSG_BOSS_STRIKE = "Cahaya merah menandai serangan berikutnya.";
+constexpr const char* TOAST_BOSS_HIT = "Raja Troll: %d / 3";
+constexpr const char* TOAST_BOSS_DOWN = "Mahkotanya jatuh. Gerbang terbuka!";
+constexpr double BOSS_GUARD = 1.2;
+constexpr double BOSS_BOUNCE = -700;
 
 // Timings (s) and motions (px, px/s).
 constexpr double SPIKE_HOT = 0.85;
@@ -54,9 +63,13 @@ constexpr double STOMP_BOUNCE = -470;
 constexpr double BULLET_SPEED = 160;
 constexpr double BULLET_LIFE = 3.5;
 
-engine::Rect2 grown(const engine::Rect2& r, double n) { return r.grow(n); }
+engine::Rect2 grown(const engine::Rect2& r, double n) {
+  return r.grow(n);
+}
 
-bool meets(const engine::Rect2& a, const engine::Rect2& b) { return a.intersects(b); }
+bool meets(const engine::Rect2& a, const engine::Rect2& b) {
+  return a.intersects(b);
+}
 
 }  // namespace
 
@@ -71,7 +84,8 @@ std::string LevelTrap::text(const char* key, const std::string& def) const {
 }
 
 bool LevelTrap::spike_family() const {
-  if (std::find(std::begin(SPIKE_KINDS), std::end(SPIKE_KINDS), kind) != std::end(SPIKE_KINDS)) return true;
+  if (std::find(std::begin(SPIKE_KINDS), std::end(SPIKE_KINDS), kind) != std::end(SPIKE_KINDS))
+    return true;
   return std::find(std::begin(KNOWN_KINDS), std::end(KNOWN_KINDS), kind) == std::end(KNOWN_KINDS);
 }
 
@@ -87,11 +101,14 @@ void LevelTrap::configure(const engine::Json& record, RaceGame* run) {
 void LevelTrap::enter_tree() {
   Node2D::enter_tree();
   if (_body) return;
-  bool solid = kind == "fake_platform" || kind == "disappearing_bridge" || kind == "reveal_platform";
+  bool solid =
+      kind == "fake_platform" || kind == "disappearing_bridge" || kind == "reveal_platform";
   if (!solid && kind != "moving_block") return;
   std::unique_ptr<engine::PhysicsBody2D> b;
-  if (kind == "moving_block") b = std::make_unique<engine::AnimatableBody2D>("Body");
-  else b = std::make_unique<engine::StaticBody2D>("Body");
+  if (kind == "moving_block")
+    b = std::make_unique<engine::AnimatableBody2D>("Body");
+  else
+    b = std::make_unique<engine::StaticBody2D>("Body");
   b->collision_layer = 1;
   b->collision_mask = 0;
   b->add_shape(engine::Shape2D::rectangle(size), size * 0.5);
@@ -104,10 +121,13 @@ void LevelTrap::activate() {
   armed = true;
   phase = 0;
   if (game) {
-    if (kind == "moving_saw") game->sound("saw");
-    else if (kind == "hidden_spike" || kind == "bait_coin" || kind == "trap_button" || kind == "fake_safe_zone")
+    if (kind == "moving_saw")
+      game->sound("saw");
+    else if (kind == "hidden_spike" || kind == "bait_coin" || kind == "trap_button" ||
+             kind == "fake_safe_zone")
       game->sound("spike");
-    else game->sound("trap");
+    else
+      game->sound("trap");
     if (game->player) game->player->surprise();
   }
   if (kind == "fake_finish" && info.value("challenge", false) && !challenge_sent && game) {
@@ -115,17 +135,21 @@ void LevelTrap::activate() {
     game->toast(TOAST_CHALLENGE);
     for (RacePiece* p : game->trap_nodes) {
       auto* other = dynamic_cast<LevelTrap*>(p);
-      if (other && other != this && other->text("trigger", "near") == "fake_finish") other->activate();
+      if (other && other != this && other->text("trigger", "near") == "fake_finish")
+        other->activate();
     }
   }
 }
 
 void LevelTrap::on_collect(const std::string& collected, int index) {
-  if (text("trigger", "near") != collected || static_cast<int>(num("collect_index", -1)) != index) return;
+  if (text("trigger", "near") != collected || static_cast<int>(num("collect_index", -1)) != index)
+    return;
   activate();
   if (!game) return;
-  if (collected == "star" && kind == "chasing_wall") game->toast(TOAST_STAR_WALL);
-  else if (collected == "coin") game->toast(TOAST_COIN);
+  if (collected == "star" && kind == "chasing_wall")
+    game->toast(TOAST_STAR_WALL);
+  else if (collected == "coin")
+    game->toast(TOAST_COIN);
 }
 
 void LevelTrap::reset() {
@@ -153,7 +177,8 @@ void LevelTrap::kill(const std::string& message) {
 
 void LevelTrap::step_spikes(double dt, const engine::Rect2& box) {
   bool tight = kind == "trap_button" || kind == "fake_safe_zone" || kind == "fake_finish";
-  if (text("trigger", "near") == "near" && !armed && meets(box, grown(rect(), tight ? 8 : 100))) activate();
+  if (text("trigger", "near") == "near" && !armed && meets(box, grown(rect(), tight ? 8 : 100)))
+    activate();
   if (!armed) return;
   double d = num("delay", 0.55);
   phase += dt;
@@ -179,7 +204,8 @@ void LevelTrap::step_enemy(double dt, const engine::Rect2& box, engine::Vec2 fee
   warning = phase < (mode == "sleep" ? 0.9 : 0.55);
   if (!warning) {
     if (mode == "chase") {
-      position.x = std::clamp(engine::move_toward(position.x, feet.x, 95 * dt), origin.x - r, origin.x + r);
+      position.x =
+          std::clamp(engine::move_toward(position.x, feet.x, 95 * dt), origin.x - r, origin.x + r);
     } else if (mode == "fly") {
       position = origin + engine::Vec2(r * std::sin(2 * t), -16 + 12 * std::sin(3 * t));
     } else if (mode == "rhythm") {
@@ -190,7 +216,8 @@ void LevelTrap::step_enemy(double dt, const engine::Rect2& box, engine::Vec2 fee
     if (mode == "shooter" && phase > 1.2 + 2.2 * shots) {
       ++shots;
       double dir = feet.x < position.x ? -1 : 1;
-      bullets.push_back(Bullet{position + engine::Vec2(0, 12), engine::Vec2(dir * BULLET_SPEED, 0), BULLET_LIFE});
+      bullets.push_back(
+          Bullet{position + engine::Vec2(0, 12), engine::Vec2(dir * BULLET_SPEED, 0), BULLET_LIFE});
     }
   }
   for (size_t i = bullets.size(); i-- > 0;) {
@@ -216,6 +243,47 @@ void LevelTrap::step_enemy(double dt, const engine::Rect2& box, engine::Vec2 fee
   }
 }
 
+engine::Rect2 LevelTrap::boss_zone(int i) const {
+  return engine::Rect2(origin.x - 170 + 130 * i, 530, 65, 30);
+}
+
+void LevelTrap::step_boss(const engine::Rect2& box) {
+  if (hp <= 0) return;
+  RuvuPlayer* p = game->player;
+  position = origin + engine::Vec2(34 * std::sin(0.8 * t), 25 * std::sin(1.5 * t));
+  engine::Vec2 c = position;
+  engine::Rect2 head(c.x - 45, c.y - 44, 90, 22), body(c.x - 42, c.y - 33, 84, 74);
+  if (invincible == 0 && meets(box, head) && p->velocity.y > 70) {
+    hp -= 1;
+    game->stomp(c);
+    invincible = BOSS_GUARD;
+    p->velocity.y = BOSS_BOUNCE;
+    game->burst(c, engine::Color::hex("d7ff45"));
+    game->sound("boss");
+    char text[48];
+    std::snprintf(text, sizeof text, TOAST_BOSS_HIT, hp);
+    game->toast(text);
+    if (hp <= 0) {
+      game->boss_defeated = true;
+      game->toast(TOAST_BOSS_DOWN);
+    }
+    return;
+  }
+  if (invincible == 0 && meets(box, body)) {
+    kill(MSG_BOSS_BODY);
+    return;
+  }
+  double period = 2.7 - 0.3 * (3 - hp);
+  double cyc = engine::fposmod(t, period);
+  warning = cyc < 0.7;
+  if (cyc >= 0.7 && cyc < 1.1)
+    for (int i = 0; i <= 3 - hp && i < 3; ++i)
+      if (meets(box, boss_zone(i))) {
+        kill(MSG_BOSS_STRIKE);
+        return;
+      }
+}
+
 void LevelTrap::physics_process(double dt) {
   if (!game || !game->playing || game->paused || !game->player || game->player->frozen) return;
   RuvuPlayer* p = game->player;
@@ -228,7 +296,8 @@ void LevelTrap::physics_process(double dt) {
   if (spike_family()) {
     step_spikes(dt, box);
   } else if (kind == "fake_platform" || kind == "disappearing_bridge") {
-    bool on_top = feet.x > position.x - 12 && feet.x < position.x + size.x + 12 && std::abs(feet.y - position.y) < 10;
+    bool on_top = feet.x > position.x - 12 && feet.x < position.x + size.x + 12 &&
+                  std::abs(feet.y - position.y) < 10;
     if (!armed && !spent && on_top) {
       armed = true;
       phase = 0;
@@ -243,8 +312,10 @@ void LevelTrap::physics_process(double dt) {
       if (phase > PLATFORM_CYCLE) reset();
     }
   } else if (kind == "reveal_platform") {
-    if (near && std::abs(p->velocity.x) < 8 && p->is_on_floor()) still_time += dt;
-    else still_time = 0;
+    if (near && std::abs(p->velocity.x) < 8 && p->is_on_floor())
+      still_time += dt;
+    else
+      still_time = 0;
     if (!armed && still_time >= num("delay", 0.45)) {
       activate();
       if (_body) _body->set_shape_disabled(0, false);
@@ -261,8 +332,10 @@ void LevelTrap::physics_process(double dt) {
     }
   } else if (kind == "reverse_control" || kind == "gravity_zone") {
     if (meets(box, rect())) {
-      if (kind == "reverse_control") p->reverse_controls = true;
-      else p->gravity_scale = 0.5;
+      if (kind == "reverse_control")
+        p->reverse_controls = true;
+      else
+        p->gravity_scale = 0.5;
     }
   } else if (kind == "teleport_trap") {
     if (meets(box, grown(rect(), 4)) && t > TELEPORT_GAP) {
@@ -295,7 +368,8 @@ void LevelTrap::physics_process(double dt) {
       phase += dt;
       warning = phase < d;
       if (!warning) {
-        double top = std::min(origin.y + CEILING_SPEED * (phase - d), origin.y + CEILING_DROP - size.y);
+        double top =
+            std::min(origin.y + CEILING_SPEED * (phase - d), origin.y + CEILING_DROP - size.y);
         position.y = std::max(origin.y, top);
         if (meets(box, rect())) kill(MSG_CEILING);
       }
@@ -309,10 +383,13 @@ void LevelTrap::physics_process(double dt) {
       double w0 = num("delay", 0.7);
       phase += dt;
       warning = phase < w0;
-      position.x = origin.x + std::min(std::max(phase - w0, 0.0) * num("speed", 170), num("range", 340));
+      position.x =
+          origin.x + std::min(std::max(phase - w0, 0.0) * num("speed", 170), num("range", 340));
       if (!warning && meets(box, rect())) kill(MSG_WALL);
       if (phase > WALL_CYCLE) reset();
     }
+  } else if (kind == "boss") {
+    step_boss(box);
   } else if (kind == "timed_door") {
     double c = engine::fposmod(t, DOOR_CYCLE);
     spent = c < DOOR_OPEN;
@@ -337,8 +414,11 @@ void LevelTrap::draw() {
     int n = std::max(1, static_cast<int>(std::floor(r.size.x / 18)));
     for (int i = 0; i < n; ++i) {
       double x0 = r.position.x + 18 * i;
-      std::array<Vec2, 3> tri = up ? std::array<Vec2, 3>{Vec2(x0, r.end().y), Vec2(x0 + 9, r.position.y), Vec2(x0 + 18, r.end().y)}
-                                   : std::array<Vec2, 3>{Vec2(x0, r.position.y), Vec2(x0 + 9, r.end().y), Vec2(x0 + 18, r.position.y)};
+      std::array<Vec2, 3> tri =
+          up ? std::array<Vec2, 3>{Vec2(x0, r.end().y), Vec2(x0 + 9, r.position.y),
+                                   Vec2(x0 + 18, r.end().y)}
+             : std::array<Vec2, 3>{Vec2(x0, r.position.y), Vec2(x0 + 9, r.end().y),
+                                   Vec2(x0 + 18, r.position.y)};
       draw_colored_polygon(tri, c);
     }
   };
@@ -356,9 +436,12 @@ void LevelTrap::draw() {
     }
     if (kind == "bait_coin") draw_circle(Vec2(w / 2, -26), 10, Color::hex("ffd369"));
     if (kind == "trap_button") box(engine::Rect2(5, h - 8, w - 10, 8), Color::hex("ff718b"));
-    if (kind == "fake_safe_zone") draw_arc(Vec2(w / 2, h), w / 2, engine::PI, engine::TAU, 24, Color::hex("7ddbbb"), 2);
-    if (is_hot) spikes(engine::Rect2(0, h - 30, w, 30), true, Color::hex("ff718b"));
-    else draw_line(Vec2(0, h - 2), Vec2(w, h - 2), Color::hex("8e647e"), 2);
+    if (kind == "fake_safe_zone")
+      draw_arc(Vec2(w / 2, h), w / 2, engine::PI, engine::TAU, 24, Color::hex("7ddbbb"), 2);
+    if (is_hot)
+      spikes(engine::Rect2(0, h - 30, w, 30), true, Color::hex("ff718b"));
+    else
+      draw_line(Vec2(0, h - 2), Vec2(w, h - 2), Color::hex("8e647e"), 2);
     if (warning) warn_sign(Vec2(w / 2, -12));
   } else if (kind == "fake_platform" || kind == "disappearing_bridge") {
     if (!spent) {
@@ -367,7 +450,8 @@ void LevelTrap::draw() {
       if (armed) draw_line(Vec2(0.3 * w, 0), Vec2(0.5 * w, h), Color::hex("ff718b"), 3);
     } else {
       for (int i = 0; i < 4; ++i)
-        box(engine::Rect2(i * w / 4 + 3, std::min(65 * phase, 180.0), w / 4 - 7, 12), Color::hex("293148"));
+        box(engine::Rect2(i * w / 4 + 3, std::min(65 * phase, 180.0), w / 4 - 7, 12),
+            Color::hex("293148"));
     }
   } else if (kind == "reveal_platform") {
     if (!armed) {
@@ -377,7 +461,8 @@ void LevelTrap::draw() {
       box(engine::Rect2(0, 0, w, h), Color::hex("34405c"));
       box(engine::Rect2(0, 0, w, 4), Color::hex("76e1d3"));
     }
-    for (double dx : {-12.0, 0.0, 12.0}) draw_circle(Vec2(w / 2 + dx, -12), 2, Color::hex("76e1d3"));
+    for (double dx : {-12.0, 0.0, 12.0})
+      draw_circle(Vec2(w / 2 + dx, -12), 2, Color::hex("76e1d3"));
   } else if (kind == "moving_block") {
     box(engine::Rect2(0, 0, w, h), Color::hex("34405c"));
     box(engine::Rect2(0, 0, w, 4), Color::hex("76e1d3"));
@@ -439,7 +524,8 @@ void LevelTrap::draw() {
     box(engine::Rect2(0, 0, w, h), Color::hex(armed ? "ba85e8" : "414762"));
     draw_circle(Vec2(0.3 * w, 0.4 * h), 4, Color::hex("ffdb8d"));
     draw_circle(Vec2(0.7 * w, 0.4 * h), 4, Color::hex("ffdb8d"));
-    if (armed) draw_line(Vec2(0.25 * w, 0.75 * h), Vec2(0.75 * w, 0.75 * h), Color::hex("171c30"), 3);
+    if (armed)
+      draw_line(Vec2(0.25 * w, 0.75 * h), Vec2(0.75 * w, 0.75 * h), Color::hex("171c30"), 3);
     if (warning) warn_sign(Vec2(w / 2, -12));
     for (const Bullet& b : bullets) {
       draw_circle(b.p - position, 8, Color::hex("ff718b"));
@@ -450,6 +536,31 @@ void LevelTrap::draw() {
     const std::array<Vec2, 3> tri = {Vec2(w - 16, h), Vec2(w - 7, 0), Vec2(w + 2, h)};
     draw_colored_polygon(tri, Color::hex("ff718b"));
     if (warning) warn_sign(Vec2(w / 2, -14));
+  } else if (kind == "boss") {
+    if (hp <= 0) return;
+    Color k = invincible > 0 ? Color(1, 1, 1, 1) : Color::hex("b791ff");
+    Color glow = k;
+    glow.a = 0.07;
+    draw_circle(Vec2(), 60, glow);
+    box(engine::Rect2(-43, -35, 86, 75), Color::hex("383052"));
+    const std::array<Vec2, 7> crown = {Vec2(-36, -32), Vec2(-43, -63), Vec2(-13, -40), Vec2(0, -65),
+                                       Vec2(15, -40),  Vec2(42, -63),  Vec2(36, -32)};
+    draw_colored_polygon(crown, Color::hex("ffd369"));
+    draw_circle(Vec2(-17, -6), 6, k);
+    draw_circle(Vec2(17, -6), 6, k);
+    draw_arc(Vec2(0, 9), 15, 0.1, engine::PI - 0.1, 12, Color::hex("ff718b"), 4);
+    for (int i = 0; i < 3; ++i)
+      draw_circle(Vec2(-20 + 20 * i, -83), 5, Color::hex(i < hp ? "d7ff45" : "45415e"));
+    double period = 2.7 - 0.3 * (3 - hp);
+    double cyc = engine::fposmod(t, period);
+    for (int i = 0; i <= 3 - hp && i < 3; ++i) {
+      engine::Rect2 z = boss_zone(i);
+      Vec2 local = z.position - position;
+      if (warning)
+        box(engine::Rect2(local.x, 548 - position.y, 65, 12), Color::hex("ff718b"));
+      else if (cyc >= 0.7 && cyc < 1.1)
+        spikes(engine::Rect2(local, z.size), true, Color::hex("ff718b"));
+    }
   } else if (kind == "timed_door") {
     Color c = spent ? Color::hex("95ffb7") : Color::hex("ff718b");
     Color fill = c;

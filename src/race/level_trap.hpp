@@ -92,6 +92,8 @@ class LevelTrap : public engine::Node2D, public RacePiece {
   void kill(const std::string& message);
   void step_spikes(double dt, const engine::Rect2& box);
   void step_enemy(double dt, const engine::Rect2& box, engine::Vec2 feet);
+  void step_boss(const engine::Rect2& box);
+  engine::Rect2 boss_zone(int i) const;
 
   engine::PhysicsBody2D* _body = nullptr;
 };

@@ -7,14 +7,15 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input.hpp"
-#include "engine/math/math_util.hpp"
 #include "engine/io/random_bytes.hpp"
+#include "engine/math/math_util.hpp"
 #include "src/app/router.hpp"
 #include "src/data/data_db.hpp"
 #include "src/level/art/texture_depot.hpp"
 #include "src/race/classic_art.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/feedback.hpp"
+#include "src/race/level_objective.hpp"
 #include "src/race/level_platform.hpp"
 #include "src/race/level_trap.hpp"
 #include "src/race/race_hud.hpp"
@@ -47,8 +48,9 @@ constexpr std::string_view LIME = "f3cb7c";
 constexpr std::string_view LOCKED_GATE = "b18cf6";
 constexpr std::string_view FLAG_OPEN = "ffb43c";
 // Sounds a piece may ask for; any other name plays "trap".
-constexpr std::string_view SOUNDS[] = {"jump", "land", "coin", "star", "checkpoint", "saw", "spike",
-                                       "trap", "win", "boss", "ruvu", "death0", "death1", "death2"};
+constexpr std::string_view SOUNDS[] = {"jump", "land",   "coin",   "star",  "checkpoint",
+                                       "saw",  "spike",  "trap",   "win",   "boss",
+                                       "ruvu", "death0", "death1", "death2"};
 constexpr const char* FALL_REASON = "Mau menjelajahi dasar jurang?";
 constexpr const char* DEFAULT_HINT = "Lari ke kanan, lompat, kumpulkan koin!";
 constexpr const char* GATE_LOCKED = "Gerbang terkunci. Pijak kepala Raja Troll tiga kali!";
@@ -62,7 +64,9 @@ constexpr int STAMP_CAP_MINIMAL = 8;
 constexpr int STAMP_CAP = 28;
 constexpr double SHAKE_HIT = 1.7;
 
-double ease(double rate, double dt) { return 1.0 - std::exp(-rate * dt); }
+double ease(double rate, double dt) {
+  return 1.0 - std::exp(-rate * dt);
+}
 
 int64_t whole_of(const engine::Json& v, int64_t def) {
   if (v.is_number_integer()) return v.get<int64_t>();
@@ -79,7 +83,9 @@ RaceGame::~RaceGame() = default;
 void RaceGame::setup(const engine::Json& p) {
   ScreenContract::setup(p);
   const engine::Json none;
-  auto at = [&](const char* k) -> const engine::Json& { return p.is_object() && p.contains(k) ? p[k] : none; };
+  auto at = [&](const char* k) -> const engine::Json& {
+    return p.is_object() && p.contains(k) ? p[k] : none;
+  };
   level_index = static_cast<int>(whole_of(at("level"), 0));
   endless = level_index >= 1000;
   daily = at("daily").is_boolean() && at("daily").get<bool>();
@@ -173,6 +179,12 @@ void RaceGame::_build_level() {
   }
   _spawn_player();
 
+  if (current.contains("objective") && current["objective"].is_object()) {
+    auto obj = std::make_unique<LevelObjective>("Objective");
+    obj->game = this;
+    obj->data = current["objective"];
+    objective = world->add_child(std::move(obj));
+  }
   if (current.contains("traps") && current["traps"].is_array()) {
     for (const engine::Json& rec : current["traps"]) {
       if (!rec.is_object()) continue;
@@ -181,13 +193,20 @@ void RaceGame::_build_level() {
       trap_nodes.push_back(world->add_child(std::move(trap)));
     }
   }
+  if (!boss_defeated) {
+    engine::Vec2 f = level_point(current, "finish");
+    auto boss = std::make_unique<LevelTrap>("Boss");
+    boss->configure({{"kind", "boss"}, {"x", f.x - 220}, {"y", 450}, {"w", 90}, {"h", 90}}, this);
+    trap_nodes.push_back(world->add_child(std::move(boss)));
+  }
 
   const engine::Json* picked = nullptr;
   const engine::Json* token_picked = nullptr;
   if (gs) {
     const engine::Json& d = gs->data();
     if (d.contains("picked") && d["picked"].is_object()) picked = &d["picked"];
-    if (d.contains("token_picked") && d["token_picked"].is_object()) token_picked = &d["token_picked"];
+    if (d.contains("token_picked") && d["token_picked"].is_object())
+      token_picked = &d["token_picked"];
   }
   std::vector<engine::Vec2> coins = level_points(current, "coins");
   for (int i = 0; i < static_cast<int>(coins.size()); ++i) {
@@ -222,7 +241,8 @@ void RaceGame::_build_level() {
   camera_ground_y = checkpoint.y;
   world_camera->position = _camera_target();
   apply_performance();
-  if (AudioHub* a = AudioHub::get(*t)) a->play_music(endless ? "endless" : "world" + std::to_string(w));
+  if (AudioHub* a = AudioHub::get(*t))
+    a->play_music(endless ? "endless" : "world" + std::to_string(w));
   hud->rebuild();
   hud->countdown(_start_delay);
 }
@@ -250,7 +270,8 @@ void RaceGame::_spawn_player() {
     sound("land");
     _feedback(player->global_position(), FeedbackEvent::LAND);
   });
-  player->jumped.connect(this, [this] { _feedback(player->global_position(), FeedbackEvent::JUMP); });
+  player->jumped.connect(this,
+                         [this] { _feedback(player->global_position(), FeedbackEvent::JUMP); });
 }
 
 void RaceGame::apply_performance() {
@@ -262,7 +283,8 @@ void RaceGame::apply_performance() {
   feedback_level = motion && fx > 0 ? fx : -1;
   if (effects_level == 0) particles.clear();
   if (player && st)
-    player->apply_render_profile(st->player_render_size(), std::min(st->target_fps(), st->player_render_fps()),
+    player->apply_render_profile(st->player_render_size(),
+                                 std::min(st->target_fps(), st->player_render_fps()),
                                  st->outline_on(), st->shadows_on(), effects_level > 0);
   bool shadows = st ? st->shadows_on() : true;
   for (LevelPlatform* p : _platforms) p->set_visual_shadow(shadows);
@@ -271,7 +293,8 @@ void RaceGame::apply_performance() {
     LevelPlatform::textured = tex;
     for (LevelPlatform* p : _platforms) p->queue_redraw();
   }
-  art->apply_performance(effects_level, st ? st->detail_high() : true, st ? st->quality_tier() : 1, !motion);
+  art->apply_performance(effects_level, st ? st->detail_high() : true, st ? st->quality_tier() : 1,
+                         !motion);
 }
 
 bool RaceGame::handle_back() {
@@ -302,8 +325,9 @@ void RaceGame::begin() {
   }
   if (hints && !_hint_shown) {
     _hint_shown = true;
-    std::string hint = current.contains("hint") && current["hint"].is_string() ? current["hint"].get<std::string>()
-                                                                               : DEFAULT_HINT;
+    std::string hint = current.contains("hint") && current["hint"].is_string()
+                           ? current["hint"].get<std::string>()
+                           : DEFAULT_HINT;
     toast(hint, 5.0);
   }
 }
@@ -334,7 +358,8 @@ void RaceGame::physics_process(double dt) {
   elapsed += dt;
   if (campaign_id.empty() && gs) {
     engine::Json& d = gs->data();
-    double pt = d.contains("playtime") && d["playtime"].is_number() ? d["playtime"].get<double>() : 0.0;
+    double pt =
+        d.contains("playtime") && d["playtime"].is_number() ? d["playtime"].get<double>() : 0.0;
     d["playtime"] = pt + dt;
   }
   autosave_clock += dt;
@@ -354,8 +379,10 @@ void RaceGame::physics_process(double dt) {
     std::string kind = n->piece_kind();
     if (kind != "reverse_control" && kind != "gravity_zone") continue;
     if (!n->piece_rect().intersects(box)) continue;
-    if (kind == "reverse_control") player->reverse_controls = true;
-    else player->gravity_scale = 0.5;
+    if (kind == "reverse_control")
+      player->reverse_controls = true;
+    else
+      player->gravity_scale = 0.5;
   }
   if (player->global_position().y > level_fall_y(current)) kill_player(FALL_REASON);
   _toast_cool = std::max(0.0, _toast_cool - dt);
@@ -387,7 +414,12 @@ void RaceGame::_check_finish() {
   if (finished || !level_has_point(current, "finish") || player->frozen) return;
   engine::Vec2 f = level_point(current, "finish");
   if (player->global_position().distance_to(f) >= REACH) return;
-  if (boss_defeated) {
+  if (objective && !objective->is_open()) {
+    if (_toast_cool == 0) {
+      toast(GATE_OBJECTIVE + objective->status(), 3.0);
+      _toast_cool = TOAST_COOL;
+    }
+  } else if (boss_defeated) {
     complete_level();
   } else if (_toast_cool == 0) {
     toast(GATE_LOCKED, 3.2);
@@ -401,8 +433,8 @@ void RaceGame::kill_player(const std::string& reason) {
   GameState* gs = t ? GameState::get(*t) : nullptr;
   Settings* st = t ? Settings::get(*t) : nullptr;
   if (trace_deaths) {
-    engine::print_line("DEATH " + campaign_id + " x=" + std::to_string(std::lround(player->global_position().x)) + " " +
-                     reason);
+    engine::print_line("DEATH " + campaign_id + " x=" +
+                       std::to_string(std::lround(player->global_position().x)) + " " + reason);
   }
   lives = std::max(0, lives - 1);
   run_deaths += 1;
@@ -472,13 +504,15 @@ void RaceGame::pickup_token(int index, engine::Vec2 point) {
   engine::SceneTree* t = tree();
   if (GameState* gs = t ? GameState::get(*t) : nullptr) {
     engine::Json& d = gs->data();
-    if (!d.contains("token_picked") || !d["token_picked"].is_object()) d["token_picked"] = engine::Json::object();
+    if (!d.contains("token_picked") || !d["token_picked"].is_object())
+      d["token_picked"] = engine::Json::object();
     d["token_picked"][pickup_key(level_index, index)] = true;
     gs->store().credit_run_coins(BONUS_COIN);
     gs->wallet_changed.emit();
   }
   burst(point, engine::Color::hex("ffd369"), 14);
-  _float_text(point - engine::Vec2(0, 24), "+" + std::to_string(BONUS_COIN) + " COIN!", engine::Color::hex("f59a00"));
+  _float_text(point - engine::Vec2(0, 24), "+" + std::to_string(BONUS_COIN) + " COIN!",
+              engine::Color::hex("f59a00"));
   sound("star");
 }
 
@@ -508,7 +542,8 @@ void RaceGame::complete_level() {
       last_result = gs->complete_endless_stage(level_index - 1000 + 1);
       lives = std::min(MAX_LIVES, lives + 1);
     } else {
-      last_result = gs->complete_level(level_index, stars, elapsed, static_cast<int64_t>(replay_coins.size()));
+      last_result = gs->complete_level(level_index, stars, elapsed,
+                                       static_cast<int64_t>(replay_coins.size()));
     }
   }
   sound("win");
@@ -629,7 +664,9 @@ void RaceGame::touch_drag(int pointer, engine::Vec2 point) {
   }
 }
 
-void RaceGame::touch_up(int pointer) { touch.erase(pointer); }
+void RaceGame::touch_up(int pointer) {
+  touch.erase(pointer);
+}
 
 engine::Vec2 RaceGame::_camera_target() const {
   double z = world_camera ? world_camera->zoom.x : GAMEPLAY_ZOOM;
@@ -708,7 +745,8 @@ void RaceGame::process(double dt) {
     world_camera->offset.y = shake_on ? std::sin(75 * elapsed) * shake / GAMEPLAY_ZOOM : 0;
     hud->tick(dt);
   }
-  art->follow(view_size, std::max(0.0, world_camera->position.x - view_size.x / (2 * GAMEPLAY_ZOOM)), paused);
+  art->follow(view_size,
+              std::max(0.0, world_camera->position.x - view_size.x / (2 * GAMEPLAY_ZOOM)), paused);
   if (!paused) {
     for (size_t i = particles.size(); i-- > 0;) {
       ParticleRecord& r = particles[i];
@@ -744,8 +782,9 @@ void RaceGame::draw() {
     draw_line(q, q - Vec2(0, 78), Color::hex("fffaf0"), 5);
     draw_circle(q - Vec2(0, 80), 5, Color::hex("ffd84a"));
     double wv = 4 * std::sin(6 * elapsed);
-    const std::array<Vec2, 5> pennant = {q + Vec2(0, -76), q + Vec2(24, -74 + wv / 2), q + Vec2(48, -66 + wv),
-                                         q + Vec2(24, -58 + wv / 2), q + Vec2(0, -50)};
+    const std::array<Vec2, 5> pennant = {q + Vec2(0, -76), q + Vec2(24, -74 + wv / 2),
+                                         q + Vec2(48, -66 + wv), q + Vec2(24, -58 + wv / 2),
+                                         q + Vec2(0, -50)};
     draw_colored_polygon(pennant, c);
   }
   for (const ParticleRecord& r : particles) {

@@ -23,6 +23,7 @@ class Input;
 namespace tumblo {
 
 class CollectibleScene;
+class LevelObjective;
 class LevelPlatform;
 class RaceHud;
 class RuvuPlayer;
@@ -30,28 +31,28 @@ class TokenPickup;
 
 /// One dot or stamp of the run's particle list (world px, px/s, s).
 struct ParticleRecord {
-  engine::Vec2 p;         ///< Position.
-  engine::Vec2 v;         ///< Velocity; negative y rises.
-  double life = 0;        ///< Time left; dropped at 0.
-  engine::Color color;    ///< Tint.
-  double gravity = 260;   ///< Fall acceleration (px/s²).
-  int shape = -1;         ///< Stamp shape (Feedback), −1 for a plain dot.
-  double duration = 0;    ///< A stamp's life at birth (s).
-  double radius = 0;      ///< A stamp's base half-size (px).
-  bool motion = false;    ///< A stamp fades and scales.
+  engine::Vec2 p;        ///< Position.
+  engine::Vec2 v;        ///< Velocity; negative y rises.
+  double life = 0;       ///< Time left; dropped at 0.
+  engine::Color color;   ///< Tint.
+  double gravity = 260;  ///< Fall acceleration (px/s²).
+  int shape = -1;        ///< Stamp shape (Feedback), −1 for a plain dot.
+  double duration = 0;   ///< A stamp's life at birth (s).
+  double radius = 0;     ///< A stamp's base half-size (px).
+  bool motion = false;   ///< A stamp fades and scales.
 };
 
 /// A text floating up from a point of the world (a pickup's or a stomp's).
 struct FloatText {
-  engine::Vec2 p;        ///< Where it starts (world px).
-  std::string text;      ///< What it says.
-  engine::Color color;   ///< Fill.
+  engine::Vec2 p;       ///< Where it starts (world px).
+  std::string text;     ///< What it says.
+  engine::Color color;  ///< Fill.
 };
 
 /// The controls of one fixed step, as the player or a script holds them.
 struct RunControls {
-  double axis = 0;         ///< −1..1 from the keys or the stick.
-  bool jump_held = false;  ///< The jump control is held.
+  double axis = 0;            ///< −1..1 from the keys or the stick.
+  bool jump_held = false;     ///< The jump control is held.
   bool jump_pressed = false;  ///< The jump control went down in this step (a jump request).
 };
 
@@ -61,15 +62,19 @@ class RaceArt {
  public:
   virtual ~RaceArt() = default;
   /// Builds the art of `level` for world `world` under `world_node` and `backdrop_layer`.
-  virtual void build(const LevelData& level, int world, engine::Node& world_node, engine::CanvasLayer& backdrop_layer) {
+  virtual void build(const LevelData& level, int world, engine::Node& world_node,
+                     engine::CanvasLayer& backdrop_layer) {
     (void)level, (void)world, (void)world_node, (void)backdrop_layer;
   }
   /// Applies the effects level, high detail, quality tier and reduced motion.
-  virtual void apply_performance(int effects_level, bool detail_high, int quality_tier, bool reduced_motion) {
+  virtual void apply_performance(int effects_level, bool detail_high, int quality_tier,
+                                 bool reduced_motion) {
     (void)effects_level, (void)detail_high, (void)quality_tier, (void)reduced_motion;
   }
   /// Follows the camera: view size, scroll x, paused.
-  virtual void follow(engine::Vec2 view, double scroll_x, bool paused) { (void)view, (void)scroll_x, (void)paused; }
+  virtual void follow(engine::Vec2 view, double scroll_x, bool paused) {
+    (void)view, (void)scroll_x, (void)paused;
+  }
 };
 
 /// The screen "race": one run of a classic level, an endless stage or the daily challenge. A 2D
@@ -102,45 +107,46 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   ~RaceGame() override;
 
   // --- members the pieces, the HUD and subclasses read ---
-  LevelData current = LevelData::object();  ///< The level played.
-  int level_index = 0;                      ///< The "level" parameter.
-  bool endless = false;                     ///< level_index ≥ 1000 (the daily challenge too).
-  bool daily = false;                       ///< The daily challenge.
-  std::string campaign_id;                  ///< Campaign level key; empty outside campaign runs.
-  bool playing = false;                     ///< The run is live (from begin to the finish).
-  bool paused = false;                      ///< The pause panel is up.
-  bool exhausted = false;                   ///< No lives left.
-  bool finished = false;                    ///< The level is completed.
-  RuvuPlayer* player = nullptr;             ///< The runner.
-  engine::Node2D* world = nullptr;          ///< Parent of every level piece ("World").
-  engine::Camera2D* world_camera = nullptr; ///< The gameplay camera.
-  RaceHud* hud = nullptr;                   ///< The HUD.
+  LevelData current = LevelData::object();   ///< The level played.
+  int level_index = 0;                       ///< The "level" parameter.
+  bool endless = false;                      ///< level_index ≥ 1000 (the daily challenge too).
+  bool daily = false;                        ///< The daily challenge.
+  std::string campaign_id;                   ///< Campaign level key; empty outside campaign runs.
+  bool playing = false;                      ///< The run is live (from begin to the finish).
+  bool paused = false;                       ///< The pause panel is up.
+  bool exhausted = false;                    ///< No lives left.
+  bool finished = false;                     ///< The level is completed.
+  RuvuPlayer* player = nullptr;              ///< The runner.
+  engine::Node2D* world = nullptr;           ///< Parent of every level piece ("World").
+  engine::Camera2D* world_camera = nullptr;  ///< The gameplay camera.
+  RaceHud* hud = nullptr;                    ///< The HUD.
   engine::CanvasLayer* backdrop_layer = nullptr;  ///< Layer −1 holding the classic backdrop.
-  engine::Node* depot = nullptr;            ///< The texture depot ("Depot").
-  std::vector<RacePiece*> trap_nodes;       ///< Every trap, the boss included.
-  std::vector<RacePiece*> encounter_nodes;  ///< Every encounter.
-  bool boss_defeated = true;                ///< False while a boss guards the finish.
-  std::vector<ParticleRecord> particles;    ///< Burst dots and stamps.
-  std::vector<FloatText> floats;            ///< Float texts made so far.
-  int effects_level = 1;                    ///< Effects used (0-2).
-  int feedback_level = 1;                   ///< Stamp level −1, 1 or 2.
-  double elapsed = 0;                       ///< Live run time (s).
-  int stars = 0;                            ///< Stars taken in this run.
-  int lives = MAX_LIVES;                    ///< Lives left.
-  int run_deaths = 0;                       ///< Deaths in this run.
-  int tokens_taken = 0;                     ///< Bonus tokens taken in this run.
-  bool replay_run = false;                  ///< A classic level that already has stars.
-  std::set<int> replay_coins;               ///< Coins taken in a replay, paid at the finish.
-  engine::Vec2 checkpoint;                  ///< The respawn point.
-  bool checkpoint_used = false;             ///< The first flag is taken.
-  bool checkpoint2_used = false;            ///< The second flag is taken.
-  double camera_ground_y = GROUND_Y;        ///< The eased ground line (px).
-  double shake = 0;                         ///< Camera shake strength.
-  std::map<int, std::string> touch;         ///< Held touch pads by pointer.
-  double autosave_clock = 0;                ///< Live seconds since the last autosave.
+  engine::Node* depot = nullptr;                  ///< The texture depot ("Depot").
+  std::vector<RacePiece*> trap_nodes;             ///< Every trap, the boss included.
+  std::vector<RacePiece*> encounter_nodes;        ///< Every encounter.
+  LevelObjective* objective = nullptr;            ///< The gate objective, or null.
+  bool boss_defeated = true;                      ///< False while a boss guards the finish.
+  std::vector<ParticleRecord> particles;          ///< Burst dots and stamps.
+  std::vector<FloatText> floats;                  ///< Float texts made so far.
+  int effects_level = 1;                          ///< Effects used (0-2).
+  int feedback_level = 1;                         ///< Stamp level −1, 1 or 2.
+  double elapsed = 0;                             ///< Live run time (s).
+  int stars = 0;                                  ///< Stars taken in this run.
+  int lives = MAX_LIVES;                          ///< Lives left.
+  int run_deaths = 0;                             ///< Deaths in this run.
+  int tokens_taken = 0;                           ///< Bonus tokens taken in this run.
+  bool replay_run = false;                        ///< A classic level that already has stars.
+  std::set<int> replay_coins;                     ///< Coins taken in a replay, paid at the finish.
+  engine::Vec2 checkpoint;                        ///< The respawn point.
+  bool checkpoint_used = false;                   ///< The first flag is taken.
+  bool checkpoint2_used = false;                  ///< The second flag is taken.
+  double camera_ground_y = GROUND_Y;              ///< The eased ground line (px).
+  double shake = 0;                               ///< Camera shake strength.
+  std::map<int, std::string> touch;               ///< Held touch pads by pointer.
+  double autosave_clock = 0;                      ///< Live seconds since the last autosave.
   engine::Json last_result = engine::Json::object();  ///< The finish's RaceResult.
-  std::vector<FeedbackEvent> feedback_log;  ///< Feedback events asked for, in order.
-  std::vector<std::string> sounds;          ///< Sound effects asked for, in order.
+  std::vector<FeedbackEvent> feedback_log;            ///< Feedback events asked for, in order.
+  std::vector<std::string> sounds;                    ///< Sound effects asked for, in order.
 
   /// The polled input state (null: only `controls` and touches steer).
   engine::Input* input = nullptr;
@@ -159,7 +165,7 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   bool has_on_app_paused() const override { return true; }
   void on_app_paused() override;
 
-  // --- the piece contract ---
+  // --- what the level pieces call ---
   /// The runner loses a life (ignored unless live with an unfrozen runner).
   virtual void kill_player(const std::string& reason);
   /// A coin or star was taken.

@@ -4,16 +4,18 @@
 #include <cmath>
 
 #include "src/core/progress_store.hpp"
-#include "src/services/settings.hpp"
 #include "src/race/race_game.hpp"
 #include "src/services/game_state.hpp"
+#include "src/services/settings.hpp"
 
 #include "engine/core/scene_tree.hpp"
 
 namespace tumblo {
 
 namespace {
-constexpr double engine_tau() { return 6.283185307179586; }
+constexpr double engine_tau() {
+  return 6.283185307179586;
+}
 }  // namespace
 
 RaceHud::RaceHud(std::string name) : Node2D(std::move(name)) {}
@@ -114,7 +116,9 @@ void RaceHud::draw() {
   for (const TouchPad& p : _pads) {
     double r = p.width / 2 * (p.held ? 0.93 : 1.0);
     Vec2 c = p.centre;
-    if (p.press_t < 1) draw_arc(c, r * (1 + 0.35 * p.press_t), 0, engine_tau(), 48, Color(1, 1, 1, 0.55 * (1 - p.press_t)), 4);
+    if (p.press_t < 1)
+      draw_arc(c, r * (1 + 0.35 * p.press_t), 0, engine_tau(), 48,
+               Color(1, 1, 1, 0.55 * (1 - p.press_t)), 4);
     draw_circle(c + Vec2(0, 5), r, Color(0.2, 0.12, 0.05, 0.25));
     bool jump = p.action == "jump";
     Color face = jump ? (p.held ? Color(0.55, 0.88, 0.4, 0.98) : Color(0.42, 0.76, 0.29, 0.72))
@@ -123,12 +127,14 @@ void RaceHud::draw() {
     draw_arc(c, r - 2, 0, engine_tau(), 48, Color(1, 1, 1, 0.9), 3);
     double g = 0.55 * r;
     if (jump) {
-      const std::array<Vec2, 3> head = {c + Vec2(0, -g), c + Vec2(0.85 * g, 0.2 * g), c + Vec2(-0.85 * g, 0.2 * g)};
+      const std::array<Vec2, 3> head = {c + Vec2(0, -g), c + Vec2(0.85 * g, 0.2 * g),
+                                        c + Vec2(-0.85 * g, 0.2 * g)};
       draw_colored_polygon(head, Color(1, 1, 1, 1));
       draw_rect(engine::Rect2(c.x - 0.35 * g, c.y + 0.2 * g, 0.7 * g, 0.6 * g), Color(1, 1, 1, 1));
     } else {
       double side = p.action == "left" ? -1 : 1;
-      const std::array<Vec2, 3> tri = {c + Vec2(side * 0.75 * g, 0), c + Vec2(-side * 0.45 * g, -0.75 * g),
+      const std::array<Vec2, 3> tri = {c + Vec2(side * 0.75 * g, 0),
+                                       c + Vec2(-side * 0.45 * g, -0.75 * g),
                                        c + Vec2(-side * 0.45 * g, 0.75 * g)};
       draw_colored_polygon(tri, Color::hex("4a3426"));
     }
@@ -146,7 +152,9 @@ void RaceHud::show_result(const engine::Json& result) {
   _panel = "result";
   _result = result;
 }
-void RaceHud::hide_panels() { _panel.clear(); }
+void RaceHud::hide_panels() {
+  _panel.clear();
+}
 std::string RaceHud::control_at(engine::Vec2 point) const {
   std::string best;
   double best_ratio = 1.35;

@@ -68,11 +68,11 @@ class RaceHud : public engine::Node2D {
 
   /// One drawn touch pad: its action, centre and width in screen px, held state and ripple.
   struct TouchPad {
-    std::string action;  ///< "left", "right" or "jump".
-    engine::Vec2 centre; ///< Screen px.
-    double width = 0;    ///< Diameter, px.
-    bool held = false;   ///< A touch holds it.
-    double press_t = 1;  ///< Ripple progress 0-1 (1: none).
+    std::string action;   ///< "left", "right" or "jump".
+    engine::Vec2 centre;  ///< Screen px.
+    double width = 0;     ///< Diameter, px.
+    bool held = false;    ///< A touch holds it.
+    double press_t = 1;   ///< Ripple progress 0-1 (1: none).
   };
   /// The pads in the order left, right, jump (laid out by layout_controls).
   const std::vector<TouchPad>& pads() const { return _pads; }

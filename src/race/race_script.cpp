@@ -28,7 +28,8 @@ std::optional<RaceScript> RaceScript::parse(const engine::Json& steps) {
   RaceScript s;
   s._steps.reserve(steps.size());
   for (const engine::Json& e : steps) {
-    if (!e.is_array() || e.size() != 3 || !e[0].is_number() || !e[1].is_number() || !e[2].is_number())
+    if (!e.is_array() || e.size() != 3 || !e[0].is_number() || !e[1].is_number() ||
+        !e[2].is_number())
       return std::nullopt;
     RunControls c;
     c.axis = std::clamp(e[0].get<double>() / 100.0, -1.0, 1.0);

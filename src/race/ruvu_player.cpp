@@ -75,7 +75,8 @@ RuvuPlayer::~RuvuPlayer() = default;
 
 std::shared_ptr<engine::CanvasMaterial> RuvuPlayer::_outline_material() {
   static const std::shared_ptr<engine::CanvasMaterial> material = [] {
-    auto m = std::make_shared<engine::CanvasMaterial>(std::make_shared<engine::CanvasShader>(OUTLINE_SHADER));
+    auto m = std::make_shared<engine::CanvasMaterial>(
+        std::make_shared<engine::CanvasShader>(OUTLINE_SHADER));
     m->set_uniform("line_color", engine::Color(1.0, 0.98, 0.94, 0.92));
     m->set_uniform("width", 1.6f);
     return m;
@@ -214,7 +215,8 @@ void RuvuPlayer::measure_ground() {
   } else if (space()) {
     engine::Vec2 p = global_position();
     std::array<engine::PhysicsBody2D*, 1> self{this};
-    engine::RayHit h = space()->intersect_ray(p, p + engine::Vec2(0, SHADOW_REACH), collision_mask, self);
+    engine::RayHit h =
+        space()->intersect_ray(p, p + engine::Vec2(0, SHADOW_REACH), collision_mask, self);
     _ground_gap = h.hit ? h.position.y - p.y : -1;
   } else {
     _ground_gap = -1;
@@ -301,7 +303,8 @@ void RuvuPlayer::layout_sprite() {
   _sprite->queue_redraw();
 }
 
-void RuvuPlayer::apply_render_profile(int pixels, int cadence, bool outline, bool shadows, bool effects) {
+void RuvuPlayer::apply_render_profile(int pixels, int cadence, bool outline, bool shadows,
+                                      bool effects) {
   visual_fps = cadence;
   if (shadows != render_shadow) {
     render_shadow = shadows;
@@ -313,7 +316,8 @@ void RuvuPlayer::apply_render_profile(int pixels, int cadence, bool outline, boo
     _view->resize(pixels);
     layout_sprite();
   }
-  if ((_sprite->material != nullptr) != outline) _sprite->material = outline ? _outline_material() : nullptr;
+  if ((_sprite->material != nullptr) != outline)
+    _sprite->material = outline ? _outline_material() : nullptr;
   _fx->set_visible(effects);
 }
 

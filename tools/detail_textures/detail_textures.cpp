@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/math/math_util.hpp"
-#include "engine/math/vec2.hpp"
 #include "engine/math/rng.hpp"
+#include "engine/math/vec2.hpp"
 
 namespace tumblo {
 
@@ -28,8 +28,11 @@ struct Noise {
     double fx = x * cells / N, fy = y * cells / N;
     int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
     double tx = engine::smoothstep(0, 1, fx - x0), ty = engine::smoothstep(0, 1, fy - y0);
-    auto g = [&](int i, int j) { return v[static_cast<size_t>(engine::posmod(j, cells)) * cells + engine::posmod(i, cells)]; };
-    double a = engine::lerp(g(x0, y0), g(x0 + 1, y0), tx), b = engine::lerp(g(x0, y0 + 1), g(x0 + 1, y0 + 1), tx);
+    auto g = [&](int i, int j) {
+      return v[static_cast<size_t>(engine::posmod(j, cells)) * cells + engine::posmod(i, cells)];
+    };
+    double a = engine::lerp(g(x0, y0), g(x0 + 1, y0), tx),
+           b = engine::lerp(g(x0, y0 + 1), g(x0 + 1, y0 + 1), tx);
     return engine::lerp(a, b, ty);
   }
 };
@@ -93,8 +96,10 @@ double cobble(double x, double y, const std::vector<engine::Vec2>& seeds, const 
   double d1 = 1e9, d2 = 1e9;
   for (const engine::Vec2& s : seeds) {
     double d = std::hypot(wrap_d(x - s.x), wrap_d(y - s.y));
-    if (d < d1) d2 = d1, d1 = d;
-    else if (d < d2) d2 = d;
+    if (d < d1)
+      d2 = d1, d1 = d;
+    else if (d < d2)
+      d2 = d;
   }
   double edge = d2 - d1;
   double v = 0.84 + 0.08 * (a.at(x, y) - 0.5) - 0.08 * std::min(1.0, d1 / 30);
@@ -114,16 +119,22 @@ engine::Image make_detail_texture(std::string_view material) {
     engine::Rng rng(seed + 3);
     for (int j = 0; j < 6; ++j)
       for (int i = 0; i < 6; ++i)
-        seeds.emplace_back((i + 0.2 + 0.6 * rng.randf()) * N / 6.0, (j + 0.2 + 0.6 * rng.randf()) * N / 6.0);
+        seeds.emplace_back((i + 0.2 + 0.6 * rng.randf()) * N / 6.0,
+                           (j + 0.2 + 0.6 * rng.randf()) * N / 6.0);
   }
   for (int y = 0; y < N; ++y)
     for (int x = 0; x < N; ++x) {
       double v = 0.9;
-      if (material == "soil") v = soil(x, y, a, b, c);
-      else if (material == "plate") v = plate(x, y, a);
-      else if (material == "brick") v = brick(x, y, a);
-      else if (material == "basalt") v = basalt(x, y, a, b);
-      else if (material == "cobble") v = cobble(x, y, seeds, a);
+      if (material == "soil")
+        v = soil(x, y, a, b, c);
+      else if (material == "plate")
+        v = plate(x, y, a);
+      else if (material == "brick")
+        v = brick(x, y, a);
+      else if (material == "basalt")
+        v = basalt(x, y, a, b);
+      else if (material == "cobble")
+        v = cobble(x, y, seeds, a);
       put(img, x, y, v);
     }
   return img;

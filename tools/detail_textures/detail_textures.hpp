@@ -10,7 +10,8 @@ namespace tumblo {
 /// Side of a detail tile (px).
 inline constexpr int DETAIL_SIZE = 256;
 /// The materials this generator paints, written as "assets/textures/detail_<name>.png".
-inline constexpr std::array<std::string_view, 5> DETAIL_MATERIALS = {"soil", "plate", "brick", "basalt", "cobble"};
+inline constexpr std::array<std::string_view, 5> DETAIL_MATERIALS = {"soil", "plate", "brick",
+                                                                     "basalt", "cobble"};
 /// Side of one feedback atlas cell (px).
 inline constexpr int FEEDBACK_CELL = 64;
 

@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     auto path = out / "assets/textures" / ("detail_" + std::string(m) + ".png");
     if (!engine::save_png(path.string(), tumblo::make_detail_texture(m))) return 1;
   }
-  if (!engine::save_png((out / "assets/gameplay/feedback_atlas.png").string(), tumblo::make_feedback_atlas())) return 1;
+  if (!engine::save_png((out / "assets/gameplay/feedback_atlas.png").string(),
+                        tumblo::make_feedback_atlas()))
+    return 1;
   return engine::write_file(argv[2], "ok\n") ? 0 : 1;
 }

@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
   engine::Args args = engine::Args::from_main(argc, argv);
   std::optional<Options> opt = parse(args, argc, argv);
   if (!opt) {
-    engine::print_error("usage: play_level LEVEL [--headless] [--user-dir=DIR] [--script=FILE] [--seconds=N] "
-                        "[--seed=N] [--screenshot=FILE.png]");
+    engine::print_error(
+        "usage: play_level LEVEL [--headless] [--user-dir=DIR] [--script=FILE] [--seconds=N] "
+        "[--seed=N] [--screenshot=FILE.png]");
     return 2;
   }
   if (auto dir = args.value("user-dir")) setenv("TUMBLO_USER_DIR", dir->c_str(), 1);
@@ -142,11 +143,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   game->trace_deaths = args.has("trace-deaths");
-  if (script) script->drive(*game);
-  else if (device) game->input = &app.input();
+  if (script)
+    script->drive(*game);
+  else if (device)
+    game->input = &app.input();
   int64_t start = balance(tree);
   int frames = static_cast<int>(opt->seconds / STEP);
-  for (int i = 0; i < frames && weak.get() && !game->finished && !game->exhausted && !app.quit_requested(); ++i)
+  for (int i = 0;
+       i < frames && weak.get() && !game->finished && !game->exhausted && !app.quit_requested();
+       ++i)
     frame();
   if (!weak.get()) {
     engine::print_error("play_level: the run screen was left");
@@ -161,8 +166,11 @@ int main(int argc, char** argv) {
     }
   }
   if (tumblo::GameState* gs = tumblo::GameState::get(tree)) gs->save();
-  engine::Json line{{"finished", game->finished}, {"stars", game->stars}, {"deaths", game->run_deaths},
-                    {"elapsed", game->elapsed}, {"coins", balance(tree) - start}};
+  engine::Json line{{"finished", game->finished},
+                    {"stars", game->stars},
+                    {"deaths", game->run_deaths},
+                    {"elapsed", game->elapsed},
+                    {"coins", balance(tree) - start}};
   std::printf("%s\n", line.dump().c_str());
   return 0;
 }

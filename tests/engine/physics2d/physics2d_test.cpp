@@ -53,10 +53,15 @@ struct World {
   }
 };
 
-double feet_y(CharacterBody2D* c) { return c->global_position().y; }
+double feet_y(CharacterBody2D* c) {
+  return c->global_position().y;
+}
 
 TEST(CharacterBodySweep, FastFallsNeverPassAThinLedge) {
-  struct Case { double speed; double ledge_h; };
+  struct Case {
+    double speed;
+    double ledge_h;
+  };
   const Case cases[] = {{300, 16}, {1050, 16}, {1500, 16}, {1500, 4}, {1050, 1}};
   for (const Case& k : cases) {
     World w;
@@ -75,7 +80,9 @@ TEST(CharacterBodySweep, FastFallsNeverPassAThinLedge) {
 }
 
 TEST(CharacterBodySweep, FastRunsStopAtAThinWall) {
-  struct Case { double speed; };
+  struct Case {
+    double speed;
+  };
   for (Case k : {Case{600}, Case{1050}, Case{1500}}) {
     World w;
     w.box(Rect2(-1000, 0, 3000, 40));
@@ -95,14 +102,21 @@ TEST(CharacterBodySweep, FastRunsStopAtAThinWall) {
 
 TEST(CharacterBodySnap, DropsAndSlopesByLength) {
   // A step of `drop` px down at x = 100, or a slope of `slope_deg` going down from x = 100.
-  struct Case { double drop; double slope_deg; double snap; double floor_deg; bool box; bool stays_on_floor; };
+  struct Case {
+    double drop;
+    double slope_deg;
+    double snap;
+    double floor_deg;
+    bool box;
+    bool stays_on_floor;
+  };
   const Case cases[] = {
       {10, 0, 14, 50, false, true},  // the capsule rolls round the step's edge
       {10, 0, 8, 45, false, true},
-      {10, 0, 14, 50, true, true},   // a flat-bottomed body needs a snap longer than the step
+      {10, 0, 14, 50, true, true},  // a flat-bottomed body needs a snap longer than the step
       {10, 0, 8, 45, true, false},
       {6, 0, 8, 45, true, true},
-      {0, 30, 8, 45, false, true},   // down a 30° slope at run speed
+      {0, 30, 8, 45, false, true},  // down a 30° slope at run speed
       {0, 48, 8, 50, false, true},
       {0, 48, 8, 45, false, false},  // steeper than the floor angle: a fall
       {0, 0, 0, 45, false, true},    // no snap, level ground: gravity keeps the floor
@@ -131,7 +145,8 @@ TEST(CharacterBodySnap, DropsAndSlopesByLength) {
     for (int i = 0; i < 40; ++i) {
       c->velocity.x = 300;
       w.tick(c);
-      if (c->global_position().x > 100 + 30 && c->global_position().x < 450) always = always && c->is_on_floor();
+      if (c->global_position().x > 100 + 30 && c->global_position().x < 450)
+        always = always && c->is_on_floor();
     }
     EXPECT_EQ(always, k.stays_on_floor) << k.drop << " " << k.slope_deg << " " << k.snap;
   }
@@ -179,11 +194,14 @@ TEST(CharacterBodySlide, HeadBumpAndWallSlide) {
 
 TEST(CharacterBodyRide, CarriedByMovingFloors) {
   // A floor moved by `v` px/s each tick, before or after the rider moves.
-  struct Case { Vec2 v; bool floor_first; };
+  struct Case {
+    Vec2 v;
+    bool floor_first;
+  };
   const Case cases[] = {
-      {{200, 0}, true}, {{200, 0}, false},    // a block sliding sideways
-      {{0, -300}, true}, {{0, -300}, false},  // a lift rising at 300 px/s
-      {{0, 300}, true}, {{0, 300}, false},    // a sinking tile
+      {{200, 0}, true},    {{200, 0}, false},   // a block sliding sideways
+      {{0, -300}, true},   {{0, -300}, false},  // a lift rising at 300 px/s
+      {{0, 300}, true},    {{0, 300}, false},   // a sinking tile
       {{150, -400}, true},
   };
   for (const Case& k : cases) {
@@ -270,7 +288,14 @@ TEST(PhysicsSpaceQuery, RaysHonourMasksAndExclusions) {
   ball->position = {300, 0};
   ball->add_shape(Shape2D::circle(25));
   PhysicsSpace& s = w.world->space();
-  struct Case { Vec2 from, to; uint32_t mask; bool exclude_floor; PhysicsBody2D* body; Vec2 at; Vec2 normal; };
+  struct Case {
+    Vec2 from, to;
+    uint32_t mask;
+    bool exclude_floor;
+    PhysicsBody2D* body;
+    Vec2 at;
+    Vec2 normal;
+  };
   const Case cases[] = {
       {{0, -200}, {0, 200}, 0xffffffffu, false, runner_box, {0, -100}, {0, -1}},
       {{0, -200}, {0, 200}, 1u, false, floor, {0, 0}, {0, -1}},
@@ -282,8 +307,9 @@ TEST(PhysicsSpaceQuery, RaysHonourMasksAndExclusions) {
   };
   for (const Case& k : cases) {
     std::array<PhysicsBody2D*, 1> ex{floor};
-    RayHit h = s.intersect_ray(k.from, k.to, k.mask, k.exclude_floor ? std::span<PhysicsBody2D* const>(ex)
-                                                                        : std::span<PhysicsBody2D* const>());
+    RayHit h = s.intersect_ray(
+        k.from, k.to, k.mask,
+        k.exclude_floor ? std::span<PhysicsBody2D* const>(ex) : std::span<PhysicsBody2D* const>());
     EXPECT_EQ(h.body, k.body) << k.from.x << "," << k.from.y << " mask " << k.mask;
     EXPECT_EQ(h.hit, k.body != nullptr);
     if (!h.hit) continue;
@@ -302,26 +328,36 @@ TEST(PhysicsSpaceQuery, ShapeOverlapAndMotionCast) {
   auto* b = w.box(Rect2(200, 0, 100, 100), 4);
   PhysicsSpace& s = w.world->space();
   std::array<ShapeHit, 4> out{};
-  struct Case { Vec2 at; double r; uint32_t mask; int count; };
-  const Case cases[] = {{{50, 50}, 10, 0xffffffffu, 1}, {{150, 50}, 60, 0xffffffffu, 2},
-                        {{150, 50}, 60, 1u, 1},         {{150, 50}, 40, 0xffffffffu, 0},
+  struct Case {
+    Vec2 at;
+    double r;
+    uint32_t mask;
+    int count;
+  };
+  const Case cases[] = {{{50, 50}, 10, 0xffffffffu, 1},
+                        {{150, 50}, 60, 0xffffffffu, 2},
+                        {{150, 50}, 60, 1u, 1},
+                        {{150, 50}, 40, 0xffffffffu, 0},
                         {{100, 50}, 0.5, 0xffffffffu, 1}};
   for (const Case& k : cases)
-    EXPECT_EQ(s.intersect_shape(Shape2D::circle(k.r), Transform2D::translation(k.at), out, k.mask), k.count)
+    EXPECT_EQ(s.intersect_shape(Shape2D::circle(k.r), Transform2D::translation(k.at), out, k.mask),
+              k.count)
         << k.at.x << " r " << k.r;
   EXPECT_EQ(s.intersect_shape(Shape2D::circle(60), Transform2D::translation({150, 50}),
                               std::span<ShapeHit>(out.data(), 1)),
             1);
-  MotionHit m = s.cast_motion(Shape2D::rectangle({20, 20}), Transform2D::translation({150, 50}), {200, 0});
+  MotionHit m =
+      s.cast_motion(Shape2D::rectangle({20, 20}), Transform2D::translation({150, 50}), {200, 0});
   EXPECT_TRUE(m.hit);
   EXPECT_EQ(m.body, b);
   EXPECT_NEAR(m.safe * 200, 40.0, 1e-3);
   EXPECT_GE(m.unsafe, m.safe);
   std::array<PhysicsBody2D*, 1> ex{b};
-  EXPECT_FALSE(s.cast_motion(Shape2D::rectangle({20, 20}), Transform2D::translation({150, 50}), {200, 0},
-                             0xffffffffu, ex)
+  EXPECT_FALSE(s.cast_motion(Shape2D::rectangle({20, 20}), Transform2D::translation({150, 50}),
+                             {200, 0}, 0xffffffffu, ex)
                    .hit);
-  MotionHit back = s.cast_motion(Shape2D::capsule(10, 40), Transform2D::translation({150, 50}), {-200, 0});
+  MotionHit back =
+      s.cast_motion(Shape2D::capsule(10, 40), Transform2D::translation({150, 50}), {-200, 0});
   EXPECT_EQ(back.body, a);
   EXPECT_NEAR(back.safe * 200, 40.0, 1e-3);
 }

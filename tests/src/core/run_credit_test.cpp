@@ -10,7 +10,11 @@ namespace tumblo {
 namespace {
 
 TEST(ProgressStoreRunCredit, ClampsAtTheLargestBalanceAndStillSaves) {
-  struct Case { int64_t start; int64_t credit; int64_t expect; };
+  struct Case {
+    int64_t start;
+    int64_t credit;
+    int64_t expect;
+  };
   const Case cases[] = {
       {ProgressStore::MAX_BALANCE - 3, 10, ProgressStore::MAX_BALANCE},  // a token
       {ProgressStore::MAX_BALANCE - 3, 5, ProgressStore::MAX_BALANCE},   // a stomp

@@ -10,17 +10,25 @@ namespace {
 using engine::Vec2;
 
 TEST(FeedbackEmit, CountsByLevelSpaceAndMinimalMode) {
-  struct Case { FeedbackEvent event; int tier; int space; size_t count; };
+  struct Case {
+    FeedbackEvent event;
+    int tier;
+    int space;
+    size_t count;
+  };
   const Case cases[] = {
-      {FeedbackEvent::JUMP, 1, 28, 2},       {FeedbackEvent::LAND, 2, 28, 4},  {FeedbackEvent::STAR, 2, 28, 6},
-      {FeedbackEvent::CLEAR, 2, 28, 7},      {FeedbackEvent::CLEAR, 0, 28, 2}, {FeedbackEvent::COIN, 2, 2, 2},
-      {FeedbackEvent::COIN, 2, 0, 0},        {FeedbackEvent::JUMP, -1, 8, 0},  {FeedbackEvent::HIT, -1, 8, 0},
-      {FeedbackEvent::CHECKPOINT, -1, 8, 1}, {FeedbackEvent::STAR, -1, 8, 1},
+      {FeedbackEvent::JUMP, 1, 28, 2},  {FeedbackEvent::LAND, 2, 28, 4},
+      {FeedbackEvent::STAR, 2, 28, 6},  {FeedbackEvent::CLEAR, 2, 28, 7},
+      {FeedbackEvent::CLEAR, 0, 28, 2}, {FeedbackEvent::COIN, 2, 2, 2},
+      {FeedbackEvent::COIN, 2, 0, 0},   {FeedbackEvent::JUMP, -1, 8, 0},
+      {FeedbackEvent::HIT, -1, 8, 0},   {FeedbackEvent::CHECKPOINT, -1, 8, 1},
+      {FeedbackEvent::STAR, -1, 8, 1},
   };
   for (const Case& k : cases) {
     std::vector<ParticleRecord> pool;
     Feedback::emit(pool, Vec2(100, 200), k.event, k.tier, k.space, true);
-    EXPECT_EQ(pool.size(), k.count) << static_cast<int>(k.event) << " tier " << k.tier << " space " << k.space;
+    EXPECT_EQ(pool.size(), k.count)
+        << static_cast<int>(k.event) << " tier " << k.tier << " space " << k.space;
   }
 }
 

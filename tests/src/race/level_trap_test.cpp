@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/data/data_db.hpp"
 #include "src/race/level_trap.hpp"
 #include "tests/src/race/race_fixture.hpp"
 
@@ -27,11 +28,17 @@ struct TrapRun : RaceShell {
 };
 
 TEST(LevelTrapSpikes, WarnBurnAndRearm) {
-  struct Case { Json record; double runner_x; bool dies; };
+  struct Case {
+    Json record;
+    double runner_x;
+    bool dies;
+  };
   const Case cases[] = {
       {Json{{"kind", "hidden_spike"}, {"x", 300}, {"y", 528}, {"w", 64}, {"h", 32}}, 330, true},
-      {Json{{"kind", "hidden_spike"}, {"x", 300}, {"y", 528}}, 250, false},  // near but off the band
-      {Json{{"kind", "no_such_kind"}, {"x", 300}, {"y", 528}}, 330, true},   // unknown kinds are spikes
+      {Json{{"kind", "hidden_spike"}, {"x", 300}, {"y", 528}}, 250,
+       false},  // near but off the band
+      {Json{{"kind", "no_such_kind"}, {"x", 300}, {"y", 528}}, 330,
+       true},  // unknown kinds are spikes
       {Json{{"kind", "fake_checkpoint"}, {"x", 300}, {"y", 528}}, 330, true},
   };
   for (const Case& k : cases) {
@@ -60,7 +67,8 @@ TEST(LevelTrapSpikes, WarnBurnAndRearm) {
 }
 
 TEST(LevelTrapSpikes, CoinTriggerIgnoresApproach) {
-  TrapRun r(Json{{"kind", "hidden_spike"}, {"x", 300}, {"y", 528}, {"trigger", "coin"}, {"collect_index", 3}});
+  TrapRun r(Json{
+      {"kind", "hidden_spike"}, {"x", 300}, {"y", 528}, {"trigger", "coin"}, {"collect_index", 3}});
   r.place(Vec2(250, 560));
   r.steps(10);
   EXPECT_FALSE(r.trap->armed);
@@ -110,7 +118,12 @@ TEST(LevelTrapContact, SpringTeleportDoorSawCeilingWall) {
     EXPECT_EQ(std::count(r.race->sounds.begin(), r.race->sounds.end(), "jump"), 1);
   }
   {
-    TrapRun r(Json{{"kind", "teleport_trap"}, {"x", 280}, {"y", 520}, {"w", 40}, {"h", 40}, {"target", {480, 500}}});
+    TrapRun r(Json{{"kind", "teleport_trap"},
+                   {"x", 280},
+                   {"y", 520},
+                   {"w", 40},
+                   {"h", 40},
+                   {"target", {480, 500}}});
     r.place(Vec2(300, 560));
     r.steps(60);
     EXPECT_NEAR(r.race->player->global_position().x, 480, 1e-9);
@@ -127,7 +140,8 @@ TEST(LevelTrapContact, SpringTeleportDoorSawCeilingWall) {
     EXPECT_EQ(r.race->hud->toast_log().back(), "Amati ritme pintu: hijau berarti aman.");
   }
   {
-    TrapRun r(Json{{"kind", "moving_saw"}, {"x", 280}, {"y", 520}, {"w", 44}, {"h", 44}, {"range", 0}});
+    TrapRun r(
+        Json{{"kind", "moving_saw"}, {"x", 280}, {"y", 520}, {"w", 44}, {"h", 44}, {"range", 0}});
     r.place(Vec2(302, 560));
     r.steps(2);
     EXPECT_EQ(r.deaths(), 1);
@@ -154,14 +168,16 @@ TEST(LevelTrapContact, SpringTeleportDoorSawCeilingWall) {
 
 TEST(LevelTrapEnemies, StompPaysAndTouchKills) {
   {
-    TrapRun r(Json{{"kind", "enemy_ambush"}, {"x", 290}, {"y", 530}, {"w", 30}, {"h", 30}, {"range", 0}});
+    TrapRun r(
+        Json{{"kind", "enemy_ambush"}, {"x", 290}, {"y", 530}, {"w", 30}, {"h", 30}, {"range", 0}});
     r.place(Vec2(305, 560));
     r.steps(40);
     EXPECT_EQ(r.deaths(), 1);
     EXPECT_EQ(r.race->hud->toast_log().back(), "Coba mendarat di kepala si penyamar.");
   }
   {
-    TrapRun r(Json{{"kind", "enemy_ambush"}, {"x", 290}, {"y", 530}, {"w", 30}, {"h", 30}, {"range", 0}});
+    TrapRun r(
+        Json{{"kind", "enemy_ambush"}, {"x", 290}, {"y", 530}, {"w", 30}, {"h", 30}, {"range", 0}});
     r.place(Vec2(305, 380));
     int64_t before = r.coins();
     for (int i = 0; i < 90 && !r.trap->spent; ++i) r.steps(1);
@@ -171,7 +187,12 @@ TEST(LevelTrapEnemies, StompPaysAndTouchKills) {
     EXPECT_LT(r.race->player->velocity.y, -300);
   }
   {
-    TrapRun r(Json{{"kind", "enemy_ambush"}, {"x", 450}, {"y", 530}, {"w", 30}, {"h", 30}, {"mode", "shooter"}});
+    TrapRun r(Json{{"kind", "enemy_ambush"},
+                   {"x", 450},
+                   {"y", 530},
+                   {"w", 30},
+                   {"h", 30},
+                   {"mode", "shooter"}});
     r.place(Vec2(340, 560));
     r.steps(1);
     ASSERT_TRUE(r.trap->armed);
@@ -193,6 +214,90 @@ TEST(LevelTrapReset, RespawnPutsEveryTrapBack) {
   r.race->kill_player("x");
   r.steps(30);
   EXPECT_FALSE(r.trap->armed || r.trap->position.x != 300);
+}
+
+}  // namespace
+}  // namespace tumblo::test
+
+namespace tumblo::test {
+namespace {
+
+int first_boss_level() {
+  RaceShell probe;
+  DataDB* db = DataDB::get(probe.tree);
+  for (int i = 0; i < db->level_count(); ++i)
+    if (LevelRef l = db->get_level(i); l && level_is_boss(*l)) return i;
+  return -1;
+}
+
+LevelTrap* boss_of(RaceGame* g) {
+  for (RacePiece* p : g->trap_nodes)
+    if (p->piece_kind() == "boss") return dynamic_cast<LevelTrap*>(p);
+  return nullptr;
+}
+
+TEST(LevelTrapBoss, ThreeHeadLandingsOpenTheGate) {
+  int index = first_boss_level();
+  ASSERT_GE(index, 0);
+  RaceShell shell(Json{{"level", index}});
+  shell.start();
+  RaceGame* g = shell.race;
+  LevelTrap* boss = boss_of(g);
+  ASSERT_NE(boss, nullptr);
+  EXPECT_FALSE(g->boss_defeated);
+  EXPECT_EQ(boss->origin, Vec2(level_point(g->current, "finish").x - 220, 450));
+  int64_t before = shell.coins();
+  for (int hit = 1; hit <= 3; ++hit) {
+    shell.steps(80);  // past the protection
+    Vec2 c = boss->position;
+    shell.place(Vec2(c.x, c.y - 36));
+    g->player->velocity.y = 300;
+    shell.steps(1);
+    EXPECT_EQ(boss->hp, 3 - hit) << hit;
+    EXPECT_LT(g->player->velocity.y, -600);
+  }
+  EXPECT_TRUE(g->boss_defeated);
+  EXPECT_EQ(g->hud->toast_log().back(), "Mahkotanya jatuh. Gerbang terbuka!");
+  EXPECT_EQ(g->hud->toast_log()[g->hud->toast_log().size() - 2], "Raja Troll: 0 / 3");
+  EXPECT_EQ(shell.coins(), before + 15);
+  EXPECT_EQ(g->run_deaths, 0);
+  // A death after the win keeps the boss beaten.
+  g->kill_player("x");
+  shell.steps(30);
+  EXPECT_EQ(boss->hp, 0);
+}
+
+TEST(LevelTrapBoss, BodyAndGroundStrikes) {
+  int index = first_boss_level();
+  ASSERT_GE(index, 0);
+  {
+    RaceShell shell(Json{{"level", index}});
+    shell.start();
+    LevelTrap* boss = boss_of(shell.race);
+    ASSERT_NE(boss, nullptr);
+    // Rising into the boss does not hurt it and the body kills.
+    Vec2 c = boss->position;
+    shell.place(Vec2(c.x, c.y + 30));
+    shell.race->player->velocity.y = -300;
+    shell.steps(1);
+    EXPECT_EQ(boss->hp, 3);
+    EXPECT_EQ(shell.race->run_deaths, 1);
+    EXPECT_EQ(shell.race->hud->toast_log().back(), "Pijak kepala raja saat ia melayang rendah.");
+  }
+  {
+    RaceShell shell(Json{{"level", index}});
+    shell.start();
+    LevelTrap* boss = boss_of(shell.race);
+    // The first strike zone is live 0.7-1.1 s into each 2.7 s at full health.
+    boss->reset();
+    shell.place(Vec2(boss->origin.x - 170 + 32, 560));
+    shell.steps(36);  // 0.6 s: warning
+    EXPECT_TRUE(boss->warning);
+    EXPECT_EQ(shell.race->run_deaths, 0);
+    shell.steps(12);
+    EXPECT_EQ(shell.race->run_deaths, 1);
+    EXPECT_EQ(shell.race->hud->toast_log().back(), "Cahaya merah menandai serangan berikutnya.");
+  }
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ struct RaceShell : AppShell {
   explicit RaceShell(engine::Json params = {{"level", 0}}, bool headless = true)
       : AppShell(headless) {
     for (const char* name : {"modes", "world_map", "prerace", "lobby"})
-      router().register_scene(name, [name] { return std::make_unique<StubScreen>(std::string("Stub_") + name); });
+      router().register_scene(
+          name, [name] { return std::make_unique<StubScreen>(std::string("Stub_") + name); });
     // The boot screen hands over to the lobby first.
     for (int i = 0; i < 1200 && router().current_name() != "lobby"; ++i) run(1.0 / 60);
     settle();
@@ -39,7 +40,8 @@ struct RaceShell : AppShell {
     race = dynamic_cast<RaceGame*>(router().current());
   }
   void settle(double limit = 4.0) {
-    for (double t = 0; t < limit && (router().busy() || router().has_queued()); t += 1.0 / 60) run(1.0 / 60);
+    for (double t = 0; t < limit && (router().busy() || router().has_queued()); t += 1.0 / 60)
+      run(1.0 / 60);
     run(1.0 / 60);
   }
   // Runs frames until the countdown has started the run.

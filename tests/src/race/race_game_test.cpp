@@ -18,7 +18,13 @@ using engine::Vec2;
 TEST(RaceGameSetup, ParametersAndEndlessSeed) {
   RaceShell shell;
   ASSERT_NE(shell.race, nullptr);
-  struct Case { Json params; int index; bool endless, daily; int lives; bool new_run; };
+  struct Case {
+    Json params;
+    int index;
+    bool endless, daily;
+    int lives;
+    bool new_run;
+  };
   const Case cases[] = {
       {Json{{"level", 3}}, 3, false, false, 3, false},
       {Json{{"level", 3}, {"lives", 1}}, 3, false, false, 3, false},  // classic runs keep 3
@@ -39,7 +45,8 @@ TEST(RaceGameSetup, ParametersAndEndlessSeed) {
     EXPECT_EQ(g.endless, k.endless) << k.params.dump();
     EXPECT_EQ(g.daily, k.daily) << k.params.dump();
     EXPECT_EQ(g.lives, k.lives) << k.params.dump();
-    EXPECT_EQ(gs.data()["endless_runs"].get<int64_t>(), runs + (k.new_run ? 1 : 0)) << k.params.dump();
+    EXPECT_EQ(gs.data()["endless_runs"].get<int64_t>(), runs + (k.new_run ? 1 : 0))
+        << k.params.dump();
     if (!k.new_run) {
       EXPECT_EQ(gs.session_endless_seed, 77) << k.params.dump();
     }
@@ -58,7 +65,8 @@ TEST(RaceGameBuild, LevelZeroPiecesCameraAndCountdown) {
   EXPECT_EQ(g->platforms()[0]->collision_mask, 0u);
   ASSERT_NE(g->player, nullptr);
   EXPECT_NEAR(g->player->global_position().x, 100, 1e-9);
-  EXPECT_NEAR(g->player->global_position().y, 560 + 2 - 0.08, 0.01);  // the capsule ends 2 px above the feet
+  EXPECT_NEAR(g->player->global_position().y, 560 + 2 - 0.08,
+              0.01);  // the capsule ends 2 px above the feet
   EXPECT_EQ(g->checkpoint, Vec2(100, 560));
   EXPECT_TRUE(g->boss_defeated);
   EXPECT_FALSE(g->playing);
@@ -101,7 +109,7 @@ TEST(RaceGamePay, PickupsPerRunType) {
     g->pickup("coin", 0, Vec2(676, 499));  // already paid once
     EXPECT_EQ(shell.coins(), before + 1);
     g->pickup_token(2, Vec2(10, 10));
-        EXPECT_EQ(shell.coins(), before + 11);
+    EXPECT_EQ(shell.coins(), before + 11);
     EXPECT_TRUE(shell.game().data()["token_picked"].contains("1:2"));
     g->stomp(Vec2(10, 10));
     EXPECT_EQ(shell.coins(), before + 16);
@@ -299,8 +307,12 @@ TEST(RaceGameLoop, BurstBudgetAndEffects) {
   shell.start();
   RaceGame* g = shell.race;
   Settings* st = Settings::get(shell.tree);
-  struct Case { const char* effects; bool reduced; };
-  for (Case k : {Case{"rich", false}, Case{"normal", false}, Case{"off", false}, Case{"rich", true}}) {
+  struct Case {
+    const char* effects;
+    bool reduced;
+  };
+  for (Case k :
+       {Case{"rich", false}, Case{"normal", false}, Case{"off", false}, Case{"rich", true}}) {
     st->set_value(Settings::EFFECTS, k.effects);
     st->set_value("motion", !k.reduced);
     g->apply_performance();
@@ -319,14 +331,20 @@ TEST(RaceGameLoop, BurstBudgetAndEffects) {
 }
 
 TEST(RaceGameExit, RestartNextAndMenus) {
-  struct Case { Json params; const char* way; const char* screen; Json expect; };
+  struct Case {
+    Json params;
+    const char* way;
+    const char* screen;
+    Json expect;
+  };
   const Case cases[] = {
       {Json{{"level", 0}}, "restart", "race", Json{{"level", 0}}},
       {Json{{"level", 1002}, {"lives", 2}}, "restart", "race", Json{{"level", 1000}}},
       {Json{{"level", 1005}, {"lives", 3}, {"daily", true}}, "restart", "race",
        Json{{"level", 1005}, {"lives", 3}, {"daily", true}}},
       {Json{{"level", 1002}, {"lives", 2}}, "next", "race", Json{{"level", 1003}, {"lives", 2}}},
-      {Json{{"level", 1005}, {"lives", 3}, {"daily", true}}, "next", "modes", Json{{"tab", "modes"}}},
+      {Json{{"level", 1005}, {"lives", 3}, {"daily", true}}, "next", "modes",
+       Json{{"tab", "modes"}}},
       {Json{{"level", 0}}, "next", "world_map", Json{{"level", 0}}},  // level 2 still locked
       {Json{{"level", 1002}, {"lives", 2}}, "exit", "modes", Json{{"tab", "modes"}}},
       {Json{{"level", 4}}, "exit", "world_map", Json{{"level", 4}}},

@@ -48,7 +48,9 @@ struct RaceRender : RaceShell {
       for (int x = static_cast<int>(c.x) - half; x <= static_cast<int>(c.x) + half; ++x) {
         if (x < 0 || y < 0 || x >= last.width || y >= last.height) continue;
         Color p = last.get_pixel(x, y);
-        if (std::abs(p.r - want.r) < tol && std::abs(p.g - want.g) < tol && std::abs(p.b - want.b) < tol) return true;
+        if (std::abs(p.r - want.r) < tol && std::abs(p.g - want.g) < tol &&
+            std::abs(p.b - want.b) < tol)
+          return true;
       }
     return false;
   }
@@ -72,7 +74,8 @@ TEST(RaceRender, ALevelOfEveryWorld) {
     ASSERT_TRUE(r.shot("world" + std::to_string(w)));
     // The cap of the spawn's platform in the world's accent, 4 px below its top.
     Vec2 spawn = level_point(r.race->current, "spawn");
-    EXPECT_TRUE(r.has_color(r.screen(spawn + Vec2(40, 4)), 3, Color::hex(CAPS[w]))) << "world " << w;
+    EXPECT_TRUE(r.has_color(r.screen(spawn + Vec2(40, 4)), 3, Color::hex(CAPS[w])))
+        << "world " << w;
     // The runner's light outline round the hero picture.
     Vec2 feet = r.screen(r.race->player->global_position());
     EXPECT_TRUE(r.has_color(feet + Vec2(0, -70), 60, Color(1, 0.98, 0.94), 0.05)) << "world " << w;
@@ -114,6 +117,34 @@ TEST(RaceRender, BossGatePurpleThenLime) {
   EXPECT_TRUE(r.has_color(arc_top, 4, Color::hex("f3cb7c"), 0.08));
 }
 
+TEST(RaceRender, TheTrollKing) {
+  int index = -1;
+  {
+    RaceShell probe;
+    DataDB* db = DataDB::get(probe.tree);
+    for (int i = 0; i < db->level_count() && index < 0; ++i)
+      if (LevelRef l = db->get_level(i); l && level_is_boss(*l)) index = i;
+  }
+  ASSERT_GE(index, 0);
+  RaceRender r(Json{{"level", index}});
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  r.start();
+  Vec2 f = level_point(r.race->current, "finish");
+  r.place(f - Vec2(420, 0));
+  r.steps(100);
+  r.race->world_camera->position = f - Vec2(200, 100);
+  ASSERT_TRUE(r.shot("boss"));
+  Vec2 boss = f - Vec2(220, 0);
+  bool crown = false, locked = false;
+  for (int dx = -40; dx <= 40 && !crown; dx += 2)
+    for (int dy = -40; dy <= 40 && !crown; dy += 2)
+      crown =
+          r.has_color(r.screen(Vec2(boss.x + dx, 450 - 50 + dy)), 0, Color::hex("ffd369"), 0.06);
+  locked = r.has_color(r.screen(f - Vec2(0, 88)), 4, Color::hex("b18cf6"), 0.08);
+  EXPECT_TRUE(crown);
+  EXPECT_TRUE(locked);
+}
+
 TEST(RaceRender, EveryStamp) {
   RaceRender r(Json{{"level", 0}});
   if (!r.device) GTEST_SKIP() << "no GL context";
@@ -137,7 +168,8 @@ TEST(RaceRender, EveryStamp) {
   // A coin ring (drawn from the opening cell at birth) round its point.
   bool ring = false;
   Vec2 coin = r.screen(centre + Vec2(-240 + 80 * 2, -60));
-  for (int dx = -30; dx <= 30 && !ring; ++dx) ring = r.has_color(coin + Vec2(dx, 0), 0, Color::hex("ffd16e"), 0.3);
+  for (int dx = -30; dx <= 30 && !ring; ++dx)
+    ring = r.has_color(coin + Vec2(dx, 0), 0, Color::hex("ffd16e"), 0.3);
   EXPECT_TRUE(ring);
 }
 

@@ -13,7 +13,9 @@ namespace {
 
 using engine::Json;
 
-std::string fixture(const std::string& name) { return std::string(TUMBLO_FIXTURE_DIR) + "/race/" + name; }
+std::string fixture(const std::string& name) {
+  return std::string(TUMBLO_FIXTURE_DIR) + "/race/" + name;
+}
 
 // What a scripted run ends with: the finish step, stars, deaths, coins taken and the runner's
 // state hashed every 60 steps.
@@ -32,7 +34,8 @@ Outcome play(RaceShell& shell, RaceScript& script, int limit_steps = 60 * 90) {
     shell.steps(1);
     if (script.position() != last && script.position() % 60 == 0) {
       char hex[17];
-      std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(runner_state_hash(*g)));
+      std::snprintf(hex, sizeof hex, "%016llx",
+                    static_cast<unsigned long long>(runner_state_hash(*g)));
       hashes.push_back(hex);
     }
     last = script.position();
@@ -40,7 +43,7 @@ Outcome play(RaceShell& shell, RaceScript& script, int limit_steps = 60 * 90) {
   Outcome o;
   for (CollectibleScene* c : g->collectibles()) o.coins_taken += c->kind == "coin" && c->collected;
   o.json = Json{{"finished", g->finished}, {"finish_step", script.position()}, {"stars", g->stars},
-                {"deaths", g->run_deaths}, {"coins", o.coins_taken}, {"hashes", hashes}};
+                {"deaths", g->run_deaths}, {"coins", o.coins_taken},           {"hashes", hashes}};
   return o;
 }
 
@@ -74,8 +77,9 @@ TEST(RaceGamePlaythrough, LevelZeroByScriptPaysAndSaves) {
   EXPECT_EQ(saved["stars"]["1"].get<int>(), o.json["stars"].get<int>());
   EXPECT_NEAR(saved["best_times"]["1"].get<double>(), shell.race->elapsed, 1e-9);
   EXPECT_EQ(saved["unlocked"].get<int>(), 2);
-  EXPECT_EQ(saved["coins"].get<int64_t>(),
-            start_coins + o.coins_taken + 10 * shell.race->tokens_taken + 5 * saved["stomps"].get<int64_t>() + 45);
+  EXPECT_EQ(saved["coins"].get<int64_t>(), start_coins + o.coins_taken +
+                                               10 * shell.race->tokens_taken +
+                                               5 * saved["stomps"].get<int64_t>() + 45);
   EXPECT_EQ(saved["picked"].size(), static_cast<size_t>(o.coins_taken));
 }
 
@@ -94,13 +98,22 @@ TEST(RaceGamePlaythrough, EndlessStageOfFixedSeedReplays) {
   // 1 a coin and 10 a token at once, and what the finish reports.
   int64_t stomps = shell.game().data()["stomps"].get<int64_t>();
   EXPECT_GT(stomps, 0);  // the stage's disguised enemies were landed on
-  EXPECT_EQ(shell.coins(), start_coins + o.coins_taken + 10 * shell.race->tokens_taken + 5 * stomps + 23);
+  EXPECT_EQ(shell.coins(),
+            start_coins + o.coins_taken + 10 * shell.race->tokens_taken + 5 * stomps + 23);
 }
 
 TEST(RaceScriptParse, RejectsMalformedScripts) {
-  struct Case { const char* text; bool ok; size_t steps; };
-  const Case cases[] = {{"[[100,1,0],[-100,0,1]]", true, 2}, {"[]", true, 0},       {"{}", false, 0},
-                        {"[[100,1]]", false, 0},               {"[[1,2,\"x\"]]", false, 0}, {"[[250,0,0]]", true, 1}};
+  struct Case {
+    const char* text;
+    bool ok;
+    size_t steps;
+  };
+  const Case cases[] = {{"[[100,1,0],[-100,0,1]]", true, 2},
+                        {"[]", true, 0},
+                        {"{}", false, 0},
+                        {"[[100,1]]", false, 0},
+                        {"[[1,2,\"x\"]]", false, 0},
+                        {"[[250,0,0]]", true, 1}};
   for (const Case& k : cases) {
     auto s = RaceScript::parse(Json::parse(k.text));
     EXPECT_EQ(s.has_value(), k.ok) << k.text;

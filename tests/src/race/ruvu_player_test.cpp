@@ -77,7 +77,10 @@ TEST(RuvuPlayerJump, HeldJumpHeightPeakAndLanding) {
 
 TEST(RuvuPlayerJump, BufferAndCoyoteWindows) {
   // Falling from a height onto the ground, jump pressed `lead` steps before the landing step.
-  struct Case { int lead; bool taken_on_landing; };
+  struct Case {
+    int lead;
+    bool taken_on_landing;
+  };
   // The buffer shrinks before it is read, so a press 8 steps ahead (9 shrinks) is lost.
   for (Case k : {Case{1, true}, Case{5, true}, Case{7, true}, Case{8, false}, Case{12, false}}) {
     Course r;
@@ -103,7 +106,10 @@ TEST(RuvuPlayerJump, BufferAndCoyoteWindows) {
   }
 
   // Running off an edge: a press within the coyote time still jumps; a later one waits.
-  struct Edge { int late_steps; bool jumps_in_air; };
+  struct Edge {
+    int late_steps;
+    bool jumps_in_air;
+  };
   for (Edge k : {Edge{2, true}, Edge{6, true}, Edge{9, false}}) {
     Course r(100);
     r.step(2);
@@ -122,7 +128,13 @@ TEST(RuvuPlayerJump, BufferAndCoyoteWindows) {
 }
 
 TEST(RuvuPlayerJump, CutFallCapAndLaunches) {
-  struct Case { double vy; bool held; double gravity_scale; int steps; double expect; };
+  struct Case {
+    double vy;
+    bool held;
+    double gravity_scale;
+    int steps;
+    double expect;
+  };
   const Case cases[] = {
       {-830, false, 1.0, 6, -240},  // a spring without jump held: cut in 0.1 s
       {-830, true, 1.0, 1, -830 + 1700 * STEP},

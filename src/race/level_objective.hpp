@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/canvas/node2d.hpp"
+#include "engine/io/json.hpp"
+
+namespace tumblo {
+
+class RaceGame;
+
+/// The gate objective: runes to touch or pads to stand on; the finish stays locked until every
+/// point is activated. Points stay activated across respawns.
+class LevelObjective : public engine::Node2D {
+ public:
+  /// Charge a point needs when the record has no "hold" (s).
+  static constexpr double DEFAULT_HOLD = 0.02;
+  /// World colours by the level's "world".
+  static constexpr const char* COLORS[5] = {"a6e1d1", "f5cb85", "c5c5ff", "8fdedb", "f4cf83"};
+
+  /// An objective (set `game` and `data` before it enters the level).
+  explicit LevelObjective(std::string name = "LevelObjective");
+  /// The run screen.
+  RaceGame* game = nullptr;
+  /// The ObjectiveRecord.
+  engine::Json data = engine::Json::object();
+  /// One flag per point.
+  std::vector<bool> activated;
+  /// Charge per point (s).
+  std::vector<double> charge;
+  /// Live time (s).
+  double clock = 0;
+
+  /// Every point is activated (true without points).
+  bool is_open() const;
+  /// "<label> <activated>/<points>".
+  std::string status() const;
+  /// The objective points (world px).
+  const std::vector<engine::Vec2>& points() const { return _points; }
+
+  void enter_tree() override;
+  void physics_process(double dt) override;
+  void draw() override;
+
+ private:
+  std::vector<engine::Vec2> _points;
+  bool _pad = false;
+  double _hold = DEFAULT_HOLD;
+  int _world = 0;
+};
+
+}  // namespace tumblo
