@@ -139,3 +139,5 @@ void BM_SceneryDraw(benchmark::State& state) {
 BENCHMARK(BM_SceneryDraw)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
