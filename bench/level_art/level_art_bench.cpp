@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/canvas/canvas_layer.hpp"
+#include "engine/canvas/canvas_viewport.hpp"
+#include "engine/render/gl_render_device.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/image.hpp"
 #include "src/level/art/ambient_particles.hpp"
@@ -56,9 +58,16 @@ struct ArtRig {
   tumblo::LevelScenery* scenery = nullptr;
   std::vector<engine::CanvasItem*> items;
 
-  explicit ArtRig(int world) {
+  engine::CanvasViewport* viewport = nullptr;
+
+  explicit ArtRig(int world, bool in_viewport = false) {
     LevelData level = long_level(world);
-    auto* root = tree.root();
+    engine::Node* root = tree.root();
+    if (in_viewport) {
+      viewport = root->make_child<engine::CanvasViewport>("View");
+      viewport->set_size(Vec2(1280, 720));
+      root = viewport;
+    }
     camera = root->make_child<engine::Camera2D>("Camera");
     camera->zoom = Vec2(2, 2);
     camera->position = Vec2(400, 500);
@@ -119,6 +128,24 @@ void BM_ArtFrame(benchmark::State& state) {
   state.counters["worst_us"] = worst;
 }
 BENCHMARK(BM_ArtFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same frames drawn by the GL driver off screen (llvmpipe on the build machines), read back.
+void BM_ArtFrameGl(benchmark::State& state) {
+  auto device = engine::GlRenderDevice::create_offscreen(1280, 720);
+  if (!device) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  ArtRig rig(static_cast<int>(state.range(0)), true);
+  rig.camera->make_current();
+  int i = 0;
+  for (auto _ : state) {
+    rig.frame(i++ * STEP);
+    rig.viewport->render(*device);
+    benchmark::DoNotOptimize(rig.viewport->read_back(*device).pixels.data());
+  }
+}
+BENCHMARK(BM_ArtFrameGl)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(120);
 
 void BM_SkylineDraw(benchmark::State& state) {
   for (auto _ : state) {

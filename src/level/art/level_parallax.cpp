@@ -46,8 +46,18 @@ void LevelParallax::Drawer::draw() {
   const int world = std::clamp(level_world(level), 0, 4);
   const int n = prop_count(level_width(level));
   const double t = _time;
+  // While swaying it redraws 20 times a second, so only the props near the view are drawn; a
+  // still layer draws the whole level once.
+  double lo = -1e300, hi = 1e300;
+  if (is_processing())
+    if (const auto* layer = dynamic_cast<const engine::ParallaxLayer*>(parent())) {
+      const double centre = layer->camera_center().x * layer->motion_scale.x;
+      lo = centre - CULL;
+      hi = centre + CULL;
+    }
   for (int i = 0; i < n; ++i) {
     const double x = 160 + SPACING * i + art_wrap(97.0 * i, 120);
+    if (x < lo || x > hi) continue;
     const double s = 4 * std::sin(1.2 * t + i);
     switch (world) {
       case 0: {

@@ -13,6 +13,8 @@ class LevelParallax : public engine::ParallaxLayer {
   static constexpr double MOTION_X = 0.82;
   /// Spacing of the props (px).
   static constexpr double SPACING = 420;
+  /// Half the span of layer x drawn around the view while the props sway (px).
+  static constexpr double CULL = 1400;
 
   /// The drawing child: the props, swaying at 20 redraws a second.
   class Drawer : public engine::Node2D {

@@ -294,6 +294,24 @@ TEST(LevelParallax, PropsAlongTheLevel) {
   EXPECT_TRUE(empty.draw_list().commands().empty());
 }
 
+TEST(LevelParallax, SwayingDrawsNearTheViewStillDrawsAll) {
+  LevelParallax layer(level_of(0, 10000));
+  layer.enter_tree();
+  ASSERT_NE(layer.art, nullptr);
+  layer.set_camera_center(Vec2(5000, 300));
+  // Props at 160 + 420i + wrap(97i, 120) within 0.82 × 5000 ± 1400.
+  int near = 0;
+  for (int i = 0; i < LevelParallax::prop_count(10000); ++i) {
+    double x = 160 + 420 * i + art_wrap(97.0 * i, 120);
+    near += x >= 4100 - LevelParallax::CULL && x <= 4100 + LevelParallax::CULL;
+  }
+  layer.art->queue_redraw();
+  EXPECT_EQ(count(layer.art->draw_list(), DrawOp::Line), near);
+  layer.art->set_processing(false);
+  layer.art->queue_redraw();
+  EXPECT_EQ(count(layer.art->draw_list(), DrawOp::Line), LevelParallax::prop_count(10000));
+}
+
 TEST(LevelParallax, LayerAndDrawerTiming) {
   LevelParallax layer(level_of(1, 2000));
   EXPECT_EQ(layer.motion_scale, Vec2(0.82, 1));
