@@ -81,7 +81,9 @@ struct ArtRig {
     bd->world_index = world;
     backdrop = layer->add_child(std::move(bd));
     auto* world_node = root->make_child<engine::Node2D>("World");
-    parallax = world_node->add_child(std::make_unique<tumblo::LevelParallax>(level));
+    auto props = std::make_unique<tumblo::LevelParallax>(level);
+    props->game = &view;
+    parallax = world_node->add_child(std::move(props));
     auto m = std::make_unique<tumblo::AmbientParticles>();
     m->game = &view;
     m->biome = world;

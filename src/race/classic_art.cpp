@@ -22,7 +22,9 @@ void ClassicArt::build(const LevelData& level, int world, engine::Node& world_no
   bd->world_index = level_world(level);
   backdrop = backdrop_layer.add_child(std::move(bd));
 
-  parallax = world_node.add_child(std::make_unique<LevelParallax>(level));
+  auto props = std::make_unique<LevelParallax>(level);
+  props->game = &_view;
+  parallax = world_node.add_child(std::move(props));
   auto motes = std::make_unique<AmbientParticles>();
   motes->game = &_view;
   motes->biome = level_world(level);

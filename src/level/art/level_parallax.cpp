@@ -30,6 +30,10 @@ void gear_teeth(engine::CanvasItem& ci, Vec2 c, double r, double turn, int teeth
 
 LevelParallax::Drawer::Drawer(LevelData l) : engine::Node2D("Drawer"), level(std::move(l)) {}
 
+double LevelParallax::Drawer::_view_x() const {
+  return game && game->camera ? game->camera->view_center(game->size).x * MOTION_X : 0;
+}
+
 void LevelParallax::Drawer::step(double dt) {
   _time += dt;
   _clock += dt;
@@ -37,6 +41,8 @@ void LevelParallax::Drawer::step(double dt) {
     _clock = 0;
     queue_redraw();
   }
+  // A jump of the camera (a respawn) brings the drawn props along at once.
+  if (std::abs(_view_x() - _drawn_x) > CULL / 2) queue_redraw();
 }
 
 int LevelParallax::prop_count(double width) { return static_cast<int>(std::floor(width / SPACING)) + 2; }
@@ -49,12 +55,11 @@ void LevelParallax::Drawer::draw() {
   // While swaying it redraws 20 times a second, so only the props near the view are drawn; a
   // still layer draws the whole level once.
   double lo = -1e300, hi = 1e300;
-  if (is_processing())
-    if (const auto* layer = dynamic_cast<const engine::ParallaxLayer*>(parent())) {
-      const double centre = layer->camera_center().x * layer->motion_scale.x;
-      lo = centre - CULL;
-      hi = centre + CULL;
-    }
+  _drawn_x = _view_x();
+  if (is_processing() && game && game->camera) {
+    lo = _drawn_x - CULL;
+    hi = _drawn_x + CULL;
+  }
   for (int i = 0; i < n; ++i) {
     const double x = 160 + SPACING * i + art_wrap(97.0 * i, 120);
     if (x < lo || x > hi) continue;
@@ -126,7 +131,10 @@ LevelParallax::LevelParallax(LevelData l, std::string name) : engine::ParallaxLa
 
 void LevelParallax::enter_tree() {
   engine::ParallaxLayer::enter_tree();
-  if (!art) art = add_child(std::make_unique<Drawer>(level));
+  if (!art) {
+    art = add_child(std::make_unique<Drawer>(level));
+    art->game = game;
+  }
 }
 
 }  // namespace tumblo

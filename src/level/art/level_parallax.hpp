@@ -5,6 +5,8 @@
 
 namespace tumblo {
 
+struct ArtView;
+
 /// The mid-ground props of a classic level (lanterns, gears on chains, crystals, ember cages,
 /// banners) on a layer scrolling at 0.82 of the camera's horizontal travel.
 class LevelParallax : public engine::ParallaxLayer {
@@ -22,6 +24,7 @@ class LevelParallax : public engine::ParallaxLayer {
     /// A drawer of `level`'s props.
     explicit Drawer(LevelData level);
     LevelData level;  ///< The level drawn.
+    const ArtView* game = nullptr;  ///< The camera; while swaying only props near it are drawn.
     /// Advances the time; redraws every 1/20 s.
     void step(double dt);
     /// The time (s).
@@ -30,6 +33,8 @@ class LevelParallax : public engine::ParallaxLayer {
     void draw() override;
 
    private:
+    double _view_x() const;
+    double _drawn_x = 0;
     double _time = 0;
     double _clock = 0;
   };
@@ -38,6 +43,7 @@ class LevelParallax : public engine::ParallaxLayer {
   explicit LevelParallax(LevelData level, std::string name = "LevelParallax");
 
   LevelData level;         ///< The level.
+  const ArtView* game = nullptr;  ///< The camera, given to the drawer (null: the whole level always).
   Drawer* art = nullptr;   ///< The drawing child (after entry).
 
   /// Props along a level of `width` px.

@@ -295,10 +295,15 @@ TEST(LevelParallax, PropsAlongTheLevel) {
 }
 
 TEST(LevelParallax, SwayingDrawsNearTheViewStillDrawsAll) {
+  engine::Camera2D camera("Camera");
+  camera.position = Vec2(5000, 300);
+  camera.zoom = Vec2(2, 2);
+  ArtView view;
+  view.camera = &camera;
   LevelParallax layer(level_of(0, 10000));
+  layer.game = &view;
   layer.enter_tree();
   ASSERT_NE(layer.art, nullptr);
-  layer.set_camera_center(Vec2(5000, 300));
   // Props at 160 + 420i + wrap(97i, 120) within 0.82 × 5000 ± 1400.
   int near = 0;
   for (int i = 0; i < LevelParallax::prop_count(10000); ++i) {
@@ -307,6 +312,14 @@ TEST(LevelParallax, SwayingDrawsNearTheViewStillDrawsAll) {
   }
   layer.art->queue_redraw();
   EXPECT_EQ(count(layer.art->draw_list(), DrawOp::Line), near);
+  // A camera jump redraws at once, without waiting for the next sway step.
+  camera.position = Vec2(9000, 300);
+  layer.art->step(0.001);
+  EXPECT_TRUE(layer.art->redraw_pending());
+  (void)layer.art->draw_list();
+  camera.position.x += 200;
+  layer.art->step(0.001);
+  EXPECT_FALSE(layer.art->redraw_pending());
   layer.art->set_processing(false);
   layer.art->queue_redraw();
   EXPECT_EQ(count(layer.art->draw_list(), DrawOp::Line), LevelParallax::prop_count(10000));
