@@ -12,9 +12,9 @@
 
 #include "engine/canvas/canvas_layer.hpp"
 #include "engine/canvas/canvas_viewport.hpp"
-#include "engine/render/gl_render_device.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/image.hpp"
+#include "engine/render/gl_render_device.hpp"
 #include "src/level/art/ambient_particles.hpp"
 #include "src/level/art/art_view.hpp"
 #include "src/level/art/classic_backdrop.hpp"
@@ -91,7 +91,8 @@ struct ArtRig {
     far = world_node->add_child(tumblo::WorldArt::make_far(level));
     pit = world_node->add_child(tumblo::WorldArt::make_pit(level, &view));
     scenery = world_node->add_child(std::make_unique<tumblo::LevelScenery>(level));
-    items = {backdrop, parallax->art, motes, dynamic_cast<engine::CanvasItem*>(far->get_child(0)), pit, scenery};
+    items = {backdrop, parallax->art, motes, dynamic_cast<engine::CanvasItem*>(far->get_child(0)),
+             pit,      scenery};
     for (auto* it : items) (void)it->draw_list();
   }
 
@@ -120,7 +121,8 @@ void BM_ArtFrame(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) {
       auto t0 = std::chrono::steady_clock::now();
       rig.frame(i * STEP);
-      double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+      double us =
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
       total += us;
       worst = std::max(worst, us);
       ++frames;

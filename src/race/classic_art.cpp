@@ -13,9 +13,12 @@
 
 namespace tumblo {
 
-ClassicArt::ClassicArt(RaceGame& game) : _game(game) { _view.paused = &game.paused; }
+ClassicArt::ClassicArt(RaceGame& game) : _game(game) {
+  _view.paused = &game.paused;
+}
 
-void ClassicArt::build(const LevelData& level, int world, engine::Node& world_node, engine::CanvasLayer& backdrop_layer) {
+void ClassicArt::build(const LevelData& level, int world, engine::Node& world_node,
+                       engine::CanvasLayer& backdrop_layer) {
   _view.camera = _game.world_camera;
   auto bd = std::make_unique<ClassicBackdrop>();
   bd->depot = dynamic_cast<TextureDepot*>(_game.depot);
@@ -30,15 +33,18 @@ void ClassicArt::build(const LevelData& level, int world, engine::Node& world_no
   motes->biome = level_world(level);
   ambient = world_node.add_child(std::move(motes));
   if (WorldArt::enabled && WorldArt::far_on) far = world_node.add_child(WorldArt::make_far(level));
-  if (WorldArt::enabled && WorldArt::pit_on) pit = world_node.add_child(WorldArt::make_pit(level, &_view));
+  if (WorldArt::enabled && WorldArt::pit_on)
+    pit = world_node.add_child(WorldArt::make_pit(level, &_view));
   scenery = world_node.add_child(std::make_unique<LevelScenery>(level));
   (void)world;
 }
 
-void ClassicArt::apply_performance(int effects_level, bool detail_high, int quality_tier, bool reduced_motion) {
+void ClassicArt::apply_performance(int effects_level, bool detail_high, int quality_tier,
+                                   bool reduced_motion) {
   Settings* st = _game.tree() ? Settings::get(*_game.tree()) : nullptr;
   if (ambient) {
-    ambient->amount = std::max(1, st ? st->ambient_particle_count(effects_level) : AmbientParticles::MOTES);
+    ambient->amount =
+        std::max(1, st ? st->ambient_particle_count(effects_level) : AmbientParticles::MOTES);
     ambient->set_visible(effects_level > 0);
   }
   if (parallax) {

@@ -20,16 +20,18 @@ class ClassicArt : public RaceArt {
   /// The art of `game`'s runs.
   explicit ClassicArt(RaceGame& game);
 
-  void build(const LevelData& level, int world, engine::Node& world_node, engine::CanvasLayer& backdrop_layer) override;
-  void apply_performance(int effects_level, bool detail_high, int quality_tier, bool reduced_motion) override;
+  void build(const LevelData& level, int world, engine::Node& world_node,
+             engine::CanvasLayer& backdrop_layer) override;
+  void apply_performance(int effects_level, bool detail_high, int quality_tier,
+                         bool reduced_motion) override;
   void follow(engine::Vec2 view, double scroll_x, bool paused) override;
 
-  ClassicBackdrop* backdrop = nullptr;     ///< The backdrop (after the build).
-  LevelParallax* parallax = nullptr;       ///< The mid-ground props.
-  AmbientParticles* ambient = nullptr;     ///< The motes.
-  engine::ParallaxLayer* far = nullptr;    ///< The skyline layer.
-  WorldArt::Pit* pit = nullptr;            ///< The pit band.
-  LevelScenery* scenery = nullptr;         ///< The ground dressing.
+  ClassicBackdrop* backdrop = nullptr;   ///< The backdrop (after the build).
+  LevelParallax* parallax = nullptr;     ///< The mid-ground props.
+  AmbientParticles* ambient = nullptr;   ///< The motes.
+  engine::ParallaxLayer* far = nullptr;  ///< The skyline layer.
+  WorldArt::Pit* pit = nullptr;          ///< The pit band.
+  LevelScenery* scenery = nullptr;       ///< The ground dressing.
   /// What the pieces read of the run screen.
   const ArtView& view() const { return _view; }
 

@@ -14,16 +14,25 @@ namespace {
 using engine::Color;
 using engine::Vec2;
 
-constexpr const char* COLORS[5][2] = {
-    {"fff27a", "b8ff8a"}, {"ffd34d", "ffffff"}, {"c9a0ff", "8fe9ff"}, {"ff8a3c", "ffd84a"}, {"ff9ee2", "ffffff"}};
+constexpr const char* COLORS[5][2] = {{"fff27a", "b8ff8a"},
+                                      {"ffd34d", "ffffff"},
+                                      {"c9a0ff", "8fe9ff"},
+                                      {"ff8a3c", "ffd84a"},
+                                      {"ff9ee2", "ffffff"}};
 
-double frac(double u) { return u - std::floor(u); }
+double frac(double u) {
+  return u - std::floor(u);
+}
 
-Color with_alpha(Color c, double a) { return Color(c.r, c.g, c.b, a); }
+Color with_alpha(Color c, double a) {
+  return Color(c.r, c.g, c.b, a);
+}
 
 }  // namespace
 
-AmbientParticles::AmbientParticles(std::string name) : engine::Node2D(std::move(name)) { z_index = 6; }
+AmbientParticles::AmbientParticles(std::string name) : engine::Node2D(std::move(name)) {
+  z_index = 6;
+}
 
 void AmbientParticles::layout() {
   engine::Rng rng(static_cast<uint64_t>(23 + biome));

@@ -17,11 +17,11 @@ class AmbientParticles : public engine::Node2D {
 
   /// One mote: position fractions of the view, speed, phase and colour pick.
   struct Mote {
-    double x = 0;   ///< x fraction (0–1).
-    double y = 0;   ///< y fraction (0–1).
-    double s = 1;   ///< Speed (0.6–1.4).
-    double phi = 0; ///< Phase (0–2π).
-    int pick = 0;   ///< Colour pick (0 or 1).
+    double x = 0;    ///< x fraction (0–1).
+    double y = 0;    ///< y fraction (0–1).
+    double s = 1;    ///< Speed (0.6–1.4).
+    double phi = 0;  ///< Phase (0–2π).
+    int pick = 0;    ///< Colour pick (0 or 1).
   };
 
   explicit AmbientParticles(std::string name = "AmbientParticles");

@@ -17,6 +17,8 @@ struct ArtView {
 };
 
 /// v − m⌊v / m⌋: the wrap into [0, m) of the art formulas.
-inline double art_wrap(double v, double m) { return v - m * std::floor(v / m); }
+inline double art_wrap(double v, double m) {
+  return v - m * std::floor(v / m);
+}
 
 }  // namespace tumblo

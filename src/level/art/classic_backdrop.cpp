@@ -17,17 +17,26 @@ using engine::Vec2;
 
 constexpr Color PICTURE_TINT(0xf4 / 255.0, 0xf7 / 255.0, 1.0);
 // Element counts by world (the two weathers of worlds 0 and 1 listed apart).
-constexpr int FIREFLIES = 22, LEAVES = 9, COGS = 6, PUFFS = 12, WISPS = 16, EMBERS = 30, TWINKLES = 24;
+constexpr int FIREFLIES = 22, LEAVES = 9, COGS = 6, PUFFS = 12, WISPS = 16, EMBERS = 30,
+              TWINKLES = 24;
 
-Color rgba(double r, double g, double b, double a) { return Color(r, g, b, a); }
+Color rgba(double r, double g, double b, double a) {
+  return Color(r, g, b, a);
+}
 
 }  // namespace
 
-ClassicBackdrop::ClassicBackdrop(std::string name) : engine::Node2D(std::move(name)) { z_index = -100; }
+ClassicBackdrop::ClassicBackdrop(std::string name) : engine::Node2D(std::move(name)) {
+  z_index = -100;
+}
 
-double ClassicBackdrop::drift(double x) { return std::clamp(0.035 * x, 0.0, MAX_DRIFT); }
+double ClassicBackdrop::drift(double x) {
+  return std::clamp(0.035 * x, 0.0, MAX_DRIFT);
+}
 
-int ClassicBackdrop::shown_world(int index) { return ((index % 5) + 5) % 5; }
+int ClassicBackdrop::shown_world(int index) {
+  return ((index % 5) + 5) % 5;
+}
 
 void ClassicBackdrop::step(double dt) {
   bool changed = _first;
@@ -60,7 +69,8 @@ void ClassicBackdrop::step(double dt) {
 void ClassicBackdrop::draw() {
   _drawn_level = weather_level;
   if (_picture && _held == world_index)
-    draw_texture_rect(_picture, engine::Rect2(-30 - drift(_drawn_x), -10, PICTURE_W, PICTURE_H), false, PICTURE_TINT);
+    draw_texture_rect(_picture, engine::Rect2(-30 - drift(_drawn_x), -10, PICTURE_W, PICTURE_H),
+                      false, PICTURE_TINT);
   if (weather_level <= 0) return;
   _draw_weather(shown_world(world_index), weather_level >= 2 ? 1 : 2);
 }

@@ -16,10 +16,12 @@ using engine::Vec2;
 
 const Color LANTERN = Color::hex("ffd27a");
 
-Color alpha(Color c, double a) { return Color(c.r, c.g, c.b, a); }
+Color alpha(Color c, double a) {
+  return Color(c.r, c.g, c.b, a);
+}
 
-void gear_teeth(engine::CanvasItem& ci, Vec2 c, double r, double turn, int teeth, double from, double to,
-                double width, const Color& col) {
+void gear_teeth(engine::CanvasItem& ci, Vec2 c, double r, double turn, int teeth, double from,
+                double to, double width, const Color& col) {
   for (int k = 0; k < teeth; ++k) {
     Vec2 u = Vec2(1, 0).rotated(turn + k * 2 * std::numbers::pi / teeth);
     ci.draw_line(c + u * (from * r), c + u * (to * r), col, width);
@@ -45,7 +47,9 @@ void LevelParallax::Drawer::step(double dt) {
   if (std::abs(_view_x() - _drawn_x) > CULL / 2) queue_redraw();
 }
 
-int LevelParallax::prop_count(double width) { return static_cast<int>(std::floor(width / SPACING)) + 2; }
+int LevelParallax::prop_count(double width) {
+  return static_cast<int>(std::floor(width / SPACING)) + 2;
+}
 
 void LevelParallax::Drawer::draw() {
   if (!level.is_object() || level.empty()) return;
@@ -79,7 +83,8 @@ void LevelParallax::Drawer::draw() {
       case 1: {
         double L = 120 + 50 * (i % 3);
         Color link(0.55, 0.45, 0.35, 0.35);
-        for (int k = 0; k < static_cast<int>(L / 14); ++k) draw_circle(Vec2(x, 14.0 * k), 5, link, false, 2);
+        for (int k = 0; k < static_cast<int>(L / 14); ++k)
+          draw_circle(Vec2(x, 14.0 * k), 5, link, false, 2);
         Vec2 c(x, L + 24);
         Color body(0.85, 0.65, 0.3, 0.35);
         gear_teeth(*this, c, 22, (i % 2 == 0 ? 0.6 : -0.8) * t, 8, 0.8, 1.2, 7, body);
@@ -94,7 +99,8 @@ void LevelParallax::Drawer::draw() {
         for (int k = 0; k < 3; ++k) {
           double h = 30 + 16 * (k % 2);
           double cx = a.x + 13 * k - 13;
-          const Vec2 shard[4] = {Vec2(cx - 7, a.y), Vec2(cx, a.y - h), Vec2(cx + 7, a.y), Vec2(cx, a.y + 6)};
+          const Vec2 shard[4] = {Vec2(cx - 7, a.y), Vec2(cx, a.y - h), Vec2(cx + 7, a.y),
+                                 Vec2(cx, a.y + 6)};
           draw_colored_polygon(shard, Color(0.75, 0.55, 1, 0.45));
         }
         break;
@@ -114,9 +120,10 @@ void LevelParallax::Drawer::draw() {
         Vec2 a(x + s / 2, 120 + 24 * (i % 2));
         draw_line(a - Vec2(18, 0), a + Vec2(18, 0), Color(0.5, 0.35, 0.5, 0.5), 3);
         double w = 3 * std::sin(2 * t + i);
-        const Vec2 cloth[5] = {a + Vec2(-14, 2), a + Vec2(14, 2), a + Vec2(14 + w, 50), a + Vec2(0, 40),
-                               a + Vec2(-14 + w, 50)};
-        draw_colored_polygon(cloth, i % 2 == 0 ? Color(0.85, 0.35, 0.55, 0.45) : Color(0.55, 0.4, 0.85, 0.45));
+        const Vec2 cloth[5] = {a + Vec2(-14, 2), a + Vec2(14, 2), a + Vec2(14 + w, 50),
+                               a + Vec2(0, 40), a + Vec2(-14 + w, 50)};
+        draw_colored_polygon(
+            cloth, i % 2 == 0 ? Color(0.85, 0.35, 0.55, 0.45) : Color(0.55, 0.4, 0.85, 0.45));
         draw_circle(a + Vec2(0, 18), 5, Color(1, 0.85, 0.35, 0.6));
         break;
       }
@@ -124,7 +131,8 @@ void LevelParallax::Drawer::draw() {
   }
 }
 
-LevelParallax::LevelParallax(LevelData l, std::string name) : engine::ParallaxLayer(std::move(name)), level(std::move(l)) {
+LevelParallax::LevelParallax(LevelData l, std::string name)
+    : engine::ParallaxLayer(std::move(name)), level(std::move(l)) {
   motion_scale = Vec2(MOTION_X, 1);
   z_index = -5;
 }

@@ -23,7 +23,7 @@ class LevelParallax : public engine::ParallaxLayer {
    public:
     /// A drawer of `level`'s props.
     explicit Drawer(LevelData level);
-    LevelData level;  ///< The level drawn.
+    LevelData level;                ///< The level drawn.
     const ArtView* game = nullptr;  ///< The camera; while swaying only props near it are drawn.
     /// Advances the time; redraws every 1/20 s.
     void step(double dt);
@@ -42,9 +42,10 @@ class LevelParallax : public engine::ParallaxLayer {
   /// The props of `level` (the drawer is made on entry).
   explicit LevelParallax(LevelData level, std::string name = "LevelParallax");
 
-  LevelData level;         ///< The level.
-  const ArtView* game = nullptr;  ///< The camera, given to the drawer (null: the whole level always).
-  Drawer* art = nullptr;   ///< The drawing child (after entry).
+  LevelData level;  ///< The level.
+  const ArtView* game =
+      nullptr;            ///< The camera, given to the drawer (null: the whole level always).
+  Drawer* art = nullptr;  ///< The drawing child (after entry).
 
   /// Props along a level of `width` px.
   static int prop_count(double width);

@@ -17,11 +17,14 @@ constexpr const char* SHARD_DARK[2] = {"8884b3", "b16e67"};
 constexpr const char* SHARD_LIGHT[2] = {"b0b9d1", "de9b79"};
 constexpr double PI = std::numbers::pi;
 
-Color hex(const char* h) { return Color::hex(h); }
+Color hex(const char* h) {
+  return Color::hex(h);
+}
 
 }  // namespace
 
-LevelScenery::LevelScenery(LevelData l, std::string name) : engine::Node2D(std::move(name)), level(std::move(l)) {}
+LevelScenery::LevelScenery(LevelData l, std::string name)
+    : engine::Node2D(std::move(name)), level(std::move(l)) {}
 
 bool LevelScenery::faded(const LevelData& level) {
   if (!level.is_object() || !level.contains("design_cp13") || !level.contains("id")) return false;
@@ -57,16 +60,18 @@ void LevelScenery::draw() {
         for (double g : {35.0, 72.0, 109.0, 146.0})
           draw_line(Vec2(cx - 14, y - g), Vec2(cx + 14, y - g), c.darkened(0.22), 2);
       }
-      if (world == 0 || world == 2 || world == 4) draw_arc(Vec2(a, y - 185), 70, PI, 2 * PI, 24, p, 24);
+      if (world == 0 || world == 2 || world == 4)
+        draw_arc(Vec2(a, y - 185), 70, PI, 2 * PI, 24, p, 24);
       if (world == 4) {
-        const Vec2 banner[5] = {Vec2(a - 30, y - 205), Vec2(a + 30, y - 205), Vec2(a + 30, y - 100), Vec2(a, y - 120),
-                                Vec2(a - 30, y - 100)};
+        const Vec2 banner[5] = {Vec2(a - 30, y - 205), Vec2(a + 30, y - 205), Vec2(a + 30, y - 100),
+                                Vec2(a, y - 120), Vec2(a - 30, y - 100)};
         draw_colored_polygon(banner, hex("966f97"));
       }
       if (world == 1 || world == 3) {
         draw_rect(Rect2(a - 90, y - 210, 180, 24), p);
         for (int i = 0; i < 8; ++i)
-          draw_line(Vec2(a - 82 + 22 * i, y - 208), Vec2(a - 67 + 22 * i, y - 188), hex("bd9b70"), 8);
+          draw_line(Vec2(a - 82 + 22 * i, y - 208), Vec2(a - 67 + 22 * i, y - 188), hex("bd9b70"),
+                    8);
       }
     }
     switch (world) {
@@ -102,7 +107,8 @@ void LevelScenery::draw() {
         break;
       default: {
         draw_line(Vec2(x + 45, y), Vec2(x + 45, y - 120), p, 6);
-        const Vec2 cloth[4] = {Vec2(x + 45, y - 115), Vec2(x + 100, y - 110), Vec2(x + 90, y - 73), Vec2(x + 45, y - 78)};
+        const Vec2 cloth[4] = {Vec2(x + 45, y - 115), Vec2(x + 100, y - 110), Vec2(x + 90, y - 73),
+                               Vec2(x + 45, y - 78)};
         draw_colored_polygon(cloth, hex("b590ad"));
         break;
       }

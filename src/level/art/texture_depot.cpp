@@ -9,7 +9,8 @@ std::shared_ptr<engine::Texture> TextureDepot::texture_ready(std::string_view pa
   if (auto it = _cache.find(path); it != _cache.end()) return it->second;
   ++_loads;
   std::shared_ptr<engine::Texture> tex;
-  if (auto img = engine::load_png(engine::asset_path(path))) tex = engine::Texture::from_image(std::move(*img));
+  if (auto img = engine::load_png(engine::asset_path(path)))
+    tex = engine::Texture::from_image(std::move(*img));
   _cache.emplace(std::string(path), tex);
   return tex;
 }

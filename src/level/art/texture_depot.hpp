@@ -18,7 +18,9 @@ class TextureDepot : public engine::Node {
   /// The picture at `path` (relative to the assets root), or null when the package lacks it.
   std::shared_ptr<engine::Texture> texture_ready(std::string_view path);
   /// Holds `tex` for `path` (pictures made in memory; null marks a miss).
-  void store(std::string_view path, std::shared_ptr<engine::Texture> tex) { _cache[std::string(path)] = std::move(tex); }
+  void store(std::string_view path, std::shared_ptr<engine::Texture> tex) {
+    _cache[std::string(path)] = std::move(tex);
+  }
   /// Number of file loads tried so far (misses included).
   int loads() const { return _loads; }
 

@@ -30,10 +30,13 @@ const std::array<Liquid, 5> LIQUIDS = {{
     {Color(0.42, 0.72, 0.86, 0.85), Color(0.24, 0.45, 0.66, 0.95), Color(0.9, 1, 1, 0.75), 5, 0.9},
     {Color(0.5, 0.38, 0.78, 0.8), Color(0.22, 0.14, 0.4, 0.95), Color(0.7, 0.95, 1, 0.55), 7, 0.6},
     {Color(1, 0.52, 0.12, 0.98), Color(0.7, 0.12, 0.06, 1), Color(1, 0.92, 0.45, 0.95), 6, 1.3},
-    {Color(0.92, 0.48, 0.74, 0.88), Color(0.52, 0.24, 0.52, 0.96), Color(1, 0.92, 0.98, 0.8), 5, 0.8},
+    {Color(0.92, 0.48, 0.74, 0.88), Color(0.52, 0.24, 0.52, 0.96), Color(1, 0.92, 0.98, 0.8), 5,
+     0.8},
 }};
 
-Color alpha(Color c, double a) { return Color(c.r, c.g, c.b, a); }
+Color alpha(Color c, double a) {
+  return Color(c.r, c.g, c.b, a);
+}
 
 void hills(engine::CanvasItem& ci, double base, double amp, const Color& col, double k) {
   std::vector<Vec2> pts;
@@ -41,7 +44,8 @@ void hills(engine::CanvasItem& ci, double base, double amp, const Color& col, do
   pts.emplace_back(0, FAR_BOTTOM);
   for (int i = 0; i <= 32; ++i) {
     double x = 50.0 * i;
-    pts.emplace_back(x, base - amp * (0.55 + 0.45 * std::sin(0.006 * x + k) * std::sin(0.0023 * x + 2 * k)));
+    pts.emplace_back(
+        x, base - amp * (0.55 + 0.45 * std::sin(0.006 * x + k) * std::sin(0.0023 * x + 2 * k)));
   }
   pts.emplace_back(FAR_TILE, FAR_BOTTOM);
   ci.draw_colored_polygon(pts, col);
@@ -56,7 +60,8 @@ void gear(engine::CanvasItem& ci, Vec2 c, double r, int teeth, const Color& col)
     ci.draw_colored_polygon(q, col);
   }
   ci.draw_circle(c, 0.62 * r, col, false, 0.56 * r);
-  for (int j = 0; j < 4; ++j) ci.draw_line(c, c + Vec2(1, 0).rotated(0.4 + j * PI / 2) * (0.36 * r), col, 0.12 * r);
+  for (int j = 0; j < 4; ++j)
+    ci.draw_line(c, c + Vec2(1, 0).rotated(0.4 + j * PI / 2) * (0.36 * r), col, 0.12 * r);
 }
 
 void upper_ring(engine::CanvasItem& ci, Vec2 c, double r, double width, const Color& col) {
@@ -69,7 +74,8 @@ void draw_ruins(engine::CanvasItem& ci) {
   ci.draw_circle(Vec2(1160, 108), 10, Color(0.86, 0.88, 0.8, 0.35));
   ci.draw_circle(Vec2(1200, 140), 7, Color(0.86, 0.88, 0.8, 0.3));
   const Color stone(0.4, 0.48, 0.66, 0.42);
-  constexpr std::array<std::array<double, 3>, 4> ARCHES = {{{180, 360, 1}, {640, 330, 1.25}, {1040, 380, 0.85}, {1420, 350, 1.1}}};
+  constexpr std::array<std::array<double, 3>, 4> ARCHES = {
+      {{180, 360, 1}, {640, 330, 1.25}, {1040, 380, 0.85}, {1420, 350, 1.1}}};
   for (const auto& [x, y, s] : ARCHES) {
     ci.draw_rect(Rect2(x - 70 * s, y - 120 * s, 26 * s, 220 * s), stone);
     ci.draw_rect(Rect2(x + 44 * s, y - 120 * s, 26 * s, 220 * s), stone);
@@ -100,7 +106,8 @@ void draw_clockwork(engine::CanvasItem& ci) {
 
 void draw_catacombs(engine::CanvasItem& ci) {
   ci.draw_circle(Vec2(300, 150), 40, Color(0.8, 0.95, 1, 0.3));
-  constexpr std::array<std::array<double, 2>, 5> CRYPTS = {{{120, 300}, {420, 250}, {760, 320}, {1080, 230}, {1380, 290}}};
+  constexpr std::array<std::array<double, 2>, 5> CRYPTS = {
+      {{120, 300}, {420, 250}, {760, 320}, {1080, 230}, {1380, 290}}};
   const Color crypt(0.26, 0.18, 0.45, 0.42);
   for (const auto& [x, top] : CRYPTS) {
     ci.draw_rect(Rect2(x - 40, top, 80, FAR_BOTTOM - top), crypt);
@@ -114,21 +121,24 @@ void draw_catacombs(engine::CanvasItem& ci) {
     ci.draw_rect(Rect2(x, y, 36, 60), stone);
     ci.draw_arc(Vec2(x + 18, y), 9, PI, 2 * PI, 12, stone, 18);
   }
-  for (double y : {470.0, 530.0, 590.0}) ci.draw_rect(Rect2(0, y, FAR_TILE, 34), Color(0.62, 0.86, 1, 0.07));
+  for (double y : {470.0, 530.0, 590.0})
+    ci.draw_rect(Rect2(0, y, FAR_TILE, 34), Color(0.62, 0.86, 1, 0.07));
 }
 
 void draw_lava(engine::CanvasItem& ci) {
-  constexpr std::array<std::array<double, 3>, 3> VOLCANOES = {{{300, 190, 1.2}, {980, 240, 0.9}, {1440, 170, 1.3}}};
+  constexpr std::array<std::array<double, 3>, 3> VOLCANOES = {
+      {{300, 190, 1.2}, {980, 240, 0.9}, {1440, 170, 1.3}}};
   for (const auto& [x, top, s] : VOLCANOES) {
-    const Vec2 cone[4] = {Vec2(x - 330 * s, FAR_BOTTOM), Vec2(x - 46 * s, top), Vec2(x + 46 * s, top),
-                          Vec2(x + 330 * s, FAR_BOTTOM)};
+    const Vec2 cone[4] = {Vec2(x - 330 * s, FAR_BOTTOM), Vec2(x - 46 * s, top),
+                          Vec2(x + 46 * s, top), Vec2(x + 330 * s, FAR_BOTTOM)};
     ci.draw_colored_polygon(cone, Color(0.3, 0.08, 0.1, 0.48));
     ci.draw_circle(Vec2(x, top + 4), 48 * s, Color(1, 0.45, 0.1, 0.2));
-    const Vec2 flow[4] = {Vec2(x - 40 * s, top + 2), Vec2(x + 40 * s, top + 2), Vec2(x + 16 * s, top + 160 * s),
-                          Vec2(x - 10 * s, top + 120 * s)};
+    const Vec2 flow[4] = {Vec2(x - 40 * s, top + 2), Vec2(x + 40 * s, top + 2),
+                          Vec2(x + 16 * s, top + 160 * s), Vec2(x - 10 * s, top + 120 * s)};
     ci.draw_colored_polygon(flow, Color(1, 0.42, 0.08, 0.42));
     for (int j = 0; j < 4; ++j)
-      ci.draw_circle(Vec2(x + 22 * j * s - 30 * s, top - 40 - 46 * j), 30 + 14 * j, Color(0.35, 0.18, 0.2, 0.16));
+      ci.draw_circle(Vec2(x + 22 * j * s - 30 * s, top - 40 - 46 * j), 30 + 14 * j,
+                     Color(0.35, 0.18, 0.2, 0.16));
   }
   hills(ci, 640, 50, Color(0.36, 0.08, 0.08, 0.45), 2.4);
 }
@@ -137,10 +147,12 @@ void draw_castle(engine::CanvasItem& ci) {
   const Color wall(0.55, 0.3, 0.55, 0.38);
   for (int k = 0; k < 2; ++k)
     for (int j = 0; j < 4; ++j)
-      ci.draw_circle(Vec2((k ? 1400 : 150) + 40 * j, (k ? 120 : 160) + 12 * (j % 2)), 34, Color(1, 0.92, 0.97, 0.3));
+      ci.draw_circle(Vec2((k ? 1400 : 150) + 40 * j, (k ? 120 : 160) + 12 * (j % 2)), 34,
+                     Color(1, 0.92, 0.97, 0.3));
   ci.draw_rect(Rect2(500, 360, 620, 340), wall);
   for (int j = 0; j < 12; ++j) ci.draw_rect(Rect2(500 + 52 * j, 340, 30, 24), wall);
-  constexpr std::array<std::array<double, 3>, 4> TOWERS = {{{460, 200, 70}, {700, 140, 80}, {920, 170, 76}, {1160, 220, 66}}};
+  constexpr std::array<std::array<double, 3>, 4> TOWERS = {
+      {{460, 200, 70}, {700, 140, 80}, {920, 170, 76}, {1160, 220, 66}}};
   for (const auto& [x, top, w] : TOWERS) {
     ci.draw_rect(Rect2(x - w / 2, top, w, FAR_BOTTOM - top), wall);
     const Vec2 roof[3] = {Vec2(x - w / 2 - 10, top), Vec2(x, top - 110), Vec2(x + w / 2 + 10, top)};
@@ -157,11 +169,21 @@ void draw_castle(engine::CanvasItem& ci) {
 
 void Far::draw() {
   switch (std::clamp(world, 0, 4)) {
-    case 0: draw_ruins(*this); break;
-    case 1: draw_clockwork(*this); break;
-    case 2: draw_catacombs(*this); break;
-    case 3: draw_lava(*this); break;
-    default: draw_castle(*this); break;
+    case 0:
+      draw_ruins(*this);
+      break;
+    case 1:
+      draw_clockwork(*this);
+      break;
+    case 2:
+      draw_catacombs(*this);
+      break;
+    case 3:
+      draw_lava(*this);
+      break;
+    default:
+      draw_castle(*this);
+      break;
   }
 }
 
@@ -197,7 +219,8 @@ void Pit::_draw_liquid(double x0, double x1) {
   const double A = q.amplitude, v = q.speed, t = _time;
   std::vector<Vec2> surface;
   for (double x = x0; x <= x1; x += 24)
-    surface.emplace_back(x, BAND_Y + A * std::sin(0.03 * x + 2 * v * t) + 0.6 * A * std::sin(0.011 * x - v * t));
+    surface.emplace_back(
+        x, BAND_Y + A * std::sin(0.03 * x + 2 * v * t) + 0.6 * A * std::sin(0.011 * x - v * t));
   std::vector<Vec2> pts = surface;
   std::vector<Color> cols(surface.size(), q.light);
   for (size_t i = surface.size(); i-- > 0;) {
@@ -244,7 +267,8 @@ std::unique_ptr<engine::ParallaxLayer> make_far(const LevelData& level) {
   layer->repeat_width = FAR_TILE;
   layer->z_index = -8;
   auto far = std::make_unique<Far>("Far");
-  far->world = std::clamp(level.is_object() && level.contains("world") ? level_world(level) : 0, 0, 4);
+  far->world =
+      std::clamp(level.is_object() && level.contains("world") ? level_world(level) : 0, 0, 4);
   layer->add_child(std::move(far));
   return layer;
 }
@@ -252,7 +276,8 @@ std::unique_ptr<engine::ParallaxLayer> make_far(const LevelData& level) {
 std::unique_ptr<Pit> make_pit(const LevelData& level, const ArtView* game) {
   auto pit = std::make_unique<Pit>("PitBand");
   pit->z_index = -1;
-  pit->world = std::clamp(level.is_object() && level.contains("world") ? level_world(level) : 0, 0, 4);
+  pit->world =
+      std::clamp(level.is_object() && level.contains("world") ? level_world(level) : 0, 0, 4);
   pit->width = level.is_object() ? level_width(level, 4000) : 4000;
   pit->game = game;
   return pit;

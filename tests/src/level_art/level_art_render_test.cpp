@@ -31,7 +31,9 @@ using engine::Vec2;
 
 constexpr Vec2 VIEW{1280, 720};
 
-double diff(const Color& a, const Color& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+double diff(const Color& a, const Color& b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
 
 struct ArtRender : RaceShell {
   std::unique_ptr<engine::GlRenderDevice> device;
@@ -66,7 +68,8 @@ struct ArtRender : RaceShell {
     double worst = 0;
     for (int y = static_cast<int>(c.y) - half; y <= static_cast<int>(c.y) + half; ++y)
       for (int x = static_cast<int>(c.x) - half; x <= static_cast<int>(c.x) + half; ++x)
-        if (x >= 0 && y >= 0 && x < a.width && y < a.height) worst = std::max(worst, diff(a.get_pixel(x, y), b.get_pixel(x, y)));
+        if (x >= 0 && y >= 0 && x < a.width && y < a.height)
+          worst = std::max(worst, diff(a.get_pixel(x, y), b.get_pixel(x, y)));
     return worst;
   }
   // Renders with `item` hidden and shown; answers both.
@@ -97,14 +100,16 @@ std::optional<double> first_gap(const LevelData& level) {
   std::vector<engine::Rect2> ground;
   for (const engine::Rect2& p : level_platforms(level))
     if (p.size.y >= 100) ground.push_back(p);
-  std::sort(ground.begin(), ground.end(), [](auto& a, auto& b) { return a.position.x < b.position.x; });
+  std::sort(ground.begin(), ground.end(),
+            [](auto& a, auto& b) { return a.position.x < b.position.x; });
   const double spawn = level_point(level, "spawn").x;
   for (size_t i = 0; i + 1 < ground.size(); ++i) {
     double a = ground[i].end().x, b = ground[i + 1].position.x;
     if (b - a >= 60 && a > spawn - 200) {
       bool covered = false;
       for (const engine::Rect2& p : level_platforms(level))
-        covered |= p.position.x < (a + b) / 2 + 20 && p.end().x > (a + b) / 2 - 20 && p.end().y > 600;
+        covered |=
+            p.position.x < (a + b) / 2 + 20 && p.end().x > (a + b) / 2 - 20 && p.end().y > 600;
       if (!covered) return (a + b) / 2;
     }
   }
@@ -113,11 +118,16 @@ std::optional<double> first_gap(const LevelData& level) {
 
 bool pit_looks_like(int world, const Color& c) {
   switch (world) {
-    case 0: return c.b > c.r + 0.15 && c.g > c.r;                     // water
-    case 1: return c.r > c.b && 0.299 * c.r + 0.587 * c.g + 0.114 * c.b < 0.6;  // gear trench
-    case 2: return c.b > c.g + 0.1 && c.r > c.g;                     // ghostly mire
-    case 3: return c.r > 0.7 && c.r > c.g + 0.2 && c.g > c.b;         // lava
-    default: return c.r > c.g + 0.15 && c.b > c.g;                    // pink goo
+    case 0:
+      return c.b > c.r + 0.15 && c.g > c.r;  // water
+    case 1:
+      return c.r > c.b && 0.299 * c.r + 0.587 * c.g + 0.114 * c.b < 0.6;  // gear trench
+    case 2:
+      return c.b > c.g + 0.1 && c.r > c.g;  // ghostly mire
+    case 3:
+      return c.r > 0.7 && c.r > c.g + 0.2 && c.g > c.b;  // lava
+    default:
+      return c.r > c.g + 0.15 && c.b > c.g;  // pink goo
   }
 }
 
@@ -145,7 +155,8 @@ TEST(LevelArtRender, EveryWorldReadsAsOnePainting) {
 
     // The scenery picture in the sky at its drifted place, tinted, where no weather is drawn.
     ASSERT_NE(art.backdrop->picture(), nullptr) << "no scenery picture in the asset tree";
-    auto pic = engine::load_png(engine::asset_path("assets/scenery/world_" + std::to_string(w) + ".png"));
+    auto pic =
+        engine::load_png(engine::asset_path("assets/scenery/world_" + std::to_string(w) + ".png"));
     ASSERT_TRUE(pic);
     art.far->set_visible(false);
     art.ambient->set_visible(false);
@@ -172,7 +183,8 @@ TEST(LevelArtRender, EveryWorldReadsAsOnePainting) {
     engine::Image windy = r.shot();
     int moved = 0;
     for (int y = 0; y < 720; y += 2)
-      for (int x = 0; x < 1280; x += 2) moved += diff(calm.get_pixel(x, y), windy.get_pixel(x, y)) > 0.02;
+      for (int x = 0; x < 1280; x += 2)
+        moved += diff(calm.get_pixel(x, y), windy.get_pixel(x, y)) > 0.02;
     const double share = moved / (640.0 * 360.0);
     EXPECT_GT(share, 0.0) << name;
     EXPECT_LT(share, 0.04) << name;
@@ -182,7 +194,8 @@ TEST(LevelArtRender, EveryWorldReadsAsOnePainting) {
     ASSERT_NE(far_tile, nullptr);
     // The camera held where the test puts it from here on.
     r.race->playing = false;
-    // The camera where the layer (0.3 × 0.9 of its travel) brings the landmark to the view's centre.
+    // The camera where the layer (0.3 × 0.9 of its travel) brings the landmark to the view's
+    // centre.
     const Vec2 keep = r.race->world_camera->position;
     r.race->world_camera->position = Vec2(LANDMARKS[w].x / 0.3, LANDMARKS[w].y / 0.9);
     r.steps(1);
@@ -190,7 +203,8 @@ TEST(LevelArtRender, EveryWorldReadsAsOnePainting) {
     auto land = landmark_on_screen(r, *far_tile, LANDMARKS[w]);
     ASSERT_TRUE(land) << name;
     auto [no_far, with_far] = r.toggled(*art.far);
-    EXPECT_GT(r.changed(no_far, with_far, *land), 0.08) << name << " landmark at " << land->x << "," << land->y;
+    EXPECT_GT(r.changed(no_far, with_far, *land), 0.08)
+        << name << " landmark at " << land->x << "," << land->y;
     r.shot(name + "_skyline");
     r.race->world_camera->position = keep;
     r.steps(1);
@@ -198,13 +212,15 @@ TEST(LevelArtRender, EveryWorldReadsAsOnePainting) {
     // A parallax prop where its anchor is: the second prop brought to the view's centre.
     LevelParallax::Drawer& drawer = *art.parallax->art;
     const double x1 = 160 + 420 + art_wrap(97.0, 120);
-    const Vec2 anchors[5] = {{x1, 230}, {x1, 170 + 24}, {x1, 250 - 20}, {x1, 140 + 16}, {x1, 144 + 18}};
+    const Vec2 anchors[5] = {
+        {x1, 230}, {x1, 170 + 24}, {x1, 250 - 20}, {x1, 140 + 16}, {x1, 144 + 18}};
     r.race->world_camera->position = Vec2(x1 / LevelParallax::MOTION_X, anchors[w].y);
     r.steps(1);
     r.shot();
     const Vec2 prop = r.screen(drawer, anchors[w]);
     auto [no_prop, with_prop] = r.toggled(*art.parallax);
-    EXPECT_GT(r.changed(no_prop, with_prop, prop, 6), 0.05) << name << " prop at " << prop.x << "," << prop.y;
+    EXPECT_GT(r.changed(no_prop, with_prop, prop, 6), 0.05)
+        << name << " prop at " << prop.x << "," << prop.y;
     r.shot(name + "_prop");
 
     // The pit of the world in the first gap, and a gateway on the second ground block.
@@ -215,8 +231,9 @@ TEST(LevelArtRender, EveryWorldReadsAsOnePainting) {
     engine::Image pit_shot = r.shot(name + "_gap");
     Vec2 in_pit = r.race->world_camera->world_to_screen(Vec2(*gap, 700), VIEW);
     ASSERT_LT(in_pit.y, 716) << name;
-    EXPECT_TRUE(pit_looks_like(w, r.at(pit_shot, in_pit))) << name << " pit " << r.at(pit_shot, in_pit).r << ","
-                                                             << r.at(pit_shot, in_pit).g << "," << r.at(pit_shot, in_pit).b;
+    EXPECT_TRUE(pit_looks_like(w, r.at(pit_shot, in_pit)))
+        << name << " pit " << r.at(pit_shot, in_pit).r << "," << r.at(pit_shot, in_pit).g << ","
+        << r.at(pit_shot, in_pit).b;
     int n = 0;
     for (const engine::Rect2& p : level_platforms(r.race->current)) {
       if (p.size.y < 100) continue;
@@ -227,7 +244,8 @@ TEST(LevelArtRender, EveryWorldReadsAsOnePainting) {
       Vec2 s = r.race->world_camera->world_to_screen(shaft, VIEW);
       auto [no_gate, with_gate] = r.toggled(*art.scenery);
       EXPECT_GT(s.y, 0) << name;
-      EXPECT_GT(r.changed(no_gate, with_gate, s), 0.1) << name << " gateway at " << s.x << "," << s.y;
+      EXPECT_GT(r.changed(no_gate, with_gate, s), 0.1)
+          << name << " gateway at " << s.x << "," << s.y;
       r.shot(name + "_gateway");
     }
   }

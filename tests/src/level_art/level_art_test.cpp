@@ -73,9 +73,9 @@ TEST(ClassicBackdrop, WeatherElementsPerWorldAndLevel) {
   struct Case {
     int world, level, circles, lines;
   } cases[] = {
-      {0, 2, 22 * 2 + 9, 0}, {0, 1, 11 * 2 + 5, 0},   {1, 2, 6 + 12, 6 * 8}, {1, 1, 3 + 6, 3 * 8},
-      {2, 2, 16 * 6, 0},     {2, 1, 8 * 6, 0},        {3, 2, 30 * 2, 0},     {3, 1, 15 * 2, 0},
-      {4, 2, 24, 24 * 2},    {4, 1, 12, 12 * 2},      {0, 0, 0, 0},          {3, 0, 0, 0},
+      {0, 2, 22 * 2 + 9, 0}, {0, 1, 11 * 2 + 5, 0}, {1, 2, 6 + 12, 6 * 8}, {1, 1, 3 + 6, 3 * 8},
+      {2, 2, 16 * 6, 0},     {2, 1, 8 * 6, 0},      {3, 2, 30 * 2, 0},     {3, 1, 15 * 2, 0},
+      {4, 2, 24, 24 * 2},    {4, 1, 12, 12 * 2},    {0, 0, 0, 0},          {3, 0, 0, 0},
   };
   for (const Case& c : cases) {
     ClassicBackdrop b;
@@ -162,7 +162,8 @@ TEST(ClassicBackdrop, FrozenWhilePausedOrReducedThenResumes) {
     EXPECT_EQ(redraws, 0);
     EXPECT_EQ(b.weather_time(), t);
     ASSERT_EQ(b.draw_list().commands().size(), before.size());
-    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(b.draw_list().commands()[i].rect.position, before[i].rect.position);
+    for (size_t i = 0; i < before.size(); ++i)
+      EXPECT_EQ(b.draw_list().commands()[i].rect.position, before[i].rect.position);
     (paused ? b.static_menu : b.reduced_motion) = false;
     EXPECT_TRUE(stepped(b, 0.05));
     EXPECT_NEAR(b.weather_time(), t + 0.05, 1e-9);
@@ -249,7 +250,11 @@ TEST(AmbientParticles, LooksByWorldAndOutOfRange) {
   struct Case {
     int biome, circles, polygons;
     const char* colour;  // one of the world's colours
-  } cases[] = {{0, 68, 0, "fff27a"}, {3, 68, 0, "ff8a3c"}, {4, 0, 34, "ff9ee2"}, {9, 68, 0, "ff9ee2"}, {-2, 68, 0, "fff27a"}};
+  } cases[] = {{0, 68, 0, "fff27a"},
+               {3, 68, 0, "ff8a3c"},
+               {4, 0, 34, "ff9ee2"},
+               {9, 68, 0, "ff9ee2"},
+               {-2, 68, 0, "fff27a"}};
   for (const Case& c : cases) {
     MoteRig rig(c.biome);
     rig.redraws(1, 1.0 / 30);
@@ -258,7 +263,8 @@ TEST(AmbientParticles, LooksByWorldAndOutOfRange) {
     const Color want = Color::hex(c.colour);
     bool found = false;
     for (const DrawCommand& d : rig.motes.draw_list().commands())
-      found |= std::abs(d.color.r - want.r) < 1e-6 && std::abs(d.color.g - want.g) < 1e-6 && std::abs(d.color.b - want.b) < 1e-6;
+      found |= std::abs(d.color.r - want.r) < 1e-6 && std::abs(d.color.g - want.g) < 1e-6 &&
+               std::abs(d.color.b - want.b) < 1e-6;
     EXPECT_TRUE(found) << c.biome;
   }
   MoteRig none(0);
@@ -283,8 +289,9 @@ TEST(LevelParallax, PropsAlongTheLevel) {
     int props;
     DrawOp op;
     int per_prop;
-  } cases[] = {{0, 4000, 11, DrawOp::Line, 1}, {0, 3000, 9, DrawOp::Line, 1}, {2, 4000, 11, DrawOp::Polygon, 3},
-               {3, 3000, 9, DrawOp::Rect, 1},  {4, 4000, 11, DrawOp::Polygon, 1}, {8, 3000, 9, DrawOp::Polygon, 1}};
+  } cases[] = {{0, 4000, 11, DrawOp::Line, 1},    {0, 3000, 9, DrawOp::Line, 1},
+               {2, 4000, 11, DrawOp::Polygon, 3}, {3, 3000, 9, DrawOp::Rect, 1},
+               {4, 4000, 11, DrawOp::Polygon, 1}, {8, 3000, 9, DrawOp::Polygon, 1}};
   for (const Case& c : cases) {
     EXPECT_EQ(LevelParallax::prop_count(c.width), c.props);
     LevelParallax::Drawer d(level_of(c.world, c.width));
@@ -346,21 +353,25 @@ TEST(LevelParallax, LayerAndDrawerTiming) {
 LevelData ground_level(int world) {
   Json l = {{"world", world},
             {"width", 3000},
-            {"platforms", Json::array({json_rect(0, 600, 800, 200), json_rect(850, 450, 120, 40), json_rect(1000, 600, 600, 200)})}};
+            {"platforms", Json::array({json_rect(0, 600, 800, 200), json_rect(850, 450, 120, 40),
+                                       json_rect(1000, 600, 600, 200)})}};
   return l;
 }
 
 bool has_rect(const engine::DrawList& list, double w, double h, double x_from, double x_to) {
   for (const DrawCommand& c : list.commands())
-    if (c.op == DrawOp::Rect && std::abs(c.rect.size.x - w) < 0.5 && std::abs(c.rect.size.y - h) < 0.5 &&
-        c.rect.position.x >= x_from && c.rect.position.x < x_to)
+    if (c.op == DrawOp::Rect && std::abs(c.rect.size.x - w) < 0.5 &&
+        std::abs(c.rect.size.y - h) < 0.5 && c.rect.position.x >= x_from &&
+        c.rect.position.x < x_to)
       return true;
   return false;
 }
 
 bool has_circle(const engine::DrawList& list, double r, Vec2 at) {
   for (const DrawCommand& c : list.commands())
-    if (c.op == DrawOp::Circle && std::abs(c.rect.size.x - 2 * r) < 1 && (c.rect.center() - at).length() < 1) return true;
+    if (c.op == DrawOp::Circle && std::abs(c.rect.size.x - 2 * r) < 1 &&
+        (c.rect.center() - at).length() < 1)
+      return true;
   return false;
 }
 
@@ -381,7 +392,8 @@ TEST(LevelScenery, DressesGroundBlocksByIndex) {
   LevelScenery s(ground_level(0));
   int roots = 0;
   for (const DrawCommand& c : s.draw_list().commands())
-    roots += c.op == DrawOp::Line && c.rect.position.y >= 600 && c.rect.position.x > 700 && c.rect.position.x < 800;
+    roots += c.op == DrawOp::Line && c.rect.position.y >= 600 && c.rect.position.x > 700 &&
+             c.rect.position.x < 800;
   EXPECT_EQ(roots, 3);
   // An out-of-range world draws as its nearest end.
   LevelScenery odd(ground_level(12)), four(ground_level(4));
@@ -393,8 +405,11 @@ TEST(LevelScenery, FadeAndBlocks) {
     Json extra;
     int z;
     double alpha;
-  } cases[] = {{{{"design_cp13", true}, {"id", 3}}, -2, 0.32}, {{{"design_cp13", true}, {"id", 7}}, 0, 1},
-               {{{"id", 3}}, 0, 1}, {{{"design_cp13", true}, {"id", 6}}, -2, 0.32}, {{{"design_cp13", true}, {"id", "3"}}, 0, 1}};
+  } cases[] = {{{{"design_cp13", true}, {"id", 3}}, -2, 0.32},
+               {{{"design_cp13", true}, {"id", 7}}, 0, 1},
+               {{{"id", 3}}, 0, 1},
+               {{{"design_cp13", true}, {"id", 6}}, -2, 0.32},
+               {{{"design_cp13", true}, {"id", "3"}}, 0, 1}};
   for (const Case& c : cases) {
     LevelData l = ground_level(1);
     for (auto& [k, v] : c.extra.items()) l[k] = v;
@@ -404,7 +419,9 @@ TEST(LevelScenery, FadeAndBlocks) {
     EXPECT_EQ(s->z_index, c.z) << c.extra.dump();
     EXPECT_NEAR(s->modulate.a, c.alpha, 1e-9) << c.extra.dump();
   }
-  Json low = {{"world", 0}, {"platforms", Json::array({json_rect(0, 600, 800, 99), json_rect(900, 600, 300, 40)})}};
+  Json low = {
+      {"world", 0},
+      {"platforms", Json::array({json_rect(0, 600, 800, 99), json_rect(900, 600, 300, 40)})}};
   LevelScenery none(low);
   EXPECT_TRUE(none.draw_list().commands().empty());
   LevelScenery empty(Json::object());
@@ -482,7 +499,8 @@ TEST(WorldArtPit, ThrottleStillBandAndPause) {
   rig.camera.position.x = 1000;
   EXPECT_TRUE(rig.step(0.1));
   ASSERT_EQ(rig.pit->draw_list().commands().size(), frozen.size());
-  for (size_t i = 0; i < frozen.size(); ++i) EXPECT_EQ(rig.pit->draw_list().commands()[i].rect, frozen[i].rect);
+  for (size_t i = 0; i < frozen.size(); ++i)
+    EXPECT_EQ(rig.pit->draw_list().commands()[i].rect, frozen[i].rect);
   rig.pit->animated = true;
   rig.paused = true;
   for (int i = 0; i < 30; ++i) EXPECT_FALSE(rig.step(0.1));
@@ -525,7 +543,8 @@ TEST(WorldArtFar, LayerAndLandmarks) {
   for (int w = 0; w < 5; ++w) {
     WorldArt::Far f("Far");
     f.world = w;
-    for (const DrawCommand& d : f.draw_list().commands()) EXPECT_LE(d.rect.position.y + d.rect.size.y, 701) << w;
+    for (const DrawCommand& d : f.draw_list().commands())
+      EXPECT_LE(d.rect.position.y + d.rect.size.y, 701) << w;
   }
 }
 

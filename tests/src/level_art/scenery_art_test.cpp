@@ -13,7 +13,9 @@ namespace {
 
 using engine::Color;
 
-double luma(const Color& c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
+double luma(const Color& c) {
+  return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+}
 
 // Mean colour of a horizontal strip.
 Color strip(const engine::Image& img, int y0, int y1) {
@@ -33,11 +35,12 @@ TEST(SceneryArt, FivePicturesInTheirMoods) {
     int world;
     bool (*mood)(const Color&);
   } cases[] = {
-      {0, [](const Color& c) { return c.b > c.r && c.g > c.r; }},             // teal-blue night
-      {1, [](const Color& c) { return c.r > c.g && c.g > c.b; }},             // amber dusk
-      {2, [](const Color& c) { return c.b > c.g && c.r > c.g; }},             // violet gloom
-      {3, [](const Color& c) { return c.r > 1.6 * c.g && c.r > 1.6 * c.b; }}, // smoky red-orange
-      {4, [](const Color& c) { return c.r > c.g && c.b > c.g && luma(c) > 0.6; }},  // pink-lilac day
+      {0, [](const Color& c) { return c.b > c.r && c.g > c.r; }},              // teal-blue night
+      {1, [](const Color& c) { return c.r > c.g && c.g > c.b; }},              // amber dusk
+      {2, [](const Color& c) { return c.b > c.g && c.r > c.g; }},              // violet gloom
+      {3, [](const Color& c) { return c.r > 1.6 * c.g && c.r > 1.6 * c.b; }},  // smoky red-orange
+      {4,
+       [](const Color& c) { return c.r > c.g && c.b > c.g && luma(c) > 0.6; }},  // pink-lilac day
   };
   std::vector<Color> skies;
   for (const Case& c : cases) {
@@ -45,7 +48,8 @@ TEST(SceneryArt, FivePicturesInTheirMoods) {
     ASSERT_TRUE(img) << c.world;
     ASSERT_EQ(img->width, SCENERY_W);
     ASSERT_EQ(img->height, SCENERY_H);
-    const Color top = strip(*img, 0, 40), mid = strip(*img, 200, 260), horizon = strip(*img, 400, 440);
+    const Color top = strip(*img, 0, 40), mid = strip(*img, 200, 260),
+                horizon = strip(*img, 400, 440);
     EXPECT_TRUE(c.mood(mid)) << c.world << " " << mid.r << "," << mid.g << "," << mid.b;
     EXPECT_GT(luma(horizon), luma(top) + 0.1) << c.world;  // lightest low in the sky
     EXPECT_GT(luma(horizon), luma(strip(*img, 700, 760))) << c.world;
@@ -61,7 +65,8 @@ TEST(SceneryArt, FivePicturesInTheirMoods) {
   }
   for (size_t i = 0; i < skies.size(); ++i)
     for (size_t j = i + 1; j < skies.size(); ++j) {
-      double d = std::abs(skies[i].r - skies[j].r) + std::abs(skies[i].g - skies[j].g) + std::abs(skies[i].b - skies[j].b);
+      double d = std::abs(skies[i].r - skies[j].r) + std::abs(skies[i].g - skies[j].g) +
+                 std::abs(skies[i].b - skies[j].b);
       EXPECT_GT(d, 0.25) << i << " vs " << j;
     }
   EXPECT_EQ(scenery_svg(7), scenery_svg(2));
