@@ -7,6 +7,9 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/timer.hpp"
+#include "engine/input/action_map.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/input_dispatcher.hpp"
 #include "engine/ui/gui_viewport.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
@@ -216,6 +219,17 @@ void AppHost::end_intro(std::string_view reason) {
 void AppHost::on_back_requested() {
   if (_intro_active) return;
   if (Router* r = Router::get(*tree())) r->back();
+}
+
+void AppHost::attach_input(engine::InputDispatcher& dispatcher, engine::Input& input) {
+  if (Router* r = Router::get(*tree())) r->input = &input;
+  dispatcher.add_unhandled([this, &input](const engine::InputEvent& e) {
+    if (input.event_is_action_pressed(e, engine::ActionMap::CANCEL_ACTION))
+      return on_unhandled_input(e);
+    Router* r = tree() ? Router::get(*tree()) : nullptr;
+    ScreenContract* sc = r ? r->current_contract() : nullptr;
+    return sc && sc->screen_input(e);
+  });
 }
 
 bool AppHost::on_unhandled_input(const engine::InputEvent&) {

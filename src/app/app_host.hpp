@@ -18,6 +18,11 @@
 #include "engine/ui/simple_controls.hpp"
 #include "src/app/app_host_api.hpp"
 
+namespace engine {
+class Input;
+class InputDispatcher;
+}  // namespace engine
+
 namespace tumblo {
 
 class Router;
@@ -85,6 +90,9 @@ class AppHost : public engine::Control, public AppHostApi {
   void on_back_requested();
   /// An input event no control used (the cancel action goes back); true when handled.
   bool on_unhandled_input(const engine::InputEvent& e);
+  /// Wires the program's dispatcher: the cancel action no control used goes back, every other
+  /// unhandled event goes to the current screen's screen_input; screens poll `input`.
+  void attach_input(engine::InputDispatcher& dispatcher, engine::Input& input);
   /// The app was paused or lost the focus: the screen's on_app_paused, then a save.
   void on_app_paused();
   /// The window's close request: save, then shut audio down.

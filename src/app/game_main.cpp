@@ -36,7 +36,7 @@ void create_services(engine::SceneTree& tree, const engine::Args& args,
   tree.root()->add_child(std::make_unique<AudioHub>());
   // Idle until the application host registers; knows the screens that exist so far.
   Router* router = tree.root()->add_child(std::make_unique<Router>());
-  register_app_screens(*router);
+  register_app_screens(*router, args);
   tree.root()->add_child(std::make_unique<GestureRouter>());
 }
 
@@ -93,10 +93,7 @@ int run_windowed(const engine::Args& args, const std::atomic<bool>* stop) {
     g->set_display(app.screen_dpi(), app.window_size().y, gui->visible_size().y);
   }
   app.dispatcher().set_gui(gui);
-  app.dispatcher().add_unhandled([&app, host](const engine::InputEvent& e) {
-    if (!app.input().event_is_action_pressed(e, engine::ActionMap::CANCEL_ACTION)) return false;
-    return host->on_unhandled_input(e);
-  });
+  host->attach_input(app.dispatcher(), app.input());
   app.back_requested.connect(host, [host] { host->on_back_requested(); });
   app.app_paused.connect(host, [host] { host->on_app_paused(); });
   app.focus_lost.connect(host, [host, win] {

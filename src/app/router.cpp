@@ -115,6 +115,7 @@ engine::Task Router::_switch(std::string name, engine::Json params, engine::Comp
     auto shared = std::make_shared<engine::Json>(std::move(params));
     if (auto* contract = dynamic_cast<ScreenContract*>(screen.get())) {
       contract->setup(*shared);
+      contract->use_input(input);
       shared = contract->params_ptr();
     }
     _current = engine::WeakRef<engine::Node>(screen.get());

@@ -108,6 +108,8 @@ class Router : public engine::Node, public ScreenRouter {
   bool busy() const override { return _busy; }
   /// True while a request waits for the running switch.
   bool has_queued() const { return _queued.has_value(); }
+  /// The polled device state each new screen gets through use_input (null: none).
+  engine::Input* input = nullptr;
 
  private:
   struct Request {

@@ -4,6 +4,11 @@
 
 #include "engine/io/json.hpp"
 
+namespace engine {
+class Input;
+class InputEvent;
+}  // namespace engine
+
 namespace tumblo {
 
 /// What Router asks of a screen: the parameters before it enters the tree, the back press and
@@ -21,6 +26,13 @@ class ScreenContract {
   virtual bool has_on_app_paused() const { return false; }
   /// Called by the host when the app is paused or loses focus (only when has_on_app_paused).
   virtual void on_app_paused() {}
+  /// The polled device state, handed over by Router before the screen enters the tree.
+  virtual void use_input(engine::Input* input) { (void)input; }
+  /// A device event no control used (touches, drags); true when the screen handled it.
+  virtual bool screen_input(const engine::InputEvent& e) {
+    (void)e;
+    return false;
+  }
 
   /// The parameters given by setup (an empty object before); the very object Router shows as
   /// current_params.

@@ -5,10 +5,17 @@
 #include <cmath>
 
 #include "engine/math/math_util.hpp"
+#include "engine/render/font.hpp"
 #include "src/race/race_game.hpp"
 #include "src/race/ruvu_player.hpp"
+#include "src/ui/theme_builder.hpp"
 
 namespace tumblo {
+
+namespace {
+constexpr std::string_view TOKEN_LABEL = "10";
+constexpr int TOKEN_LABEL_SIZE = 14;
+}  // namespace
 
 namespace {
 
@@ -129,6 +136,13 @@ void TokenPickup::draw() {
   draw_circle(Vec2(0, 2), 16, Color::hex("a8753f"));
   draw_circle(Vec2(), 16, Color::hex("ffd45c"));
   draw_circle(Vec2(), 12, Color::hex("ffe596"));
+  if (s > 0.45)
+    if (const std::shared_ptr<engine::Font> font = ThemeBuilder::body_font()) {
+      // "10" centred in the 18 px box from x = −9, on the baseline 5 px below the centre.
+      double w = font->string_size(TOKEN_LABEL, TOKEN_LABEL_SIZE).x;
+      draw_string(*font, Vec2(-9 + (18 - w) / 2, 5), TOKEN_LABEL, TOKEN_LABEL_SIZE,
+                  Color::hex("b47d3a"));
+    }
   draw_set_transform(Vec2(), 0, Vec2(1, 1));
   double phase = engine::fposmod(t, 1.6);
   if (phase < 0.4) {

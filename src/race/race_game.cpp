@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/canvas/canvas_viewport.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input.hpp"
+#include "engine/input/input_event.hpp"
 #include "engine/io/random_bytes.hpp"
 #include "engine/math/math_util.hpp"
 #include "src/app/router.hpp"
@@ -104,6 +106,21 @@ void RaceGame::setup(const engine::Json& p) {
     }
     lives = static_cast<int>(whole_of(at("lives"), 3));
   }
+}
+
+bool RaceGame::screen_input(const engine::InputEvent& e) {
+  if (const auto* t = e.as<engine::TouchEvent>()) {
+    if (t->pressed && !t->canceled)
+      touch_down(t->index, t->position);
+    else
+      touch_up(t->index);
+    return true;
+  }
+  if (const auto* d = e.as<engine::DragEvent>()) {
+    touch_drag(d->index, d->position);
+    return true;
+  }
+  return false;
 }
 
 void RaceGame::enter_tree() {
@@ -712,6 +729,7 @@ void RaceGame::_feedback(engine::Vec2 point, FeedbackEvent event) {
 }
 
 void RaceGame::_float_text(engine::Vec2 p, std::string text, engine::Color color) {
+  if (hud) hud->float_text(p, text, color);
   floats.push_back(FloatText{p, std::move(text), color});
 }
 
@@ -729,6 +747,14 @@ void RaceGame::toast(const std::string& message, double duration) {
 
 void RaceGame::process(double dt) {
   if (!player) return;
+  // The pads and the camera framing follow the visible area (window resize, rotation).
+  if (engine::CanvasViewport* vp = viewport()) {
+    engine::Vec2 vs = vp->visible_size();
+    if (vs.x > 0 && vs.y > 0 && vs != view_size) {
+      view_size = vs;
+      hud->layout_controls();
+    }
+  }
   if (input && is_live() && input->is_action_just_pressed("pause")) pause_game();
   engine::SceneTree* t = tree();
   Settings* st = t ? Settings::get(*t) : nullptr;

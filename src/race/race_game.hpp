@@ -164,6 +164,10 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   bool handle_back() override;
   bool has_on_app_paused() const override { return true; }
   void on_app_paused() override;
+  /// Takes the polled device state for the keyboard and game-pad actions.
+  void use_input(engine::Input* state) override { input = state; }
+  /// Touches and drags (viewport px) go to the pads through touch_down, touch_drag, touch_up.
+  bool screen_input(const engine::InputEvent& e) override;
 
   // --- what the level pieces call ---
   /// The runner loses a life (ignored unless live with an unfrozen runner).
@@ -196,6 +200,8 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   virtual void next_stage();
   /// Back to the menus.
   virtual void exit_to_menu();
+  /// Coins the HUD shows in campaign runs (the campaign screen's run count).
+  virtual int64_t campaign_run_coins() const { return 0; }
   /// True while playing and not paused, finished or exhausted.
   bool is_live() const { return playing && !paused && !finished && !exhausted; }
   /// A jump request: the runner's request_jump and the sound "jump".

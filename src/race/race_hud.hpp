@@ -1,17 +1,28 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/canvas/node2d.hpp"
 #include "engine/io/json.hpp"
+#include "engine/math/color.hpp"
+
+namespace engine {
+class Control;
+class Label;
+class PanelContainer;
+class HBoxContainer;
+}  // namespace engine
 
 namespace tumblo {
 
 class RaceGame;
+class UiIcon;
 
-/// The run's HUD: the countdown that starts the run, the toast plank, the panels (pause, game
-/// over, result) and the touch pads. This node keeps their state; the drawn HUD builds on it.
+/// The run's HUD: the top bar (pause button, title, objective line, stars, coins, clock,
+/// hearts), the toast plank, float texts, the countdown, the touch pads and the modal panels
+/// (pause, game over, result) whose buttons call the run screen.
 class RaceHud : public engine::Node2D {
  public:
   /// Share of the countdown that shows "SIAP?" before "MULAI!".
@@ -26,6 +37,10 @@ class RaceHud : public engine::Node2D {
   void countdown(double delay);
   /// Shows `text` on the toast plank for `seconds`.
   void toast(const std::string& text, double seconds = 3.2);
+  /// Same as toast (nothing for an empty message).
+  void show_toast(const std::string& text, double seconds = 3.2) { toast(text, seconds); }
+  /// A rising label at a world point, in `color` lightened by 0.3.
+  void float_text(engine::Vec2 world_point, const std::string& text, engine::Color color);
   /// Re-reads the run's counters (lives, stars, coins).
   void refresh();
   /// The per-frame HUD step while the run is live (clock).
@@ -61,6 +76,26 @@ class RaceHud : public engine::Node2D {
   const engine::Json& result() const { return _result; }
   /// Refreshes so far.
   int refreshes() const { return _refreshes; }
+  /// The title line of the info panel.
+  std::string title_text() const;
+  /// The objective line ("" until the first tick after the countdown).
+  const std::string& objective_text() const { return _objective_text; }
+  /// The clock text ("00:00").
+  std::string time_text() const;
+  /// The coin count text.
+  std::string coin_text() const;
+  /// The HUD's control tree (top bar, toast, floats, countdown, panels), null before rebuild.
+  engine::Control* root() const { return _root; }
+  /// The modal panel on show, or null.
+  engine::Control* panel_node() const { return _panel_node; }
+  /// Seconds the toast plank still stays (0: fading or hidden).
+  double toast_left() const { return _toast_left; }
+  /// Float labels alive.
+  int float_count() const;
+  /// The pads are drawn (hidden under a panel).
+  bool pads_visible() const { return _pads_visible; }
+  /// Gold stars of the result panel lit so far.
+  int result_stars_lit() const { return _result_lit; }
   /// Lives, stars and wallet coins read by the last refresh.
   int lives = 0, stars = 0;
   /// Wallet coins read by the last refresh.
@@ -91,6 +126,41 @@ class RaceHud : public engine::Node2D {
   std::string _panel;
   engine::Json _result = engine::Json::object();
   int _refreshes = 0;
+
+  void _build_top_bar();
+  engine::PanelContainer* _hud_panel(engine::Node* parent, const std::string& name);
+  engine::Control* _open_panel(const std::string& kind, const std::string& title,
+                               const std::string& subtitle, engine::Node** column);
+  void _add_buttons(
+      engine::Node* column,
+      const std::vector<std::tuple<std::string, std::string, std::string, void (RaceGame::*)()>>&
+          buttons);
+  void _light_result_star();
+  bool _reduced() const;
+
+  engine::Control* _root = nullptr;
+  engine::Control* _panel_layer = nullptr;
+  engine::Control* _panel_node = nullptr;
+  engine::Control* _floats = nullptr;
+  engine::PanelContainer* _toast_plank = nullptr;
+  engine::Label* _toast_label = nullptr;
+  engine::Label* _title_label = nullptr;
+  engine::Label* _objective_label = nullptr;
+  engine::Label* _coin_label = nullptr;
+  engine::Label* _time_label = nullptr;
+  engine::Label* _count_label = nullptr;
+  std::vector<UiIcon*> _star_icons;
+  std::vector<UiIcon*> _heart_icons;
+  std::vector<UiIcon*> _result_star_icons;
+  std::string _objective_text;
+  double _objective_clock = 0;
+  bool _objective_started = false;
+  double _toast_left = 0;
+  bool _pads_visible = true;
+  int _result_lit = 0;
+  int _result_chimes = 0;
+  double _result_clock = 0;
+  int _panel_serial = 0;
 };
 
 }  // namespace tumblo
