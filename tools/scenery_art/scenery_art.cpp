@@ -33,6 +33,7 @@ struct Mood {
   double mist_y, mist_opacity;
   int clouds;  // soft clouds drifting in the sky
   const char* cloud;
+  Glow low;  // light lying over the far land
 };
 
 // 0 moonlit ruins, 1 clockwork, 2 haunted catacombs, 3 lava, 4 troll kingdom.
@@ -47,8 +48,7 @@ const std::array<Mood, SCENERY_WORLDS> MOODS = {{
      "c4e4e4",
      505,
      0.45,
-     0,
-     "ffffff"},
+     0, "ffffff", {"a8e0e0", 420, 520, 560, 110, 0.22}},
     {"5b3626",
      "a86a3a",
      "f6cf8a",
@@ -59,8 +59,7 @@ const std::array<Mood, SCENERY_WORLDS> MOODS = {{
      "ffe0b0",
      500,
      0.4,
-     0,
-     "ffffff"},
+     0, "ffffff", {"ffd08a", 900, 540, 640, 120, 0.3}},
     {"1b1230",
      "3a2a63",
      "6f62a2",
@@ -71,8 +70,7 @@ const std::array<Mood, SCENERY_WORLDS> MOODS = {{
      "9fe8c8",
      540,
      0.22,
-     0,
-     "ffffff"},
+     0, "ffffff", {"7ff0b0", 980, 500, 560, 120, 0.42}},
     {"2e1416",
      "7a2e22",
      "f09a58",
@@ -83,8 +81,7 @@ const std::array<Mood, SCENERY_WORLDS> MOODS = {{
      "c07a62",
      430,
      0.3,
-     5,
-     "8a4a44"},
+     5, "8a4a44", {"ff7a30", 520, 560, 700, 130, 0.38}},
     {"a98ad8",
      "d3a9e4",
      "ffe1ef",
@@ -95,8 +92,7 @@ const std::array<Mood, SCENERY_WORLDS> MOODS = {{
      "fff0f6",
      520,
      0.35,
-     7,
-     "ffffff"},
+     7, "ffffff", {"ffffff", 700, 520, 700, 100, 0.0}},
 }};
 
 template <class... A>
@@ -139,6 +135,10 @@ std::string scenery_svg(int world) {
       "<radialGradient id=\"glow\"><stop offset=\"0\" stop-color=\"#%s\" stop-opacity=\"%.2f\"/>"
       "<stop offset=\"1\" stop-color=\"#%s\" stop-opacity=\"0\"/></radialGradient>",
       m.glow.color, m.glow.opacity, m.glow.color);
+  s += fmt(
+      "<radialGradient id=\"low\"><stop offset=\"0\" stop-color=\"#%s\" stop-opacity=\"%.2f\"/>"
+      "<stop offset=\"1\" stop-color=\"#%s\" stop-opacity=\"0\"/></radialGradient>",
+      m.low.color, m.low.opacity, m.low.color);
   for (int i = 0; i < 3; ++i)
     s +=
         fmt("<filter id=\"soft%d\" x=\"-10%%\" y=\"-30%%\" width=\"120%%\" "
@@ -169,6 +169,9 @@ std::string scenery_svg(int world) {
     const Band& b = m.bands[static_cast<size_t>(i)];
     s += fmt("<path d=\"%s\" fill=\"#%s\" fill-opacity=\"%.2f\" filter=\"url(#soft%d)\"/>",
              band_path(b).c_str(), b.fill, b.opacity, i);
+    if (i == 0 && m.low.opacity > 0)
+      s += fmt("<ellipse cx=\"%.0f\" cy=\"%.0f\" rx=\"%.0f\" ry=\"%.0f\" fill=\"url(#low)\"/>",
+               m.low.cx, m.low.cy, m.low.rx, m.low.ry);
     // Mist settling in front of each band but the nearest.
     if (i < 2)
       s +=
