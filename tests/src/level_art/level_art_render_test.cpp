@@ -152,6 +152,7 @@ TEST(LevelArtRender, EveryWorldReadsAsOnePainting) {
     r.steps(20);
     const std::string name = "world" + std::to_string(w);
     engine::Image play = r.shot(name);
+    r.race->hud->set_visible(false);  // the checks look at the art, not at the HUD over it
 
     // The scenery picture in the sky at its drifted place, tinted, where no weather is drawn.
     ASSERT_NE(art.backdrop->picture(), nullptr) << "no scenery picture in the asset tree";
@@ -248,6 +249,7 @@ TEST(LevelArtRender, EveryWorldReadsAsOnePainting) {
           << name << " gateway at " << s.x << "," << s.y;
       r.shot(name + "_gateway");
     }
+    r.race->playing = true;
   }
 }
 
