@@ -17,6 +17,7 @@
 #include "src/race/classic_art.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/feedback.hpp"
+#include "src/race/level_encounter.hpp"
 #include "src/race/level_objective.hpp"
 #include "src/race/level_platform.hpp"
 #include "src/race/level_trap.hpp"
@@ -161,7 +162,10 @@ void RaceGame::_build_level() {
   engine::SceneTree* t = tree();
   DataDB* db = t ? DataDB::get(*t) : nullptr;
   GameState* gs = t ? GameState::get(*t) : nullptr;
-  LevelRef ref = db ? db->get_level(level_index, gs ? gs->session_endless_seed : 0) : nullptr;
+  LevelRef ref =
+      level_source.is_object() && !level_source.empty()
+          ? std::make_shared<const LevelData>(level_source)
+          : (db ? db->get_level(level_index, gs ? gs->session_endless_seed : 0) : nullptr);
   if (!ref || !ref->is_object() || ref->empty()) {
     char text[96];
     std::snprintf(text, sizeof text, MISSING_LEVEL, level_index + 1);
@@ -215,6 +219,14 @@ void RaceGame::_build_level() {
     auto boss = std::make_unique<LevelTrap>("Boss");
     boss->configure({{"kind", "boss"}, {"x", f.x - 220}, {"y", 450}, {"w", 90}, {"h", 90}}, this);
     trap_nodes.push_back(world->add_child(std::move(boss)));
+  }
+  if (current.contains("encounters") && current["encounters"].is_array()) {
+    for (const engine::Json& rec : current["encounters"]) {
+      if (!rec.is_object()) continue;
+      auto enc = std::make_unique<LevelEncounter>("Encounter");
+      enc->configure(rec, this);
+      encounter_nodes.push_back(world->add_child(std::move(enc)));
+    }
   }
 
   const engine::Json* picked = nullptr;

@@ -156,6 +156,8 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   std::unique_ptr<RaceArt> art = std::make_unique<RaceArt>();
   /// Prints one "DEATH …" console line per death (the "--trace-deaths" argument).
   bool trace_deaths = false;
+  /// When an object, the level played instead of the catalogue's (set before entry).
+  LevelData level_source = nullptr;
   /// The view size the camera frames (px).
   engine::Vec2 view_size{1280, 720};
 
