@@ -13,6 +13,8 @@
 #include "engine/math/math_util.hpp"
 #include "src/app/router.hpp"
 #include "src/data/data_db.hpp"
+#include "src/level/art/texture_depot.hpp"
+#include "src/race/classic_art.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/feedback.hpp"
 #include "src/race/level_encounter.hpp"
@@ -77,7 +79,7 @@ int64_t whole_of(const engine::Json& v, int64_t def) {
 
 }  // namespace
 
-RaceGame::RaceGame(std::string name) : PhysicsWorld2D(std::move(name)) {}
+RaceGame::RaceGame(std::string name) : PhysicsWorld2D(std::move(name)) { art = std::make_unique<ClassicArt>(*this); }
 
 RaceGame::~RaceGame() = default;
 
@@ -128,7 +130,7 @@ void RaceGame::enter_tree() {
   _built = true;
   backdrop_layer = make_child<engine::CanvasLayer>("Backdrop");
   backdrop_layer->layer = -1;
-  depot = backdrop_layer->make_child<engine::Node>("Depot");
+  depot = backdrop_layer->make_child<TextureDepot>("Depot");
   world = make_child<engine::Node2D>("World");
   _stamps = add_child(std::make_unique<StampLayer>(this));
   world_camera = make_child<engine::Camera2D>("Camera");
