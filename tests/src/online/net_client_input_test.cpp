@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_tree.hpp"
+#include "engine/io/files.hpp"
 #include "engine/io/json.hpp"
 #include "src/online/net_client.hpp"
 #include "tests/engine/io/temp_dir.hpp"
@@ -63,6 +64,22 @@ TEST(NetClientInput, MessagesTurnIntoFieldsAndSignals) {
   f.feed({{"t", "kicked"}});
   EXPECT_EQ(f.net->state(), "offline");
   EXPECT_EQ(f.net->last_error(), NetClient::TEXT_KICKED);
+}
+
+TEST(NetClientInput, AFailedTokenFileWriteKeepsTheOldFile) {
+  Fed f;
+  const std::string path = f.dir.file("net.json");
+  f.feed({{"t", "welcome"}, {"id", "A1"}, {"token", std::string(64, 'a')}});
+  const std::string before = engine::read_file(path).value_or("");
+  ASSERT_NE(before.find(std::string(64, 'a')), std::string::npos);
+  for (const engine::IoOp op : {engine::IoOp::Write, engine::IoOp::Rename, engine::IoOp::Sync}) {
+    engine::ScopedIoFaults guard;
+    engine::IoFaults::fail_next(op);
+    f.feed({{"t", "welcome"}, {"id", "A1"}, {"token", std::string(64, 'b')}});
+    EXPECT_EQ(engine::read_file(path).value_or(""), before) << static_cast<int>(op);
+    for (const std::string& name : engine::list_dir(f.dir.path()))
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+  }
 }
 
 // Seeded mutations of the messages with the richest content: the handler never crashes.
