@@ -60,18 +60,17 @@ bool valid_snapshot(const Json& snap) {
 SnapshotPlayback::SnapshotPlayback(std::string mid, size_t runners, int local_idx)
     : _mid(std::move(mid)), _runners(runners), _local(local_idx) {}
 
-bool SnapshotPlayback::intake(const Json& snap, double now) {
+bool SnapshotPlayback::intake(Json snap, double now) {
   if (!snap.is_object() || !snap.contains("mid") || !snap["mid"].is_string() ||
       snap["mid"].get<std::string>() != _mid)
     return false;
   if (!valid_snapshot(snap) || snap["p"].size() != _runners) return false;
-  if (started() && !(snap["tick"].get<double>() > _latest["tick"].get<double>())) return false;
-  _snaps.push_back({now, snap});
+  if (started() && !(snap["tick"].get<double>() > latest()["tick"].get<double>())) return false;
+  _snaps.push_back({now, std::move(snap)});
   if (_snaps.size() > CAPACITY) _snaps.pop_front();
-  _latest = snap;
   _stun_started = false;
   if (_local >= 0 && static_cast<size_t>(_local) < _runners) {
-    const Json& row = _latest["p"][static_cast<size_t>(_local)];
+    const Json& row = latest()["p"][static_cast<size_t>(_local)];
     const engine::Vec2 server{row[0].get<float>(), row[1].get<float>()};
     const bool unset = _pred.x == 0.0f && _pred.y == 0.0f;
     if (unset || (_pred - server).length() > CORRECTION_PX) _pred = server;
@@ -85,13 +84,13 @@ bool SnapshotPlayback::intake(const Json& snap, double now) {
 
 bool SnapshotPlayback::eliminated() const {
   if (_local < 0 || !started()) return false;
-  const Json& row = _latest["p"][static_cast<size_t>(_local)];
+  const Json& row = latest()["p"][static_cast<size_t>(_local)];
   return (static_cast<int64_t>(row[4].get<double>()) & FLAG_ALIVE) == 0;
 }
 
 engine::Vec2 SnapshotPlayback::row_pos(size_t i) const {
-  if (!started() || i >= _latest["p"].size()) return {0, 0};
-  const Json& row = _latest["p"][i];
+  if (!started() || i >= latest()["p"].size()) return {0, 0};
+  const Json& row = latest()["p"][i];
   return {row[0].get<float>(), row[1].get<float>()};
 }
 

@@ -46,13 +46,13 @@ class SnapshotPlayback {
   /// Playback of match `mid` with `runners` roster entries; `local_idx` is the own runner (-1).
   SnapshotPlayback(std::string mid, size_t runners, int local_idx);
 
-  /// Takes `snap` arriving at screen time `now`; false when it is dropped (other match, wrong
-  /// row count, not newer, malformed fields).
-  bool intake(const engine::Json& snap, double now);
+  /// Takes `snap` arriving at screen time `now` (kept as received, moved in); false when it is
+  /// dropped (other match, wrong row count, not newer, malformed fields).
+  bool intake(engine::Json snap, double now);
   /// True once a snapshot was accepted.
   bool started() const { return !_snaps.empty(); }
   /// The newest accepted snapshot (empty object before the first).
-  const engine::Json& latest() const { return _latest; }
+  const engine::Json& latest() const { return _snaps.empty() ? _none : _snaps.back().s; }
   /// The buffered snapshots, oldest first.
   const std::deque<Entry>& snaps() const { return _snaps; }
   /// True when the last accepted snapshot newly stunned the own runner (a shake starts).
@@ -76,7 +76,7 @@ class SnapshotPlayback {
   size_t _runners;
   int _local;
   std::deque<Entry> _snaps;
-  engine::Json _latest = engine::Json::object();
+  engine::Json _none = engine::Json::object();
   engine::Vec2 _pred{0, 0};
   engine::Vec2 _pred_v{0, 0};
   bool _prev_stun = false;
