@@ -130,5 +130,31 @@ TEST_F(SecureOnline, QevRequiredRenewsTheSessionOnceAndReconnects) {
   EXPECT_EQ(svc.count("/v1/auth/refresh/recoverable"), refreshes + 1);
 }
 
+TEST_F(SecureOnline, ASecondQevRequiredInOneConnectEndsInError) {
+  boot(test_certs().ca);
+  svc.expire(account->arena_credential("127.0.0.1"));
+  const size_t refreshes = svc.count("/v1/auth/refresh/recoverable");
+  // The renewed token is refused too, as soon as the renewal has issued it.
+  bool expired_again = false;
+  w.extra = [&] {
+    account->http().wait(1);
+    if (!expired_again && svc.count("/v1/auth/refresh/recoverable") > refreshes &&
+        account->state() == "online") {
+      svc.expire(account->arena_credential("127.0.0.1"));
+      expired_again = true;
+    }
+  };
+  std::vector<std::string> errors;
+  g->net->error.connect(g->net, [&](const std::string& r, const std::string& c) {
+    errors.push_back(r + "/" + c);
+  });
+  g->net->connect_to();
+  ASSERT_TRUE(w.until([&] { return !errors.empty(); }, 8000));
+  EXPECT_TRUE(expired_again);
+  EXPECT_EQ(errors, std::vector<std::string>{"hello/qev_required"});
+  EXPECT_EQ(g->net->state(), "error");
+  EXPECT_EQ(svc.count("/v1/auth/refresh/recoverable"), refreshes + 1);
+}
+
 }  // namespace
 }  // namespace tumblo::testing
