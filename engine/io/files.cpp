@@ -215,6 +215,33 @@ bool write_file_atomic(const std::string& path, std::string_view bytes) {
   return true;
 }
 
+bool write_file_atomic_private(const std::string& path, std::string_view bytes) {
+  const std::string tmp = temp_path_for(path);
+  bool ok = false;
+  if (!IoFaults::take(IoOp::Write)) {
+    // O_EXCL: a file or link planted at the temporary name is never written through.
+    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (fd.get() >= 0) {
+      IoTrace::record(IoStep::Open, tmp);
+      struct stat st {};
+      // The umask can only narrow the mode; fchmod settles it before the first byte.
+      ok = ::fchmod(fd.get(), 0600) == 0 && ::fstat(fd.get(), &st) == 0 &&
+           (st.st_mode & 0777) == 0600;
+      if (ok) {
+        IoTrace::record(IoStep::Write, tmp);
+        ok = write_all(fd.get(), bytes) && sync_file(fd.get(), tmp);
+      }
+      ok = ok && ::fstat(fd.get(), &st) == 0 && static_cast<uint64_t>(st.st_size) == bytes.size();
+      ok = close_traced(fd, tmp) && ok;
+    }
+  }
+  if (!ok || !rename_file(tmp, path)) {
+    remove_file(tmp);
+    return false;
+  }
+  return true;
+}
+
 bool copy_file(const std::string& from, const std::string& to) {
   if (IoFaults::take(IoOp::Copy)) return false;
   Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));

@@ -91,6 +91,10 @@ std::string temp_path_for(const std::string& path);
 /// which is renamed over `path` (rename_file: the folder is fsynced). On failure `path` is
 /// untouched and the temporary file is removed.
 bool write_file_atomic(const std::string& path, std::string_view bytes);
+/// write_file_atomic for secrets: the temporary sibling is created new with mode 0600 before any
+/// byte goes in (never an existing file), written, fsynced and checked, then renamed over `path`;
+/// on failure `path` is untouched and no temporary file is left.
+bool write_file_atomic_private(const std::string& path, std::string_view bytes);
 /// Byte copy of the file `from` to `to`, replacing a file there; the copy is fsynced before it is
 /// closed. Counts as a Copy (and the fsync as a Sync).
 bool copy_file(const std::string& from, const std::string& to);

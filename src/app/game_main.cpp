@@ -26,6 +26,8 @@
 #include "src/characters/animal_model.hpp"
 #include "src/data/data_db.hpp"
 #include "src/input/gesture_router.hpp"
+#include "src/online/net_client.hpp"
+#include "src/online/party.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
 #include "src/services/settings.hpp"
@@ -60,6 +62,10 @@ void create_services(engine::SceneTree& tree, const engine::Args& args,
   tree.root()->add_child(std::make_unique<QevAccount>(AccountConfig::for_platform(
       engine::App::platform_name() == "Android", engine::App::debug_build(),
       engine::data_path(AccountConfig::STAGING_FILE))));
+  // Offline until a screen connects; reads its token file now.
+  tree.root()->add_child(std::make_unique<NetClient>());
+  // Demo members only in debug builds.
+  tree.root()->add_child(std::make_unique<Party>(engine::App::debug_build()));
 }
 
 AppHost* install_main_scene(engine::SceneTree& tree, const engine::Args& args, bool headless,

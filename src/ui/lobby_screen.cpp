@@ -178,7 +178,7 @@ void LobbyScreen::_build() {
     gs->progress_changed.connect(this, [this] { _refresh(); });
     gs->inventory_changed.connect(this, [this] { _refresh(); });
   }
-  _party().changed().connect(this, [this] { _refresh(); });
+  _party().changed_signal().connect(this, [this] { _refresh(); });
   _refresh();
 
   std::vector<engine::Node*> tiles;
@@ -501,8 +501,8 @@ void LobbyScreen::_build_center(const SafeInsets& in) {
   badge->add_child(std::move(seg));
   _rank_badge = badge;
   _rank_state(online);
-  net.state_changed().connect(this, [this](const std::string& s) { _rank_state(s == "online"); });
-  net.arena_leaderboard_received().connect(
+  net.state_signal().connect(this, [this](const std::string& s) { _rank_state(s == "online"); });
+  net.leaderboard_signal().connect(
       this, [this](const Json& entries) { _show_arena_leaderboard(entries); });
 }
 
@@ -607,7 +607,7 @@ void LobbyScreen::_refresh() {
   int64_t skin = gs->active_skin();
   Json outfit = d.contains("outfit") && d["outfit"].is_object() ? d["outfit"] : Json::object();
   if (_net().uses_account_cosmetics()) {
-    const Json m = _party().local_member();
+    const Json m = _party().local_member_record();
     if (m.is_object() && m.contains("skin") && engine::is_number(m["skin"]))
       skin = engine::to_int(m["skin"]);
     if (m.is_object() && m.contains("outfit") && m["outfit"].is_object()) outfit = m["outfit"];

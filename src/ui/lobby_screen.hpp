@@ -15,7 +15,7 @@
 #include "engine/ui/simple_controls.hpp"
 #include "src/app/account_source.hpp"
 #include "src/app/screen_base.hpp"
-#include "src/ui/bridges/arena_link.hpp"
+#include "src/app/arena_link.hpp"
 #include "src/ui/bridges/campaign_link.hpp"
 
 namespace tumblo {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,13 +99,16 @@ TEST(FilesAtomicWrite, FailuresKeepThePreviousFile) {
          return d.file("t");
        }},
   };
+  using Writer = bool (*)(const std::string&, std::string_view);
+  for (const Writer write : {Writer{&engine::write_file_atomic},
+                             Writer{&engine::write_file_atomic_private}})
   for (const auto& c : cases) {
     TempDir dir;
     engine::ScopedIoFaults guard;
     const std::string target = c.prepare(dir);
     const bool was_dir = engine::is_dir(target);
     const std::string before = engine::read_file(target).value_or("<none>");
-    EXPECT_FALSE(engine::write_file_atomic(target, "NEW")) << c.name;
+    EXPECT_FALSE(write(target, "NEW")) << c.name;
     EXPECT_EQ(engine::read_file(target).value_or("<none>"), before) << c.name;
     EXPECT_EQ(engine::is_dir(target), was_dir) << c.name;
     EXPECT_TRUE(temp_files(dir.path()).empty()) << c.name;
@@ -112,6 +116,33 @@ TEST(FilesAtomicWrite, FailuresKeepThePreviousFile) {
                  IoFaults::armed(IoOp::Rename))
         << c.name;
   }
+}
+
+TEST(FilesAtomicWrite, PrivateWriteIsUserOnlyFromTheFirstByte) {
+  TempDir dir;
+  const std::string target = dir.file("token.json");
+  // A wide file already there is replaced by a user-only one; a wide umask changes nothing.
+  ASSERT_TRUE(engine::write_file(target, "old"));
+  ::chmod(target.c_str(), 0644);
+  const mode_t saved = ::umask(0);
+  engine::ScopedIoTrace trace;
+  ASSERT_TRUE(engine::write_file_atomic_private(target, "secret"));
+  ::umask(saved);
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(slurp(target), "secret");
+  EXPECT_TRUE(temp_files(dir.path()).empty());
+  // The bytes go to a temporary file, are synced, and only then take the name.
+  const auto events = trace.take();
+  ASSERT_GE(events.size(), 5u);
+  EXPECT_EQ(events[0].step, engine::IoStep::Open);
+  EXPECT_NE(events[0].path, target);
+  EXPECT_EQ(events[1].step, engine::IoStep::Write);
+  EXPECT_EQ(events[2].step, engine::IoStep::SyncFile);
+  EXPECT_EQ(events[3].step, engine::IoStep::Close);
+  EXPECT_EQ(events[4].step, engine::IoStep::Rename);
+  EXPECT_EQ(events[4].to, target);
 }
 
 TEST(FilesFaultHook, FailsOnceAfterTheGivenNumberOfOperations) {

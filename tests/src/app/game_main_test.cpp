@@ -9,6 +9,7 @@
 #include "engine/io/files.hpp"
 #include "engine/io/json.hpp"
 #include "src/account/qev_account.hpp"
+#include "src/app/arena_link.hpp"
 #include "src/campaign/campaign.hpp"
 #include "src/data/data_db.hpp"
 #include "src/services/game_state.hpp"
@@ -75,6 +76,19 @@ TEST(GameMainServices, QevAccountComesAfterTheGestureRouterAndThumbsAndStaysOffl
   for (int i = 0; i < 5 && !board.ready(); ++i) tree.iteration(1.0 / 60.0);
   ASSERT_TRUE(board.ready());
   EXPECT_EQ(board.value()->status, 0);
+}
+
+TEST(GameMainServices, TheMenusReachTheRealArenaClientAndParty) {
+  TempUserDir tmp;
+  engine::SceneTree tree;
+  tumblo::create_services(tree, engine::Args({"--save-path=" + (tmp.dir / "p.json").string()}));
+  tumblo::ArenaLink* net = tumblo::ArenaLink::get(tree);
+  ASSERT_NE(net, nullptr);
+  EXPECT_EQ(dynamic_cast<engine::Node*>(net), tree.root()->get_node("Net"));
+  EXPECT_FALSE(net->is_online());
+  tumblo::PartyLink* party = tumblo::PartyLink::get(tree);
+  ASSERT_NE(party, nullptr);
+  EXPECT_EQ(party->local_member_record().value("skin", -1), 24);
 }
 
 TEST(GameMainServices, CampaignFollowsTheGestureRouterAndTakesItsSavePath) {

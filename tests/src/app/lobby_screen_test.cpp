@@ -41,9 +41,15 @@ class FakeNet : public engine::Node, public tumblo::ArenaLink {
   bool uses_account_cosmetics() const override { return account_look; }
   bool ranked_server() const override { return ranked; }
   void request_arena_leaderboard() override { ++requests; }
-  engine::Signal<Json>& arena_leaderboard_received() override { return board; }
-  engine::Signal<std::string>& state_changed() override { return state; }
+  engine::Signal<Json>& leaderboard_signal() override { return board; }
+  engine::Signal<std::string>& state_signal() override { return state; }
 };
+
+// Puts the fake in place of the real arena client that the services made.
+FakeNet* install_fake_net(ScreenRig& r) {
+  if (engine::Node* real = r.tree.root()->get_node("Net")) (void)r.tree.root()->remove_child(real);
+  return r.tree.root()->add_child(std::make_unique<FakeNet>());
+}
 
 LobbyScreen* lobby(ScreenRig& r) {
   return dynamic_cast<LobbyScreen*>(r.router().current());
@@ -264,7 +270,7 @@ TEST(LobbyScreen, SingleSkinOrAccountLookOnlyToasts) {
 
 TEST(LobbyScreen, RankFollowsTheArenaClientAndShowsOneBoard) {
   ScreenRig r;
-  auto* net = r.tree.root()->add_child(std::make_unique<FakeNet>());
+  auto* net = install_fake_net(r);
   r.to_lobby();
   LobbyScreen* l = lobby(r);
   EXPECT_TRUE(l->rank_button()->disabled());
@@ -290,7 +296,7 @@ TEST(LobbyScreen, RankFollowsTheArenaClientAndShowsOneBoard) {
 
 TEST(LobbyScreen, AccountBoardUnavailableAlerts) {
   ScreenRig r;
-  auto* net = r.tree.root()->add_child(std::make_unique<FakeNet>());
+  auto* net = install_fake_net(r);
   net->online = true;
   net->account_look = true;
   r.to_lobby();

@@ -27,9 +27,9 @@ class ArenaLink {
   /// Asks the server for its leaderboard; the rows come back through arena_leaderboard_received.
   virtual void request_arena_leaderboard() = 0;
   /// Emitted with the rows of a leaderboard message.
-  virtual engine::Signal<engine::Json>& arena_leaderboard_received() = 0;
+  virtual engine::Signal<engine::Json>& leaderboard_signal() = 0;
   /// Emitted with the new state ("offline", "connecting", "online", "error").
-  virtual engine::Signal<std::string>& state_changed() = 0;
+  virtual engine::Signal<std::string>& state_signal() = 0;
   /// The network service of `tree`, when it exists and offers this.
   static ArenaLink* get(const engine::SceneTree& tree) {
     return dynamic_cast<ArenaLink*>(tree.root()->get_node(NODE_NAME));
@@ -48,9 +48,9 @@ class OfflineArenaLink final : public ArenaLink {
   /// Sends nothing.
   void request_arena_leaderboard() override {}
   /// Never emitted.
-  engine::Signal<engine::Json>& arena_leaderboard_received() override { return _board; }
+  engine::Signal<engine::Json>& leaderboard_signal() override { return _board; }
   /// Never emitted.
-  engine::Signal<std::string>& state_changed() override { return _state; }
+  engine::Signal<std::string>& state_signal() override { return _state; }
 
  private:
   engine::Signal<engine::Json> _board;
@@ -65,9 +65,9 @@ class PartyLink {
   static constexpr std::string_view NODE_NAME = "Party";
   virtual ~PartyLink() = default;
   /// This device's member ("skin", "outfit", ...), or an empty object.
-  virtual engine::Json local_member() const = 0;
+  virtual engine::Json local_member_record() const = 0;
   /// Emitted when members, readiness or the online flag change.
-  virtual engine::Signal<>& changed() = 0;
+  virtual engine::Signal<>& changed_signal() = 0;
   /// The party service of `tree`, when it exists and offers this.
   static PartyLink* get(const engine::SceneTree& tree) {
     return dynamic_cast<PartyLink*>(tree.root()->get_node(NODE_NAME));
@@ -78,9 +78,9 @@ class PartyLink {
 class OfflineParty final : public PartyLink {
  public:
   /// An empty object.
-  engine::Json local_member() const override { return engine::Json::object(); }
+  engine::Json local_member_record() const override { return engine::Json::object(); }
   /// Never emitted.
-  engine::Signal<>& changed() override { return _changed; }
+  engine::Signal<>& changed_signal() override { return _changed; }
 
  private:
   engine::Signal<> _changed;
