@@ -4,8 +4,11 @@
 #include <array>
 #include <cmath>
 
+#include "engine/core/scene_tree.hpp"
 #include "engine/math/math_util.hpp"
 #include "src/race/flat_hero_view.hpp"
+#include "src/race/gameplay_skin_fx.hpp"
+#include "src/services/settings.hpp"
 
 namespace tumblo {
 
@@ -292,6 +295,12 @@ void RuvuPlayer::ready() {
   _sprite->material = _outline_material();
   _fx = make_child<FlatCosmeticFX>("CosmeticFX");
   _fx->outfit = outfit;
+  // The premium skin effect follows every settings change.
+  GameplaySkinFX::sync_view(_view, skin_id, true);
+  if (tree())
+    if (Settings* st = Settings::get(*tree()))
+      st->changed.connect(this,
+                          [this](std::string) { GameplaySkinFX::sync_view(_view, skin_id, true); });
 }
 
 void RuvuPlayer::layout_sprite() {

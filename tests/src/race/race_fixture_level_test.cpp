@@ -2,6 +2,8 @@
 // and tokens, played through the run screen's own build; timelines of each family in place.
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/files.hpp"
+#include "engine/io/image.hpp"
+#include "engine/render/gl_render_device.hpp"
 #include "src/level/trap_record.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/level_encounter.hpp"
@@ -146,6 +150,75 @@ TEST(RaceFixtureLevel, ObjectiveModesAndBoss) {
   bool has_boss = false;
   for (RacePiece* p : r.race->trap_nodes) has_boss = has_boss || p->piece_kind() == "boss";
   EXPECT_TRUE(has_boss);
+}
+
+}  // namespace
+}  // namespace tumblo::test
+
+namespace tumblo::test {
+namespace {
+
+struct FixtureRender : FixtureRun {
+  std::unique_ptr<engine::GlRenderDevice> device;
+  engine::Image last;
+  explicit FixtureRender(Json level) : FixtureRun(std::move(level)) {
+    device = engine::GlRenderDevice::create_offscreen(1280, 720);
+  }
+  ~FixtureRender() {
+    if (device) device->make_current();
+    gui->free_now();
+  }
+  bool shot(const std::string& name) {
+    host->set_wipe(0);
+    gui->render(*device);
+    last = gui->read_back(*device);
+    auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "race";
+    std::filesystem::create_directories(dir);
+    return engine::save_png((dir / (name + ".png")).string(), last);
+  }
+  bool near_color(Vec2 c, int half, const engine::Color& want, double tol = 0.08) const {
+    for (int y = static_cast<int>(c.y) - half; y <= static_cast<int>(c.y) + half; ++y)
+      for (int x = static_cast<int>(c.x) - half; x <= static_cast<int>(c.x) + half; ++x) {
+        if (x < 0 || y < 0 || x >= last.width || y >= last.height) continue;
+        engine::Color p = last.get_pixel(x, y);
+        if (std::abs(p.r - want.r) < tol && std::abs(p.g - want.g) < tol &&
+            std::abs(p.b - want.b) < tol)
+          return true;
+      }
+    return false;
+  }
+};
+
+TEST(RaceFixtureRender, EncountersAndToken) {
+  FixtureRender r(fixture_level());
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  LevelEncounter* geyser = nullptr;
+  LevelEncounter* pendulum = nullptr;
+  for (RacePiece* p : r.race->encounter_nodes) {
+    auto* e = dynamic_cast<LevelEncounter*>(p);
+    if (e->kind == "geyser") geyser = e;
+    if (e->kind == "pendulum") pendulum = e;
+  }
+  ASSERT_NE(geyser, nullptr);
+  ASSERT_NE(pendulum, nullptr);
+  // The geyser erupting: its phase 1.0 puts the jet up 2.2 s in.
+  Vec2 far(geyser->origin.x - 500, 560);
+  r.hold(far, 140);
+  ASSERT_TRUE(geyser->hot);
+  r.race->world_camera->position = Vec2((geyser->origin.x + pendulum->origin.x) / 2, 450);
+  ASSERT_TRUE(r.shot("fixture_encounters"));
+  auto screen = [&](Vec2 w) { return r.race->world_camera->world_to_screen(w, Vec2(1280, 720)); };
+  EXPECT_TRUE(r.near_color(screen(geyser->origin + Vec2(0, -60)), 8, engine::Color::hex("ffe1a2")));
+  EXPECT_TRUE(r.near_color(screen(pendulum->origin), 4, engine::Color::hex("ffd28a")));
+  EXPECT_TRUE(
+      r.near_color(screen(pendulum->origin + pendulum->bob), 26, engine::Color::hex("b47b63")));
+  // The first token with its "10" in b47d3a while it faces the camera.
+  TokenPickup* token = r.race->tokens().front();
+  token->t = 0;
+  token->queue_redraw();
+  r.race->world_camera->position = token->position;
+  ASSERT_TRUE(r.shot("fixture_token"));
+  EXPECT_TRUE(r.near_color(screen(token->position), 10, engine::Color::hex("b47d3a"), 0.1));
 }
 
 }  // namespace

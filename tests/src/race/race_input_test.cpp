@@ -87,6 +87,28 @@ TEST(RaceInput, KeysDriveTheRunnerAndCancelPauses) {
   EXPECT_EQ(g->hud->panel(), "pause");
 }
 
+TEST(RaceInput, PauseButtonTakesTheClick) {
+  WiredShell shell;
+  shell.start();
+  auto* button = dynamic_cast<engine::Control*>(shell.race->hud->root()->find("PauseButton"));
+  ASSERT_NE(button, nullptr);
+  shell.race->hud->root()->flush_layout();
+  Vec2 at = button->global_rect().center();
+  engine::Node* hit = shell.gui->control_at(at);
+  EXPECT_EQ(hit, button) << (hit ? hit->name() : std::string("none")) << " at " << at.x << ","
+                         << at.y;
+  for (bool down : {true, false}) {
+    engine::MouseButtonEvent m;
+    m.button = engine::MouseButton::Left;
+    m.pressed = down;
+    m.position = at;
+    m.button_mask = down ? 1u : 0u;
+    shell.dispatcher.dispatch(engine::InputEvent(m));
+  }
+  EXPECT_TRUE(shell.race->paused);
+  EXPECT_TRUE(shell.race->touch.empty());
+}
+
 TEST(RaceInput, TraceDeathsFromTheArguments) {
   struct Case {
     std::vector<std::string> args;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/files.hpp"
+#include "src/data/data_db.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/race_script.hpp"
 #include "tests/src/race/race_fixture.hpp"
@@ -100,6 +101,27 @@ TEST(RaceGamePlaythrough, EndlessStageOfFixedSeedReplays) {
   EXPECT_GT(stomps, 0);  // the stage's disguised enemies were landed on
   EXPECT_EQ(shell.coins(),
             start_coins + o.coins_taken + 10 * shell.race->tokens_taken + 5 * stomps + 23);
+}
+
+TEST(RaceGamePlaythrough, BossLevelReplays) {
+  int index = -1;
+  {
+    RaceShell probe;
+    DataDB* db = DataDB::get(probe.tree);
+    ASSERT_NE(db, nullptr);
+    for (int i = 0; i < db->level_count() && index < 0; ++i)
+      if (LevelRef l = db->get_level(i); l && level_is_boss(*l)) index = i;
+  }
+  ASSERT_GE(index, 0);
+  RaceShell shell(Json{{"level", index}});
+  ASSERT_NE(shell.race, nullptr);
+  EXPECT_FALSE(shell.race->boss_defeated);
+  auto script = RaceScript::load(fixture("boss_script.json"));
+  ASSERT_TRUE(script.has_value());
+  Outcome o = play(shell, *script, static_cast<int>(script->steps().size()));
+  o.json["level"] = index;
+  keep("boss", o.json);
+  EXPECT_EQ(o.json, golden("boss"));
 }
 
 TEST(RaceScriptParse, RejectsMalformedScripts) {
