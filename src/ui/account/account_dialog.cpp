@@ -31,6 +31,12 @@ AccountDialog::AccountDialog(std::string name, std::string title) : engine::Popu
   popup_hide.connect(this, [this] { close(); });
 }
 
+void AccountDialog::popup_fitted(Vec2 want) {
+  constexpr double MARGIN = 8;
+  const Vec2 view = viewport() ? viewport()->visible_size() : want;
+  popup_centered(Vec2(std::min(want.x, view.x - 2 * MARGIN), std::min(want.y, view.y - 2 * MARGIN)));
+}
+
 void AccountDialog::close() {
   if (is_queued_for_deletion()) return;
   queue_free();

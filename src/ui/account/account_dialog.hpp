@@ -27,6 +27,8 @@ class AccountDialog : public engine::Popup {
   AccountDialog(std::string name, std::string title);
   /// The column between the title and the close button.
   engine::VBoxContainer* body() const { return _body; }
+  /// Pops up centred at `want`, shrunk to the viewport less a margin on small screens.
+  void popup_fitted(engine::Vec2 want);
   /// Frees the dialog at the end of the frame.
   void close();
   /// True while the dialog is in the tree and not being freed.

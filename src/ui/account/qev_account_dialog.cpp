@@ -61,7 +61,7 @@ QevAccountDialog* QevAccountDialog::open(engine::Node& parent, QevAccount& accou
                                          AccountDialogLinks links) {
   if (parent.get_node(NODE_NAME)) return nullptr;
   auto* d = parent.add_child(std::make_unique<QevAccountDialog>(account, std::move(links)));
-  d->popup_centered(POPUP_SIZE);
+  d->popup_fitted(POPUP_SIZE);
   return d;
 }
 
@@ -220,7 +220,7 @@ void QevAccountDialog::_confirm_sync() {
                                  : self->_account->last_error());
     }(this));
   });
-  confirm->popup_centered();
+  confirm->popup_fitted(Vec2(460, 0));
 }
 
 // --- password recovery ---
@@ -228,7 +228,7 @@ void QevAccountDialog::_confirm_sync() {
 PasswordRecoveryDialog* PasswordRecoveryDialog::open(engine::Node& parent, QevAccount& account) {
   if (parent.get_node(NODE_NAME)) return nullptr;
   auto* d = parent.add_child(std::make_unique<PasswordRecoveryDialog>(account));
-  d->popup_centered(POPUP_SIZE);
+  d->popup_fitted(POPUP_SIZE);
   return d;
 }
 

@@ -119,9 +119,11 @@ TEST(QevAccountDialogScreen, UnconfiguredShowsTheOfflineTextsAndDisablesEverythi
     d->run_action("login");
     EXPECT_EQ(r.svc.requests().size(), 0u);
     ASSERT_TRUE(r.dialog_shot("account_unconfigured_" + std::to_string(int(size.x))));
-    // The dialog stands centred over the screen in its frame colour.
+    // The dialog stands inside the screen in its frame colour, 580 wide where that fits.
     const engine::Rect2 rect = d->global_rect();
-    EXPECT_GE(rect.size.x, std::min(size.x, 580.0) - 1);
+    EXPECT_GE(rect.size.x, std::min(size.x - 16, 580.0) - 1);
+    EXPECT_GE(rect.position.x, 0);
+    EXPECT_LE(rect.end().x, size.x);
     EXPECT_TRUE(r.has_color(rect.grow(-30), engine::Color::hex("e1f1ff")));
   }
 }
