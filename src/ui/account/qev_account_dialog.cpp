@@ -4,6 +4,7 @@
 
 #include "engine/core/task.hpp"
 #include "src/account/qev_account.hpp"
+#include "src/ui/account/registration_dialog.hpp"
 #include "src/ui/settings_screen.hpp"
 #include "src/ui/ui_kit.hpp"
 
@@ -68,7 +69,16 @@ QevAccountDialog* QevAccountDialog::open(engine::Node& parent, QevAccount& accou
 QevAccountDialog::QevAccountDialog(QevAccount& account, AccountDialogLinks links)
     : AccountDialog(std::string(NODE_NAME), "QEV Account"),
       _account(&account),
-      _links(std::move(links)) {}
+      _links(std::move(links)) {
+  if (!_links.urls) {
+    _own_urls = std::make_unique<engine::UrlOpener>();
+    _links.urls = _own_urls.get();
+  }
+  if (!_links.registration)
+    _links.registration = [this](engine::Node& parent, const std::string& mode) {
+      if (QevAccount* acc = _account.get()) RegistrationDialog::open(parent, *acc, mode, *_links.urls);
+    };
+}
 
 void QevAccountDialog::enter_tree() {
   AccountDialog::enter_tree();

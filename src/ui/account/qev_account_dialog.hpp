@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/core/weak_ref.hpp"
+#include "engine/input/url_opener.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
@@ -18,7 +20,10 @@ class QevAccount;
 /// Where the account dialog's links to the other account dialogs lead; each is called with the
 /// account dialog as the parent. An unset link does nothing.
 struct AccountDialogLinks {
-  /// Opens the registration dialog in a mode ("" for the default mode).
+  /// Opener of document links; null: the dialog's own system-browser opener.
+  engine::UrlOpener* urls = nullptr;
+  /// Opens the registration dialog in a mode ("" for the default mode); unset: the
+  /// registration dialog under the account dialog.
   std::function<void(engine::Node& parent, const std::string& mode)> registration;
   /// Opens the account management dialog.
   std::function<void(engine::Node& parent)> management;
@@ -55,6 +60,7 @@ class QevAccountDialog : public AccountDialog {
 
   engine::WeakRef<QevAccount> _account;
   AccountDialogLinks _links;
+  std::unique_ptr<engine::UrlOpener> _own_urls;
   bool _built = false;
   bool _running = false;
   engine::Label* _status = nullptr;
