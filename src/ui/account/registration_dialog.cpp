@@ -115,7 +115,8 @@ void RegistrationDialog::enter_tree() {
 engine::Task RegistrationDialog::_load_documents() {
   const engine::WeakRef<RegistrationDialog> ref(this);
   QevAccount* acc = _account.get();
-  engine::Json docs = acc ? co_await acc->registration_documents() : engine::Json::object();
+  if (!acc) co_return;
+  engine::Json docs = co_await acc->registration_documents();
   if (!ref || !alive()) co_return;
   if (!docs.is_object() || docs.empty()) {
     _status->set_text(TEXT_NO_DOCUMENTS);

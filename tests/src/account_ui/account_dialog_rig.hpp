@@ -93,10 +93,11 @@ struct AccountDialogRig : ScreenRig {
     b->pressed.emit();
     b->button_up.emit();
   }
-  /// Types `text` into a field: a tap for the focus, then the characters as text input.
+  /// Types `text` into a field: the focus (the field may be scrolled out of view), then the
+  /// characters at the caret.
   void type(engine::LineEdit* field, const std::string& text) {
     ASSERT_NE(field, nullptr);
-    tap(field);
+    field->grab_focus();
     field->set_caret_column(static_cast<int>(field->text().size()));
     field->insert_text_at_caret(text);
   }

@@ -39,6 +39,12 @@ struct RegistrationRig : AccountDialogRig {
     if (with_documents) svc.can("GET /v1/legal/documents", 200, documents(), true);
     to_lobby();
     go("settings", {{"tab", "account"}});
+    reopen();
+  }
+  // Opens the account dialog again when a flow closed it.
+  void reopen() {
+    frames(0.1);
+    if (dialog()) return;
     tumblo::AccountDialogLinks links;
     links.urls = urls.get();
     account_dialog = QevAccountDialog::open(*router().current(), *account, links);
@@ -110,7 +116,12 @@ TEST(RegistrationDialogModes, TitleFieldsButtonsAndConfirmLabel) {
     if (std::string(c.mode).empty()) {
       EXPECT_TRUE(r.dialog_shot("registration_1280"));
     }
-    d->free_now();
+    d->close();
+    r.frames(0.1);
+    // Closing the Google link dialogs (signed out) also closes the account dialog.
+    EXPECT_EQ(r.dialog() == nullptr,
+              std::string(c.mode) == "google_link" || std::string(c.mode) == "google_to_qev");
+    r.reopen();
   }
 }
 
@@ -195,8 +206,9 @@ TEST(RegistrationDialogModes, GoogleToQevWithAChangedEmailFailsWithoutACall) {
 TEST(RegistrationDialogModes, GuestCreateKeepsConfirmDisabledAfterSuccess) {
   RegistrationRig r;
   AccountDialogRig::press(r.account_dialog->find_as<engine::Button>("Guest"));
-  r.frames(0.1);
   auto* d = r.account_dialog->find_as<RegistrationDialog>(RegistrationDialog::NODE_NAME);
+  r.frames(0.1);
+  d = r.account_dialog->find_as<RegistrationDialog>(RegistrationDialog::NODE_NAME);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->mode().key, "guest_create");
   ASSERT_TRUE(r.pump_until([&] { return !r.btn(d, "ConfirmButton")->disabled(); }));
