@@ -12,11 +12,13 @@
 #include "engine/render/svg.hpp"
 #include "engine/ui/range.hpp"
 #include "engine/ui/simple_controls.hpp"
+#include "src/account/qev_account.hpp"
 #include "src/app/router.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
 #include "src/services/settings.hpp"
+#include "src/ui/account/qev_account_dialog.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "src/ui/components/settings_row.hpp"
 #include "src/ui/components/top_bar.hpp"
@@ -712,27 +714,9 @@ void SettingsScreen::_account_tab() {
 }
 
 void SettingsScreen::_open_qev_account_dialog() {
-  if (find_as<engine::Control>("QevAccountDialog")) return;
-  // The account dialog belongs to the account client; until it exists a named panel says so.
-  auto* layer = make_child<engine::Control>("QevAccountDialog");
-  layer->set_anchors_preset(engine::LayoutPreset::FullRect);
-  layer->mouse_filter = engine::MouseFilter::Stop;
-  auto* dim = layer->make_child<engine::ColorRect>(Color(0, 0, 0, 0.4), "Dim");
-  dim->set_anchors_preset(engine::LayoutPreset::FullRect);
-  auto* center = layer->make_child<engine::CenterContainer>("Center");
-  center->set_anchors_preset(engine::LayoutPreset::FullRect);
-  auto* panel = center->make_child<engine::PanelContainer>("Panel");
-  panel->add_theme_stylebox_override(
-      "panel", settings_box(Color::hex("e1f1ff"), Color::hex("629bd8"), 22, 3));
-  auto* col = panel->make_child<engine::VBoxContainer>("Column");
-  col->add_theme_constant_override("separation", 12);
-  col->add_child(UIKit::label("QEV Account", "HeaderLabel", 28, Color::hex("244b85")));
-  auto body = UIKit::label(_account().status_text(), "", 18, Color::hex("315378"));
-  body->set_autowrap_mode(engine::AutowrapMode::Word);
-  body->set_custom_minimum_size(Vec2(420, 0));
-  col->add_child(std::move(body));
-  col->add_child(UIKit::button(
-      "Tutup", "PrimaryButton", [layer] { layer->queue_free(); }, {}, Vec2(160, 56)));
+  QevAccount* account = tree() ? QevAccount::get(*tree()) : nullptr;
+  if (!account) return;
+  QevAccountDialog::open(*this, *account);
 }
 
 std::string SettingsScreen::manual_backup() {
