@@ -17,7 +17,7 @@
 #include "src/ui/components/premium_button.hpp"
 #include "src/ui/components/reward_popup.hpp"
 #include "src/ui/components/top_bar.hpp"
-#include "src/ui/page_backdrop.hpp"
+#include "src/ui/page_frame.hpp"
 #include "src/ui/theme_builder.hpp"
 #include "src/ui/ui_icon.hpp"
 #include "src/ui/ui_kit.hpp"
@@ -88,13 +88,7 @@ void ModesScreen::enter_tree() {
   _built = true;
   if (AudioHub* a = AudioHub::get(*tree())) a->play_music("menu");
   _tab = engine::str_of(params(), "tab", "modes");
-  auto* back = make_child<PageBackdrop>();
-  back->set_anchors_preset(engine::LayoutPreset::FullRect);
-  auto* margin = make_child<engine::MarginContainer>("Margin");
-  margin->set_anchors_preset(engine::LayoutPreset::FullRect);
-  apply_safe_area(margin, 24);
-  auto* layout = margin->make_child<engine::VBoxContainer>("Layout");
-  layout->add_theme_constant_override("separation", 10);
+  auto* layout = add_page_frame(*this);
   const Vec2 view = viewport() ? viewport()->visible_size() : Vec2(1600, 720);
   const bool narrow = view.x < 3 * 220 + 2 * 10 + 2 * 24 + 40;
   auto top = std::make_unique<TopBar>();

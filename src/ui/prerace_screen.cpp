@@ -15,7 +15,7 @@
 #include "src/ui/components/gloss_badge.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "src/ui/components/top_bar.hpp"
-#include "src/ui/page_backdrop.hpp"
+#include "src/ui/page_frame.hpp"
 #include "src/ui/theme_builder.hpp"
 #include "src/ui/ui_kit.hpp"
 
@@ -77,13 +77,7 @@ void PreraceScreen::enter_tree() {
 
   const Vec2 view = viewport() ? viewport()->visible_size() : Vec2(1600, 720);
   const bool portrait = view.y > view.x;
-  auto* back = make_child<PageBackdrop>();
-  back->set_anchors_preset(engine::LayoutPreset::FullRect);
-  auto* margin = make_child<engine::MarginContainer>("Margin");
-  margin->set_anchors_preset(engine::LayoutPreset::FullRect);
-  apply_safe_area(margin, 24);
-  auto* layout = margin->make_child<engine::VBoxContainer>("Layout");
-  layout->add_theme_constant_override("separation", 10);
+  auto* layout = add_page_frame(*this);
   auto top = std::make_unique<TopBar>();
   top->title = "Persiapan";
   char buf[256];

@@ -14,7 +14,7 @@
 #include "src/ui/components/item_card.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "src/ui/components/top_bar.hpp"
-#include "src/ui/page_backdrop.hpp"
+#include "src/ui/page_frame.hpp"
 #include "src/ui/theme_builder.hpp"
 #include "src/ui/ui_icon.hpp"
 #include "src/ui/ui_kit.hpp"
@@ -51,13 +51,7 @@ void ShopScreen::enter_tree() {
   _cat = engine::str_of(params(), "cat", "skin");
   const Vec2 view = viewport() ? viewport()->visible_size() : Vec2(1600, 720);
   const bool portrait = view.y > view.x;
-  auto* back = make_child<PageBackdrop>();
-  back->set_anchors_preset(engine::LayoutPreset::FullRect);
-  auto* margin = make_child<engine::MarginContainer>("Margin");
-  margin->set_anchors_preset(engine::LayoutPreset::FullRect);
-  apply_safe_area(margin, 24);
-  auto* layout = margin->make_child<engine::VBoxContainer>("Layout");
-  layout->add_theme_constant_override("separation", 10);
+  auto* layout = add_page_frame(*this);
   auto top = std::make_unique<TopBar>();
   top->title = "Shop";
   layout->add_child(std::move(top));

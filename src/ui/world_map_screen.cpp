@@ -15,7 +15,7 @@
 #include "src/ui/components/item_card.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "src/ui/components/top_bar.hpp"
-#include "src/ui/page_backdrop.hpp"
+#include "src/ui/page_frame.hpp"
 #include "src/ui/prerace_screen.hpp"
 #include "src/ui/theme_builder.hpp"
 #include "src/ui/ui_icon.hpp"
@@ -130,13 +130,7 @@ void WorldMapScreen::enter_tree() {
                                   : (level >= 0 ? db->world_of(level) : 0);
   _selected = level;
 
-  auto* back = make_child<PageBackdrop>();
-  back->set_anchors_preset(engine::LayoutPreset::FullRect);
-  auto* margin = make_child<engine::MarginContainer>("Margin");
-  margin->set_anchors_preset(engine::LayoutPreset::FullRect);
-  apply_safe_area(margin, 24);
-  auto* layout = margin->make_child<engine::VBoxContainer>("Layout");
-  layout->add_theme_constant_override("separation", 10);
+  auto* layout = add_page_frame(*this);
   auto top = std::make_unique<TopBar>();
   top->title = "Peta Klasik";
   int completed = 0;
