@@ -9,6 +9,7 @@
 #include "engine/core/args.hpp"
 #include "engine/core/node.hpp"
 #include "engine/io/json.hpp"
+#include "src/app/campaign_link.hpp"
 #include "src/campaign/level_enricher.hpp"
 
 namespace engine {
@@ -44,7 +45,7 @@ struct CampaignRecord {
 /// The campaign of thirty worlds: the world catalogue, the re-laid level files and the
 /// crash-safe records of cleared levels, from which the unlock state follows. A global service,
 /// the root's child "Campaign".
-class Campaign : public engine::Node {
+class Campaign : public engine::Node, public CampaignLink {
  public:
   /// Name of the service node under the tree's root.
   static constexpr std::string_view NODE_NAME = "Campaign";
@@ -80,7 +81,7 @@ class Campaign : public engine::Node {
   static std::string key(int number);
   /// The enriched level `number`; an empty object outside 1..TOTAL or for a missing or
   /// unreadable file. Read and re-laid again on every call.
-  engine::Json level(int number) const;
+  engine::Json level(int number) const override;
   /// Records a clear and saves: {"coins": earned, "best_time": best} or an empty object when
   /// refused or not saved.
   engine::Json finish(int number, int stars, double seconds, int coins);
@@ -96,9 +97,9 @@ class Campaign : public engine::Node {
   /// The cleared levels, always the contiguous run from W01-L01.
   const std::map<std::string, CampaignRecord>& records() const { return _records; }
   /// Number of cleared levels.
-  int record_count() const { return static_cast<int>(_records.size()); }
+  int record_count() const override { return static_cast<int>(_records.size()); }
   /// Highest playable level number.
-  int unlocked() const { return _unlocked; }
+  int unlocked() const override { return _unlocked; }
   /// True while the records in memory came from the backup file.
   bool recovered() const { return _recovered; }
   /// Path of the records file.
@@ -115,7 +116,7 @@ class Campaign : public engine::Node {
   /// Sum of the stars of the world's ten levels.
   int world_stars(int world) const;
   /// Sum of all recorded stars.
-  int total_stars() const;
+  int total_stars() const override;
 
   /// The parsed file when it exists and holds a JSON object, else an empty object.
   static engine::Json read_json(const std::string& path);

@@ -16,7 +16,7 @@
 #include "src/app/account_source.hpp"
 #include "src/app/screen_base.hpp"
 #include "src/app/arena_link.hpp"
-#include "src/ui/bridges/campaign_link.hpp"
+#include "src/app/campaign_link.hpp"
 
 namespace tumblo {
 

@@ -10,7 +10,7 @@
 #include "engine/ui/containers.hpp"
 #include "src/app/account_source.hpp"
 #include "src/app/screen_base.hpp"
-#include "src/ui/bridges/campaign_link.hpp"
+#include "src/app/campaign_link.hpp"
 
 namespace tumblo {
 

@@ -10,6 +10,7 @@
 #include "engine/io/json.hpp"
 #include "src/account/qev_account.hpp"
 #include "src/app/arena_link.hpp"
+#include "src/app/campaign_link.hpp"
 #include "src/campaign/campaign.hpp"
 #include "src/data/data_db.hpp"
 #include "src/services/game_state.hpp"
@@ -78,7 +79,7 @@ TEST(GameMainServices, QevAccountComesAfterTheGestureRouterAndThumbsAndStaysOffl
   EXPECT_EQ(board.value()->status, 0);
 }
 
-TEST(GameMainServices, TheMenusReachTheRealArenaClientAndParty) {
+TEST(GameMainServices, TheMenusReachTheRealArenaClientPartyAndCampaign) {
   TempUserDir tmp;
   engine::SceneTree tree;
   tumblo::create_services(tree, engine::Args({"--save-path=" + (tmp.dir / "p.json").string()}));
@@ -89,6 +90,10 @@ TEST(GameMainServices, TheMenusReachTheRealArenaClientAndParty) {
   tumblo::PartyLink* party = tumblo::PartyLink::get(tree);
   ASSERT_NE(party, nullptr);
   EXPECT_EQ(party->local_member_record().value("skin", -1), 24);
+  tumblo::CampaignLink* campaign = tumblo::CampaignLink::get(tree);
+  ASSERT_NE(campaign, nullptr);
+  EXPECT_EQ(campaign->unlocked(), 1);
+  EXPECT_EQ(engine::str_of(campaign->level(1), "level_id"), "W01-L01");
 }
 
 TEST(GameMainServices, CampaignFollowsTheGestureRouterAndTakesItsSavePath) {

@@ -169,7 +169,8 @@ TEST(LobbyScreen, BootLandsOnTheLobbyWithItsRegions) {
   EXPECT_NE(l->find("StarRow")->find("UiIcon"), nullptr);
   EXPECT_EQ(l->progress_text()->text(), "0 / 900 bintang");
   EXPECT_EQ(l->progress_sub()->text(), "Level selesai 0 / 300");
-  EXPECT_EQ(l->next_stage()->text(), "Lanjutkan  •  W01-L01");
+  // The real campaign service names the level.
+  EXPECT_EQ(l->next_stage()->text(), "Lanjutkan  •  W01-L01 Moonlit Ruins Langkah Pertama");
   EXPECT_EQ(l->level_label()->text(), "Lv 1");
   EXPECT_EQ(l->name_label()->text(), r.game().profile_name());
   EXPECT_EQ(l->hero_label()->text().rfind("DIZO  •  ", 0), 0u);
