@@ -26,8 +26,11 @@ start_and_stop
 # A second game on the same save path, while the first runs, says so and exits 3 without writing.
 "$bin" --headless --save-path="$save" &
 first_pid=$!
+# Wait until the first game holds its lock, read from /proc/locks: probing with flock would take
+# the lock itself for a moment, and a game starting in that moment would refuse to run.
+lock_inode="$(stat -c %i "$save.lock")"
 for _ in $(seq 1 200); do
-  flock --nonblock "$save.lock" true 2>/dev/null || break  # held: the first game is up
+  grep -q ":$lock_inode " /proc/locks && break
   sleep 0.05
 done
 before="$(sha256sum < "$save")"
