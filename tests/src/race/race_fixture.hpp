@@ -1,8 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "engine/io/image.hpp"
+#include "engine/render/gl_render_device.hpp"
 #include "engine/ui/control.hpp"
 #include "src/app/router.hpp"
 #include "src/app/screen_contract.hpp"
@@ -54,6 +58,30 @@ struct RaceShell : AppShell {
   int64_t coins() { return game().data()["coins"].get<int64_t>(); }
   // Puts the runner's feet at `p` on the next step.
   void place(engine::Vec2 p) { race->player->reset_at(p); }
+};
+
+// A run shell (RaceShell or one built on it) drawn by the GL renderer into a 1280 × 720
+// off-screen target; shot() keeps the frame in `last` and writes it to test-output/race/.
+template <class Shell>
+struct OffscreenRace : Shell {
+  std::unique_ptr<engine::GlRenderDevice> device;
+  engine::Image last;
+  template <class... A>
+  explicit OffscreenRace(A&&... a) : Shell(std::forward<A>(a)...) {
+    device = engine::GlRenderDevice::create_offscreen(1280, 720);
+  }
+  ~OffscreenRace() {
+    if (device) device->make_current();
+    this->gui->free_now();
+  }
+  bool shot(const std::string& name) {
+    this->host->set_wipe(0);
+    this->gui->render(*device);
+    last = this->gui->read_back(*device);
+    auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "race";
+    std::filesystem::create_directories(dir);
+    return engine::save_png((dir / (name + ".png")).string(), last);
+  }
 };
 
 }  // namespace tumblo::test

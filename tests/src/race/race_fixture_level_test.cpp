@@ -158,24 +158,8 @@ TEST(RaceFixtureLevel, ObjectiveModesAndBoss) {
 namespace tumblo::test {
 namespace {
 
-struct FixtureRender : FixtureRun {
-  std::unique_ptr<engine::GlRenderDevice> device;
-  engine::Image last;
-  explicit FixtureRender(Json level) : FixtureRun(std::move(level)) {
-    device = engine::GlRenderDevice::create_offscreen(1280, 720);
-  }
-  ~FixtureRender() {
-    if (device) device->make_current();
-    gui->free_now();
-  }
-  bool shot(const std::string& name) {
-    host->set_wipe(0);
-    gui->render(*device);
-    last = gui->read_back(*device);
-    auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "race";
-    std::filesystem::create_directories(dir);
-    return engine::save_png((dir / (name + ".png")).string(), last);
-  }
+struct FixtureRender : OffscreenRace<FixtureRun> {
+  using OffscreenRace::OffscreenRace;
   bool near_color(Vec2 c, int half, const engine::Color& want, double tol = 0.08) const {
     for (int y = static_cast<int>(c.y) - half; y <= static_cast<int>(c.y) + half; ++y)
       for (int x = static_cast<int>(c.x) - half; x <= static_cast<int>(c.x) + half; ++x) {

@@ -245,24 +245,8 @@ TEST(RaceHudPanel, FirstClearResultShowsFortyFive) {
   EXPECT_NE(label_text(g->hud->panel_node(), "Value_Waktu terbaik"), "-");
 }
 
-struct HudRender : RaceShell {
-  std::unique_ptr<engine::GlRenderDevice> device;
-  engine::Image last;
-  explicit HudRender(Json params) : RaceShell(std::move(params)) {
-    device = engine::GlRenderDevice::create_offscreen(1280, 720);
-  }
-  ~HudRender() {
-    if (device) device->make_current();
-    gui->free_now();
-  }
-  bool shot(const std::string& name) {
-    host->set_wipe(0);
-    gui->render(*device);
-    last = gui->read_back(*device);
-    auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "race";
-    std::filesystem::create_directories(dir);
-    return engine::save_png((dir / (name + ".png")).string(), last);
-  }
+struct HudRender : OffscreenRace<RaceShell> {
+  using OffscreenRace::OffscreenRace;
   double lum(int x, int y) const {
     Color p = last.get_pixel(x, y);
     return 0.3 * p.r + 0.59 * p.g + 0.11 * p.b;

@@ -22,24 +22,8 @@ using engine::Color;
 using engine::Json;
 using engine::Vec2;
 
-struct RaceRender : RaceShell {
-  std::unique_ptr<engine::GlRenderDevice> device;
-  engine::Image last;
-  explicit RaceRender(Json params) : RaceShell(std::move(params)) {
-    device = engine::GlRenderDevice::create_offscreen(1280, 720);
-  }
-  ~RaceRender() {
-    if (device) device->make_current();
-    gui->free_now();
-  }
-  bool shot(const std::string& name) {
-    host->set_wipe(0);
-    gui->render(*device);
-    last = gui->read_back(*device);
-    auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "race";
-    std::filesystem::create_directories(dir);
-    return engine::save_png((dir / (name + ".png")).string(), last);
-  }
+struct RaceRender : OffscreenRace<RaceShell> {
+  using OffscreenRace::OffscreenRace;
   Vec2 screen(Vec2 world) const {
     return race->world_camera->world_to_screen(world, Vec2(1280, 720));
   }
