@@ -51,6 +51,8 @@ constexpr double SMALL_ARROW = 72.0;
 constexpr double CARD_GAP = 26.0;
 constexpr double LEVEL_GAP = 16.0;
 constexpr double STAGGER = 0.03;
+// Frames the overview waits for its first card layout before it focuses.
+constexpr int MAX_LAYOUT_WAIT = 30;
 
 std::string fmt(const char* f, int a) {
   char buf[96];
@@ -258,9 +260,9 @@ void CampaignMapScreen::_render_overview() {
   Node::start(_after_frames(1, [this, serial] {
     if (serial == _render_serial) _layout_cards();
   }));
-  Node::start(_after_frames(2, [this, serial] {
-    if (serial == _render_serial) go_to(world_no - 1, false);
-  }));
+  // The focus the view opened on; the shading may move world_no before the cards are laid out.
+  const int target = world_no - 1;
+  Node::start(_focus_when_laid_out(serial, target));
   _set_focus(world_no - 1);
 }
 
@@ -443,6 +445,17 @@ engine::Task CampaignMapScreen::_bake_page(int world, int serial) {
   std::shared_ptr<engine::Texture> tex = co_await WorldBackdrop::bake_preview(*this, world, PAGE_ART);
   if (serial != _page_serial || _page_world != world || !overview) co_return;
   if (engine::TextureRect* pic = target.get(); pic && pic == _page_art && tex) pic->set_texture(tex);
+}
+
+engine::Task CampaignMapScreen::_focus_when_laid_out(int serial, int target) {
+  // Snap points come from the cards' places: wait until the row has been laid out.
+  for (int i = 0; i < 2 || (i < MAX_LAYOUT_WAIT && _cards.size() > 1 && _cards[1]->position().x <= 0);
+       ++i) {
+    if (!tree()) co_return;
+    co_await tree()->next_frame();
+    if (serial != _render_serial) co_return;
+  }
+  go_to(target, false);
 }
 
 engine::Task CampaignMapScreen::_after_frames(int frames, std::function<void()> fn) {

@@ -111,6 +111,7 @@ class CampaignMapScreen : public ScreenBase {
   engine::Task _bake_page(int world, int serial);
   engine::Task _bake_world_texture(int world);
   engine::Task _after_frames(int frames, std::function<void()> fn);
+  engine::Task _focus_when_laid_out(int serial, int target);
 
   bool _built = false;
   engine::Control* _background = nullptr;
