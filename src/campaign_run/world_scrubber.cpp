@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/input/input_event.hpp"
+#include "engine/render/style_box.hpp"
 #include "src/input/gesture_router.hpp"
 #include "src/ui/ds.hpp"
 
@@ -22,12 +23,10 @@ constexpr double GAP = 2.0;
 constexpr double FOCUS_GROW = 5.0;
 constexpr double PLATE_GROW = 3.0;
 
-// A rounded bar as a rectangle with half-disc ends.
+// A rounded bar.
 void rounded(engine::Control& c, const Rect2& r, const Color& col) {
   const double rad = std::min(r.size.y / 2, r.size.x / 2);
-  c.draw_rect(Rect2(r.position + Vec2(rad, 0), Vec2(std::max(0.0, r.size.x - 2 * rad), r.size.y)), col);
-  c.draw_circle(r.position + Vec2(rad, r.size.y / 2), rad, col, true, 1.0, true);
-  c.draw_circle(r.position + Vec2(r.size.x - rad, r.size.y / 2), rad, col, true, 1.0, true);
+  c.draw_style_box(*DS::panel(col, rad, {}, 0, 0), r);
 }
 
 }  // namespace

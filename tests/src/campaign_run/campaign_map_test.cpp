@@ -36,15 +36,6 @@ bool has_text(engine::Node* n, const std::string& t) {
   return std::find(all.begin(), all.end(), t) != all.end();
 }
 
-// Clears the first `count` levels with `stars` each, on disk, and reloads.
-void clear_levels(Campaign& c, int count, int stars = 3) {
-  std::map<std::string, CampaignRecord> recs;
-  for (int n = 1; n <= count; ++n) recs[Campaign::key(n)] = CampaignRecord{stars, 20.0 + n, 3};
-  ASSERT_TRUE(engine::write_file_atomic(c.save_path(), Campaign::records_text(recs)));
-  c.reload_progress();
-  ASSERT_EQ(c.record_count(), count);
-}
-
 // A shell that lays the screens out before every frame, as a drawn frame would.
 struct MapShell : CampaignShell {
   CampaignMapScreen* open(Json params = Json::object()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,6 +25,14 @@ namespace tumblo::test {
 inline engine::Json campaign_fixture(const std::string& name) {
   auto text = engine::read_file(std::string(TUMBLO_FIXTURE_DIR) + "/campaign_run/" + name);
   return text ? engine::Json::parse(*text) : engine::Json();
+}
+
+// Clears the first `count` levels with `stars` each, on disk, and reloads the records.
+inline void clear_levels(Campaign& c, int count, int stars = 3) {
+  std::map<std::string, CampaignRecord> recs;
+  for (int n = 1; n <= count; ++n) recs[Campaign::key(n)] = CampaignRecord{stars, 20.0 + n, 3};
+  engine::write_file_atomic(c.save_path(), Campaign::records_text(recs));
+  c.reload_progress();
 }
 
 // The program's shell on a fake clock with stub menus around the campaign screens. A run is
