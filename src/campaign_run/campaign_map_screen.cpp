@@ -163,12 +163,12 @@ bool CampaignMapScreen::handle_back() {
 }
 
 void CampaignMapScreen::_clear_extras() {
+  // Detached now, freed with the frame's deferred calls (a press may still be running).
+  auto held = std::make_shared<std::vector<std::unique_ptr<engine::Node>>>();
   for (engine::Node* n : _extras)
-    if (n->parent()) {
-      auto held = std::shared_ptr<engine::Node>(n->parent()->remove_child(n).release());
-      if (tree()) tree()->call_deferred([held] {});
-    }
+    if (n->parent()) held->push_back(n->parent()->remove_child(n));
   _extras.clear();
+  if (tree()) tree()->call_deferred([held] { held->clear(); });
 }
 
 void CampaignMapScreen::render() {
@@ -613,8 +613,8 @@ void CampaignMapScreen::_refresh_selection() {
     engine::Button* old = _level_cards[static_cast<size_t>(k)];
     engine::Button* fresh = _row->add_child(_level_card(first + k, k));
     _row->move_child(fresh, old->index());
-    auto gone = _row->remove_child(old);
-    if (tree()) tree()->call_deferred([held = std::shared_ptr<engine::Node>(gone.release())] {});
+    auto gone = std::make_shared<std::unique_ptr<engine::Node>>(_row->remove_child(old));
+    if (tree()) tree()->call_deferred([gone] { gone->reset(); });
     _level_cards[static_cast<size_t>(k)] = fresh;
   }
   _scroll->set_scroll(keep, false);

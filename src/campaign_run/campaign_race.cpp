@@ -128,11 +128,7 @@ void CampaignRace::_build_level() {
                                            : (camp ? camp->level(number) : Json::object());
   const Json& rows = list_of(blueprint, "platforms");
   if (!blueprint.is_object() || rows.empty()) {
-    blueprint = Json::object();
-    if (Router* r = t ? Router::get(*t) : nullptr) r->toast(MISSING_LEVEL, "error");
-    call_deferred([w = engine::WeakRef<CampaignRace>(this)] {
-      if (CampaignRace* g = w.get()) g->exit_to_menu();
-    });
+    _missing_level();
     return;
   }
   const int world_id = std::clamp(
@@ -182,12 +178,8 @@ void CampaignRace::_build_level() {
   current["spawn"] = json_point(spawn.x, spawn.y);
 
   _build_tiles(blueprint);
-  if (tiles.empty()) {
-    blueprint = Json::object();
-    if (Router* r = t ? Router::get(*t) : nullptr) r->toast(MISSING_LEVEL, "error");
-    call_deferred([w = engine::WeakRef<CampaignRace>(this)] {
-      if (CampaignRace* g = w.get()) g->exit_to_menu();
-    });
+  if (tiles.empty()) {  // rows without a single usable platform
+    _missing_level();
     return;
   }
   const Json finish_rec = engine::obj_of(blueprint, "finish");
@@ -253,6 +245,14 @@ void CampaignRace::_build_level() {
     a->play_music("world" + std::to_string(whole(current["world"], 0)));
   hud->rebuild();
   hud->countdown(_start_delay);
+}
+
+void CampaignRace::_missing_level() {
+  blueprint = Json::object();
+  if (Router* r = tree() ? Router::get(*tree()) : nullptr) r->toast(MISSING_LEVEL, "error");
+  call_deferred([w = engine::WeakRef<CampaignRace>(this)] {
+    if (CampaignRace* g = w.get()) g->exit_to_menu();
+  });
 }
 
 void CampaignRace::_build_tiles(const Json& level) {

@@ -94,6 +94,7 @@ class CampaignRace : public RaceGame {
   void _respawn(const std::string& reason) override;
 
  private:
+  void _missing_level();
   void _open_replay();
   void _build_tiles(const engine::Json& level);
   void _build_hazards(const engine::Json& level);
