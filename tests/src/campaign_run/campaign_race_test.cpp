@@ -11,6 +11,7 @@
 #include "src/campaign/world_theme.hpp"
 #include "src/campaign_run/campaign_hazard.hpp"
 #include "src/campaign_run/campaign_tile.hpp"
+#include "src/campaign_run/scenery_row.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/level_objective.hpp"
 #include "src/services/game_state.hpp"
@@ -423,6 +424,77 @@ TEST(CampaignRace, StompSavesTheProgressRecord) {
   auto text = engine::read_file(s.dir.file("progress.json"));
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(Json::parse(*text)["coins"].get<int64_t>(), before + RaceGame::STOMP_COIN);
+}
+
+TEST(CampaignRace, HazardLooksOnMechanicTiles) {
+  struct Case {
+    int world;
+    const char* mechanic;
+    const char* surface;
+    const char* pattern;
+    const char* emblem;
+  };
+  const Case cases[] = {{6, "rolling_fruit", "fruit", "roll", "fruit"},
+                        {17, "lightning_marks", "lightning", "pulse", "bolt"}};
+  for (const Case& c : cases) {
+    CampaignShell s;
+    Json level = campaign_fixture("fixture_level.json");
+    level["world_id"] = c.world;
+    // Spikes, then the mechanic, on platform 3: the later one names the tile's kind.
+    level["hazards"] = Json::array({Json{{"kind", "spikes"}, {"platform_index", 3}, {"position_x", 21}},
+                                    Json{{"kind", c.mechanic}, {"platform_index", 3}, {"position_x", 21.5}}});
+    s.blueprint = level;
+    s.play(1);
+    ASSERT_NE(s.race, nullptr);
+    EXPECT_EQ(s.race->tiles[2]->kind, c.surface) << c.world;
+    ASSERT_EQ(s.race->hazards.size(), 2u) << c.world;
+    EXPECT_EQ(s.race->hazards[0]->pattern, "spike") << c.world;  // spikes stay spikes
+    EXPECT_EQ(s.race->hazards[1]->pattern, c.pattern) << c.world;
+    EXPECT_EQ(s.race->hazards[1]->emblem, c.emblem) << c.world;
+    EXPECT_EQ(s.race->current["world"], (c.world - 1) % 5);
+  }
+}
+
+TEST(CampaignRace, LastLevelOffersOnlyTheMap) {
+  CampaignShell s;
+  clear_levels(s.campaign(), 299);
+  ASSERT_EQ(s.campaign().unlocked(), 300);
+  s.blueprint = campaign_fixture("runway.json");
+  s.play(300);
+  EXPECT_EQ(s.race->campaign_id, "W30-L10");
+  s.start();
+  s.place(level_point(s.race->current, "finish"));
+  s.steps(1);
+  ASSERT_TRUE(s.race->finished);
+  EXPECT_EQ(s.campaign().record_count(), 300);
+  engine::Node* panel = s.race->hud->panel_node();
+  ASSERT_NE(panel, nullptr);
+  std::vector<std::string> labels;
+  CampaignShell::collect(panel, labels);
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "Peta Dunia"), labels.end());
+  EXPECT_EQ(std::find(labels.begin(), labels.end(), "Lanjut"), labels.end());
+  s.race->next_stage();
+  s.settle();
+  EXPECT_EQ(s.router().current_params(), (Json{{"world", 30}, {"selected", 0}}));
+}
+
+TEST(CampaignRace, FinaleSceneryRowSpreadsPennants) {
+  CampaignShell s;
+  Json level = campaign_fixture("runway.json");
+  level["world_id"] = 30;
+  level["estimated_track_length"] = 29 * 200 / 36.0;
+  s.blueprint = level;
+  s.play(1);
+  ASSERT_NE(s.race->scenery, nullptr);
+  std::vector<double> xs = s.race->scenery->pennants(1100);
+  ASSERT_EQ(xs.size(), 7u);
+  for (size_t i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i] - xs[i - 1], 200, 1e-6);
+  EXPECT_NEAR(s.race->scenery->pennants(0).front(), 100, 1e-6);
+  // Other worlds draw none.
+  CampaignShell t;
+  t.blueprint = campaign_fixture("runway.json");
+  t.play(1);
+  EXPECT_TRUE(t.race->scenery->pennants(1000).empty());
 }
 
 }  // namespace
