@@ -53,31 +53,52 @@ std::string bench_user_dir() {
 // A finale-sized level of world 30: 60 tiles (every fourth moving), 12 hazards, 6 troll traps,
 // 3 encounters, 20 coins and two seals.
 Json finale_level() {
-  Json plats = Json::array(), hazards = Json::array(), traps = Json::array(),
-       coins = Json::array();
+  Json plats = Json::array(), hazards = Json::array(), traps = Json::array(), coins = Json::array();
   double x = 3;
   for (int i = 1; i <= 60; ++i) {
     const double h = (i % 3) * 0.8;
-    plats.push_back(Json{{"index", i}, {"center_x", x}, {"width", 5.0}, {"height", h},
-                         {"moving", i % 4 == 0}, {"motion_distance", i % 4 == 0 ? 2.0 : 0.0}});
-    if (i % 5 == 2) hazards.push_back(Json{{"kind", i % 2 ? "spikes" : "master_gauntlet"},
-                                           {"platform_index", i}, {"position_x", x + 1}});
+    plats.push_back(Json{{"index", i},
+                         {"center_x", x},
+                         {"width", 5.0},
+                         {"height", h},
+                         {"moving", i % 4 == 0},
+                         {"motion_distance", i % 4 == 0 ? 2.0 : 0.0}});
+    if (i % 5 == 2)
+      hazards.push_back(Json{{"kind", i % 2 ? "spikes" : "master_gauntlet"},
+                             {"platform_index", i},
+                             {"position_x", x + 1}});
     if (i % 3 == 0) coins.push_back(Json{{"x", x}, {"y", h + 1.2}, {"amount", 1}});
     if (i % 10 == 5)
       traps.push_back(Json{{"kind", i % 20 == 5 ? "hidden_spike" : "moving_saw"},
-                           {"x", x * 36 - 20}, {"y", 530 - h * 36}, {"w", 40}, {"h", 30}});
+                           {"x", x * 36 - 20},
+                           {"y", 530 - h * 36},
+                           {"w", 40},
+                           {"h", 30}});
     x += 7;
   }
-  Json enc = Json::array({Json{{"kind", "pursuer"}, {"x", 900}, {"y", 480}, {"trigger_x", 1020},
-                               {"end_x", 1800}, {"speed", 180}},
+  Json enc = Json::array({Json{{"kind", "pursuer"},
+                               {"x", 900},
+                               {"y", 480},
+                               {"trigger_x", 1020},
+                               {"end_x", 1800},
+                               {"speed", 180}},
                           Json{{"kind", "pendulum"}, {"x", 4000}, {"y", 300}},
                           Json{{"kind", "geyser"}, {"x", 7000}, {"y", 560}}});
-  return Json{{"level_id", "W30-L10"}, {"name", "Final"}, {"world_id", 30},
-              {"level_in_world", 10}, {"random_seed", 4242}, {"platforms", plats},
-              {"hazards", hazards}, {"troll_traps", traps}, {"encounters", enc},
-              {"coin_spawns", coins}, {"checkpoint_platform_indices", Json::array({20, 40})},
-              {"goal", {{"runes_required", 2}}}, {"spawn", {{"x", 1.0}, {"y", 0.0}}},
-              {"finish", {{"x", x - 6}, {"y", 0.0}}}, {"estimated_track_length", x}};
+  return Json{{"level_id", "W30-L10"},
+              {"name", "Final"},
+              {"world_id", 30},
+              {"level_in_world", 10},
+              {"random_seed", 4242},
+              {"platforms", plats},
+              {"hazards", hazards},
+              {"troll_traps", traps},
+              {"encounters", enc},
+              {"coin_spawns", coins},
+              {"checkpoint_platform_indices", Json::array({20, 40})},
+              {"goal", {{"runes_required", 2}}},
+              {"spawn", {{"x", 1.0}, {"y", 0.0}}},
+              {"finish", {{"x", x - 6}, {"y", 0.0}}},
+              {"estimated_track_length", x}};
 }
 
 struct Program {

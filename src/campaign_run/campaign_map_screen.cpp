@@ -125,8 +125,8 @@ void CampaignMapScreen::enter_tree() {
   if (has_world) {
     world_no = std::clamp(static_cast<int>(num("world")->get<double>()), 1, WORLDS);
   } else {
-    const int f = num("focus") ? static_cast<int>(num("focus")->get<double>())
-                               : (c ? c->active_world() : 1);
+    const int f =
+        num("focus") ? static_cast<int>(num("focus")->get<double>()) : (c ? c->active_world() : 1);
     world_no = std::clamp(f, 1, WORLDS);
   }
   selected = num("selected") ? std::max(0, static_cast<int>(num("selected")->get<double>())) : 0;
@@ -200,10 +200,12 @@ void CampaignMapScreen::render() {
 void CampaignMapScreen::_render_overview() {
   const Campaign* c = _campaign();
   _bar->set_title("Peta Dunia");
-  _bar->set_subtitle(fmt("%d / 300 level selesai   •   %d / 900 bintang",
-                         c ? c->record_count() : 0, c ? c->total_stars() : 0));
-  fill(_background->add_child(std::make_unique<engine::ColorRect>(Color::hex(OVERVIEW_BG), "Flat")));
-  _page_art = fill(_background->add_child(std::make_unique<engine::TextureRect>(nullptr, "PageBackdrop")));
+  _bar->set_subtitle(fmt("%d / 300 level selesai   •   %d / 900 bintang", c ? c->record_count() : 0,
+                         c ? c->total_stars() : 0));
+  fill(
+      _background->add_child(std::make_unique<engine::ColorRect>(Color::hex(OVERVIEW_BG), "Flat")));
+  _page_art =
+      fill(_background->add_child(std::make_unique<engine::TextureRect>(nullptr, "PageBackdrop")));
   _page_art->expand = true;
   _page_art->stretch_mode = engine::TextureRect::StretchMode::KeepAspectCovered;
   _page_art->modulate = Color(1, 1, 1, 0.55);
@@ -213,13 +215,19 @@ void CampaignMapScreen::_render_overview() {
   pill->add_theme_stylebox_override("panel", DS::panel(DS::c(DS::INK).with_alpha(0.85), 24));
   _indicator = pill->add_child(title_label("World 01 / 30", 26, Color(1, 1, 1, 1)));
   _extras.push_back(_bar->add_child(std::move(pill)));
-  _extras.push_back(_bar->add_child(UIKit::button("Dunia Aktif", "AccentButton", [this] {
-    const Campaign* camp = _campaign();
-    go_to((camp ? camp->active_world() : 1) - 1, true);
-  }, "flag")));
-  _extras.push_back(_bar->add_child(UIKit::button("Klasik", "WoodButton", [this] {
-    if (Router* r = tree() ? Router::get(*tree()) : nullptr) r->go("world_map");
-  }, "adventure")));
+  _extras.push_back(_bar->add_child(UIKit::button(
+      "Dunia Aktif", "AccentButton",
+      [this] {
+        const Campaign* camp = _campaign();
+        go_to((camp ? camp->active_world() : 1) - 1, true);
+      },
+      "flag")));
+  _extras.push_back(_bar->add_child(UIKit::button(
+      "Klasik", "WoodButton",
+      [this] {
+        if (Router* r = tree() ? Router::get(*tree()) : nullptr) r->go("world_map");
+      },
+      "adventure")));
 
   auto* col = fill(_body->make_child<engine::VBoxContainer>("Overview"));
   col->mouse_filter = engine::MouseFilter::Pass;
@@ -251,9 +259,11 @@ void CampaignMapScreen::_render_overview() {
   _scroll->snapped.connect(_scroll, [this](int i) { _set_focus(i); });
   _scroll->resized.connect(_scroll, [this] { _layout_cards(); });
   _scrubber->jump.connect(_scrubber, [this](int i) { go_to(i, true); });
-  _left = _body->add_child(DS::round_button("back", DS::c(DS::CAMPAIGN), [this] { go_to(_focus - 1, true); }, ARROW));
+  _left = _body->add_child(DS::round_button(
+      "back", DS::c(DS::CAMPAIGN), [this] { go_to(_focus - 1, true); }, ARROW));
   _left->set_name("Left");
-  _right = _body->add_child(DS::round_button("right", DS::c(DS::CAMPAIGN), [this] { go_to(_focus + 1, true); }, ARROW));
+  _right = _body->add_child(DS::round_button(
+      "right", DS::c(DS::CAMPAIGN), [this] { go_to(_focus + 1, true); }, ARROW));
   _right->set_name("Right");
   _place_arrows();
   const int serial = _render_serial;
@@ -268,8 +278,9 @@ void CampaignMapScreen::_render_overview() {
 
 std::unique_ptr<engine::Button> CampaignMapScreen::_world_card(int n) {
   const Campaign* c = _campaign();
-  const CampaignWorld* w =
-      c && n <= static_cast<int>(c->worlds().size()) ? &c->worlds()[static_cast<size_t>(n - 1)] : nullptr;
+  const CampaignWorld* w = c && n <= static_cast<int>(c->worlds().size())
+                               ? &c->worlds()[static_cast<size_t>(n - 1)]
+                               : nullptr;
   const bool open = c ? c->world_unlocked(n) : n == 1;
   const Color accent = w ? Color::hex(w->accent) : Color(1, 1, 1, 1);
   auto card = std::make_unique<engine::Button>();
@@ -277,7 +288,8 @@ std::unique_ptr<engine::Button> CampaignMapScreen::_world_card(int n) {
   card->flat = true;
   card->set_custom_minimum_size(Vec2(560, 360));
   auto* shadow = fill(card->make_child<engine::Panel>("Shadow"));
-  shadow->add_theme_stylebox_override("panel", DS::panel(Color(0, 0, 0, 0.18), DS::RADIUS_L, {}, 0, 10));
+  shadow->add_theme_stylebox_override("panel",
+                                      DS::panel(Color(0, 0, 0, 0.18), DS::RADIUS_L, {}, 0, 10));
   auto* clip = fill(card->make_child<engine::Control>("Clip"));
   clip->clip_contents = true;
   auto* sky = fill(clip->add_child(std::make_unique<LevelPreview>()));
@@ -322,9 +334,9 @@ std::unique_ptr<engine::Button> CampaignMapScreen::_world_card(int n) {
   auto* foot = col->make_child<engine::HBoxContainer>("Foot");
   foot->add_theme_constant_override("separation", 14);
   const int done = c ? c->world_done(n) : 0;
-  auto prog = UIKit::label(open ? fmt("%d / 10 level selesai", done)
-                                : fmt("Selesaikan World %02d untuk membuka", n - 1),
-                           {}, 18, Color(1, 1, 1, 1));
+  auto prog = UIKit::label(
+      open ? fmt("%d / 10 level selesai", done) : fmt("Selesaikan World %02d untuk membuka", n - 1),
+      {}, 18, Color(1, 1, 1, 1));
   prog->set_name("Progress");
   foot->add_child(std::move(prog));
   auto* bar = foot->make_child<engine::ProgressBar>("Bar");
@@ -336,8 +348,9 @@ std::unique_ptr<engine::Button> CampaignMapScreen::_world_card(int n) {
   bar->add_theme_stylebox_override(
       "fill", DS::panel(done >= 10 ? DS::c(DS::REWARD) : DS::c(DS::PLAY), 7, {}, 0, 0));
   bar->add_theme_stylebox_override("background", DS::panel(Color(1, 1, 1, 0.3), 7, {}, 0, 0));
-  auto btn = UIKit::button(open ? "LIHAT LEVEL" : "PRATINJAU", open ? "PrimaryButton" : "WoodButton",
-                           [this, n] { open_world(n); }, open ? "play" : "map", Vec2(240, 76));
+  auto btn = UIKit::button(
+      open ? "LIHAT LEVEL" : "PRATINJAU", open ? "PrimaryButton" : "WoodButton",
+      [this, n] { open_world(n); }, open ? "play" : "map", Vec2(240, 76));
   btn->set_name("Open");
   foot->add_child(std::move(btn));
   card->pressed.connect(card.get(), [this, n] {
@@ -354,7 +367,8 @@ void CampaignMapScreen::_layout_cards() {
   const double w = _scroll->size().x, h = _scroll->size().y;
   if (w <= 0 || h <= 0) return;
   const double cw = std::clamp(w * 0.56, 560.0, 900.0);
-  for (engine::Button* card : _cards) card->set_custom_minimum_size(Vec2(cw, std::max(200.0, h - 8)));
+  for (engine::Button* card : _cards)
+    card->set_custom_minimum_size(Vec2(cw, std::max(200.0, h - 8)));
   _scroll->edge_padding = (w - cw) / 2;
   _scroll->queue_sort();
   _place_arrows();
@@ -435,22 +449,25 @@ void CampaignMapScreen::_set_focus(int i) {
 }
 
 engine::Task CampaignMapScreen::_bake_card(engine::WeakRef<engine::TextureRect> art, int world) {
-  std::shared_ptr<engine::Texture> tex = co_await WorldBackdrop::bake_preview(*this, world, OVERVIEW_ART);
+  std::shared_ptr<engine::Texture> tex =
+      co_await WorldBackdrop::bake_preview(*this, world, OVERVIEW_ART);
   if (engine::TextureRect* pic = art.get(); pic && tex) pic->set_texture(tex);
 }
 
 engine::Task CampaignMapScreen::_bake_page(int world, int serial) {
   _page_world = world;
   engine::WeakRef<engine::TextureRect> target(_page_art);
-  std::shared_ptr<engine::Texture> tex = co_await WorldBackdrop::bake_preview(*this, world, PAGE_ART);
+  std::shared_ptr<engine::Texture> tex =
+      co_await WorldBackdrop::bake_preview(*this, world, PAGE_ART);
   if (serial != _page_serial || _page_world != world || !overview) co_return;
-  if (engine::TextureRect* pic = target.get(); pic && pic == _page_art && tex) pic->set_texture(tex);
+  if (engine::TextureRect* pic = target.get(); pic && pic == _page_art && tex)
+    pic->set_texture(tex);
 }
 
 engine::Task CampaignMapScreen::_focus_when_laid_out(int serial, int target) {
   // Snap points come from the cards' places: wait until the row has been laid out.
-  for (int i = 0; i < 2 || (i < MAX_LAYOUT_WAIT && _cards.size() > 1 && _cards[1]->position().x <= 0);
-       ++i) {
+  for (int i = 0;
+       i < 2 || (i < MAX_LAYOUT_WAIT && _cards.size() > 1 && _cards[1]->position().x <= 0); ++i) {
     if (!tree()) co_return;
     co_await tree()->next_frame();
     if (serial != _render_serial) co_return;
@@ -501,11 +518,15 @@ void CampaignMapScreen::_render_world() {
   backdrop->set_camera(Vec2(300, 0));
   fill(_background->add_child(std::make_unique<engine::ColorRect>(WORLD_SHADE, "Shade")));
 
-  _left = DS::round_button("back", DS::c(DS::CAMPAIGN), [this] { switch_world(-1); }, SMALL_ARROW).release();
+  _left = DS::round_button(
+              "back", DS::c(DS::CAMPAIGN), [this] { switch_world(-1); }, SMALL_ARROW)
+              .release();
   _extras.push_back(_bar->add_child(std::unique_ptr<engine::Button>(_left)));
   _left->set_name("PrevWorld");
   _left->set_disabled(world_no <= 1);
-  _right = DS::round_button("right", DS::c(DS::CAMPAIGN), [this] { switch_world(1); }, SMALL_ARROW).release();
+  _right = DS::round_button(
+               "right", DS::c(DS::CAMPAIGN), [this] { switch_world(1); }, SMALL_ARROW)
+               .release();
   _extras.push_back(_bar->add_child(std::unique_ptr<engine::Button>(_right)));
   _right->set_name("NextWorld");
   _right->set_disabled(world_no >= WORLDS);
@@ -529,14 +550,16 @@ void CampaignMapScreen::_render_world() {
   _detail_holder->mouse_filter = engine::MouseFilter::Pass;
   _detail_holder->set_custom_minimum_size(Vec2(0, 150));
   if (GestureRouter* g = tree() ? GestureRouter::get(*tree()) : nullptr) g->add_area(this, _scroll);
-  for (int k = 0; k < Campaign::PER_WORLD; ++k) _level_cards.push_back(_row->add_child(_level_card(first + k, k)));
+  for (int k = 0; k < Campaign::PER_WORLD; ++k)
+    _level_cards.push_back(_row->add_child(_level_card(first + k, k)));
   _build_detail();
   Node::start(_bake_world_texture(world_no));
   const int serial = _render_serial;
   Node::start(_after_frames(2, [this, serial, first] {
     if (serial != _render_serial || !_scroll) return;
     const int k = std::clamp(selected - first, 0, Campaign::PER_WORLD - 1);
-    if (k < static_cast<int>(_level_cards.size())) _scroll->ensure_visible(_level_cards[static_cast<size_t>(k)]);
+    if (k < static_cast<int>(_level_cards.size()))
+      _scroll->ensure_visible(_level_cards[static_cast<size_t>(k)]);
     std::vector<engine::Node*> kids(_level_cards.begin(), _level_cards.end());
     UIKit::stagger_in(kids, STAGGER);
   }));
@@ -546,7 +569,8 @@ std::unique_ptr<engine::Button> CampaignMapScreen::_level_card(int num, int k) {
   const Campaign* c = _campaign();
   const Json level = c ? c->level(num) : Json::object();
   const bool available = c ? num <= c->unlocked() : num == 1;
-  const auto rec = c ? c->records().find(Campaign::key(num)) : std::map<std::string, CampaignRecord>::const_iterator();
+  const auto rec = c ? c->records().find(Campaign::key(num))
+                     : std::map<std::string, CampaignRecord>::const_iterator();
   const bool has_record = c && rec != c->records().end();
   const bool is_sel = num == selected;
   auto card = std::make_unique<engine::Button>();
@@ -557,7 +581,8 @@ std::unique_ptr<engine::Button> CampaignMapScreen::_level_card(int num, int k) {
   const double bw = is_sel ? 6 : 3;
   card->add_theme_stylebox_override("normal", DS::panel(bg, DS::RADIUS_M, border, bw));
   card->add_theme_stylebox_override("hover", DS::panel(bg, DS::RADIUS_M, border, bw));
-  card->add_theme_stylebox_override("pressed", DS::panel(bg.darkened(0.08), DS::RADIUS_M, border, bw));
+  card->add_theme_stylebox_override("pressed",
+                                    DS::panel(bg.darkened(0.08), DS::RADIUS_M, border, bw));
   auto* margin = fill(card->make_child<engine::MarginContainer>("Content"));
   margin->set_margins(12, 12, 12, 12);
   auto* col = margin->make_child<engine::VBoxContainer>("Column");
@@ -574,14 +599,16 @@ std::unique_ptr<engine::Button> CampaignMapScreen::_level_card(int num, int k) {
   auto* head = col->make_child<engine::HBoxContainer>("Head");
   head->mouse_filter = engine::MouseFilter::Ignore;
   const char* icon = !available ? "lock" : has_record ? "star" : "play";
-  const Color badge = !available ? DS::c(DS::LOCK) : has_record ? DS::c(DS::PLAY) : DS::c(DS::CAMPAIGN);
+  const Color badge = !available   ? DS::c(DS::LOCK)
+                      : has_record ? DS::c(DS::PLAY)
+                                   : DS::c(DS::CAMPAIGN);
   head->add_child(UIKit::icon_badge(icon, badge, 54));
   auto* lines = head->make_child<engine::VBoxContainer>("Lines");
   lines->mouse_filter = engine::MouseFilter::Ignore;
   lines->add_child(title_label(fmt("Level %d", k + 1), 24, DS::c(DS::INK)));
   const std::string label = engine::str_of(level, "stage_label");
-  auto sub = UIKit::label(label.empty() ? std::string(STAGE_NAMES[static_cast<size_t>(k)]) : label, {}, 15,
-                          DS::c(DS::INK_SOFT));
+  auto sub = UIKit::label(label.empty() ? std::string(STAGE_NAMES[static_cast<size_t>(k)]) : label,
+                          {}, 15, DS::c(DS::INK_SOFT));
   sub->set_ellipsis(true);
   lines->add_child(std::move(sub));
   auto lname = title_label(engine::str_of(level, "name"), 20, DS::c(DS::INK));
@@ -629,7 +656,8 @@ void CampaignMapScreen::_build_detail() {
   const Json level = c ? c->level(selected) : Json::object();
   auto* panel = fill(_detail_holder->make_child<engine::PanelContainer>("Detail"));
   panel->mouse_filter = engine::MouseFilter::Pass;
-  panel->add_theme_stylebox_override("panel", DS::panel(DS::c(DS::CARD), DS::RADIUS_M, Color(1, 1, 1, 1), 3));
+  panel->add_theme_stylebox_override(
+      "panel", DS::panel(DS::c(DS::CARD), DS::RADIUS_M, Color(1, 1, 1, 1), 3));
   auto* row = panel->make_child<engine::HBoxContainer>("Row");
   row->add_theme_constant_override("separation", 16);
   auto* info = row->make_child<engine::VBoxContainer>("Info");
@@ -647,8 +675,10 @@ void CampaignMapScreen::_build_detail() {
   hint->set_max_lines_visible(2);
   hint->set_name("Hint");
   _hint = info->add_child(std::move(hint));
-  row->add_child(UIKit::button("Karakter", "WoodButton", [this] { go_collection(); }, "cat", Vec2(200, 84)));
-  auto play = available ? UIKit::button("MAIN", "PrimaryButton", [this] { start(); }, "play", Vec2(240, 92))
+  row->add_child(UIKit::button(
+      "Karakter", "WoodButton", [this] { go_collection(); }, "cat", Vec2(200, 84)));
+  auto play = available ? UIKit::button(
+                              "MAIN", "PrimaryButton", [this] { start(); }, "play", Vec2(240, 92))
                         : UIKit::button("TERKUNCI", "WoodButton", {}, "lock", Vec2(240, 92));
   play->set_name("Play");
   play->set_disabled(!available);

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include <functional>
 #include "engine/core/task.hpp"
 #include "engine/core/weak_ref.hpp"
-#include <functional>
 #include "engine/ui/button.hpp"
 #include "engine/ui/containers.hpp"
 #include "engine/ui/label.hpp"
@@ -36,8 +36,8 @@ class CampaignMapScreen : public ScreenBase {
  public:
   /// Default subtitles of the ten level slots of a world.
   static constexpr std::array<std::string_view, 10> STAGE_NAMES = {
-      "Pengenalan", "Ritme",     "Mekanik", "Platform Gerak", "Timing",
-      "Puzzle",     "Vertikal",  "Kombinasi", "Sprint",       "Finale"};
+      "Pengenalan", "Ritme",    "Mekanik",   "Platform Gerak", "Timing",
+      "Puzzle",     "Vertikal", "Kombinasi", "Sprint",         "Finale"};
   /// Number of worlds on the carousel.
   static constexpr int WORLDS = 30;
   /// Cards within this distance of the focus hold baked art.
@@ -46,9 +46,9 @@ class CampaignMapScreen : public ScreenBase {
   /// A map named "CampaignMap".
   CampaignMapScreen();
 
-  int world_no = 1;       ///< The world shown, or the focused card's world.
-  int selected = 0;       ///< The selected level of the world view (0: none yet).
-  bool overview = true;   ///< True: world overview; false: world view.
+  int world_no = 1;      ///< The world shown, or the focused card's world.
+  int selected = 0;      ///< The selected level of the world view (0: none yet).
+  bool overview = true;  ///< True: world overview; false: world view.
 
   /// In the world view: back to the overview (true); in the overview false.
   bool handle_back() override;

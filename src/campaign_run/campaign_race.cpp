@@ -15,10 +15,10 @@
 #include "src/app/router.hpp"
 #include "src/campaign/campaign.hpp"
 #include "src/campaign/world_theme.hpp"
-#include "src/campaign_run/campaign_hazard.hpp"
-#include "src/campaign_run/campaign_tile.hpp"
+#include "src/campaign_run/hazard.hpp"
 #include "src/campaign_run/qev_campaign_account.hpp"
 #include "src/campaign_run/scenery_row.hpp"
+#include "src/campaign_run/tile.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/level_encounter.hpp"
 #include "src/race/level_objective.hpp"
@@ -38,8 +38,8 @@ using engine::Json;
 using engine::Vec2;
 
 // Tile kinds whose floor may not be there when the runner is put back on a checkpoint.
-constexpr std::string_view RISKY_KINDS[] = {"crumble", "sink", "aurora", "cloudstep", "orbit",
-                                            "gear",    "bridge", "lift", "jellylift", "crane"};
+constexpr std::string_view RISKY_KINDS[] = {"crumble", "sink",   "aurora", "cloudstep", "orbit",
+                                            "gear",    "bridge", "lift",   "jellylift", "crane"};
 // Tile kinds that carry the world's primary hazard as a hazard node.
 constexpr std::string_view CARRIERS[] = {"fruit", "dragonfruit", "lightning"};
 // Seal stage: pads on the tile's top line instead of runes above it.
@@ -131,9 +131,10 @@ void CampaignRace::_build_level() {
     _missing_level();
     return;
   }
-  const int world_id = std::clamp(
-      static_cast<int>(engine::int_of(blueprint, "world_id", (number - 1) / Campaign::PER_WORLD + 1)),
-      1, Campaign::WORLDS);
+  const int world_id =
+      std::clamp(static_cast<int>(
+                     engine::int_of(blueprint, "world_id", (number - 1) / Campaign::PER_WORLD + 1)),
+                 1, Campaign::WORLDS);
   const int stage = static_cast<int>(engine::int_of(blueprint, "level_in_world", 1));
 
   // The world's theme, completed from its catalogue entry; defaults when the entry is missing.
@@ -266,7 +267,8 @@ void CampaignRace::_build_tiles(const Json& level) {
   // Platform index → the kind of the last level hazard on it.
   std::map<int, std::string> signature;
   for (const Json& h : list_of(level, "hazards"))
-    if (h.is_object()) signature[whole(h.value("platform_index", Json(0)), 0)] = engine::str_of(h, "kind");
+    if (h.is_object())
+      signature[whole(h.value("platform_index", Json(0)), 0)] = engine::str_of(h, "kind");
   int row_no = 0;
   for (const Json& rec : list_of(level, "platforms")) {
     ++row_no;
@@ -276,11 +278,13 @@ void CampaignRace::_build_tiles(const Json& level) {
     tile->theme_world = theme_world;
     tile->home = unit_point(engine::num_of(rec, "center_x"), engine::num_of(rec, "height"));
     tile->position = tile->home;
-    tile->span = std::max(1.0, engine::num_of(rec, "width", 200.0 / Campaign::UNIT) * Campaign::UNIT);
+    tile->span =
+        std::max(1.0, engine::num_of(rec, "width", 200.0 / Campaign::UNIT) * Campaign::UNIT);
     const int index = static_cast<int>(engine::int_of(rec, "index", row_no));
     tile->order = index - 1;
     const bool moving = engine::bool_of(rec, "moving");
-    tile->motion = moving ? engine::num_of(rec, "motion_distance") * Campaign::UNIT * MOTION_SCALE : 0;
+    tile->motion =
+        moving ? engine::num_of(rec, "motion_distance") * Campaign::UNIT * MOTION_SCALE : 0;
     auto sig = signature.find(index);
     if (!mechanic.empty() && sig != signature.end() && sig->second == mechanic)
       tile->kind = theme_world->surface;
@@ -336,9 +340,9 @@ void CampaignRace::_build_seals(const Json& level) {
   std::vector<SealTile> seal_tiles;
   for (size_t i = 0; i < tiles.size(); ++i) {
     const Tile* t = tiles[i];
-    seal_tiles.push_back(SealTile{t->home.x, t->span,
-                                  t->motion > 0 || !t->kind.empty() ||
-                                      carrying.count(static_cast<int>(i) + 1) > 0});
+    seal_tiles.push_back(
+        SealTile{t->home.x, t->span,
+                 t->motion > 0 || !t->kind.empty() || carrying.count(static_cast<int>(i) + 1) > 0});
   }
   std::vector<double> centres;
   for (const Json& rec : list_of(level, "troll_traps"))
@@ -374,10 +378,10 @@ void CampaignRace::_open_replay() {
   }
   replay.start(true);
   replay_owner = uid;
-  account->begin_campaign_replay(uid, number, [w = engine::WeakRef<CampaignRace>(this)](
-                                                  const std::string& id) {
-    if (CampaignRace* g = w.get()) g->replay.set_run_id(id);
-  });
+  account->begin_campaign_replay(uid, number,
+                                 [w = engine::WeakRef<CampaignRace>(this)](const std::string& id) {
+                                   if (CampaignRace* g = w.get()) g->replay.set_run_id(id);
+                                 });
 }
 
 void CampaignRace::physics_process(double dt) {
@@ -474,7 +478,8 @@ void CampaignRace::_on_replay_finished(const std::string& run_id, const std::str
 void CampaignRace::restart() {
   Router* r = tree() ? Router::get(*tree()) : nullptr;
   if (!r) return;
-  r->replace("campaign_race", {{"number", number}, {"after_game_over", exhausted || game_over_retry}});
+  r->replace("campaign_race",
+             {{"number", number}, {"after_game_over", exhausted || game_over_retry}});
 }
 
 void CampaignRace::exit_to_menu() {

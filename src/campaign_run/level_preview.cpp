@@ -62,7 +62,8 @@ Rect2 LevelPreview::slice(Vec2 tex_size, Vec2 view, double pos) {
 Color LevelPreview::_accent() const {
   engine::SceneTree* t = tree() ? tree() : engine::SceneTree::current();
   const Campaign* c = t ? Campaign::get(*t) : nullptr;
-  if (!c || static_cast<int>(c->worlds().size()) < world_no || world_no < 1) return Color(1, 1, 1, 1);
+  if (!c || static_cast<int>(c->worlds().size()) < world_no || world_no < 1)
+    return Color(1, 1, 1, 1);
   return Color::hex(c->worlds()[static_cast<size_t>(world_no - 1)].accent, Color(1, 1, 1, 1));
 }
 
@@ -100,7 +101,8 @@ void LevelPreview::draw() {
   const double u = std::clamp(w * 0.03, 2.5, 8.0);
   const Color accent = _accent();
 
-  const Color ground = bg_tex ? CREAM : Color::hex(style.ground, Color(0.4, 0.3, 0.2, 1)).lightened(0.15);
+  const Color ground =
+      bg_tex ? CREAM : Color::hex(style.ground, Color(0.4, 0.3, 0.2, 1)).lightened(0.15);
   for (const Json& p : plats) {
     const double width = engine::num_of(p, "width");
     const Vec2 a = map(engine::num_of(p, "center_x") - width / 2, engine::num_of(p, "height"));
@@ -135,8 +137,8 @@ void LevelPreview::draw() {
   for (const Json& t : list_of(level, "troll_traps")) {
     if (!t.is_object()) continue;
     const double tw = engine::num_of(t, "w", 40.0), th = engine::num_of(t, "h", 30.0);
-    const Vec2 at = map(engine::num_of(t, "x") / 36 + tw / 72,
-                        (560 - engine::num_of(t, "y") - th) / 36);
+    const Vec2 at =
+        map(engine::num_of(t, "x") / 36 + tw / 72, (560 - engine::num_of(t, "y") - th) / 36);
     const bool enemy = engine::str_of(t, "kind").rfind("enemy", 0) == 0;
     draw_circle(at - Vec2(0, 1.3 * u), 0.9 * u, Color::hex(enemy ? ENEMY : TRAP), true, 1.0, true);
   }

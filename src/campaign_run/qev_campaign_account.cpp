@@ -19,13 +19,15 @@ engine::Task await_run_id(engine::Future<std::string> reply,
 }  // namespace
 
 QevCampaignAccount::QevCampaignAccount(QevAccount& account) : _account(&account) {
-  _forward = account.campaign_replay_finished.connect(
-      [this](std::string run_id, std::string outcome) {
+  _forward =
+      account.campaign_replay_finished.connect([this](std::string run_id, std::string outcome) {
         campaign_replay_finished.emit(run_id, outcome);
       });
 }
 
-QevCampaignAccount::~QevCampaignAccount() { _forward.disconnect(); }
+QevCampaignAccount::~QevCampaignAccount() {
+  _forward.disconnect();
+}
 
 bool QevCampaignAccount::wallet_server_available() const {
   const QevAccount* a = _account.get();

@@ -19,7 +19,9 @@ constexpr double TOP_Y = 462.0;
 
 }  // namespace
 
-SceneryRow::SceneryRow() : Node2D("SceneryRow") { z_index = -2; }
+SceneryRow::SceneryRow() : Node2D("SceneryRow") {
+  z_index = -2;
+}
 
 std::vector<double> SceneryRow::pennants(double camera_x) const {
   std::vector<double> out;
@@ -32,7 +34,9 @@ std::vector<double> SceneryRow::pennants(double camera_x) const {
   return out;
 }
 
-void SceneryRow::process(double) { queue_redraw(); }
+void SceneryRow::process(double) {
+  queue_redraw();
+}
 
 void SceneryRow::draw() {
   if (!game || !game->world_camera) return;

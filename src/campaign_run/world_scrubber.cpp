@@ -80,7 +80,8 @@ void WorldScrubber::draw() {
   for (int i = 0; i < COUNT; ++i) {
     const Color c = i < static_cast<int>(colors.size()) ? colors[static_cast<size_t>(i)]
                                                         : Color(0.8, 0.78, 0.85, 0.45);
-    Rect2 r(Vec2(i * seg + GAP, mid - SEGMENT_H / 2), Vec2(std::max(1.0, seg - 2 * GAP), SEGMENT_H));
+    Rect2 r(Vec2(i * seg + GAP, mid - SEGMENT_H / 2),
+            Vec2(std::max(1.0, seg - 2 * GAP), SEGMENT_H));
     if (i == _focus) {
       const Rect2 grown = r.grow(FOCUS_GROW);
       rounded(*this, grown.grow(PLATE_GROW), Color(1, 1, 1, 1));
@@ -89,7 +90,7 @@ void WorldScrubber::draw() {
     rounded(*this, r, c);
   }
   if (auto font = DS::title_font()) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "%02d", _focus + 1);
     const double x = std::clamp(_focus * seg + seg / 2 - 12, 4.0, std::max(4.0, w - 30));
     draw_string(*font, Vec2(x, mid - SEGMENT_H / 2 - 7), text, 18, Color(1, 1, 1, 1));

@@ -79,9 +79,8 @@ TEST(CampaignEntry, AccountClientBridgeWhileSignedOut) {
   s.run(1.0 / 60);
   EXPECT_EQ(got, "");
   std::vector<std::string> seen;
-  bridge.campaign_replay_finished.connect([&seen](std::string id, std::string outcome) {
-    seen.push_back(id + ":" + outcome);
-  });
+  bridge.campaign_replay_finished.connect(
+      [&seen](std::string id, std::string outcome) { seen.push_back(id + ":" + outcome); });
   q->campaign_replay_finished.emit("r1", "settled");
   EXPECT_EQ(seen, (std::vector<std::string>{"r1:settled"}));
   // A run opened without an injected account records no replay.

@@ -14,8 +14,8 @@
 #include "src/campaign_run/world_scrubber.hpp"
 #include "src/input/gesture_router.hpp"
 #include "src/input/swipe_scroll.hpp"
-#include "src/ui/ds.hpp"
 #include "src/ui/components/top_bar.hpp"
+#include "src/ui/ds.hpp"
 #include "tests/src/campaign_run/campaign_run_fixture.hpp"
 
 namespace tumblo::test {
@@ -111,8 +111,9 @@ TEST(CampaignMap, LockedWorldOpensAsAPreview) {
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->locked);
   }
-  EXPECT_EQ(m->hint_label()->text().rfind("Terkunci — selesaikan level sebelumnya untuk membuka. ", 0),
-            0u);
+  EXPECT_EQ(
+      m->hint_label()->text().rfind("Terkunci — selesaikan level sebelumnya untuk membuka. ", 0),
+      0u);
   EXPECT_TRUE(has_text(m->play_button(), "TERKUNCI"));
   EXPECT_TRUE(m->play_button()->disabled());
   m->start();  // refused
@@ -276,7 +277,8 @@ TEST(LevelPreview, CommandListsByLevel) {
     // No veil over an empty level even when locked.
     bool veil = false;
     for (const auto& cmd : list.commands())
-      veil = veil || (cmd.op == engine::DrawOp::Rect && cmd.color == engine::Color(0.2, 0.16, 0.26, 0.45));
+      veil = veil ||
+             (cmd.op == engine::DrawOp::Rect && cmd.color == engine::Color(0.2, 0.16, 0.26, 0.45));
     EXPECT_EQ(veil, c.locked && std::string(c.name) == "fixture") << c.name;
     pv->free_now();
   }
@@ -285,7 +287,8 @@ TEST(LevelPreview, CommandListsByLevel) {
 TEST(LevelPreview, FitScalesAndSlices) {
   // Without a track length the level counts as 100 units; a flat level is never stretched
   // beyond ten times the horizontal scale.
-  const Json flat = Json{{"platforms", Json::array({Json{{"center_x", 5}, {"width", 10}, {"height", 0}}})}};
+  const Json flat =
+      Json{{"platforms", Json::array({Json{{"center_x", 5}, {"width", 10}, {"height", 0}}})}};
   CampaignShell s;
   LevelPreview* pv = s.gui->add_child(std::make_unique<LevelPreview>());
   pv->set_size(Vec2(220, 400));

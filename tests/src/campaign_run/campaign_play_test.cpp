@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/files.hpp"
-#include "src/campaign_run/campaign_tile.hpp"
+#include "src/campaign_run/tile.hpp"
 #include "tests/src/campaign_run/campaign_run_fixture.hpp"
 
 namespace tumblo::test {

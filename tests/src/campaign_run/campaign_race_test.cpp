@@ -9,9 +9,9 @@
 
 #include "engine/io/files.hpp"
 #include "src/campaign/world_theme.hpp"
-#include "src/campaign_run/campaign_hazard.hpp"
-#include "src/campaign_run/campaign_tile.hpp"
+#include "src/campaign_run/hazard.hpp"
 #include "src/campaign_run/scenery_row.hpp"
+#include "src/campaign_run/tile.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/level_objective.hpp"
 #include "src/services/game_state.hpp"
@@ -117,8 +117,8 @@ TEST(CampaignRace, CoinsCountForTheRunOnlyAndGiveTheStar) {
     bool retry;
     int stars;
   };
-  const Case cases[] = {{6, 10, false, 3}, {5, 10, false, 2}, {0, 0, false, 3},
-                        {6, 10, true, 2},  {0, 10, true, 1}};
+  const Case cases[] = {
+      {6, 10, false, 3}, {5, 10, false, 2}, {0, 0, false, 3}, {6, 10, true, 2}, {0, 10, true, 1}};
   for (const Case& c : cases) {
     CampaignShell s;
     Json level = campaign_fixture("fixture_level.json");
@@ -356,8 +356,8 @@ TEST(CampaignRace, ExitsGoBackToTheMap) {
     int world;
     int selected;
   };
-  const Case cases[] = {{1, false, 1, 0}, {1, true, 1, 2}, {10, true, 2, 11}, {300, true, 30, 0},
-                        {37, false, 4, 0}};
+  const Case cases[] = {
+      {1, false, 1, 0}, {1, true, 1, 2}, {10, true, 2, 11}, {300, true, 30, 0}, {37, false, 4, 0}};
   for (const Case& c : cases) {
     CampaignShell s;
     s.blueprint = campaign_fixture("runway.json");
@@ -441,8 +441,9 @@ TEST(CampaignRace, HazardLooksOnMechanicTiles) {
     Json level = campaign_fixture("fixture_level.json");
     level["world_id"] = c.world;
     // Spikes, then the mechanic, on platform 3: the later one names the tile's kind.
-    level["hazards"] = Json::array({Json{{"kind", "spikes"}, {"platform_index", 3}, {"position_x", 21}},
-                                    Json{{"kind", c.mechanic}, {"platform_index", 3}, {"position_x", 21.5}}});
+    level["hazards"] =
+        Json::array({Json{{"kind", "spikes"}, {"platform_index", 3}, {"position_x", 21}},
+                     Json{{"kind", c.mechanic}, {"platform_index", 3}, {"position_x", 21.5}}});
     s.blueprint = level;
     s.play(1);
     ASSERT_NE(s.race, nullptr);

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "src/campaign/world_theme.hpp"
-#include "src/campaign_run/campaign_tile.hpp"
+#include "src/campaign_run/tile.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/ui/ds.hpp"

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "src/campaign/world_theme.hpp"
-#include "src/campaign_run/campaign_hazard.hpp"
-#include "src/campaign_run/campaign_tile.hpp"
+#include "src/campaign_run/hazard.hpp"
+#include "src/campaign_run/tile.hpp"
 #include "tests/src/campaign_run/campaign_run_fixture.hpp"
 
 namespace tumblo::test {
@@ -157,10 +157,10 @@ TEST(CampaignTile, SurfacesSetTheRunnerInputs) {
   };
   const double push = 90;
   const Case cases[] = {
-      {"ice", 0, 0, 1, 0.13, 1},           {"ice", 60, 0, 1, 1, 1},
-      {"honey", 0, 0, 0.57, 1.5, 1},       {"belt", 0, push, 1, 1, 1},
-      {"belt", 100, 0, 1, 1, 1},           {"current", 100, 0.85 * push, 1, 1, 1},
-      {"current", 150, 0, 1, 1, 1},        {"gravity", 100, 0, 1, 1, 0.6},
+      {"ice", 0, 0, 1, 0.13, 1},     {"ice", 60, 0, 1, 1, 1},
+      {"honey", 0, 0, 0.57, 1.5, 1}, {"belt", 0, push, 1, 1, 1},
+      {"belt", 100, 0, 1, 1, 1},     {"current", 100, 0.85 * push, 1, 1, 1},
+      {"current", 150, 0, 1, 1, 1},  {"gravity", 100, 0, 1, 1, 0.6},
       {"crumble", 0, 0, 1, 1, 1},
   };
   for (const Case& c : cases) {
@@ -242,9 +242,12 @@ TEST(CampaignTile, TravellingKindsMoveAroundHome) {
     double max_x, max_up, max_down;
   };
   const double tr = 32;
-  const Case cases[] = {{"bridge", tr, 0, 0},           {"orbit", tr, tr, tr},
-                        {"gear", 0.7 * tr, 0.7 * tr, 0.7 * tr}, {"lift", 0, 1.4 * tr, 0},
-                        {"jellylift", 0, 1.9 * tr, 0},  {"crane", 45, 0, 25 * (1 - std::cos(1.0))}};
+  const Case cases[] = {{"bridge", tr, 0, 0},
+                        {"orbit", tr, tr, tr},
+                        {"gear", 0.7 * tr, 0.7 * tr, 0.7 * tr},
+                        {"lift", 0, 1.4 * tr, 0},
+                        {"jellylift", 0, 1.9 * tr, 0},
+                        {"crane", 45, 0, 25 * (1 - std::cos(1.0))}};
   for (const Case& c : cases) {
     TileRun r;
     r.park();
@@ -298,10 +301,10 @@ TEST(CampaignHazard, KillDistanceAndHarmlessWindows) {
     bool kills;
   };
   const Case cases[] = {
-      {"spike", 0.3, Vec2(20.9, 0), true},   {"spike", 0.3, Vec2(21.1, 0), false},
-      {"spike", 0.3, Vec2(0, 60), false},    {"spike", 2.9, Vec2(0, 20), true},
-      {"fall", 1.0, Vec2(0, -100), false},   {"fall", 2.99, Vec2(0, 0), true},
-      {"pendulum", 0.0, Vec2(0, 0), true},   {"roll", 0.75, Vec2(52, 0), true},
+      {"spike", 0.3, Vec2(20.9, 0), true}, {"spike", 0.3, Vec2(21.1, 0), false},
+      {"spike", 0.3, Vec2(0, 60), false},  {"spike", 2.9, Vec2(0, 20), true},
+      {"fall", 1.0, Vec2(0, -100), false}, {"fall", 2.99, Vec2(0, 0), true},
+      {"pendulum", 0.0, Vec2(0, 0), true}, {"roll", 0.75, Vec2(52, 0), true},
   };
   for (const Case& c : cases) {
     TileRun r;
@@ -320,9 +323,9 @@ TEST(CampaignHazard, SlowAndWindZones) {
     Vec2 feet;
     double speed, drift;
   };
-  const Case cases[] = {{"slow", Vec2(0, 0), 0.52, 0},     {"slow", Vec2(0, -12), 0.52, 0},
-                        {"slow", Vec2(0, -14), 1, 0},      {"slow", Vec2(0, 11), 1, 0},
-                        {"slow", Vec2(45, 0), 1, 0},       {"wind", Vec2(0, -100), 1, -1.35 * 90},
+  const Case cases[] = {{"slow", Vec2(0, 0), 0.52, 0}, {"slow", Vec2(0, -12), 0.52, 0},
+                        {"slow", Vec2(0, -14), 1, 0},  {"slow", Vec2(0, 11), 1, 0},
+                        {"slow", Vec2(45, 0), 1, 0},   {"wind", Vec2(0, -100), 1, -1.35 * 90},
                         {"wind", Vec2(0, -106), 1, 0}};
   for (const Case& c : cases) {
     TileRun r;

@@ -1,4 +1,4 @@
-#include "src/campaign_run/campaign_hazard.hpp"
+#include "src/campaign_run/hazard.hpp"
 
 #include <algorithm>
 #include <array>
@@ -20,8 +20,8 @@ using engine::Vec2;
 
 constexpr std::string_view WARM = "fa8c62";
 constexpr std::string_view STEM = "72bd74";
-constexpr std::string_view DISCS[] = {"log", "rock", "snow",  "apple", "fruit", "jelly",
-                                      "ghost", "bee", "spore", "drop",  "cloud"};
+constexpr std::string_view DISCS[] = {"log",   "rock", "snow",  "apple", "fruit", "jelly",
+                                      "ghost", "bee",  "spore", "drop",  "cloud"};
 constexpr std::string_view BLOCKS[] = {"train", "pillar", "twig", "reed", "lantern", "block"};
 constexpr std::string_view TIMED_BASES[] = {"jet", "fall", "pulse", "beam", "lightning"};
 // Extra reach of a kill on top of the tip's radius (px).
@@ -40,7 +40,9 @@ bool in(std::string_view k, const std::string_view (&list)[N]) {
 
 }  // namespace
 
-Hazard::Hazard() : Node2D("Hazard") { z_index = 6; }
+Hazard::Hazard() : Node2D("Hazard") {
+  z_index = 6;
+}
 
 void Hazard::evaluate(double time) {
   const double period = profile ? profile->period : 3.0;

@@ -31,12 +31,12 @@ class Hazard : public engine::Node2D {
   std::string emblem;                   ///< What is drawn at the tip.
   double phase = 0.0;                   ///< Share of a cycle this hazard is ahead (0..1).
 
-  double tick = 0.0;              ///< Play time since creation (s).
-  std::string current_pattern;    ///< The pattern in effect this cycle.
-  engine::Vec2 tip{0, -12};       ///< Dangerous point relative to the hazard.
-  double radius = 14.0;           ///< Reach of the tip (px).
-  bool active = false;            ///< Dangerous now.
-  bool warning = false;           ///< About to become active.
+  double tick = 0.0;            ///< Play time since creation (s).
+  std::string current_pattern;  ///< The pattern in effect this cycle.
+  engine::Vec2 tip{0, -12};     ///< Dangerous point relative to the hazard.
+  double radius = 14.0;         ///< Reach of the tip (px).
+  bool active = false;          ///< Dangerous now.
+  bool warning = false;         ///< About to become active.
 
   /// Recomputes the state for play time `time` (the pattern, tip, radius, active, warning).
   void evaluate(double time);

@@ -1,4 +1,4 @@
-#include "src/campaign_run/campaign_tile.hpp"
+#include "src/campaign_run/tile.hpp"
 
 #include <algorithm>
 #include <array>
@@ -22,10 +22,10 @@ using engine::Vec2;
 
 // Grain material by world 1-30.
 constexpr std::string_view MATERIALS[30] = {
-    "cobble", "plate",  "brick",  "basalt", "wood",   "soil",   "cobble", "plaster",
-    "bark",   "basalt", "plaster", "cobble", "soil",   "plaster", "wood",  "plate",
-    "basalt", "plate",  "bark",   "wood",   "plate",  "cobble", "wood",   "plate",
-    "cobble", "wood",   "brick",  "plaster", "basalt", "brick"};
+    "cobble", "plate",  "brick",   "basalt",  "wood",   "soil",    "cobble", "plaster",
+    "bark",   "basalt", "plaster", "cobble",  "soil",   "plaster", "wood",   "plate",
+    "basalt", "plate",  "bark",    "wood",    "plate",  "cobble",  "wood",   "plate",
+    "cobble", "wood",   "brick",   "plaster", "basalt", "brick"};
 // Kinds with a timed or worn floor.
 constexpr std::string_view CRUMBLING[] = {"crumble", "sink", "cloudstep", "aurora"};
 // Kinds on a cog.
@@ -51,7 +51,9 @@ bool in(std::string_view k, const std::string_view (&list)[N]) {
 
 }  // namespace
 
-Tile::Tile() : AnimatableBody2D("Tile") { z_index = 2; }
+Tile::Tile() : AnimatableBody2D("Tile") {
+  z_index = 2;
+}
 
 std::string_view Tile::material(int world) {
   return MATERIALS[std::clamp(world, 1, 30) - 1];
@@ -84,8 +86,9 @@ void Tile::enter_tree() {
   AnimatableBody2D::enter_tree();
   if (_floor < 0) {
     const double h = span / 2;
-    _floor = add_shape(engine::Shape2D::polygon({Vec2(-h, 9.9), Vec2(-h + BEVEL, 0), Vec2(h - BEVEL, 0),
-                                Vec2(h, 10), Vec2(h, DEPTH), Vec2(-h, DEPTH)}));
+    _floor =
+        add_shape(engine::Shape2D::polygon({Vec2(-h, 9.9), Vec2(-h + BEVEL, 0), Vec2(h - BEVEL, 0),
+                                            Vec2(h, 10), Vec2(h, DEPTH), Vec2(-h, DEPTH)}));
     if (is_gate())
       _gate = add_shape(engine::Shape2D::rectangle(Vec2(GATE_W, GATE_H)),
                         Vec2(GATE_X + GATE_W / 2, -GATE_H / 2));
@@ -181,8 +184,8 @@ void Tile::physics_process(double dt) {
       bounce_lock = true;
       game->burst(runner->global_position(), accent, 7);
     } else if (kind == "portal" && !game->tiles.empty()) {
-      const size_t next = std::min(static_cast<size_t>(std::max(order + 1, 0)),
-                                   game->tiles.size() - 1);
+      const size_t next =
+          std::min(static_cast<size_t>(std::max(order + 1, 0)), game->tiles.size() - 1);
       const Tile* dest = game->tiles[next];
       runner->position = dest->home + Vec2(-0.25 * dest->span, -8);
       runner->reset_interpolation();
