@@ -277,6 +277,43 @@ TEST(CampaignTile, RiderIsCarriedByAMovingTile) {
   EXPECT_TRUE(r.race->player->is_on_floor());
 }
 
+TEST(CampaignTile, GrainByWorldAndTheKitRecord) {
+  struct Case {
+    int world;
+    const char* material;
+  };
+  const Case cases[] = {{1, "cobble"}, {2, "plate"},  {3, "brick"},   {4, "basalt"},
+                        {5, "wood"},   {6, "soil"},   {8, "plaster"}, {9, "bark"},
+                        {19, "bark"},  {30, "brick"}, {0, "cobble"},  {31, "brick"}};
+  for (const Case& c : cases) EXPECT_EQ(Tile::material(c.world), c.material) << c.world;
+  TileRun r;
+  Tile* t = r.tile("crumble", Vec2(2200, 400), 180, 7);
+  t->motion = 12;
+  t->t = 2.5;
+  t->worn = 0.3;
+  t->crumble_ratio = 0.4;
+  t->restore = 0.9;
+  t->gone_clock = 0.2;
+  t->gone = true;
+  const KitTile k = t->kit_tile();
+  EXPECT_DOUBLE_EQ(k.span, 180);
+  EXPECT_EQ(k.kind, "crumble");
+  EXPECT_EQ(k.order, 7);
+  EXPECT_TRUE(k.gone);
+  EXPECT_DOUBLE_EQ(k.motion, 12);
+  EXPECT_DOUBLE_EQ(k.t, 2.5);
+  EXPECT_DOUBLE_EQ(k.crumble_ratio, 0.4);
+  EXPECT_DOUBLE_EQ(k.gone_clock, 0.2);
+  EXPECT_DOUBLE_EQ(k.restore, 0.9);
+  EXPECT_DOUBLE_EQ(k.restore_delay, 1.65);
+  // Without a kit the tile draws its own slab; gone, only a dashed line.
+  EXPECT_EQ(r.race->kit, nullptr);
+  int lines = 0;
+  for (const auto& cmd : t->draw_list().commands()) lines += cmd.op == engine::DrawOp::Line ? 1 : 0;
+  EXPECT_EQ(lines, static_cast<int>(t->draw_list().commands().size()));
+  EXPECT_GT(lines, 5);
+}
+
 TEST(CampaignHazard, JetWarnsThenStrikes) {
   TileRun r;
   Hazard* h = r.hazard("jet", Vec2(5000, 400));
