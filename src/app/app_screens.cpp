@@ -6,6 +6,8 @@
 #include "src/app/boot_screen.hpp"
 #include "src/app/router.hpp"
 #include "src/arena/match/arena_manager.hpp"
+#include "src/campaign_run/campaign_map_screen.hpp"
+#include "src/campaign_run/campaign_race.hpp"
 #include "src/race/race_game.hpp"
 #include "src/ui/collection_screen.hpp"
 #include "src/ui/gacha_screen.hpp"
@@ -39,6 +41,12 @@ void register_app_screens(Router& router, const engine::Args& args) {
   router.register_scene("settings", [] { return std::make_unique<SettingsScreen>(); });
   router.register_scene("race", [trace_deaths] {
     auto game = std::make_unique<RaceGame>();
+    game->trace_deaths = trace_deaths;
+    return game;
+  });
+  router.register_scene("campaign_map", [] { return std::make_unique<CampaignMapScreen>(); });
+  router.register_scene("campaign_race", [trace_deaths] {
+    auto game = std::make_unique<CampaignRace>();
     game->trace_deaths = trace_deaths;
     return game;
   });
