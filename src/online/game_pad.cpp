@@ -251,15 +251,15 @@ void GamePad::_draw_icon(Vec2 f, double s, double alpha, const Style& st) {
     constexpr int N = 14;
     for (int i = 0; i <= N; ++i) {
       const double a = engine::PI * (0.15 + 0.7 * i / N);
-      moon.push_back(at(0.85 * std::cos(a), 0.85 * std::sin(a) - 0.35));
+      moon.push_back(at(0.9 * std::cos(a), 0.9 * std::sin(a) - 0.45));
     }
     for (int i = N; i >= 0; --i) {
       const double a = engine::PI * (0.15 + 0.7 * i / N);
-      moon.push_back(at(0.6 * std::cos(a), 0.45 * std::sin(a) - 0.25));
+      moon.push_back(at(0.72 * std::cos(a), 0.42 * std::sin(a) - 0.45));
     }
     shape(moon, white);
     const double a0 = engine::PI * 0.85;
-    draw_circle(at(0.85 * std::cos(a0), 0.85 * std::sin(a0) - 0.35), 0.14 * s,
+    draw_circle(at(0.9 * std::cos(a0), 0.9 * std::sin(a0) - 0.45), 0.14 * s,
                 Color::hex("7a4a1e").with_alpha(alpha));
   }
 }
