@@ -42,6 +42,8 @@ const Color FLASH(1.6, 1.4, 1.4, 1.0);
 // The hero is about 149 world px wide whatever the render width.
 constexpr double PICTURE_K_AT_192 = 1.05 * 0.74;
 constexpr double PICTURE_FEET = -38.0;
+// Tolerance of the render cadence, seconds.
+constexpr double RENDER_SLACK = 0.0001;
 
 std::vector<Vec2> star(Vec2 c, double r) {
   std::vector<Vec2> pts(10);
@@ -198,11 +200,14 @@ void OnlineRunnerView::process(double delta) {
   if (!_view || !visible()) return;
   _render_clock += delta;
   const double period = 1.0 / _cadence;
-  if (_render_clock < period - 0.0001) return;
+  if (_render_clock < period - RENDER_SLACK) return;
   if (_view->cat) _view->cat->pose(_anim, pose(), -2 * _squash, facing, _render_clock);
   _view->request_render();
   ++_renders;
-  _render_clock = std::fmod(_render_clock, period);
+  // A clock within the tolerance of a whole period counts as that period; a plain fmod would
+  // keep it whole and render again on the next frame.
+  _render_clock =
+      std::max(0.0, _render_clock - period * std::floor((_render_clock + RENDER_SLACK) / period));
   const bool blink = _hit_flash > 0 && static_cast<int64_t>(std::floor(20 * _anim)) % 2 == 0;
   _sprite->self_modulate = blink ? FLASH : Color(1, 1, 1, 1);
 }
