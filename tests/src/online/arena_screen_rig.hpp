@@ -34,8 +34,8 @@ inline Json roster_of(int n, int me = 0) {
 
 /// A match_found of match "m1" on `map`.
 inline Json match_of(const std::string& map, int n = 4, int me = 0) {
-  return {{"t", "match_found"}, {"match_id", "m1"}, {"map_id", map}, {"seed", 7},
-          {"roster", roster_of(n, me)}, {"start_in", 6.0}};
+  return {{"t", "match_found"}, {"match_id", "m1"},           {"map_id", map},
+          {"seed", 7},          {"roster", roster_of(n, me)}, {"start_in", 6.0}};
 }
 
 /// A snapshot of match `mid` at `tick` with runner rows `rows`.

@@ -66,23 +66,31 @@ TEST(GamePad, MultiTouchAndMouseHolding) {
     int downs, ups;
   } cases[] = {
       {"a touch holds and its lift releases",
-       {{touch(0, true, centre), true, true, 0}, {touch(0, false, centre), true, false, -1}}, 1, 1},
+       {{touch(0, true, centre), true, true, 0}, {touch(0, false, centre), true, false, -1}},
+       1,
+       1},
       {"just beyond the disc still counts",
-       {{touch(2, true, edge), true, true, 2}, {touch(2, false, edge), true, false, -1}}, 1, 1},
+       {{touch(2, true, edge), true, true, 2}, {touch(2, false, edge), true, false, -1}},
+       1,
+       1},
       {"a corner is consumed but does not hold", {{touch(0, true, corner), true, false, -1}}, 0, 0},
       {"a second finger changes nothing and its lift does not release",
        {{touch(0, true, centre), true, true, 0},
         {touch(1, true, centre), true, true, 0},
         {touch(1, false, centre), true, true, 0},
         {touch(0, false, centre), true, false, -1}},
-       1, 1},
+       1,
+       1},
       {"a left button press holds, any left release lets go",
        {{mouse(engine::MouseButton::Left, true, centre), true, true, -1},
         {mouse(engine::MouseButton::Left, false, centre), true, false, -1}},
-       1, 1},
+       1,
+       1},
       // The pad leaves other buttons alone (the GUI's stop filter still ends them there).
       {"other buttons do not hold",
-       {{mouse(engine::MouseButton::Right, true, centre), true, false, -1}}, 0, 0},
+       {{mouse(engine::MouseButton::Right, true, centre), true, false, -1}},
+       0,
+       0},
   };
   for (const Case& c : cases) {
     PadWorld w;

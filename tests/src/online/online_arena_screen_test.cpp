@@ -36,7 +36,8 @@ TEST(OnlineArenaScreen, SnapshotIntakeTakesOnlyNewerWellFormedSnapshotsOfThisMat
     const char* what;
     Json snap;
   } cases[] = {
-      {"same tick, with an event", [] {
+      {"same tick, with an event",
+       [] {
          Json j = snap_of(10, standing(4, 50));
          j["ev"] = Json::array({Json{{"e", "elim"}, {"id", "p2"}}});
          return j;
@@ -45,32 +46,38 @@ TEST(OnlineArenaScreen, SnapshotIntakeTakesOnlyNewerWellFormedSnapshotsOfThisMat
       {"fewer rows", snap_of(11, standing(3))},
       {"more rows", snap_of(11, standing(5))},
       {"other match", snap_of(11, standing(4), "m2")},
-      {"text in a row", [] {
+      {"text in a row",
+       [] {
          Json j = snap_of(11, standing(4));
          j["p"][1][0] = "x";
          return j;
        }()},
-      {"short row", [] {
+      {"short row",
+       [] {
          Json j = snap_of(11, standing(4));
          j["p"][2] = Json::array({1, 2});
          return j;
        }()},
-      {"hazard without kind", [] {
+      {"hazard without kind",
+       [] {
          Json j = snap_of(11, standing(4));
          j["hz"] = Json::array({Json{{"x", 1}}});
          return j;
        }()},
-      {"ball not numbers", [] {
+      {"ball not numbers",
+       [] {
          Json j = snap_of(11, standing(4));
          j["ball"] = Json::array({"a", 2});
          return j;
        }()},
-      {"events not objects", [] {
+      {"events not objects",
+       [] {
          Json j = snap_of(11, standing(4));
          j["ev"] = Json::array({1});
          return j;
        }()},
-      {"tick missing", [] {
+      {"tick missing",
+       [] {
          Json j = snap_of(11, standing(4));
          j.erase("tick");
          return j;
@@ -208,8 +215,8 @@ TEST(OnlineArenaScreen, BackIsConsumedUntilTheResultAndCancellationOnlyBeforeIt)
   EXPECT_TRUE(rig.router->calls.empty());
   rig.feed({{"t", "match_result"},
             {"mid", "m1"},
-            {"results", Json::array({Json{{"id", "me"}, {"place", 1}},
-                                     Json{{"id", "p1"}, {"place", 2}}})},
+            {"results",
+             Json::array({Json{{"id", "me"}, {"place", 1}}, Json{{"id", "p1"}, {"place", 2}}})},
             {"names", Json::array({Json{{"id", "me"}, {"name", "Aku"}},
                                    Json{{"id", "p1"}, {"name", "Bimo"}}})}});
   ASSERT_TRUE(s->result_shown());
@@ -362,8 +369,9 @@ TEST(OnlineArenaScreen, MutatedMessagesNeverCrashTheScreen) {
       match_of("block_panic"),
       {{"t", "match_result"}, {"mid", "zz"}, {"results", Json::array({Json{{"id", "me"}}})}},
   };
-  const Json junk[] = {Json(), Json(1), Json("x"), Json::array(), Json::object(),
-                       Json::array({"a"}), Json(-1e308), Json(true)};
+  const Json junk[] = {Json(),        Json(1),        Json("x"),
+                       Json::array(), Json::object(), Json::array({"a"}),
+                       Json(-1e308),  Json(true)};
   engine::Rng rng(2026);
   int tick = 2;
   for (int round = 0; round < 3000; ++round) {

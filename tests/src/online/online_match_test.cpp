@@ -37,8 +37,8 @@ TEST(OnlineMatch, ASoloPlayerHoldingRightPlaysAWholeSurvivalMatch) {
   g.net->match_result.connect(g.net, [&](const Json& r) { result = r; });
   InputPacer pacer;
   float first_x = 0, best_x = 0;
-  const Json right = {{"ax", 1},         {"jump", false},  {"kick", false},
-                      {"dash", false},   {"shield", false}, {"banana", false}};
+  const Json right = {{"ax", 1},       {"jump", false},   {"kick", false},
+                      {"dash", false}, {"shield", false}, {"banana", false}};
   const double frame = 1.0 / 60;
   for (int i = 0; i < 60 * 400 && result.is_null(); ++i) {
     now += frame;

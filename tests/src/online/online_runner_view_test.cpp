@@ -24,9 +24,9 @@ TEST(OnlineRunnerView, PoseFollowsTheRow) {
     int flags;
     bool won;
     const char* pose;
-  } cases[] = {{0, 60, 1, false, "jump"},    {0, 100, 1, false, "fall"},
-               {0, -500, 1, false, "jump"},  {31, 0, 1, false, "run"},
-               {30, 0, 1, false, "idle"},    {0, 40, 1, false, "idle"},
+  } cases[] = {{0, 60, 1, false, "jump"},     {0, 100, 1, false, "fall"},
+               {0, -500, 1, false, "jump"},   {31, 0, 1, false, "run"},
+               {30, 0, 1, false, "idle"},     {0, 40, 1, false, "idle"},
                {200, 0, 17, false, "tumble"}, {200, 300, 1, true, "win"}};
   for (const Case& c : cases) {
     OnlineRunnerView v;
@@ -43,10 +43,14 @@ TEST(OnlineRunnerView, VisibilitySquashAndHitFlash) {
     bool visible;
     double squash, flash;
   } steps[] = {
-      {row(0, 0, 1), true, 0, 0},          {row(0, 0, 1), true, 0, 0},
-      {row(0, 300, 1), true, 0, 0},        {row(0, 0, 1), true, 0.25, 0},
-      {row(0, 0, 1 | 4), false, 0.25, 0},  {row(0, 0, 1 | 16), true, 0.25, 0.35},
-      {row(0, 0, 1 | 16), true, 0.25, 0.35}, {row(0, 0, 0), false, 0.25, 0.35},
+      {row(0, 0, 1), true, 0, 0},
+      {row(0, 0, 1), true, 0, 0},
+      {row(0, 300, 1), true, 0, 0},
+      {row(0, 0, 1), true, 0.25, 0},
+      {row(0, 0, 1 | 4), false, 0.25, 0},
+      {row(0, 0, 1 | 16), true, 0.25, 0.35},
+      {row(0, 0, 1 | 16), true, 0.25, 0.35},
+      {row(0, 0, 0), false, 0.25, 0.35},
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     v.apply(steps[i].row);
@@ -66,12 +70,9 @@ TEST(OnlineRunnerView, TagTextAndColour) {
     const char* text;
     const char* colour;
   } cases[] = {
-      {false, true, -1, 1, "Bimo · AI", ""},
-      {false, false, -1, 1 | 32, "Bimo · AI", ""},
-      {false, false, -1, 1, "Bimo", ""},
-      {true, true, -1, 1 | 32, "KAMU", "ff9a3c"},
-      {false, false, 0, 1, "Bimo", "3d7fd6"},
-      {false, false, 1, 1, "Bimo", "ef7a2c"},
+      {false, true, -1, 1, "Bimo · AI", ""},  {false, false, -1, 1 | 32, "Bimo · AI", ""},
+      {false, false, -1, 1, "Bimo", ""},      {true, true, -1, 1 | 32, "KAMU", "ff9a3c"},
+      {false, false, 0, 1, "Bimo", "3d7fd6"}, {false, false, 1, 1, "Bimo", "ef7a2c"},
   };
   for (const Case& c : cases) {
     OnlineRunnerView v;
@@ -119,7 +120,8 @@ TEST(OnlineRunnerView, SizesCadenceOutfitAndGraphicsChanges) {
   ASSERT_NE(own->hero_view(), nullptr);
   EXPECT_EQ(own->render_px(), vw.w.settings->player_render_size());
   EXPECT_EQ(other->render_px(), OnlineRunnerView::REMOTE_PX);
-  EXPECT_EQ(own->worn_outfit(), (Json{{"hat", "crown"}})) << "the device's outfit on the plain arena";
+  EXPECT_EQ(own->worn_outfit(), (Json{{"hat", "crown"}}))
+      << "the device's outfit on the plain arena";
   EXPECT_EQ(other->worn_outfit(), roster_outfit);
   EXPECT_EQ(own->hero_view()->msaa, engine::Msaa::Off);
   EXPECT_LE(other->cadence(), 45);
