@@ -346,6 +346,24 @@ TEST(OnlineArenaScreen, AMapTheGameLacksIsRefusedAndNothingIsSent) {
   EXPECT_EQ(s->background_path("block_panic"), "assets/arena/v129/block_panic.jpg");
 }
 
+TEST(OnlineArenaScreen, TheReconnectButtonFollowsTheConnectionState) {
+  ArenaScreenRig rig;
+  OnlineArenaScreen* s = rig.open(match_of("block_panic"));
+  EXPECT_FALSE(s->reconnect_button()->visible()) << "online";
+  EXPECT_EQ(s->reconnect_button()->text(), "Sambungkan kembali");
+  rig.net->disconnect_net();
+  EXPECT_TRUE(s->reconnect_button()->visible());
+  EXPECT_FALSE(s->reconnect_button()->disabled());
+  rig.net->connect_to("127.0.0.1", 1);  // nothing answers there
+  EXPECT_EQ(rig.net->state(), "connecting");
+  EXPECT_TRUE(s->reconnect_button()->visible());
+  EXPECT_TRUE(s->reconnect_button()->disabled());
+  // Pictures are looked up once, misses included.
+  EXPECT_EQ(s->picture("assets/arena/v129/none.jpg"), nullptr);
+  EXPECT_EQ(s->picture("assets/arena/v129/none.jpg"), nullptr);
+  rig.net->disconnect_net();
+}
+
 TEST(OnlineArenaScreen, TheLastMatchStandsInForAMissingParameter) {
   ArenaScreenRig rig;
   rig.feed(match_of("sky_dash"));

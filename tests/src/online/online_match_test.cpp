@@ -82,8 +82,8 @@ TEST(OnlineMatch, TheScreenPlaysAWholeMatchFromTheServersSnapshots) {
   right.scancode = engine::Scancode::Right;
   right.pressed = true;
   input.parse(engine::InputEvent(right));
-  auto made = std::make_unique<OnlineArenaScreen>(
-      sim::ArenaCatalog(server::testing::test_arena_dir()));
+  auto made =
+      std::make_unique<OnlineArenaScreen>(sim::ArenaCatalog(server::testing::test_arena_dir()));
   made->use_input(&input);
   made->setup({{"match", match}});
   OnlineArenaScreen* s = vp->add_child(std::move(made));

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/scene3d/sub_viewport.hpp"
+#include "src/online/net_client.hpp"
 #include "src/online/online_runner_view.hpp"
 #include "src/stage/cat_view.hpp"
 #include "tests/src/services/settings_test_support.hpp"
@@ -153,6 +154,23 @@ TEST(OnlineRunnerView, SizesCadenceOutfitAndGraphicsChanges) {
       << "the same size on screen";
   vw.w.settings->set_graphics("graphics_outline", "off");
   EXPECT_EQ(own->picture()->material, nullptr);
+}
+
+// The authenticated arena: the server's verified cosmetics apply to the own runner too.
+class SecureNet : public NetClient {
+ public:
+  using NetClient::NetClient;
+  bool uses_account_cosmetics() const override { return true; }
+};
+
+TEST(OnlineRunnerView, OnTheAuthenticatedArenaTheOwnRunnerWearsTheRostersOutfit) {
+  ViewWorld vw;
+  engine::testing::TempDir dir;
+  vw.w.tree.root()->add_child(std::make_unique<SecureNet>(dir.file("net_account.json")));
+  vw.w.gs->data()["outfit"] = {{"hat", "crown"}};
+  const Json verified = {{"hat", "cap"}, {"profile_frame", "starlight"}};
+  OnlineRunnerView* own = vw.make(true, verified);
+  EXPECT_EQ(own->worn_outfit(), verified);
 }
 
 }  // namespace
