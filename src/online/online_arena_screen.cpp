@@ -101,7 +101,8 @@ std::shared_ptr<engine::Texture> OnlineArenaScreen::picture(const std::string& r
   auto it = _pictures.find(rel);
   if (it != _pictures.end()) return it->second;
   std::shared_ptr<engine::Texture> tex;
-  if (auto img = engine::load_png(engine::asset_path(rel))) tex = engine::Texture::from_image(*img);
+  if (auto img = engine::load_picture(engine::asset_path(rel)))
+    tex = engine::Texture::from_image(*img);
   _pictures.emplace(rel, tex);
   return tex;
 }
