@@ -80,7 +80,9 @@ TEST(OnlineRunnerView, TagTextAndColour) {
     v.setup(24, "Bimo", c.local, c.bot, c.team);
     v.apply(row(0, 0, c.flags));
     EXPECT_EQ(v.tag_text(), c.text);
-    if (*c.colour) EXPECT_EQ(v.tag_color().to_hex(), engine::Color::hex(c.colour).to_hex());
+    if (*c.colour) {
+      EXPECT_EQ(v.tag_color().to_hex(), engine::Color::hex(c.colour).to_hex());
+    }
   }
   OnlineRunnerView none;
   none.setup(24, "X", false, false, -1);
