@@ -164,10 +164,15 @@ void paint_motif(Canvas& c, const Theme& t, engine::Rng& rng, double k, const Wa
     case Motif::Islands:
       for (int i = 0; i < 6; ++i) {
         const double x = (i + rng.randf_range(0.1, 0.9)) * W / 6, y = rng.randf_range(0.3, 0.6) * H;
-        const double s = rng.randf_range(120, 220) * k;
-        c.disc(x, y + s * 0.2, s * 0.8, dark, 0.45, 3 * k);
-        c.disc(x, y, s, mid, 0.55, 3 * k);
-        c.disc(x, y - s * 0.35, s * 0.7, light, 0.45, 3 * k);
+        const double s = rng.randf_range(110, 200) * k;
+        // A rocky underside hanging to a point, a grassy top.
+        for (int row = 0; row < static_cast<int>(s * 1.3); ++row) {
+          const double half = s * (1 - row / (s * 1.3));
+          c.rect(x - half, y + row, x + half, y + row + 1, dark, 0.55);
+        }
+        c.rect(x - s, y - 14 * k, x + s, y + 4 * k, light, 0.6);
+        c.disc(x - s * 0.45, y - 24 * k, 22 * k, light, 0.5, 3 * k);
+        c.disc(x + s * 0.3, y - 30 * k, 30 * k, light, 0.5, 3 * k);
       }
       break;
     case Motif::Windmills:
