@@ -8,6 +8,7 @@
 #include "src/arena/match/arena_manager.hpp"
 #include "src/campaign_run/campaign_map_screen.hpp"
 #include "src/campaign_run/campaign_race.hpp"
+#include "src/online/online_arena_screen.hpp"
 #include "src/race/race_game.hpp"
 #include "src/ui/collection_screen.hpp"
 #include "src/ui/gacha_screen.hpp"
@@ -54,6 +55,7 @@ void register_app_screens(Router& router, const engine::Args& args) {
     arena::ArenaData::set_user_args(args);
     return std::make_unique<arena::ArenaManager>();
   });
+  router.register_scene("online_arena", [] { return std::make_unique<OnlineArenaScreen>(); });
 }
 
 }  // namespace tumblo
