@@ -12,6 +12,7 @@
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
 #include "src/arena/match/arena_art.hpp"
+#include "src/arena/match/arena_bot.hpp"
 #include "src/arena/match/arena_obstacles.hpp"
 #include "src/arena/match/arena_rules.hpp"
 
@@ -213,7 +214,8 @@ void ArenaManager::_spawn_runners() {
     r->position = at;
     r->checkpoint = at;
     r->facing = 1;
-    if (e.bot || autopilot) r->bot = std::make_unique<ArenaBot>();
+    if (e.bot || autopilot)
+      r->bot = std::make_unique<ArenaBot>(r.get(), ArenaData::bot_profile(ArenaData::session().difficulty));
     ArenaRunner* raw = world->add_child(std::move(r));
     runners.push_back(raw);
     if (!e.bot && !player) player = raw;

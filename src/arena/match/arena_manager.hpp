@@ -93,6 +93,7 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   std::optional<bool> save_answer;          ///< save_result's answer (none: not saved).
   std::vector<MatchEvent> events;           ///< Effects, sounds and toasts shown.
   engine::Rng rules_rng;                    ///< The rules' own generator.
+  engine::Rng* random_source = nullptr;     ///< Injected random source of the bots (not owned).
   double wall_clock = 1.6;                  ///< Rule clocks.
   int wall_count = 0;                       ///< Walls made so far.
   double crumble_clock = 0, decay_clock = 0, geyser_clock = 0;  ///< Rule clocks.
@@ -143,6 +144,12 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   bool landing_reachable(engine::Vec2 p, double axis);
   /// The launch point nearest to `p` among those within 260 px vertically.
   std::optional<engine::Vec2> nearest_launcher(engine::Vec2 p) const;
+  /// The point a bot of runner `r` heads for, by mode and arena id.
+  engine::Vec2 bot_goal(ArenaRunner& r);
+  /// Direction (−1, 0, +1) in which a bot of `r` should dash to escape a push wall.
+  double bot_escape_dash(const ArenaRunner& r) const;
+  /// The match's random source: the injected one, else the common one of ArenaData.
+  engine::Rng& random();
   /// True when a living runner in a dash is within `radius` of `p`.
   bool dash_into(engine::Vec2 p, double radius) const;
   /// A cannon ball landed at `p`: sets off near "hit" tiles and smashes near boxes.

@@ -12,6 +12,7 @@
 #include "engine/io/paths.hpp"
 #include "engine/render/gl_render_device.hpp"
 #include "src/arena/match/arena_art.hpp"
+#include "src/arena/match/arena_bot.hpp"
 #include "src/arena/match/arena_manager.hpp"
 #include "src/arena/match/arena_obstacles.hpp"
 
@@ -76,6 +77,7 @@ TEST(ArenaRender, FixtureMatchFrame) {
   Render r;
   if (!r.device) GTEST_SKIP() << "no GL context";
   ASSERT_TRUE(r.m->built);
+  for (auto* runner : r.m->runners) runner->bot.reset();  // a still crowd: nothing hides the marker
   for (int i = 0; i < 200 && r.m->state == MatchState::COUNTDOWN; ++i) r.tree.iteration(1.0 / 60);
   r.m->player->shield = 5;
   for (int i = 0; i < 8; ++i) r.tree.iteration(1.0 / 60);
