@@ -6,6 +6,8 @@
 #include "src/app/boot_screen.hpp"
 #include "src/app/router.hpp"
 #include "src/arena/match/arena_manager.hpp"
+#include "src/arena/ui/arena_match_hud.hpp"
+#include "src/arena/ui/arena_select_screen.hpp"
 #include "src/race/race_game.hpp"
 #include "src/ui/collection_screen.hpp"
 #include "src/ui/gacha_screen.hpp"
@@ -44,7 +46,13 @@ void register_app_screens(Router& router, const engine::Args& args) {
   });
   router.register_scene("arena_match", [args] {
     arena::ArenaData::set_user_args(args);
-    return std::make_unique<arena::ArenaManager>();
+    auto m = std::make_unique<arena::ArenaManager>();
+    m->hud_maker = arena::make_match_hud;
+    return m;
+  });
+  router.register_scene("arena_select", [args] {
+    arena::ArenaData::set_user_args(args);
+    return std::make_unique<arena::ArenaSelectScreen>();
   });
 }
 

@@ -34,6 +34,13 @@ constexpr SoundKind SOUNDS[] = {
     {"switch", "equip"},  {"powerup", "star"}, {"jump", "jump"},        {"bubble", "land"},
 };
 
+// Effect kind to its picture.
+struct FxKind {
+  std::string_view kind, path;
+};
+constexpr FxKind FX_PICTURES[] = {{"kick", "fx/kick/kick"}, {"push", "fx/push/push"}, {"dash", "fx/dash/dash"},
+                                  {"stun", "fx/stun/stun"}, {"fall", "fx/fall/fall"}, {"win", "fx/win/confetti"}};
+
 // Shuffles with the common random source.
 template <class T>
 void shuffle(std::vector<T>& v) {
@@ -100,6 +107,12 @@ bool ArenaManager::build(uint64_t clock_ms) {
   if (AudioHub* audio = tree() ? AudioHub::get(*tree()) : nullptr)
     audio->play_music(data.is_race() ? "race" : "boss");
   _spawn_runners();
+  if (!hud && hud_maker) {
+    auto* layer = make_child<engine::CanvasLayer>("HudLayer");
+    layer->layer = 5;
+    engine::Node* made = layer->add_child(hud_maker(*this));
+    hud = dynamic_cast<ArenaHud*>(made);
+  }
   if (!hud) {
     auto* h = make_child<RecordingHud>("ArenaHud");
     hud = h;
@@ -110,7 +123,7 @@ bool ArenaManager::build(uint64_t clock_ms) {
 
 void ArenaManager::frame_camera(double dt, bool snap) {
   if (!camera) return;
-  if (auto* vp = engine::CanvasViewport::main_viewport_of(this)) view_size = vp->size();
+  if (auto* vp = viewport() ? viewport() : engine::CanvasViewport::main_viewport_of(this)) view_size = vp->size();
   const ArenaRunner* watched = preview ? nullptr : spectate;
   Vec2 target;
   double zoom;
@@ -647,9 +660,16 @@ void ArenaManager::ball_impact(Vec2 p) {
 }
 
 void ArenaManager::fx(std::string_view kind, Vec2 p, bool flip) {
-  (void)flip;
   if (preview) return;
   events.push_back({"fx", std::string(kind), p});
+  std::string_view pic;
+  for (const auto& e : FX_PICTURES)
+    if (e.kind == kind) pic = e.path;
+  if (pic.empty() || !world) return;
+  auto* f = world->make_child<FxPicture>("Fx");
+  f->setup(std::string(pic), p, Vec2(TILE, TILE));
+  f->flip = flip;
+  f->z_index = 20;
 }
 
 void ArenaManager::sound(std::string_view kind) {

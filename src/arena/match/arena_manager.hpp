@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -73,6 +74,8 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   bool built = false;                       ///< The map was built (false: no match).
   engine::Node2D* world = nullptr;          ///< Platforms, obstacles, props and runners.
   ArenaHud* hud = nullptr;                  ///< The HUD (none in preview).
+  /// Makes the HUD node (an ArenaHud) at build; without it a RecordingHud stands in.
+  std::function<std::unique_ptr<engine::Node>(ArenaManager&)> hud_maker;
   std::vector<ArenaRunner*> runners;        ///< In roster order.
   ArenaRunner* player = nullptr;            ///< The player's runner.
   std::vector<engine::WeakRef<ObstacleBase>> obstacles;  ///< In list order.
