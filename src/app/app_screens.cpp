@@ -48,6 +48,7 @@ void register_app_screens(Router& router, const engine::Args& args) {
     arena::ArenaData::set_user_args(args);
     auto m = std::make_unique<arena::ArenaManager>();
     m->hud_maker = arena::make_match_hud;
+    m->backdrop_maker = arena::make_match_backdrop;
     return m;
   });
   router.register_scene("arena_select", [args] {

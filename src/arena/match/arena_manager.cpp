@@ -95,6 +95,15 @@ bool ArenaManager::build(uint64_t clock_ms) {
                         977ull * static_cast<uint64_t>(std::max(0, ArenaData::session().round)) +
                         (preview ? 0 : clock_ms);
   rules_rng.seed(seed);
+  if (backdrop_maker) {
+    Backdrop b = backdrop_maker(*this);
+    if (b.node) {
+      auto* layer = make_child<engine::CanvasLayer>("BackdropLayer");
+      layer->layer = -10;
+      layer->add_child(std::move(b.node));
+      _backdrop_follow = std::move(b.follow);
+    }
+  }
   world = make_child<engine::Node2D>("World");
   camera = make_child<engine::Camera2D>("Camera");
   _build_map();
@@ -145,6 +154,7 @@ void ArenaManager::frame_camera(double dt, bool snap) {
     camera->position = target;
   else
     camera->position += (target - camera->position) * std::min(1.0, 5.0 * dt);
+  if (_backdrop_follow) _backdrop_follow(camera->position);
 }
 
 void ArenaManager::_build_map() {

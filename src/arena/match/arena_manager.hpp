@@ -74,6 +74,13 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   bool built = false;                       ///< The map was built (false: no match).
   engine::Node2D* world = nullptr;          ///< Platforms, obstacles, props and runners.
   ArenaHud* hud = nullptr;                  ///< The HUD (none in preview).
+  /// The backdrop behind the world: its node (a full-screen control) and how it follows the camera.
+  struct Backdrop {
+    std::unique_ptr<engine::Node> node;            ///< Put on a canvas layer below the world.
+    std::function<void(engine::Vec2)> follow;      ///< Given the camera's position every frame.
+  };
+  /// Makes the backdrop of campaign world `data.backdrop_world` at build (none: no backdrop).
+  std::function<Backdrop(ArenaManager&)> backdrop_maker;
   /// Makes the HUD node (an ArenaHud) at build; without it a RecordingHud stands in.
   std::function<std::unique_ptr<engine::Node>(ArenaManager&)> hud_maker;
   std::vector<ArenaRunner*> runners;        ///< In roster order.
@@ -188,6 +195,7 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   void _end_test();
   void _choose_spectate();
   void _reset_clock_speed();
+  std::function<void(engine::Vec2)> _backdrop_follow;
   bool _finishing = false;
   bool _leave = false;  // no match: go back once the router is idle
 };

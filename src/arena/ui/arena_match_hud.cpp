@@ -25,6 +25,7 @@
 #include "src/ui/ds.hpp"
 #include "src/ui/icon_paint.hpp"
 #include "src/ui/ui_kit.hpp"
+#include "src/world_art/world_backdrop.hpp"
 
 namespace tumblo::arena {
 
@@ -550,6 +551,17 @@ void ArenaMatchHud::draw() {
     if (font && it != me->abilities.cd.end())
       draw_string(*font, c + Vec2(-14, 12), fmt("%.1f", it->second), static_cast<int>(0.2 * w), Color(1, 1, 1));
   }
+}
+
+ArenaManager::Backdrop make_match_backdrop(ArenaManager& m) {
+  auto b = std::make_unique<WorldBackdrop>();
+  b->setup(m.data.backdrop_world);
+  b->set_fx_enabled(!m.preview);
+  b->set_anchors_preset(engine::LayoutPreset::FullRect);
+  b->set_size(m.view_size);
+  b->mouse_filter = engine::MouseFilter::Ignore;
+  WorldBackdrop* raw = b.get();
+  return {std::move(b), [raw](Vec2 c) { raw->set_camera(c); }};
 }
 
 std::unique_ptr<engine::Node> make_match_hud(ArenaManager& m) {

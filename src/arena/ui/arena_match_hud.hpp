@@ -9,6 +9,7 @@
 #include "engine/canvas/node2d.hpp"
 #include "engine/math/rect2.hpp"
 #include "src/arena/match/arena_hud.hpp"
+#include "src/arena/match/arena_manager.hpp"
 
 namespace engine {
 class Control;
@@ -130,6 +131,10 @@ class ArenaMatchHud : public engine::Node2D, public ArenaHud {
   int _missing = 0;
   engine::Vec2 _laid_for;
 };
+
+/// The backdrop maker of the arena matches: the world backdrop of `m`'s map, its effects off
+/// in preview, scrolled with the camera.
+ArenaManager::Backdrop make_match_backdrop(ArenaManager& m);
 
 /// The HUD maker of the screen "arena_match": an ArenaMatchHud whose manager is `m`.
 std::unique_ptr<engine::Node> make_match_hud(ArenaManager& m);

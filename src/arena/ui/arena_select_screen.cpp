@@ -15,6 +15,7 @@
 #include "src/app/router.hpp"
 #include "src/arena/config/arena_config.hpp"
 #include "src/arena/match/arena_manager.hpp"
+#include "src/arena/ui/arena_match_hud.hpp"
 #include "src/input/gesture_router.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
@@ -417,6 +418,7 @@ void ArenaSelectScreen::request_picture(int i) {
   auto match = std::make_unique<ArenaManager>();
   match->setup({{"arena", id}, {"preview", true}});
   match->view_size = Vec2(PREVIEW_W, PREVIEW_H);
+  match->backdrop_maker = make_match_backdrop;
   vp->add_child(std::move(match));
   engine::CanvasViewport* raw = add_child(std::move(vp));
   raw->rendered.connect(this, [this, id] { _view_rendered(id); });
