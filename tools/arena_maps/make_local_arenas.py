@@ -94,7 +94,7 @@ def pirate_panic():
         "id": "pirate_panic", "name": "Panik Bajak Laut",
         "tagline": "Meriam menembaki geladak. Jangan diam di satu papan!",
         "chips": ["cannon", "falling_tile"], "mode": "survival", "time": 60, "kill_y": 11,
-        "spawn": {"x0": 1, "x1": 17, "y": 7},
+        "spawn": {"x0": 3.5, "x1": 14.5, "y": 7},
         "camera": {"x0": 0, "y0": 1, "x1": 18, "y1": 10}, "backdrop_world": 6,
         "platforms": [plat(0, 7, 3, "wood", rows=2), plat(15, 7, 3, "wood", rows=2),
                       plat(7.5, 4.5, 3, "wood", crumble=True)],
@@ -131,7 +131,7 @@ def falling_kingdom():
             {"n": 5, "x": 6.5, "y": 5.5, "trigger": "hit", "respawn": 6.0, "mat": "castle"},
         ],
         "obstacles": [
-            ob("rotating_bar", 9, 3.9, length=3, speed=1.2),
+            ob("rotating_bar", 9, 2.6, length=3, speed=1.2),
             ob("cannon", 17.5, 6.35, dir=-1, interval=3.5, interval_end=2.2, flight=1.3),
             ob("spike_trap", 0.5, 6.75, period=3.0, up=1.0),
         ],

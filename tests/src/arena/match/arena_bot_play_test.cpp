@@ -62,5 +62,21 @@ TEST(ArenaBotPlay, RaceMapsAreFinishedByAtLeastSixOfEight) {
   }
 }
 
+// Disabled: on "pirate_panic" and "falling_kingdom" the bots still go out sooner than runners
+// that stand still (on "magma_madness" they barely match them); the maps need rework before this
+// holds. Run with --gtest_also_run_disabled_tests to see the figures.
+TEST(ArenaBotPlay, DISABLED_SurvivalBotsOutliveIdleRunners) {
+  for (const auto& map : packaged()) {
+    if (map.is_race()) continue;
+    double bots = 0, idle = 0;
+    for (uint64_t seed = 1; seed <= SEEDS; ++seed) {
+      bots += play(map.id, seed, false).mean_in_play;
+      idle += play(map.id, seed, true).mean_in_play;
+    }
+    std::printf("%s: bots %.1f s, idle %.1f s in play\n", map.id.c_str(), bots / SEEDS, idle / SEEDS);
+    EXPECT_GT(bots, idle) << map.id;
+  }
+}
+
 }  // namespace
 }  // namespace tumblo::arena
