@@ -237,3 +237,48 @@ TEST(ArenaHudRender, ResultPanelAndPadsWithACooldown) {
 
 }  // namespace
 }  // namespace tumblo::arena
+
+namespace tumblo::arena {
+namespace {
+
+// From the selection screen a three-round tournament under autopilot plays to its result.
+TEST(ArenaTournament, ThreeRoundsFromTheSelectionScreenToTheChampion) {
+  ArenaRig rig("tournament", "", {"--arena-autopilot"});
+  rig.go("arena_select");
+  ASSERT_NE(rig.select(), nullptr);
+  rig.select()->tournament();
+  rig.wait_idle();
+  const auto playlist = ArenaData::session().playlist;
+  ASSERT_EQ(playlist.size(), 3u);
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_NE(rig.match(), nullptr) << round;
+    EXPECT_EQ(rig.match()->arena_id, playlist[static_cast<size_t>(round)]);
+    EXPECT_TRUE(rig.match()->autopilot);
+    rig.start_match();
+    rig.frames(2.0);
+    rig.match()->finish_match();
+    rig.frames(0.2);
+    ArenaMatchHud* hud = rig.hud();
+    ASSERT_EQ(hud->panel(), "result") << round;
+    EXPECT_TRUE(hud->pads()[0].visible == false);
+    if (round < 2) {
+      EXPECT_NE(hud->panel_card()->find_as<engine::Control>("Button_Ronde Berikut"), nullptr);
+      EXPECT_EQ(hud->panel_card()->find_as<engine::Control>("Champion"), nullptr);
+      hud->next_round();
+      rig.wait_idle();
+    } else {
+      EXPECT_NE(hud->panel_card()->find_as<engine::Control>("Button_Main Lagi"), nullptr);
+      ASSERT_NE(hud->panel_card()->find_as<engine::Control>("Champion"), nullptr);
+      const auto st = ArenaData::standings();
+      const std::string who = st.front() == "you" ? "KAMU!" : ArenaData::roster_entry(st.front()).name;
+      EXPECT_TRUE(ArenaRig::has_text(hud->panel_card(), "Juara turnamen: " + who));
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(rig.save)) << "autopilot saves nothing";
+  rig.hud()->leave();
+  rig.wait_idle();
+  EXPECT_EQ(rig.router().current_name(), "arena_select");
+}
+
+}  // namespace
+}  // namespace tumblo::arena
