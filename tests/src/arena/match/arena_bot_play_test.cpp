@@ -63,8 +63,9 @@ TEST(ArenaBotPlay, RaceMapsAreFinishedByAtLeastSixOfEight) {
 }
 
 // Disabled: on "pirate_panic" and "falling_kingdom" the bots still go out sooner than runners
-// that stand still (on "magma_madness" they barely match them); the maps need rework before this
-// holds. Run with --gtest_also_run_disabled_tests to see the figures.
+// that stand still, and on "magma_madness" they only match them: a bot deciding in mid-air
+// re-aims at a higher tile and falls back to the floor. Run with
+// --gtest_also_run_disabled_tests to see the figures.
 TEST(ArenaBotPlay, DISABLED_SurvivalBotsOutliveIdleRunners) {
   for (const auto& map : packaged()) {
     if (map.is_race()) continue;
