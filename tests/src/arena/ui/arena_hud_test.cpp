@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/label.hpp"
+#include "src/arena/match/arena_art.hpp"
 #include "src/arena/match/arena_runner.hpp"
 #include "tests/src/arena/ui/arena_ui_rig.hpp"
 
@@ -278,6 +279,36 @@ TEST(ArenaTournament, ThreeRoundsFromTheSelectionScreenToTheChampion) {
   rig.hud()->leave();
   rig.wait_idle();
   EXPECT_EQ(rig.router().current_name(), "arena_select");
+}
+
+}  // namespace
+}  // namespace tumblo::arena
+
+namespace tumblo::arena {
+namespace {
+
+// Without the control pictures every pad is a plain disc with its drawn icon; nothing crashes.
+TEST(ArenaHudLayout, MissingControlPicturesDrawPlainDiscs) {
+  const char* old = std::getenv("TUMBLO_ASSET_DIR");
+  const std::string keep = old ? old : "";
+  const std::string empty = std::string(TUMBLO_TEST_OUTPUT_DIR) + "/arena_ui/no_assets";
+  std::filesystem::create_directories(empty);
+  setenv("TUMBLO_ASSET_DIR", empty.c_str(), 1);
+  ArenaArt::clear();
+  ArenaMatchHud hud;
+  hud.layout();
+  hud.queue_redraw();
+  const size_t vertices = hud.draw_list().vertices().size();
+  EXPECT_EQ(hud.missing_pictures(), 6);
+  EXPECT_GT(vertices, 6u * 40u);  // a disc, a ring and an icon per pad
+  if (old)
+    setenv("TUMBLO_ASSET_DIR", keep.c_str(), 1);
+  else
+    unsetenv("TUMBLO_ASSET_DIR");
+  ArenaArt::clear();
+  hud.queue_redraw();
+  (void)hud.draw_list();
+  EXPECT_EQ(hud.missing_pictures(), 6) << "with the pictures back no pad misses one";
 }
 
 }  // namespace
