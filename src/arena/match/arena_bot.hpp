@@ -19,6 +19,7 @@ class ArenaBot {
   /// A bot for `runner` (not owned) with `profile`; the first decision comes after a random
   /// fraction of the reaction time, drawn from the match's random source.
   ArenaBot(ArenaRunner* runner, BotProfile profile);
+  /// A bot of the runner's unique pointer.
   virtual ~ArenaBot() = default;
 
   /// Called by the runner's step in play and at the end.

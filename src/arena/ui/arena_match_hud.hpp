@@ -37,6 +37,7 @@ class ArenaMatchHud : public engine::Node2D, public ArenaHud {
 
   /// A HUD (set `manager` before it enters the tree).
   explicit ArenaMatchHud(std::string name = "ArenaHud");
+  /// Frees the HUD's controls with it.
   ~ArenaMatchHud() override;
 
   /// The match (not owned).
@@ -55,13 +56,19 @@ class ArenaMatchHud : public engine::Node2D, public ArenaHud {
                                                   const std::array<double, 4>& insets, bool swap);
 
   // --- ArenaHud ---
+  /// Shows the seconds left rounded up ("GO!" at 0), popping and clicking on each change.
   void countdown_tick(double left) override;
+  /// "GO!" turns green, grows and fades out.
   void go() override;
+  /// Shows `text` for BANNER_TIME (orange when `important`), replacing any banner.
   void banner(const std::string& text, bool important) override;
   /// Shows or removes the pause panel.
   void set_paused(bool on) override { show_pause(on); }
+  /// Hides the pads while watching; the first time, makes the spectator bar.
   void set_spectating(bool on) override;
+  /// The result panel: title, line, podium, trophies, tournament points and the next steps.
   void show_result(const std::vector<ArenaRunner*>& placements, int place) override;
+  /// The visible pad nearest to `point` within PAD_REACH half widths (ties: the earlier one).
   std::optional<std::string> control_at(engine::Vec2 point) const override;
 
   /// Shows (true) or removes (false) the pause panel.

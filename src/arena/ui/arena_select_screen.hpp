@@ -50,7 +50,9 @@ class ArenaSelectScreen : public ScreenBase {
   /// Text of the empty carousel.
   static constexpr std::string_view EMPTY_TEXT = "Belum ada arena.";
 
+  /// A screen named "ArenaSelect" (built when it enters the tree).
   ArenaSelectScreen();
+  /// Frees the cards and any live picture view.
   ~ArenaSelectScreen() override;
 
   /// One card of the carousel.
