@@ -10,6 +10,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/paths.hpp"
 #include "src/arena/config/arena_config.hpp"
+#include "src/arena/match/arena_bot.hpp"
 #include "src/arena/match/arena_manager.hpp"
 
 namespace {
@@ -71,6 +72,33 @@ BENCHMARK(BM_PlayTick)->Unit(benchmark::kMicrosecond)->ComputeStatistics("median
   std::sort(s.begin(), s.end());
   return s[s.size() / 2];
 });
+
+// ArenaBot.think of all eight runners (the player on autopilot) for one tick on the busiest map,
+// decisions included; `every_tick` gives every bot a reaction of 0 so each call decides.
+void BM_BotThink(benchmark::State& st, bool every_tick) {
+  load_packaged();
+  ArenaData::set_arenas({everything()});
+  ArenaData::rng().seed(3);
+  ArenaData::new_session({"bench_all"});
+  engine::SceneTree tree;
+  tree.use_fake_clock();
+  auto s = std::make_unique<ArenaManager>();
+  s->setup({{"arena", "bench_all"}});
+  ArenaManager* m = tree.root()->add_child(std::move(s));
+  for (int i = 0; i < 200 && m->state == MatchState::COUNTDOWN; ++i) tree.iteration(1.0 / 60);
+  for (int i = 0; i < 120; ++i) tree.iteration(1.0 / 60);  // runners spread over the floor
+  if (every_tick)
+    for (auto* r : m->runners) r->bot = std::make_unique<ArenaBot>(r, BotProfile{0, 0.1, 0.5, 0.3});
+  for (auto _ : st) {
+    for (auto* r : m->runners) {
+      r->alive = true;
+      r->finished = false;
+      r->bot->think(1.0 / 60);
+    }
+  }
+}
+BENCHMARK_CAPTURE(BM_BotThink, normal, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BotThink, every_tick, true)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildBusiestMap(benchmark::State& st) {
   load_packaged();

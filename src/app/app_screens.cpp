@@ -6,6 +6,8 @@
 #include "src/app/boot_screen.hpp"
 #include "src/app/router.hpp"
 #include "src/arena/match/arena_manager.hpp"
+#include "src/arena/ui/arena_match_hud.hpp"
+#include "src/arena/ui/arena_select_screen.hpp"
 #include "src/campaign_run/campaign_map_screen.hpp"
 #include "src/campaign_run/campaign_race.hpp"
 #include "src/online/online_arena_screen.hpp"
@@ -53,7 +55,14 @@ void register_app_screens(Router& router, const engine::Args& args) {
   });
   router.register_scene("arena_match", [args] {
     arena::ArenaData::set_user_args(args);
-    return std::make_unique<arena::ArenaManager>();
+    auto m = std::make_unique<arena::ArenaManager>();
+    m->hud_maker = arena::make_match_hud;
+    m->backdrop_maker = arena::make_match_backdrop;
+    return m;
+  });
+  router.register_scene("arena_select", [args] {
+    arena::ArenaData::set_user_args(args);
+    return std::make_unique<arena::ArenaSelectScreen>();
   });
   router.register_scene("online_arena", [] { return std::make_unique<OnlineArenaScreen>(); });
 }

@@ -94,7 +94,7 @@ def pirate_panic():
         "id": "pirate_panic", "name": "Panik Bajak Laut",
         "tagline": "Meriam menembaki geladak. Jangan diam di satu papan!",
         "chips": ["cannon", "falling_tile"], "mode": "survival", "time": 60, "kill_y": 11,
-        "spawn": {"x0": 1, "x1": 17, "y": 7},
+        "spawn": {"x0": 3.5, "x1": 14.5, "y": 7},
         "camera": {"x0": 0, "y0": 1, "x1": 18, "y1": 10}, "backdrop_world": 6,
         "platforms": [plat(0, 7, 3, "wood", rows=2), plat(15, 7, 3, "wood", rows=2),
                       plat(7.5, 4.5, 3, "wood", crumble=True)],
@@ -131,7 +131,7 @@ def falling_kingdom():
             {"n": 5, "x": 6.5, "y": 5.5, "trigger": "hit", "respawn": 6.0, "mat": "castle"},
         ],
         "obstacles": [
-            ob("rotating_bar", 9, 3.9, length=3, speed=1.2),
+            ob("rotating_bar", 9, 2.6, length=3, speed=1.2),
             ob("cannon", 17.5, 6.35, dir=-1, interval=3.5, interval_end=2.2, flight=1.3),
             ob("spike_trap", 0.5, 6.75, period=3.0, up=1.0),
         ],
@@ -153,7 +153,7 @@ def jungle_dash():
     P += [plat(30, 7, 6, "grass", rows=4), plat(40, 7, 4, "grass", rows=4)]
     O += [ob("checkpoint", 32, 7), ob("conveyor", 36, 7, w=4, speed=-140)]
     # a lift over the wide gap
-    O += [ob("moving_platform", 44.5, 7, to_x=47.5, to_y=7, w=2, speed=110)]
+    O += [ob("moving_platform", 44.3, 7, to_x=45.7, to_y=7, w=4, speed=110)]
     P += [plat(50, 7, 8, "grass", rows=4)]
     # a steam vent up the cliff
     O += [ob("steam_vent", 57.3, 7, period=2.5, active=1.0, power=1400)]
@@ -163,15 +163,15 @@ def jungle_dash():
     P += [plat(70, 7.5, 20, "grass", rows=3)]
     O += [ob("checkpoint", 72, 7.5), ob("switch", 76, 7.5, door="d1", open_time=4.0),
           ob("door", 82, 7.5, id="d1", h=2)]
-    # stepping stones
+    # stepping stones, wide enough to land on and take off again between two looks
     x = 92.0
     for y in [7.0, 6.25, 7.0, 6.5, 7.5]:
-        P += [plat(x, y, 2, "wood")]
+        P += [plat(x, y, 3, "wood")]
         x += 3.5
-    P += [plat(110, 7.5, 10, "grass", rows=3), plat(121, 7.5, 1, "stone"),
-          plat(123.5, 7.5, 1, "stone"), plat(126, 7.5, 18, "grass", rows=3)]
+    P += [plat(110, 7.5, 10, "grass", rows=3), plat(121, 7.5, 2, "stone"),
+          plat(123.5, 7.5, 2, "stone"), plat(126, 7.5, 18, "grass", rows=3)]
     O += [ob("checkpoint", 114, 7.5),
-          ob("swing_hammer", 131, 4.2, length=2.6, period=2.0, amp=60, phase=0.25),
+          ob("swing_hammer", 131, 4.2, length=2.6, period=2.4, amp=50, phase=0.25),
           ob("slime", 135, 7.5, w=2), ob("coins", 138, 6.8, n=4, dx=0.6),
           ob("finish", 142, 7.5)]
     return {
@@ -193,7 +193,7 @@ def candy_fort():
     O += [ob("spike_trap", 9, 8, period=2.6, up=1.0), ob("coins", 4, 7.3, n=4, dx=0.6)]
     # the roller lane: balls roll back toward the start
     P += [plat(18, 8, 16, "candy", rows=3)]
-    O += [ob("roller", 33, 8, interval=2.8, to_x=18.5, speed=320),
+    O += [ob("roller", 33, 8, interval=6.0, to_x=21, speed=320),
           ob("breakable_box", 26, 8)]
     # a laser gate and a checkpoint
     P += [plat(36, 8, 12, "candy", rows=3)]
@@ -208,15 +208,16 @@ def candy_fort():
     O += [ob("rotating_bar", 75, 3.2, length=3, speed=-1.4), ob("checkpoint", 70, 4.5),
           ob("coins", 78, 3.8, n=4, dx=0.6)]
     # back down, spikes and a second roller
-    P += [plat(82, 7, 22, "candy", rows=4)]
+    P += [plat(82, 7, 23, "candy", rows=4)]
     O += [ob("spike_trap", 88, 7, period=2.2, up=0.8), ob("spike_trap", 92, 7, period=2.2,
                                                                   up=0.8),
-          ob("roller", 103, 7, interval=3.2, to_x=94, speed=280), ob("checkpoint", 96, 7)]
+          ob("roller", 103, 7, interval=6.0, to_x=94, speed=280), ob("checkpoint", 96, 7),
+          ob("checkpoint", 104, 7)]
     # pillars to hop across
     x = 106.0
-    for y in [7.0, 6.25, 7.0, 6.5]:
-        P += [plat(x, y, 1, "stone", rows=2)]
-        x += 3.0
+    for y in [7.0, 6.25, 7.0, 6.5, 6.75]:
+        P += [plat(x, y, 2, "stone", rows=2)]
+        x += 2.5
     P += [plat(118, 7, 26, "candy", rows=4)]
     O += [ob("laser", 124, 3.6, len=3, on=1.0, off=1.4, warning=0.5),
           ob("breakable_box", 129, 7), ob("powerup", 132, 6.3), ob("finish", 141, 7)]
@@ -224,7 +225,7 @@ def candy_fort():
         "id": "candy_fort", "name": "Benteng Permen",
         "tagline": "Bola permen, laser dan jelly pantul menuju gerbang.",
         "chips": ["roller", "bounce_jelly", "breakable_box", "rotating_bar"], "mode": "race",
-        "time": 120, "kill_y": 11, "qualify": 3,
+        "time": 170, "kill_y": 11, "qualify": 3,
         "spawn": {"x0": 1, "x1": 5, "y": 8}, "backdrop_world": 21,
         "platforms": P, "falling": F, "obstacles": O,
         "props": [prop("background_castle", 30, 4, 1.2), prop("mushroom", 60, 7.2),

@@ -1,7 +1,9 @@
-// arena-sandbox: plays the screen "arena_match" on one local arena.
+// arena-sandbox: plays the screen "arena_match" on one local arena, or opens the whole program
+// on the selection screen "arena_select".
 //
 //   arena-sandbox --arena=<id> [--headless] [--shot=FILE.png] [--seconds=N] [--seed=N]
 //                 [--arena-save=FILE] [--arena-autopilot]
+//   arena-sandbox --select [--arena-save=FILE] [--arena-autopilot] [--save-path=FILE]
 //
 // Windowed it opens the match in a window; --headless runs it to its end and prints one line per
 // placement (place, id, finished or out) and the answer of the save. --shot writes a frame at the
@@ -22,6 +24,11 @@
 #include "engine/render/gl_render_device.hpp"
 #include "src/arena/config/arena_config.hpp"
 #include "src/arena/match/arena_manager.hpp"
+#include "engine/ui/gui_viewport.hpp"
+#include "src/app/app_host.hpp"
+#include "src/app/game_main.hpp"
+#include "src/app/router.hpp"
+#include "src/input/gesture_router.hpp"
 
 namespace {
 
@@ -31,14 +38,50 @@ using tumblo::arena::MatchState;
 
 constexpr double STEP = 1.0 / 60.0;
 
+// The program's services and shell in a window, on the selection screen once the boot is done.
+int run_select(const engine::Args& args) {
+  engine::App app;
+  engine::AppConfig config;
+  config.title = "Tumblo arena-sandbox";
+  if (!app.init(config) || app.headless()) {
+    engine::print_error("arena-sandbox: --select needs a window");
+    return 1;
+  }
+  std::unique_ptr<engine::RenderDevice> device = app.create_render_device();
+  if (!device || device->headless()) return 1;
+  engine::SceneTree tree;
+  tumblo::create_services(tree, args);
+  tumblo::AppHost* host = tumblo::install_main_scene(tree, args, true, device->screen_size());
+  auto* gui = dynamic_cast<engine::GuiViewport*>(host->parent());
+  if (auto* g = tumblo::GestureRouter::get(tree)) g->attach(app.dispatcher());
+  app.dispatcher().set_gui(gui);
+  host->attach_input(app.dispatcher(), app.input());
+  app.back_requested.connect(host, [host] { host->on_back_requested(); });
+  app.close_requested.connect(host, [host] { host->on_close_requested(); });
+  app.resized.connect(host, [&device, gui](int w, int h) {
+    device->set_screen_size(w, h);
+    gui->set_size(engine::Vec2(w, h));
+  });
+  tree.set_draw_hook([&device, gui] { gui->render(*device); });
+  bool opened = false;
+  app.add_frame_hook([&tree, &opened](double) {
+    tumblo::Router* r = tumblo::Router::get(tree);
+    if (opened || !r || r->busy() || r->current_name() != "lobby") return;
+    opened = true;
+    r->go("arena_select");
+  });
+  return app.run(tree);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const engine::Args args = engine::Args::from_main(argc, argv);
+  if (args.has_switch("select")) return run_select(args);
   const auto id = args.value("arena");
   if (!id) {
     engine::print_error("usage: arena-sandbox --arena=<id> [--headless] [--shot=FILE.png] [--seconds=N] "
-                        "[--seed=N] [--arena-save=FILE] [--arena-autopilot]");
+                        "[--seed=N] [--arena-save=FILE] [--arena-autopilot] | --select");
     return 2;
   }
   const bool headless = args.has_switch("headless");

@@ -1,5 +1,7 @@
 #include "src/arena/match/arena_art.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -58,6 +60,20 @@ void ArenaPicture::setup(std::string pic, Vec2 at, Vec2 drawn) {
 }
 
 void ArenaPicture::draw() { ArenaArt::draw(*this, path, Rect2(size * -0.5, size)); }
+
+void FxPicture::process(double dt) {
+  ArenaPicture::process(dt);
+  age += dt;
+  const double grow = std::clamp(age / 0.18, 0.0, 1.0);
+  const double back = 1 + 2.70158 * std::pow(grow - 1, 3) + 1.70158 * std::pow(grow - 1, 2);
+  const double k = 0.5 + 0.6 * back;
+  scale = Vec2(flip ? -k : k, k);
+  modulate.a = std::clamp(1.0 - (age - 0.15) / 0.45, 0.0, 1.0);
+  if (age >= 0.6) queue_free();
+  queue_redraw();
+}
+
+void FxPicture::draw() { ArenaPicture::draw(); }
 
 void PlatformArt::setup(const ArenaPlatform& p) {
   def = p;

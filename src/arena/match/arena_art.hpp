@@ -35,6 +35,19 @@ class ArenaPicture : public engine::Node2D {
   void draw() override;
 };
 
+/// A short effect picture: grows from 0.5 to 1.1 in 0.18 s, fades out over 0.45 s from 0.15 s
+/// on, then frees itself.
+class FxPicture : public ArenaPicture {
+ public:
+  using ArenaPicture::ArenaPicture;
+  /// Age (s).
+  double age = 0;
+  /// Mirrored.
+  bool flip = false;
+  void process(double dt) override;
+  void draw() override;
+};
+
 /// A solid platform: one static box on the world layer and its tile art, drawn 27 px above the
 /// collision top.
 class PlatformArt : public engine::StaticBody2D {

@@ -63,12 +63,4 @@ class RecordingHud : public engine::Node2D, public ArenaHud {
   }
 };
 
-/// What a runner's bot does each step; the stand-in does nothing.
-class ArenaBot {
- public:
-  virtual ~ArenaBot() = default;
-  /// Called by the runner's step in play and at the end.
-  virtual void think(double delta) { (void)delta; }
-};
-
 }  // namespace tumblo::arena

@@ -12,6 +12,7 @@
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
 #include "src/arena/match/arena_art.hpp"
+#include "src/arena/match/arena_bot.hpp"
 #include "src/arena/match/arena_obstacles.hpp"
 #include "src/arena/match/arena_rules.hpp"
 
@@ -32,6 +33,13 @@ constexpr SoundKind SOUNDS[] = {
     {"boing", "jump"},    {"cannon", "boss"}, {"boom", "spike"},        {"crate", "saw"},
     {"switch", "equip"},  {"powerup", "star"}, {"jump", "jump"},        {"bubble", "land"},
 };
+
+// Effect kind to its picture.
+struct FxKind {
+  std::string_view kind, path;
+};
+constexpr FxKind FX_PICTURES[] = {{"kick", "fx/kick/kick"}, {"push", "fx/push/push"}, {"dash", "fx/dash/dash"},
+                                  {"stun", "fx/stun/stun"}, {"fall", "fx/fall/fall"}, {"win", "fx/win/confetti"}};
 
 // Shuffles with the common random source.
 template <class T>
@@ -87,6 +95,15 @@ bool ArenaManager::build(uint64_t clock_ms) {
                         977ull * static_cast<uint64_t>(std::max(0, ArenaData::session().round)) +
                         (preview ? 0 : clock_ms);
   rules_rng.seed(seed);
+  if (backdrop_maker) {
+    Backdrop b = backdrop_maker(*this);
+    if (b.node) {
+      auto* layer = make_child<engine::CanvasLayer>("BackdropLayer");
+      layer->layer = -10;
+      layer->add_child(std::move(b.node));
+      _backdrop_follow = std::move(b.follow);
+    }
+  }
   world = make_child<engine::Node2D>("World");
   camera = make_child<engine::Camera2D>("Camera");
   _build_map();
@@ -99,6 +116,12 @@ bool ArenaManager::build(uint64_t clock_ms) {
   if (AudioHub* audio = tree() ? AudioHub::get(*tree()) : nullptr)
     audio->play_music(data.is_race() ? "race" : "boss");
   _spawn_runners();
+  if (!hud && hud_maker) {
+    auto* layer = make_child<engine::CanvasLayer>("HudLayer");
+    layer->layer = 5;
+    engine::Node* made = layer->add_child(hud_maker(*this));
+    hud = dynamic_cast<ArenaHud*>(made);
+  }
   if (!hud) {
     auto* h = make_child<RecordingHud>("ArenaHud");
     hud = h;
@@ -109,7 +132,7 @@ bool ArenaManager::build(uint64_t clock_ms) {
 
 void ArenaManager::frame_camera(double dt, bool snap) {
   if (!camera) return;
-  if (auto* vp = engine::CanvasViewport::main_viewport_of(this)) view_size = vp->size();
+  if (auto* vp = viewport() ? viewport() : engine::CanvasViewport::main_viewport_of(this)) view_size = vp->size();
   const ArenaRunner* watched = preview ? nullptr : spectate;
   Vec2 target;
   double zoom;
@@ -131,6 +154,7 @@ void ArenaManager::frame_camera(double dt, bool snap) {
     camera->position = target;
   else
     camera->position += (target - camera->position) * std::min(1.0, 5.0 * dt);
+  if (_backdrop_follow) _backdrop_follow(camera->position);
 }
 
 void ArenaManager::_build_map() {
@@ -213,7 +237,8 @@ void ArenaManager::_spawn_runners() {
     r->position = at;
     r->checkpoint = at;
     r->facing = 1;
-    if (e.bot || autopilot) r->bot = std::make_unique<ArenaBot>();
+    if (e.bot || autopilot)
+      r->bot = std::make_unique<ArenaBot>(r.get(), ArenaData::bot_profile(ArenaData::session().difficulty));
     ArenaRunner* raw = world->add_child(std::move(r));
     runners.push_back(raw);
     if (!e.bot && !player) player = raw;
@@ -645,9 +670,16 @@ void ArenaManager::ball_impact(Vec2 p) {
 }
 
 void ArenaManager::fx(std::string_view kind, Vec2 p, bool flip) {
-  (void)flip;
   if (preview) return;
   events.push_back({"fx", std::string(kind), p});
+  std::string_view pic;
+  for (const auto& e : FX_PICTURES)
+    if (e.kind == kind) pic = e.path;
+  if (pic.empty() || !world) return;
+  auto* f = world->make_child<FxPicture>("Fx");
+  f->setup(std::string(pic), p, Vec2(TILE, TILE));
+  f->flip = flip;
+  f->z_index = 20;
 }
 
 void ArenaManager::sound(std::string_view kind) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -73,6 +74,15 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   bool built = false;                       ///< The map was built (false: no match).
   engine::Node2D* world = nullptr;          ///< Platforms, obstacles, props and runners.
   ArenaHud* hud = nullptr;                  ///< The HUD (none in preview).
+  /// The backdrop behind the world: its node (a full-screen control) and how it follows the camera.
+  struct Backdrop {
+    std::unique_ptr<engine::Node> node;            ///< Put on a canvas layer below the world.
+    std::function<void(engine::Vec2)> follow;      ///< Given the camera's position every frame.
+  };
+  /// Makes the backdrop of campaign world `data.backdrop_world` at build (none: no backdrop).
+  std::function<Backdrop(ArenaManager&)> backdrop_maker;
+  /// Makes the HUD node (an ArenaHud) at build; without it a RecordingHud stands in.
+  std::function<std::unique_ptr<engine::Node>(ArenaManager&)> hud_maker;
   std::vector<ArenaRunner*> runners;        ///< In roster order.
   ArenaRunner* player = nullptr;            ///< The player's runner.
   std::vector<engine::WeakRef<ObstacleBase>> obstacles;  ///< In list order.
@@ -93,6 +103,7 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   std::optional<bool> save_answer;          ///< save_result's answer (none: not saved).
   std::vector<MatchEvent> events;           ///< Effects, sounds and toasts shown.
   engine::Rng rules_rng;                    ///< The rules' own generator.
+  engine::Rng* random_source = nullptr;     ///< Injected random source of the bots (not owned).
   double wall_clock = 1.6;                  ///< Rule clocks.
   int wall_count = 0;                       ///< Walls made so far.
   double crumble_clock = 0, decay_clock = 0, geyser_clock = 0;  ///< Rule clocks.
@@ -143,6 +154,12 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   bool landing_reachable(engine::Vec2 p, double axis);
   /// The launch point nearest to `p` among those within 260 px vertically.
   std::optional<engine::Vec2> nearest_launcher(engine::Vec2 p) const;
+  /// The point a bot of runner `r` heads for, by mode and arena id.
+  engine::Vec2 bot_goal(ArenaRunner& r);
+  /// Direction (−1, 0, +1) in which a bot of `r` should dash to escape a push wall.
+  double bot_escape_dash(const ArenaRunner& r) const;
+  /// The match's random source: the injected one, else the common one of ArenaData.
+  engine::Rng& random();
   /// True when a living runner in a dash is within `radius` of `p`.
   bool dash_into(engine::Vec2 p, double radius) const;
   /// A cannon ball landed at `p`: sets off near "hit" tiles and smashes near boxes.
@@ -178,6 +195,7 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   void _end_test();
   void _choose_spectate();
   void _reset_clock_speed();
+  std::function<void(engine::Vec2)> _backdrop_follow;
   bool _finishing = false;
   bool _leave = false;  // no match: go back once the router is idle
 };

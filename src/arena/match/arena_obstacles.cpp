@@ -462,6 +462,97 @@ void SwingHammer::draw() {
   ArenaArt::draw(*this, "obstacles/swing_hammer/arm", Rect2(-12, 0, 24, l));
   ArenaArt::draw(*this, "obstacles/swing_hammer/head", Rect2(-60, l - 40, 120, 80));
   draw_set_transform(Vec2());
+  ArenaArt::draw(*this, "obstacles/swing_hammer/pivot", Rect2(-24, -24, 48, 48));
+}
+
+void RotatingBar::draw() {
+  const Vec2 d = a1 - a0;
+  const double l = num("length") * TILE;
+  draw_set_transform(Vec2(), std::atan2(d.y, d.x));
+  ArenaArt::draw(*this, "obstacles/rotating_bar/bar", Rect2(-l / 2, -20, l, 40));
+  draw_set_transform(Vec2());
+  ArenaArt::draw(*this, "obstacles/rotating_bar/hub", Rect2(-32, -32, 64, 64));
+}
+
+void MovingPlatform::draw() {
+  if (!body) return;
+  ArenaArt::draw(*this, "tiles/moving/moving_platform", Rect2(body->position + Vec2(0, -10), Vec2(num("w", 2) * TILE, 64)));
+}
+
+void Conveyor::draw() {
+  const bool back = num("speed") < 0;
+  for (int i = 0; i < static_cast<int>(num("w")); ++i) {
+    draw_set_transform(Vec2(i * TILE + (back ? TILE : 0), -30), 0, Vec2(back ? -1 : 1, 1));
+    ArenaArt::draw(*this, "tiles/moving/conveyor", Rect2(0, 0, TILE, 64));
+  }
+  draw_set_transform(Vec2());
+}
+
+void SteamVent::draw() {
+  if (active) ArenaArt::draw(*this, "obstacles/steam_vent/steam", Rect2(-64, -300, TILE, 300));
+  ArenaArt::draw(*this, "obstacles/steam_vent/vent", Rect2(-64, -48, TILE, 48));
+}
+
+void Roller::draw() {
+  const auto ball = ArenaArt::tex("obstacles/cannon/ball");
+  const double side = 48 * 1.6;
+  for (const Vec2& p : rolls) {
+    const Rect2 r(p - position - Vec2(side, side) / 2, Vec2(side, side));
+    if (ball)
+      draw_texture_rect(ball, r, false, engine::Color::hex("ff8fc8"));
+    else
+      ArenaArt::draw(*this, "obstacles/cannon/ball", r);
+  }
+}
+
+void BounceJelly::draw() {
+  const Vec2 s(128 * jelly_scale.x, 96 * jelly_scale.y);
+  ArenaArt::draw(*this, "obstacles/bounce_jelly/jelly", Rect2(Vec2(64 - s.x / 2, -s.y), s));
+}
+
+void Slime::draw() {
+  for (int i = 0; i < static_cast<int>(std::ceil(num("w", 1))); ++i)
+    ArenaArt::draw(*this, "hazards/slime/slime", Rect2(i * TILE, -38, TILE, 48));
+}
+
+void Water::draw() {
+  const auto tex = ArenaArt::tex("hazards/water/water");
+  const int cols = static_cast<int>(num("x1") - num("x0"));
+  for (int i = 0; i <= cols; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const Rect2 top(i * TILE, j * TILE - 20, TILE, TILE);
+      if (!tex)
+        ArenaArt::draw(*this, "hazards/water/water", top);
+      else if (j == 0)
+        draw_texture_rect(tex, top);
+      else
+        draw_texture_rect_region(tex, top, Rect2(0, 40, TILE, 88));
+    }
+}
+
+void Switch::draw() {
+  ArenaArt::draw(*this, open_left > 0 ? "interactives/switch/button_pressed" : "interactives/switch/button",
+                 Rect2(-64, -64, TILE, 64));
+}
+
+void BreakableBox::draw() {
+  ArenaArt::draw(*this, broken ? "interactives/breakable_box/box_broken" : "interactives/breakable_box/box",
+                 Rect2(12, -104, 104, 104));
+}
+
+void Powerup::draw() {
+  const auto tex = ArenaArt::tex("items/powerup_box/box");
+  const double bob = 6 * std::sin(3 * t);
+  const Rect2 r(-40, -40 + bob, 80, 80);
+  if (tex)
+    draw_texture_rect(tex, r, false, engine::Color(1, 1, 1, cooldown > 0 ? 0.3 : 1));
+  else
+    ArenaArt::draw(*this, "items/powerup_box/box", r);
+}
+
+void Coins::draw() {
+  for (size_t i = 0; i < taken.size(); ++i)
+    if (!taken[i]) ArenaArt::draw(*this, "items/coin/coin", Rect2(coin_pos(i) - position - Vec2(24, 24), Vec2(48, 48)));
 }
 
 void SpikeTrap::draw() {
@@ -470,11 +561,16 @@ void SpikeTrap::draw() {
 }
 
 void Laser::draw() {
-  ArenaArt::draw(*this, "obstacles/laser/emitter", Rect2(-32, -32, 64, 64));
   if (on || warn) {
     const double a = on ? 1.0 : 0.3 + 0.3 * std::sin(40 * t);
-    draw_rect(Rect2(-16, 40, 32, num("len") * TILE), engine::Color(1, 0.2, 0.3, a));
+    draw_set_transform(Vec2(16, 40), std::numbers::pi / 2);
+    if (auto beam = ArenaArt::tex("obstacles/laser/beam"))
+      draw_texture_rect(beam, Rect2(0, 0, num("len") * TILE, 32), false, engine::Color(1, 1, 1, a));
+    else
+      draw_rect(Rect2(0, 0, num("len") * TILE, 32), engine::Color(1, 0.2, 0.3, a));
+    draw_set_transform(Vec2());
   }
+  ArenaArt::draw(*this, "obstacles/laser/emitter", Rect2(-32, -32, 64, 64));
 }
 
 void Cannon::draw() {

@@ -27,6 +27,7 @@ class SwingHammer : public ObstacleBase {
 class RotatingBar : public ObstacleBase {
  public:
   using ObstacleBase::ObstacleBase;
+  void draw() override;
   engine::Vec2 a0, a1;  ///< World positions of the two ends.
   ObstacleBase* setup(const engine::Json& c, ArenaManager* a) override;
   void step(double delta) override;
@@ -38,6 +39,7 @@ class RotatingBar : public ObstacleBase {
 class MovingPlatform : public ObstacleBase {
  public:
   using ObstacleBase::ObstacleBase;
+  void draw() override;
   engine::Vec2 from, to;                     ///< World positions of the ends.
   engine::AnimatableBody2D* body = nullptr;  ///< The moving solid body.
   ObstacleBase* setup(const engine::Json& c, ArenaManager* a) override;
@@ -50,6 +52,7 @@ class MovingPlatform : public ObstacleBase {
 class Conveyor : public ObstacleBase {
  public:
   using ObstacleBase::ObstacleBase;
+  void draw() override;
   engine::StaticBody2D* body = nullptr;  ///< The belt's solid body.
   ObstacleBase* setup(const engine::Json& c, ArenaManager* a) override;
 };
@@ -58,6 +61,7 @@ class Conveyor : public ObstacleBase {
 class SteamVent : public ObstacleBase {
  public:
   using ObstacleBase::ObstacleBase;
+  void draw() override;
   bool active = false;  ///< Blowing now.
   void step(double delta) override;
   void affect(ArenaRunner& r) override;
@@ -110,6 +114,7 @@ class Cannon : public ObstacleBase {
 class Roller : public ObstacleBase {
  public:
   using ObstacleBase::ObstacleBase;
+  void draw() override;
   std::vector<engine::Vec2> rolls;  ///< Positions of the rolling balls.
   ObstacleBase* setup(const engine::Json& c, ArenaManager* a) override;
   void step(double delta) override;
@@ -123,6 +128,7 @@ class Roller : public ObstacleBase {
 class BounceJelly : public ObstacleBase {
  public:
   using ObstacleBase::ObstacleBase;
+  void draw() override;
   engine::Vec2 jelly_scale{1, 1};  ///< The squash shown.
   ObstacleBase* setup(const engine::Json& c, ArenaManager* a) override;
   void step(double delta) override;
@@ -133,6 +139,7 @@ class BounceJelly : public ObstacleBase {
 class Slime : public ObstacleBase {
  public:
   using ObstacleBase::ObstacleBase;
+  void draw() override;
   void affect(ArenaRunner& r) override;
 };
 
@@ -140,6 +147,7 @@ class Slime : public ObstacleBase {
 class Water : public ObstacleBase {
  public:
   using ObstacleBase::ObstacleBase;
+  void draw() override;
   ObstacleBase* setup(const engine::Json& c, ArenaManager* a) override;
   void affect(ArenaRunner& r) override;
 };
@@ -180,6 +188,7 @@ class Door : public ObstacleBase {
 class Switch : public ObstacleBase {
  public:
   using ObstacleBase::ObstacleBase;
+  void draw() override;
   double open_left = 0;  ///< Seconds the door stays open.
   void step(double delta) override;
   void affect(ArenaRunner& r) override;
@@ -189,6 +198,7 @@ class Switch : public ObstacleBase {
 class BreakableBox : public ObstacleBase {
  public:
   using ObstacleBase::ObstacleBase;
+  void draw() override;
   bool broken = false;                   ///< Smashed.
   engine::StaticBody2D* body = nullptr;  ///< Its solid body.
   ObstacleBase* setup(const engine::Json& c, ArenaManager* a) override;
@@ -201,6 +211,7 @@ class BreakableBox : public ObstacleBase {
 class Powerup : public ObstacleBase {
  public:
   using ObstacleBase::ObstacleBase;
+  void draw() override;
   double cooldown = 0;  ///< Seconds until it can be taken again.
   void step(double delta) override;
   void affect(ArenaRunner& r) override;
@@ -210,6 +221,7 @@ class Powerup : public ObstacleBase {
 class Coins : public ObstacleBase {
  public:
   using ObstacleBase::ObstacleBase;
+  void draw() override;
   std::vector<bool> taken;  ///< Per coin.
   ObstacleBase* setup(const engine::Json& c, ArenaManager* a) override;
   void affect(ArenaRunner& r) override;

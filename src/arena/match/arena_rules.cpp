@@ -198,9 +198,18 @@ void PushWall::draw() {
 }
 
 void Lava::draw() {
+  // The surface row, then the art below its edge stretched over whole rows: no seams between.
+  const auto tex = ArenaArt::tex("hazards/lava/lava");
   for (int j = 0; j < 8; ++j)
-    for (int i = 0; i < 26; ++i)
-      ArenaArt::draw(*this, "hazards/lava/lava", Rect2(i * TILE, j * TILE - 20 + (j ? 40 : 0), TILE, j ? 88 : TILE));
+    for (int i = 0; i < 26; ++i) {
+      const Rect2 cell(i * TILE, j * TILE - 20, TILE, TILE);
+      if (!tex)
+        ArenaArt::draw(*this, "hazards/lava/lava", cell);
+      else if (j == 0)
+        draw_texture_rect(tex, cell);
+      else
+        draw_texture_rect_region(tex, cell, Rect2(0, 40, TILE, 88));
+    }
 }
 
 void Geyser::draw() {

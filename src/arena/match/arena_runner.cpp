@@ -5,7 +5,7 @@
 
 #include "engine/math/math_util.hpp"
 #include "src/arena/config/arena_config.hpp"
-#include "src/arena/match/arena_hud.hpp"
+#include "src/arena/match/arena_bot.hpp"
 #include "src/arena/match/arena_manager.hpp"
 
 namespace tumblo::arena {

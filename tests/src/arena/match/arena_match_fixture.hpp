@@ -21,13 +21,13 @@ struct MatchFixture {
   std::string save;
 
   explicit MatchFixture(const std::string& arena, std::vector<std::string> args = {},
-                        uint64_t seed = 7) {
+                        uint64_t seed = 7, const std::string& maps = "arena_match/maps.json") {
     tree.use_fake_clock();
     ArenaData::set_config(load_arena_config(engine::data_path(ArenaData::CONFIG_PATH)));
-    ArenaData::set_arenas(load_arena_maps(std::string(TUMBLO_FIXTURE_DIR) + "/arena_match/maps.json"));
+    ArenaData::set_arenas(load_arena_maps((maps.starts_with("/") ? maps : std::string(TUMBLO_FIXTURE_DIR) + "/" + maps)));
     const std::string dir = std::string(TUMBLO_TEST_OUTPUT_DIR) + "/arena_match";
     std::filesystem::create_directories(dir);
-    save = dir + "/progress_" + arena + ".json";
+    save = dir + "/progress_" + arena + "_" + std::to_string(seed) + ".json";
     for (const char* ext : {"", ".bak", ".tmp"}) std::filesystem::remove(save + ext);
     args.push_back("--arena-save=" + save);
     ArenaData::set_user_args(engine::Args(args));

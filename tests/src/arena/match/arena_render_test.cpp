@@ -12,6 +12,7 @@
 #include "engine/io/paths.hpp"
 #include "engine/render/gl_render_device.hpp"
 #include "src/arena/match/arena_art.hpp"
+#include "src/arena/match/arena_bot.hpp"
 #include "src/arena/match/arena_manager.hpp"
 #include "src/arena/match/arena_obstacles.hpp"
 
@@ -76,6 +77,7 @@ TEST(ArenaRender, FixtureMatchFrame) {
   Render r;
   if (!r.device) GTEST_SKIP() << "no GL context";
   ASSERT_TRUE(r.m->built);
+  for (auto* runner : r.m->runners) runner->bot.reset();  // a still crowd: nothing hides the marker
   for (int i = 0; i < 200 && r.m->state == MatchState::COUNTDOWN; ++i) r.tree.iteration(1.0 / 60);
   r.m->player->shield = 5;
   for (int i = 0; i < 8; ++i) r.tree.iteration(1.0 / 60);
@@ -84,11 +86,15 @@ TEST(ArenaRender, FixtureMatchFrame) {
   ASSERT_FALSE(cannon->balls.empty());
   r.shot("fixture_match");
   const Color magenta(1, 0, 1), sky(0.55, 0.8, 0.95);
-  // Missing tile art: a magenta box from 27 px above the collision top; sky just above it.
+  // The grass tile art: its green surface band round the collision top, sky above the art, no
+  // magenta box anywhere.
   const Vec2 top = r.screen(Vec2(1.5 * 128, 7 * 128));
   const double z = r.m->camera->zoom.x;
-  EXPECT_TRUE(same(r.at(top + Vec2(0, -20 * z)), magenta));
+  const Color c = r.at(top + Vec2(0, -6 * z));
+  EXPECT_GT(c.g, c.r) << "grass band";
+  EXPECT_GT(c.g, c.b) << "grass band";
   EXPECT_TRUE(same(r.at(top + Vec2(0, -34 * z)), sky));
+  EXPECT_FALSE(r.near(Vec2(640, 360), 640, magenta, 0.05)) << "a missing picture";
   // The player's orange name tag about 157 px above its feet; the violet shield ring at 62 px
   // round (0, −50).
   const Vec2 feet = r.screen(r.m->player->position);
@@ -97,8 +103,10 @@ TEST(ArenaRender, FixtureMatchFrame) {
   // The target marker's red cross at its target.
   const Vec2 target = r.screen(cannon->balls[0].target);
   EXPECT_TRUE(r.near(target + Vec2(0, -6 * z), 4, Color(1, 0.3, 0.25), 0.15));
-  // Lava (its missing art) below its level.
-  EXPECT_TRUE(same(r.at(r.screen(Vec2(12 * 128, 9 * 128 + 40))), magenta));
+  // Lava art below its level: warm, red over blue.
+  const Color lava = r.at(r.screen(Vec2(12 * 128, 9 * 128 + 40)));
+  EXPECT_GT(lava.r, 0.8);
+  EXPECT_LT(lava.b, 0.4);
 }
 
 TEST(ArenaRender, FlatAnimalCommandsHeadless) {
