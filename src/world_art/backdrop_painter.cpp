@@ -922,7 +922,7 @@ void BackdropPainter::prop(DrawList& dl, Vec2 g, double s, const Color& c, Rng& 
   } else if (k == "mushroom") {
     rrect(dl, -12, -70, 24, 75, 10, hex("f3e6d0"));
     ellipse(dl, {0, -72}, 46, 26, hex(rng.randf() < 0.5 ? "dd8fc9" : "e2a05a"));
-    for (int i = -1; i <= 1; ++i) circle(dl, {24.0 * i, -80 - (i == 0 ? 8 : 0)}, 5, Color(1, 1, 1, 1));
+    for (int i = -1; i <= 1; ++i) circle(dl, {24.0 * i, i == 0 ? -88.0 : -80.0}, 5, Color(1, 1, 1, 1));
   } else if (k == "block") {
     static const char* PAL[4] = {"ff6b6b", "4dabf7", "ffd43b", "69db7c"};
     for (int i = 0; i < 3; ++i) {
