@@ -709,7 +709,8 @@ struct Planner {
 
   std::string coin() {
     Svg s(64, 64);
-    s.circle(32, 32, 28, hexc("ffc93a"), 4);
+    s.flat_circle(32, 32, 31, hexc("4a2a08"));
+    s.circle(32, 32, 27, hexc("ffc93a"), 3);
     s.circle(32, 32, 19, hexc("ffe27a"), 2.5);
     emblem(s, Emblem::Star, 32, 32, 11, hexc("ffb020"));
     s.sheen(22, 20, 8, 5, 0.6);
@@ -885,12 +886,19 @@ struct Planner {
       d += " L" + num(48 * i) + " " + num(640 + 24 * BackdropPainter::wave(48 * i, 5, world) + 10 * BackdropPainter::wave(48 * i, 13, 1));
     d += " L1920 720 Z";
     s.path_fill(d, s.vgrad({{0, c.lightened(0.1)}, {1, c.darkened(0.3)}}));
+    // Leafy clumps of three puffs along the strip; clumps near an edge repeat on the other side.
     engine::Rng rng(577 * world + 3);
-    for (int i = 0; i < 10; ++i) {
-      const double x = i * 192.0 + rng.randf() * 60, r = 40 + rng.randf() * 50;
-      const double y = std::max(band + r + 4, 650.0 - r * 0.2);
-      for (double o : {-1920.0, 0.0, 1920.0})
-        if (x + o > -120 && x + o < 2040) s.circle(x + o, y, r, c.lerp(cap, 0.25), 4);
+    const Color leaf = c.lerp(cap, 0.3);
+    for (int i = 0; i < 12; ++i) {
+      const double x = i * 160.0 + rng.randf() * 50, r = 26 + rng.randf() * 22;
+      const double y = std::max(band + 2 * r + 4, 672.0 - r * 0.3);
+      for (double o : {-1920.0, 0.0, 1920.0}) {
+        if (x + o < -160 || x + o > 2080) continue;
+        s.circle(x + o - r * 0.9, y + r * 0.25, r * 0.75, leaf.darkened(0.08), 3.5);
+        s.circle(x + o + r * 0.9, y + r * 0.3, r * 0.7, leaf.darkened(0.05), 3.5);
+        s.circle(x + o, y - r * 0.2, r, leaf, 3.5);
+        s.sheen(x + o - r * 0.3, y - r * 0.6, r * 0.35, r * 0.18, 0.25);
+      }
     }
     return add("bg/fg", s, 1920, 720);
   }
