@@ -10,6 +10,8 @@
 #include "engine/io/files.hpp"
 #include "engine/math/color.hpp"
 #include "engine/math/rng.hpp"
+#include "engine/render/draw_list.hpp"
+#include "engine/render/soft_raster.hpp"
 #include "engine/render/svg.hpp"
 #include "src/world_art/backdrop_painter.hpp"
 #include "src/world_art/world_style.hpp"
@@ -786,94 +788,41 @@ struct Planner {
     return d;
   }
 
+  // Sky picture: the world's sky painter scaled to 941 px high, its sky body at MOON_UV.
   std::string sky() {
-    const double W = 1672, H = 941;
-    Svg s(W, H);
-    s.path_fill("M0 0 H1672 V941 H0 Z",
-                s.vgrad({{0, hexc(row.sky[0])}, {0.45, hexc(row.sky[1])}, {1, hexc(row.sky[2])}}));
-    const double mx = KIT_MOON_X, my = KIT_MOON_Y;
-    if (row.night || world == 1) {
-      engine::Rng rng(31 * world);
-      for (int i = 0; i < 90; ++i)
-        s.flat_circle(rng.randf() * W, rng.randf() * H * 0.6, 0.8 + rng.randf() * 1.6, Color(1, 1, 0.95, 1),
-                      0.4 + rng.randf() * 0.5);
-    }
-    const std::string& c = row.celestial;
-    if (c.rfind("moon", 0) == 0) {
-      s.flat_circle(mx, my, 160, hexc("cfe2ff"), 0.15);
-      s.flat_circle(mx, my, 110, hexc("cfe2ff"), 0.2);
-      s.circle(mx, my, c == "moon_big" ? 110 : 72, hexc("f4f1e2"), 0);
-      s.flat_circle(mx - 22, my - 14, 13, hexc("dcd8c4"));
-      s.flat_circle(mx + 25, my + 18, 9, hexc("dcd8c4"));
-    } else if (c.rfind("sun", 0) == 0) {
-      const double y = c == "sun_rise" ? 600 : my;
-      s.flat_circle(mx, y, 220, hexc("fff3c4"), 0.18);
-      s.flat_circle(mx, y, 140, hexc("fff3c4"), 0.3);
-      s.circle(mx, y, 70, hexc(c == "sun_pale" ? "fdf8ec" : "fff3c4"), 0);
-    } else if (c == "planet") {
-      s.ellipse(mx, my, 150, 30, hexc("fff0c8"), 0, -12);
-      s.circle(mx, my, 80, hexc("e0b4f5"), 0);
-    } else if (c == "aurora") {
-      for (int b = 0; b < 3; ++b) {
-        std::string d = "M0 " + num(200 + 60 * b);
-        for (int x = 0; x <= 1672; x += 76) d += " L" + num(x) + " " + num(180 + 60 * b + 50 * std::sin(x * 0.006 + b));
-        for (int x = 1672; x >= 0; x -= 76) d += " L" + num(x) + " " + num(320 + 60 * b + 40 * std::sin(x * 0.008 + b));
-        s.path_fill(d + " Z", css(hexc(b == 0 ? "7cf5c8" : b == 1 ? "8ad0ff" : "c8a0ff")), 0.22);
-      }
-    } else if (c == "rays") {
-      for (int i = 0; i < 6; ++i)
-        s.path_fill(poly_d({{150.0 + 260 * i, 0}, {240.0 + 260 * i, 0}, {450.0 + 260 * i, 941}, {270.0 + 260 * i, 941}}),
-                    "#ffffee", 0.1);
-    }
-    // Soft clouds low in the sky.
-    if (row.clouds != "none")
-      for (int i = 0; i < 5; ++i) {
-        const double x = 160 + 330 * i, y = 560 + 60 * std::sin(i * 1.7);
-        for (int k = 0; k < 4; ++k) s.flat_circle(x + 40 * k, y - 14 * (k % 2), 36 + 6 * k, fog.lightened(0.3), 0.35);
-      }
-    return add("bg/sky", s, static_cast<int>(W), static_cast<int>(H));
+    Svg s(1672, 941);
+    const std::string path = add("bg/sky", s, 1672, 941);
+    plan.pictures.back().base = KitPicture::Base::Sky;
+    return path;
   }
 
-  // Far picture: the far ridge with rim light and shading, tiling at 1920.
+  // Far picture: the far ridge and the world's landmark from its painters (shaded, grained and
+  // rim-lit when rendered), tiling at 1920; world 1 adds its three far falls.
   std::string far() {
     Svg s(1920, 720);
-    const Color c = painter.far_color();
-    s.path_fill(ridge_path(1, row.far, 60), s.vgrad({{0, c.lightened(0.15)}, {1, c.darkened(0.2)}}));
-    std::string rim;
-    for (int i = 0; i <= 80; ++i) rim += (i ? " L" : "M") + num(24 * i) + " " + num(painter.height(24 * i, 1, row.far) - 60);
-    s.stroke_path(rim, c.lightened(0.35), 4);
     if (world == 1)
       for (double x : {330.0, 1180.0, 1560.0}) {
-        const double top = painter.height(x, 1, row.far) - 60;
-        s.path_fill("M" + num(x - 9) + " " + num(top + 10) + " H" + num(x + 9) + " V720 H" + num(x - 9) + " Z",
+        const double top = painter.height(x, 1, row.far) - 30;
+        s.path_fill("M" + num(x - 9) + " " + num(top) + " H" + num(x + 9) + " V720 H" + num(x - 9) + " Z",
                     css(hexc("bfe6ff")), 0.75);
       }
-    return add("bg/far", s, 1920, 720);
+    const std::string path = add("bg/far", s, 1920, 720);
+    plan.pictures.back().base = KitPicture::Base::Far;
+    return path;
   }
 
-  // Mid picture: the mid ridge with decoration, tiling at 1920.
+  // Mid picture: the mid ridge from its painters, tiling at 1920; world 1 adds its two falls.
   std::string mid() {
     Svg s(1920, 720);
-    const Color c = painter.mid_color();
-    s.path_fill(ridge_path(2, row.mid, 40), s.vgrad({{0, c.lightened(0.1)}, {1, c.darkened(0.25)}}));
-    std::string rim;
-    for (int i = 0; i <= 80; ++i) rim += (i ? " L" : "M") + num(24 * i) + " " + num(painter.height(24 * i, 2, row.mid) - 40);
-    s.stroke_path(rim, c.lightened(0.3), 4);
-    // Round bushes along the crest; positions that reach an edge repeat on the other side.
-    engine::Rng rng(131 * world + 9);
-    for (int i = 0; i < 14; ++i) {
-      const double x = i * 1920.0 / 14 + rng.randf() * 40, r = 18 + rng.randf() * 16;
-      const double y = painter.height(x, 2, row.mid) - 40 + r * 0.4;
-      for (double o : {-1920.0, 0.0, 1920.0})
-        if (x + o > -60 && x + o < 1980) s.circle(x + o, y, r, c.lerp(cap, 0.35), 3);
-    }
     if (world == 1)
       for (const auto& f : {std::array<double, 4>{636, 702, 484, 718}, std::array<double, 4>{1691, 1757, 464, 718}}) {
         s.rect(f[0], f[2] - 8, f[1] - f[0], f[3] - f[2] + 8, 10, hexc("7ab8f0"), 3);
         for (int j = 0; j < 3; ++j)
           s.line(f[0] + 14 + 18 * j, f[2] + 10, f[0] + 14 + 18 * j, f[3] - 10, Color(1, 1, 1, 1), 3, 0.6);
       }
-    return add("bg/mid", s, 1920, 720);
+    const std::string path = add("bg/mid", s, 1920, 720);
+    plan.pictures.back().base = KitPicture::Base::Mid;
+    return path;
   }
 
   // Foreground strip: bushes and rocks from row 420 down, tiling at 1920.
@@ -975,7 +924,6 @@ struct Planner {
     m["props_hd"] = hd;
   }
 
-  static constexpr double KIT_MOON_X = 1270, KIT_MOON_Y = 210;
 };
 
 }  // namespace
@@ -986,8 +934,77 @@ KitPlan plan_world_kit(int world) {
   return std::move(p.plan);
 }
 
-std::optional<engine::Image> render_kit_picture(const KitPicture& pic) {
-  return engine::rasterize_svg(pic.svg, pic.width, pic.height);
+namespace {
+
+// Light from above: a darker foot, a fine grain and a rim of light along every top edge.
+void finish_layer(engine::Image& img, int world) {
+  const int W = img.width, H = img.height;
+  std::vector<uint8_t> alpha(static_cast<size_t>(W) * H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) alpha[static_cast<size_t>(y) * W + x] = img.get_rgba8(x, y)[3];
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      auto px = img.get_rgba8(x, y);
+      if (px[3] == 0) continue;
+      const bool rim = y >= 3 && alpha[static_cast<size_t>(y - 3) * W + x] < 128;
+      const uint32_t hsh = static_cast<uint32_t>(x * 73856093u ^ y * 19349663u ^ world * 83492791u);
+      const double grain = ((hsh >> 8) % 1000) / 1000.0 * 0.06 - 0.03;
+      const double shade = 1.0 - 0.16 * y / H + grain;
+      for (int k = 0; k < 3; ++k) {
+        double c = px[k] / 255.0 * shade;
+        if (rim) c = c + (1 - c) * 0.3;
+        px[k] = static_cast<uint8_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
+      }
+      img.set_rgba8(x, y, px);
+    }
+}
+
+// Lays `top` over `base` (both straight alpha, same size).
+void over(engine::Image& base, const engine::Image& top) {
+  for (int y = 0; y < base.height; ++y)
+    for (int x = 0; x < base.width; ++x) {
+      const auto t = top.get_rgba8(x, y);
+      if (t[3] == 0) continue;
+      const Color s = top.get_pixel(x, y), d = base.get_pixel(x, y);
+      const double a = s.a + d.a * (1 - s.a);
+      Color o(0, 0, 0, a);
+      if (a > 0) {
+        o.r = (s.r * s.a + d.r * d.a * (1 - s.a)) / a;
+        o.g = (s.g * s.a + d.g * d.a * (1 - s.a)) / a;
+        o.b = (s.b * s.a + d.b * d.a * (1 - s.a)) / a;
+      }
+      base.set_pixel(x, y, o);
+    }
+}
+
+}  // namespace
+
+std::optional<engine::Image> render_kit_picture(const KitPicture& pic, int world) {
+  auto overlay = engine::rasterize_svg(pic.svg, pic.width, pic.height);
+  if (pic.base == KitPicture::Base::None || !overlay) return overlay;
+  BackdropPainter p;
+  p.set_world(world);
+  engine::DrawList dl;
+  engine::Image img(pic.width, pic.height);
+  if (pic.base == KitPicture::Base::Sky) {
+    const double k = pic.height / 720.0;
+    p.paint_sky(dl, 0);
+    // The sky body (x 900 of the painter) lands at 1270 px.
+    engine::rasterize_draw_list(dl, img, engine::Transform2D::from_parts(engine::Vec2(1270 - 900 * k, 0), 0, engine::Vec2(k, k)));
+  } else {
+    for (double o : {-1920.0, 0.0, 1920.0}) {
+      if (pic.base == KitPicture::Base::Far) {
+        p.paint_far(dl, o);
+        p.paint_landmark(dl, o);
+      } else {
+        p.paint_mid(dl, o);
+      }
+    }
+    engine::rasterize_draw_list(dl, img);
+    finish_layer(img, world);
+  }
+  over(img, *overlay);
+  return img;
 }
 
 bool write_world_kit(int world, const std::string& root) {
@@ -995,7 +1012,7 @@ bool write_world_kit(int world, const std::string& root) {
   for (const KitPicture& pic : plan.pictures) {
     const std::filesystem::path path = std::filesystem::path(root) / pic.path;
     std::filesystem::create_directories(path.parent_path());
-    auto img = render_kit_picture(pic);
+    auto img = render_kit_picture(pic, plan.world);
     if (!img || !engine::save_png(path.string(), *img)) {
       std::fprintf(stderr, "world_kits: cannot write %s\n", path.string().c_str());
       return false;

@@ -15,6 +15,9 @@ struct KitPicture {
   std::string svg;   ///< The drawing.
   int width = 0;     ///< Pixel width.
   int height = 0;    ///< Pixel height.
+  /// A backdrop layer painted first by the world's procedural painters (none, sky, far, mid);
+  /// the SVG is then laid over it.
+  enum class Base { None, Sky, Far, Mid } base = Base::None;
 };
 
 /// A world's whole kit: the manifest and every picture it names.
@@ -31,8 +34,8 @@ inline constexpr int KIT_TOP_H = 112;
 
 /// The deterministic plan of world `world`'s kit (1..30).
 KitPlan plan_world_kit(int world);
-/// Rasterises one picture.
-std::optional<engine::Image> render_kit_picture(const KitPicture& pic);
+/// Rasterises one picture of world `world`'s kit.
+std::optional<engine::Image> render_kit_picture(const KitPicture& pic, int world);
 /// Writes the kit of `world` under `root` (the build tree): every picture and kit.json last.
 /// False when a picture could not be drawn or written.
 bool write_world_kit(int world, const std::string& root);
