@@ -989,8 +989,10 @@ std::optional<engine::Image> render_kit_picture(const KitPicture& pic, int world
   if (pic.base == KitPicture::Base::Sky) {
     const double k = pic.height / 720.0;
     p.paint_sky(dl, 0);
-    // The sky body (x 900 of the painter) lands at 1270 px.
-    engine::rasterize_draw_list(dl, img, engine::Transform2D::from_parts(engine::Vec2(1270 - 900 * k, 0), 0, engine::Vec2(k, k)));
+    // The sky body (x 900 of the painter) lands at 1270 px; a second copy fills the left edge.
+    const double x0 = 1270 - 900 * k;
+    for (double x : {x0, x0 - 4200 * k})
+      engine::rasterize_draw_list(dl, img, engine::Transform2D::from_parts(engine::Vec2(x, 0), 0, engine::Vec2(k, k)));
   } else {
     for (double o : {-1920.0, 0.0, 1920.0}) {
       if (pic.base == KitPicture::Base::Far) {

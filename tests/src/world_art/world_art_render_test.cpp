@@ -235,6 +235,10 @@ TEST(WorldArtRender, KitBackdropsAndKitFramesOfEveryWorld) {
       sheet.put(idx++, shot.last);
       EXPECT_GT(dist(shot.at(640, 5), Color(1, 0, 1, 1)), 0.05) << name;
       EXPECT_GT(dist(shot.at(640, 700), Color(1, 0, 1, 1)), 0.05) << name;
+      for (int y = 0; y < 720; y += 90) {
+        EXPECT_GT(dist(shot.at(1, y), Color(1, 0, 1, 1)), 0.05) << name << " left edge " << y;
+        EXPECT_GT(dist(shot.at(1278, y), Color(1, 0, 1, 1)), 0.05) << name << " right edge " << y;
+      }
       b->free_now();
     }
     // The kit-drawn frame: backdrop, level pieces, the foreground strip.
