@@ -375,32 +375,32 @@ engine::Task preview_task(engine::Control* host, int world, Vec2 px, double cam_
   } guard{out};
   engine::SceneTree* t = host->tree();
   if (!t) co_return;
+  // The scenery is set up before it enters the render target, which is already in the tree.
+  std::unique_ptr<engine::Control> scenery;
+  std::shared_ptr<const WorldKit> kit = WorldKit::enabled(world) ? WorldKit::for_world(world)
+                                                                 : nullptr;
+  if (kit) {
+    auto kb = std::make_unique<KitBackdrop>();
+    kb->setup(kit, 1);
+    kb->fx_enabled = false;
+    kb->set_camera(Vec2(cam_x, 0));
+    scenery = std::move(kb);
+  } else {
+    auto wb = std::make_unique<WorldBackdrop>();
+    wb->setup(world);
+    wb->bake = false;
+    wb->set_fx_enabled(false);
+    wb->quality = 2;
+    scenery = std::move(wb);
+  }
   auto* vp = host->make_child<engine::CanvasViewport>("PreviewBake");
   vp->set_size(px);
   vp->transparent_bg = false;
   vp->capture = true;
   vp->request_render();
-  engine::Control* scenery = nullptr;
-  std::shared_ptr<const WorldKit> kit = WorldKit::enabled(world) ? WorldKit::for_world(world)
-                                                                 : nullptr;
-  if (kit) {
-    auto* kb = vp->make_child<KitBackdrop>();
-    kb->setup(kit, 1);
-    kb->fx_enabled = false;
-    kb->set_size(px);
-    kb->set_camera(Vec2(cam_x, 0));
-    scenery = kb;
-  } else {
-    auto* wb = vp->add_child(std::make_unique<WorldBackdrop>());
-    wb->setup(world);
-    wb->bake = false;
-    wb->set_fx_enabled(false);
-    wb->quality = 2;
-    wb->set_size(px);
-    wb->set_camera(Vec2(cam_x, 0));
-    scenery = wb;
-  }
-  (void)scenery;
+  engine::Control* placed = vp->add_child(std::move(scenery));
+  placed->set_size(px);
+  if (auto* wb = dynamic_cast<WorldBackdrop*>(placed)) wb->set_camera(Vec2(cam_x, 0));
   auto alive = std::make_shared<bool>(true);
   const bool ok = co_await await_render(*t, *vp, alive);
   engine::Image img = vp->captured();

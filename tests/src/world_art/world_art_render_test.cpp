@@ -85,11 +85,12 @@ TEST(WorldArtRender, ProceduralBackdropOfEveryWorld) {
   int idx = 0;
   for (int world = 1; world <= 30; ++world)
     for (double cam : {0.0, 1100.0}) {
-      auto* b = shot.vp->add_child(std::make_unique<WorldBackdrop>());
-      b->setup(world);
-      b->bake = false;
-      b->quality = 2;
-      b->set_fx_enabled(false);
+      auto made = std::make_unique<WorldBackdrop>();
+      made->setup(world);
+      made->bake = false;
+      made->quality = 2;
+      made->set_fx_enabled(false);
+      auto* b = shot.vp->add_child(std::move(made));
       shot.frames(1);
       b->set_camera(Vec2(cam, 0));
       shot.frames(1);
@@ -123,8 +124,9 @@ TEST(WorldArtRender, WideViewsAreCoveredAndBakedEqualsLive) {
   {
     Shot wide(3200, 720);
     if (!wide.device) GTEST_SKIP() << "no off-screen GL";
-    auto* b = wide.vp->add_child(std::make_unique<WorldBackdrop>());
-    b->setup(5).bake = false;
+    auto made = std::make_unique<WorldBackdrop>();
+    made->setup(5).bake = false;
+    auto* b = wide.vp->add_child(std::move(made));
     wide.frames(1);
     b->set_camera(Vec2(1700, 0));
     wide.frames(1);
@@ -133,18 +135,21 @@ TEST(WorldArtRender, WideViewsAreCoveredAndBakedEqualsLive) {
     wide.save("backdrop_wide_w05");
   }
   Shot live, baked;
-  auto* a = live.vp->add_child(std::make_unique<WorldBackdrop>());
-  a->setup(2).bake = false;
-  a->set_fx_enabled(false);
-  auto* b = baked.vp->add_child(std::make_unique<WorldBackdrop>());
-  b->setup(2);
-  b->set_fx_enabled(false);
+  auto ma = std::make_unique<WorldBackdrop>();
+  ma->setup(2).bake = false;
+  ma->set_fx_enabled(false);
+  auto* a = live.vp->add_child(std::move(ma));
+  auto mb = std::make_unique<WorldBackdrop>();
+  mb->setup(2);
+  mb->set_fx_enabled(false);
+  auto* b = baked.vp->add_child(std::move(mb));
   live.frames(1);
   baked.frames(1);
   a->set_camera(Vec2(777, 0));
   b->set_camera(Vec2(777, 0));
   for (int i = 0; i < 60 && b->baked_layers() < 6; ++i) baked.frames(1);
   EXPECT_EQ(b->baked_layers(), 6);
+  EXPECT_EQ(a->baked_layers(), 0);
   live.frames(1);
   baked.frames(1);
   baked.save("backdrop_baked_w02");
@@ -225,9 +230,10 @@ TEST(WorldArtRender, KitBackdropsAndKitFramesOfEveryWorld) {
     auto kit = WorldKit::for_world(world);
     ASSERT_TRUE(kit) << "world " << world << " has no kit";
     for (int stage : world == 1 ? std::vector<int>{1, 7} : std::vector<int>{1}) {
-      auto* b = shot.vp->make_child<KitBackdrop>();
-      b->setup(kit, stage);
-      b->set_camera(Vec2(600, 0));
+      auto made = std::make_unique<KitBackdrop>();
+      made->setup(kit, stage);
+      made->set_camera(Vec2(600, 0));
+      auto* b = shot.vp->add_child(std::move(made));
       shot.frames(2);
       char name[64];
       std::snprintf(name, sizeof name, "kit_backdrop_w%02d_s%d", world, stage);
@@ -241,33 +247,34 @@ TEST(WorldArtRender, KitBackdropsAndKitFramesOfEveryWorld) {
       }
       b->free_now();
     }
+    // The pieces alone over the clear colour: the first platform's drawn top is its collision
+    // line (y 520) within 2 px.
+    {
+      auto* alone = shot.vp->make_child<KitLevel>();
+      alone->kit = kit;
+      shot.frames(1);
+      int top = -1;
+      for (int y = 480; y < 560 && top < 0; ++y)
+        if (dist(shot.at(160, y), Color(1, 0, 1, 1)) > 0.1) top = y;
+      EXPECT_NEAR(top, 520, 2) << "world " << world;
+      alone->free_now();
+    }
     // The kit-drawn frame: backdrop, level pieces, the foreground strip.
-    auto* back = shot.vp->make_child<KitBackdrop>();
-    back->setup(kit, 5);
-    back->set_camera(Vec2(300, 0));
+    auto mback = std::make_unique<KitBackdrop>();
+    mback->setup(kit, 5);
+    mback->set_camera(Vec2(300, 0));
+    auto* back = shot.vp->add_child(std::move(mback));
     auto* level = shot.vp->make_child<KitLevel>();
     level->kit = kit;
-    auto* front = shot.vp->make_child<KitBackdrop>();
-    front->setup(kit, 5, true);
-    front->set_camera(Vec2(300, 0));
+    auto mfront = std::make_unique<KitBackdrop>();
+    mfront->setup(kit, 5, true);
+    mfront->set_camera(Vec2(300, 0));
+    auto* front = shot.vp->add_child(std::move(mfront));
     shot.frames(2);
     char name[64];
     std::snprintf(name, sizeof name, "kit_frame_w%02d", world);
     shot.save(name);
     frames.put(world - 1, shot.last);
-    // The first platform's drawn top sits on its collision line (y 520) within 2 px: the
-    // column changes sharply there from backdrop to the block's rim.
-    const int cx = 160;
-    double best = 0;
-    int edge = -1;
-    for (int y = 505; y <= 535; ++y) {
-      const double d = dist(shot.at(cx, y - 1), shot.at(cx, y + 1));
-      if (d > best) {
-        best = d;
-        edge = y;
-      }
-    }
-    EXPECT_NEAR(edge, 520, 2) << name;
     // The coin stands out: some of its pixels (gold face, dark outline) differ strongly from
     // the mean of the ring of backdrop and platform around it.
     const Vec2 c(130, 480 + 4 * std::sin(0.9));
