@@ -69,6 +69,7 @@ class KitBackdrop : public engine::Control {
   /// absent) in `world`.
   static double fg_band(int world, double height, double fg_band);
 
+  /// A fresh instance with the defaults.
   KitBackdrop();
   /// Stores the kit, the stage (clamped 1..10) and the mode; answers itself.
   KitBackdrop& setup(std::shared_ptr<const WorldKit> kit, int level_in_world,
@@ -102,8 +103,11 @@ class KitBackdrop : public engine::Control {
   /// Scroll of a layer with parallax factor `f` (px).
   double scroll(double f) const;
 
+  /// Resolves the tier and builds on entry.
   void enter_tree() override;
+  /// The per-frame step.
   void process(double dt) override;
+  /// Paints into the draw list.
   void draw() override;
 
  private:

@@ -57,8 +57,11 @@ class KitDressing : public engine::Node2D {
   /// The view: camera x and half the view width (world px).
   void set_view(double cam_x, double half_width);
 
+  /// Resolves the tier and builds on entry.
   void enter_tree() override;
+  /// The per-frame step.
   void process(double dt) override;
+  /// Paints into the draw list.
   void draw() override;
 
  private:

@@ -32,6 +32,7 @@ class KitFx : public engine::Node2D {
     double rot = 0;    ///< Turn (radians).
   };
 
+  /// A fresh instance with the defaults.
   KitFx();
   /// Stores the kit; answers itself.
   KitFx& setup(std::shared_ptr<const WorldKit> kit);
@@ -44,7 +45,9 @@ class KitFx : public engine::Node2D {
   /// The live bits, oldest first.
   const std::vector<Bit>& bits() const { return _bits; }
 
+  /// The per-frame step.
   void process(double dt) override;
+  /// Paints into the draw list.
   void draw() override;
 
  private:

@@ -35,7 +35,9 @@ class WorldBackdrop : public engine::Control {
   /// Most preview pictures kept.
   static constexpr size_t PREVIEW_CACHE = 6;
 
+  /// A fresh instance with the defaults.
   WorldBackdrop();
+  /// Ends a bake in flight.
   ~WorldBackdrop() override;
   /// Clamps `world` to 1..30, takes its style row and catalogue colours; returns itself.
   WorldBackdrop& setup(int world);
@@ -92,9 +94,13 @@ class WorldBackdrop : public engine::Control {
   /// The cached picture of `key` (refreshing its age), or null.
   static std::shared_ptr<engine::Texture> preview_lookup(const std::string& key);
 
+  /// Resolves the tier and builds on entry.
   void enter_tree() override;
+  /// Stops a bake in flight.
   void exit_tree() override;
+  /// The per-frame step.
   void process(double dt) override;
+  /// Fits the content to the new height.
   void size_changed() override;
 
  private:

@@ -18,6 +18,7 @@
 #include "src/world_art/world_backdrop.hpp"
 #include "src/world_art/world_kit.hpp"
 #include "src/world_art/world_style.hpp"
+#include "kit_fixture.hpp"
 
 namespace tumblo {
 namespace {
@@ -196,6 +197,36 @@ TEST(WorldArtRender, PreviewBakeCachesItsPictures) {
   EXPECT_FALSE(WorldBackdrop::preview_lookup("2_1_1_0"));
   WorldBackdrop::clear_cache();
   EXPECT_TRUE(WorldBackdrop::preview_keys().empty());
+}
+
+TEST(WorldArtRender, RefusedKitsFallBackToTheProceduralPreview) {
+  Shot shot(640, 360);
+  if (!shot.device) GTEST_SKIP() << "no off-screen GL";
+  test::KitFixture fx;
+  engine::Json broken = fx.manifest;
+  broken.erase("finish");
+  fx.write_manifest(broken);
+  ASSERT_TRUE(WorldKit::enabled(3));
+  ASSERT_EQ(WorldKit::for_world(3), nullptr);
+  WorldBackdrop::clear_cache();
+  auto* host = shot.vp->make_child<engine::Control>("Host");
+  std::shared_ptr<engine::Texture> got;
+  bool done = false;
+  struct Run {
+    static engine::Task go(engine::Control* h, std::shared_ptr<engine::Texture>* out, bool* fin) {
+      *out = co_await WorldBackdrop::bake_preview(*h, 3, Vec2(320, 180), 0);
+      *fin = true;
+    }
+  };
+  host->start(Run::go(host, &got, &done));
+  for (int i = 0; i < 20 && !done; ++i) shot.frames(1);
+  ASSERT_TRUE(done && got);
+  // The procedural sky of world 3 at the top, not the fixture's flat kit pictures.
+  double best = 1;
+  for (int x = 5; x < 320; x += 20)
+    best = std::min(best, dist(got->image().get_pixel(x, 0), Color::hex(WorldStyle::get_style(3).sky[0])));
+  EXPECT_LT(best, 0.1);
+  WorldBackdrop::clear_cache();
 }
 
 // A level frame drawn from the kit: platforms, coins, a checkpoint and the finish over the kit
