@@ -36,16 +36,17 @@ void BM_BakePaint(benchmark::State& state) {
   BackdropPainter p;
   p.set_world(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    engine::DrawList dl;
-    p.paint_sky(dl, 0);
+    // One list per layer, as each layer's bake canvas has its own.
+    engine::DrawList sky, clouds, far, landmark, mid, props;
+    p.paint_sky(sky, 0);
     for (double o : {-1920.0, 0.0, 1920.0}) {
-      p.paint_clouds(dl, o);
-      p.paint_far(dl, o);
-      p.paint_landmark(dl, o);
-      p.paint_mid(dl, o);
-      p.paint_props(dl, o);
+      p.paint_clouds(clouds, o);
+      p.paint_far(far, o);
+      p.paint_landmark(landmark, o);
+      p.paint_mid(mid, o);
+      p.paint_props(props, o);
     }
-    benchmark::DoNotOptimize(dl.vertices().data());
+    benchmark::DoNotOptimize(props.vertices().data());
   }
 }
 BENCHMARK(BM_BakePaint)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond);

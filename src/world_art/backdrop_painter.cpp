@@ -1,8 +1,10 @@
 #include "src/world_art/backdrop_painter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "engine/render/draw_list.hpp"
 
@@ -55,13 +57,31 @@ void rrect(DrawList& dl, double x, double y, double w, double h, double radius, 
   dl.add_colored_polygon(p, c, true);
 }
 void tri(DrawList& dl, Vec2 a, Vec2 b, Vec2 c, const Color& col) { poly(dl, {a, b, c}, col); }
-void circle(DrawList& dl, Vec2 c, double r, const Color& col) {
-  dl.add_circle(c, r, col, true, 1.0, true);
+// A smooth disc tessellated to 0.6 px of the drawn size (coarser than the engine's default,
+// plenty for scenery), with a one-pixel fading fringe; no allocation.
+constexpr int DISC_MAX = 96;
+void disc(DrawList& dl, Vec2 c, double r, const Color& col, bool fringe) {
+  if (r <= 0) return;
+  const double scale = std::max(dl.transform().x.length(), dl.transform().y.length());
+  const double drawn = std::max(r * scale, 0.5);
+  const int n = std::clamp(
+      static_cast<int>(std::ceil(TAU / std::acos(std::clamp(1.0 - 0.6 / drawn, -1.0, 1.0)))), 8, DISC_MAX);
+  std::array<Vec2, DISC_MAX> pts, nrm;
+  const double inner = fringe ? std::max(r - 0.5 / std::max(scale, 1e-6), 0.0) : r;
+  for (int i = 0; i < n; ++i) {
+    const double t = TAU * i / n;
+    nrm[static_cast<size_t>(i)] = Vec2(std::cos(t), std::sin(t));
+    pts[static_cast<size_t>(i)] = c + nrm[static_cast<size_t>(i)] * inner;
+  }
+  dl.log(engine::DrawOp::Circle, Rect2(c - Vec2(r, r), Vec2(2 * r, 2 * r)), col);
+  dl.add_convex(std::span<const Vec2>(pts.data(), static_cast<size_t>(n)),
+                std::span<const Vec2>(nrm.data(), static_cast<size_t>(n)), col, fringe);
 }
+void circle(DrawList& dl, Vec2 c, double r, const Color& col) { disc(dl, c, r, col, true); }
 void glow(DrawList& dl, Vec2 c, double r, const Color& col, int rings = 5) {
   for (int i = 0; i < rings; ++i) {
     const double t = static_cast<double>(i) / rings;
-    dl.add_circle(c, r * (1 - 0.75 * t), alpha(col, col.a * (0.12 + 0.18 * t)));
+    disc(dl, c, r * (1 - 0.75 * t), alpha(col, col.a * (0.12 + 0.18 * t)), false);
   }
 }
 void ellipse(DrawList& dl, Vec2 c, double rx, double ry, const Color& col, double rot = 0) {
@@ -143,7 +163,7 @@ void BackdropPainter::paint_sky(DrawList& dl, double) const {
     for (int i = 0; i < 140; ++i) {
       const double x = rng.randf() * SKY_W, y = rng.randf() * 380;
       const double r = rng.randf_range(0.8, 2.4), a = rng.randf_range(0.35, 0.95);
-      dl.add_circle(Vec2(x, y), r, Color(1, 1, 0.95, a));
+      disc(dl, Vec2(x, y), r, Color(1, 1, 0.95, a), false);
     }
   }
   const std::string& k = style->celestial;
@@ -226,7 +246,7 @@ void BackdropPainter::paint_clouds(DrawList& dl, double offset) const {
     const Color c = alpha(hex(style->fog).darkened(0.35), 0.16);
     for (int i = 0; i < 6; ++i) {
       const double x = slot(i, 6) + rng.randf() * 100, y = 60 + rng.randf() * 160;
-      for (int j = 0; j < 4; ++j) dl.add_circle(Vec2(x + 50 * j, y - 22 * j), 46 + 10 * j, c);
+      for (int j = 0; j < 4; ++j) disc(dl, Vec2(x + 50 * j, y - 22 * j), 46 + 10 * j, c, false);
     }
   } else if (k == "cloudsea") {
     for (int i = 0; i < 8; ++i) {
@@ -453,7 +473,7 @@ void BackdropPainter::paint_ridge(DrawList& dl, double offset, const std::string
     }
   } else if (kind == "cloudsea") {
     ridge_fill(dl, offset, depth, "cloudsea", Color(1, 1, 1, 0.85));
-    for (int i = 0; i < 30; ++i) dl.add_circle(Vec2(o + 64 * i, 560 + 8 * std::sin(i)), 46, Color(1, 1, 1, 0.9));
+    for (int i = 0; i < 30; ++i) disc(dl, Vec2(o + 64 * i, 560 + 8 * std::sin(i)), 46, Color(1, 1, 1, 0.9), true);
   } else if (kind == "marsh") {
     hills(c);
     for (int i = 0; i < 60; ++i) {
@@ -492,7 +512,7 @@ void BackdropPainter::paint_ridge(DrawList& dl, double offset, const std::string
         if (kind == "candy_hills") col = hex(CANDY[i % 3]);
         if (kind == "fields") col = hex("f3e38a");
         if (kind == "flowers") col = hex(FLOWERS[i % 3]);
-        dl.add_circle(Vec2(o + x, y), kind == "fields" ? 2.5 : 4, col);
+        disc(dl, Vec2(o + x, y), kind == "fields" ? 2.5 : 4, col, false);
       }
     }
   }
