@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 #include <numbers>
 
 #include "engine/canvas/canvas_item.hpp"
@@ -42,11 +43,15 @@ Color at_alpha(Color c, double a) {
 double round_half_away(double v) { return std::round(v); }
 
 // True when the file under the asset root starts like a PNG with a non-empty size.
-bool png_loads(const std::string& path) {
+bool png_loads(const std::string& root, const std::string& path) {
   if (path.empty()) return false;
-  std::ifstream in(engine::asset_path(path), std::ios::binary);
+  const std::string full = engine::join_path(root, path);
+  const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
   unsigned char head[24] = {};
-  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  const ssize_t got = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (got != static_cast<ssize_t>(sizeof head)) return false;
   static constexpr unsigned char SIG[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
   if (!std::equal(SIG, SIG + 8, head)) return false;
   const auto be32 = [&](int o) {
@@ -63,6 +68,8 @@ bool is_path(const Json& v) { return v.is_string() && !v.get<std::string>().empt
 struct Validator {
   Json& data;
   std::vector<std::string> drop;
+  std::string root = engine::asset_dir();  // read once per check
+  bool png_loads(const std::string& path) const { return tumblo::png_loads(root, path); }
 
   std::string picture(const Json& v, const std::string& key) const {
     if (!is_path(v) || !png_loads(v.get<std::string>())) return key;
@@ -203,7 +210,7 @@ std::shared_ptr<const WorldKit> WorldKit::for_world(int world) {
 
 std::shared_ptr<const WorldKit> WorldKit::from_manifest(int world, Json data,
                                                         std::string* refused) {
-  Validator v{data, {}};
+  Validator v{data, {}, engine::asset_dir()};
   std::string bad = v.run();
   if (!bad.empty()) {
     if (refused) *refused = bad;
