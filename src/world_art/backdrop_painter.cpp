@@ -382,8 +382,10 @@ void BackdropPainter::paint_ridge(DrawList& dl, double offset, const std::string
     }
   } else if (kind == "cave") {
     Pts p{{o, 0}};
+    // Point 40 is the next segment's point 0, so it carries no stalactite either: the ceiling
+    // then joins its neighbour without half a stalactite at the seam.
     for (int i = 0; i <= 40; ++i)
-      p.emplace_back(o + 48 * i, 60 + 30 * wave(48 * i, 6, 0) + (i % 3 == 1 ? 110 : 0));
+      p.emplace_back(o + 48 * i, 60 + 30 * wave(48 * i, 6, 0) + (i % 3 == 1 && i != 40 ? 110 : 0));
     p.emplace_back(o + SEG, 0);
     poly(dl, p, c.darkened(0.25));
     ridge_fill(dl, offset, depth, "mountains", c);

@@ -612,12 +612,12 @@ struct Planner {
     // Stones in the body, kept off the edges so neighbours join cleanly.
     engine::Rng rng(1000 + world * 7 + units);
     for (int i = 0; i < units * 3; ++i) {
-      const double x = 16 + rng.randf() * (W - 32), y = S + 34 + rng.randf() * (H - S - 50);
+      const double x = 34 + rng.randf() * (W - 68), y = S + 34 + rng.randf() * (H - S - 50);
       s.ellipse(x, y, 9 + rng.randf() * 7, 5 + rng.randf() * 3, body.darkened(0.08), 2);
     }
     s.line(0, H - 2, W, H - 2, body.darkened(0.5), 4);
     // The cap: flat walkable top at row S, scalloped lower edge of period 32.
-    std::string d = "M0 " + num(S) + " L" + num(W) + " " + num(S);
+    std::string d = "M0 " + num(S) + " L" + num(W) + " " + num(S) + " L" + num(W) + " " + num(S + 16);
     for (double x = W; x > 0; x -= 32)
       d += " Q" + num(x - 16) + " " + num(S + 30) + " " + num(x - 32) + " " + num(S + 16);
     d += " Z";
