@@ -271,6 +271,7 @@ void CanvasViewport::render(RenderDevice& device, bool to_texture) {
   build_frame(_frame);
   std::optional<Color> clear = transparent_bg ? Color(0, 0, 0, 0) : clear_color;
   device.render_canvas(_frame, to_texture ? texture() : nullptr, clear);
+  if (to_texture && capture) _captured = device.read_pixels(texture());
   rendered.emit();
 }
 

@@ -74,6 +74,10 @@ class CanvasViewport : public Node {
   /// The visible canvas layers outside every viewport, in tree order (empty unless this viewport
   /// draws free layers and is in a tree).
   std::vector<CanvasLayer*> free_layers() const;
+  /// Reads the render target back after every render into it (see captured()).
+  bool capture = false;
+  /// The picture read back by the last render into the target while `capture` was set.
+  const Image& captured() const { return _captured; }
   /// Draws once at the next render even when disabled.
   void request_render() { update_mode = UpdateMode::Once; }
   /// The render target this viewport draws into (made on first use, sized to size()).
@@ -129,6 +133,7 @@ class CanvasViewport : public Node {
   Vec2 _size{1280, 720};
   double _content_scale = 1.0;
   std::shared_ptr<Texture> _texture;
+  Image _captured;
   Insets _safe;
   std::optional<Insets> _fake_safe;
   CanvasFrame _frame;

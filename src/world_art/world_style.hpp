@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tumblo {
 
@@ -25,6 +26,16 @@ struct WorldStyleRow {
 /// The campaign's fixed art direction: a style row per world and the map's label tables.
 class WorldStyle {
  public:
+  /// Number of campaign worlds.
+  static constexpr int WORLDS = 30;
+  /// One entry of a label table: catalogue id and the label the player sees.
+  using Label = std::pair<std::string_view, std::string_view>;
+  /// The style rows, world 1 first.
+  static const std::array<WorldStyleRow, WORLDS> STYLES;
+  /// Mechanic id to its Indonesian label, in table order.
+  static const std::array<Label, WORLDS> MECHANIC_LABEL;
+  /// Hazard id to its Indonesian label, in table order.
+  static const std::array<Label, WORLDS> HAZARD_LABEL;
   /// The row of `world`, clamped to 1..30 first.
   static const WorldStyleRow& get_style(int world);
   /// The Indonesian label of a world mechanic id, or "" when the table has none.
