@@ -192,19 +192,28 @@ class Simulator {
   Simulator(int level, int argc, char** argv) : _level(level), _args(engine::Args::from_main(argc, argv)) {
     _dir = std::filesystem::temp_directory_path() / ("race_autopilot_" + std::to_string(getpid()));
   }
-  ~Simulator() { std::filesystem::remove_all(_dir); }
+  ~Simulator() {
+    _tree.reset();
+    std::filesystem::remove_all(_dir);
+  }
 
   std::optional<Result> run(const Plan& plan, double seconds) {
-    std::filesystem::remove_all(_dir);
-    std::filesystem::create_directories(_dir);
-    setenv("TUMBLO_USER_DIR", _dir.c_str(), 1);
-    engine::SceneTree tree;
-    tree.use_fake_clock();
-    tumblo::create_services(tree, _args);
-    tumblo::install_main_scene(tree, _args, true, {1280, 720});
+    if (!_tree) {
+      // One program for every try: a fresh run screen each time (what was picked up before
+      // changes no run's motion).
+      std::filesystem::remove_all(_dir);
+      std::filesystem::create_directories(_dir);
+      setenv("TUMBLO_USER_DIR", _dir.c_str(), 1);
+      _tree = std::make_unique<engine::SceneTree>();
+      _tree->use_fake_clock();
+      tumblo::create_services(*_tree, _args);
+      tumblo::install_main_scene(*_tree, _args, true, {1280, 720});
+      tumblo::Router* r = tumblo::Router::get(*_tree);
+      for (int i = 0; i < 1200 && r->current_name() != "lobby"; ++i) _tree->advance(STEP);
+      for (int i = 0; i < 600 && (r->busy() || r->has_queued()); ++i) _tree->advance(STEP);
+    }
+    engine::SceneTree& tree = *_tree;
     tumblo::Router* router = tumblo::Router::get(tree);
-    for (int i = 0; i < 1200 && router->current_name() != "lobby"; ++i) tree.advance(STEP);
-    for (int i = 0; i < 600 && (router->busy() || router->has_queued()); ++i) tree.advance(STEP);
     router->go("race", engine::Json{{"level", _level}});
     for (int i = 0; i < 600 && (router->busy() || router->has_queued()); ++i) tree.advance(STEP);
     auto* g = dynamic_cast<RaceGame*>(router->current());
@@ -244,6 +253,7 @@ class Simulator {
   int _level;
   engine::Args _args;
   std::filesystem::path _dir;
+  std::unique_ptr<engine::SceneTree> _tree;
   int _platforms = 0;
 };
 
@@ -294,8 +304,14 @@ int main(int argc, char** argv) {
       if (++plan.lead_hop[i] >= NL * NH) {
         plan.lead_hop[i] = 0;
         if (++wait_pair[i] >= 2 * NW - 1) {
-          engine::print_error("race_autopilot: stuck at platform " + std::to_string(i));
-          return 1;
+          // Then another landing from the platform before.
+          wait_pair[i] = 0;
+          plan.wait[i] = 0;
+          if (i > 0) plan.wait[i - 1] = 0;
+          if (i == 0 || ++plan.lead_hop[i - 1] >= NL * NH) {
+            engine::print_error("race_autopilot: stuck at platform " + std::to_string(i));
+            return 1;
+          }
         }
         int w = (wait_pair[i] + 1) / 2;
         if (wait_pair[i] % 2 == 1 && i > 0) {
