@@ -45,6 +45,8 @@ constexpr int WAITS[] = {0,  8,  16, 24, 32, 40,  48,  56,  64,  72, 80,
                          88, 96, 104, 112, 120, 128, 136, 144, 152, 160};
 // Hops on the way (px past a platform's start; 0: none), for what stands on it.
 constexpr double HOPS[] = {0, 40, 80, 120, 160, 200};
+// Distance (px) from a live enemy ahead at which the runner hops over it.
+constexpr double ENEMY_HOP = 60;
 constexpr int NL = static_cast<int>(std::size(LEADS)), NW = static_cast<int>(std::size(WAITS));
 constexpr int NH = static_cast<int>(std::size(HOPS));
 // Stand distances left of the boss and the longest wait (steps) tried before a head jump.
@@ -115,6 +117,14 @@ class Pilot {
     }
     c.axis = 1;
     bool hop_now = hop > 0 && _hopped != on && feet.x >= _plats[on].x + hop;
+    // Over a live enemy ahead on the same level.
+    for (tumblo::RacePiece* piece : _g.trap_nodes) {
+      auto* e = dynamic_cast<tumblo::LevelTrap*>(piece);
+      if (!e || e->spent || (e->kind != "enemy_ambush" && e->kind != "mimic_block")) continue;
+      double ahead = e->position.x - (feet.x + 13);
+      if (ahead > 0 && ahead < ENEMY_HOP && std::abs(e->position.y + e->size.y - feet.y) < 40)
+        hop_now = true;
+    }
     if (hop_now) _hopped = on;
     if (hop_now || feet.x >= _plats[on].x + _plats[on].w - lead - 13) {
       c.jump_held = c.jump_pressed = true;

@@ -394,3 +394,43 @@ TEST(RaceFixtureLevel, ObjectiveAndBossTimelines) {
 
 }  // namespace
 }  // namespace tumblo::test
+
+namespace tumblo::test {
+namespace {
+
+// The spike family set off and past its warning: the spikes up in their hot pink, seen with the
+// camera between the first two.
+TEST(RaceFixtureRender, HotTraps) {
+  FixtureRender r(fixture_level());
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  std::vector<LevelTrap*> spikes;
+  for (RacePiece* p : r.race->trap_nodes) {
+    auto* t = dynamic_cast<LevelTrap*>(p);
+    if (t && (t->kind == "hidden_spike" || t->kind == "bait_coin" || t->kind == "trap_button" ||
+              t->kind == "fake_safe_zone"))
+      spikes.push_back(t);
+  }
+  ASSERT_EQ(spikes.size(), 4u);
+  for (LevelTrap* t : spikes) t->activate();
+  r.hold(Vec2(100, 560), 40);  // parked at the spawn, far from them; 0.67 s: live
+  for (LevelTrap* t : spikes) {
+    EXPECT_TRUE(t->armed && !t->spent) << t->kind;
+    t->queue_redraw();
+  }
+  r.race->world_camera->position = Vec2((spikes[0]->origin.x + spikes[1]->origin.x) / 2 + 32, 470);
+  ASSERT_TRUE(r.shot("hot_traps"));
+  auto screen = [&](Vec2 w) { return r.race->world_camera->world_to_screen(w, Vec2(1280, 720)); };
+  int seen = 0;
+  for (LevelTrap* t : spikes) {
+    // The spikes' row, 30 px tall on the trap's floor.
+    Vec2 row = screen(t->origin + Vec2(t->size.x / 2, t->size.y - 12));
+    if (row.x < 0 || row.x >= 1280) continue;
+    ++seen;
+    EXPECT_TRUE(r.near_color(row, 14, engine::Color::hex("ff718b"))) << t->kind;
+  }
+  EXPECT_GE(seen, 2);
+  EXPECT_EQ(r.race->run_deaths, 0);
+}
+
+}  // namespace
+}  // namespace tumblo::test
