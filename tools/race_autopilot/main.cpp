@@ -94,9 +94,19 @@ class Pilot {
     if (boss && boss->hp > 0 && on == static_cast<int>(_plats.size()) - 1)
       return boss_step(p, *boss, floor);
     if (_air) {
-      c.axis = 1;
+      // A stomp's bounce throws the runner up again: come down on the platform below.
+      if (p.velocity.y < _last_vy - 300) {
+        _bounce_target = -1;
+        for (const Platform& q : _plats)
+          if (feet.x >= q.x && feet.x <= q.x + q.w) _bounce_target = q.x + q.w / 2;
+      }
+      _last_vy = p.velocity.y;
+      c.axis = _bounce_target > 0 ? std::clamp((_bounce_target - feet.x) / 60.0, -1.0, 1.0) : 1;
       c.jump_held = p.velocity.y < 0;
-      if (floor && _air_steps > 3) _air = false;
+      if (floor && _air_steps > 3) {
+        _air = false;
+        _bounce_target = -1;
+      }
       ++_air_steps;
       return c;
     }
@@ -130,6 +140,7 @@ class Pilot {
       c.jump_held = c.jump_pressed = true;
       _air = true;
       _air_steps = 0;
+      _last_vy = -1000;  // the jump itself is no bounce
     }
     return c;
   }
@@ -193,6 +204,7 @@ class Pilot {
   bool _air = false;
   int _air_steps = 0;
   int _waited_at = -1, _waited = 0, _hopped = -1;
+  double _last_vy = 0, _bounce_target = -1;
   bool _boss_air = false;
   int _boss_air_steps = 0, _boss_waited = 0;
 };
@@ -239,8 +251,22 @@ class Simulator {
     Result r;
     g->trace_deaths = std::getenv("RACE_AUTOPILOT_TRACE") != nullptr;
     Pilot pilot(*g, plan, plats);
+    const char* watch = std::getenv("RACE_AUTOPILOT_WATCH");
+    double w0 = watch ? std::atof(watch) : 1e9, w1 = w0 + 400;
     g->controls = [&] {
       RunControls c = pilot.next();
+      engine::Vec2 f = g->player->global_position();
+      if (f.x >= w0 && f.x <= w1) {
+        std::fprintf(stderr, "feet %.1f %.1f v %.1f %.1f floor %d axis %.2f jump %d/%d", f.x, f.y,
+                     g->player->velocity.x, g->player->velocity.y, g->player->is_on_floor(),
+                     c.axis, c.jump_held, c.jump_pressed);
+        for (tumblo::RacePiece* piece : g->trap_nodes)
+          if (auto* e = dynamic_cast<tumblo::LevelTrap*>(piece);
+              e && std::abs(e->position.x - f.x) < 200)
+            std::fprintf(stderr, " | %s %.1f %.1f armed %d warn %d", e->kind.c_str(),
+                         e->position.x, e->position.y, e->armed, e->warning);
+        std::fprintf(stderr, "\n");
+      }
       if (g->run_deaths == 0) {
         r.death_platform = pilot.last_platform;
         r.hits_clean = pilot.hits;
@@ -292,6 +318,25 @@ int main(int argc, char** argv) {
   plan.boss_stand.assign(3, 0);
   plan.boss_wait.assign(3, 0);
   const int ns = static_cast<int>(std::size(BOSS_STANDS));
+  // --plan=l0,l1,...;w0,w1,... starts from a plan printed by an earlier search.
+  if (auto text = args.value("plan")) {
+    std::string t = *text;
+    size_t semi = t.find(';');
+    auto read = [](const std::string& list, std::vector<int>& out) {
+      size_t i = 0, k = 0;
+      while (i < list.size() && k < out.size()) {
+        out[k++] = std::atoi(list.c_str() + i);
+        size_t c = list.find(',', i);
+        if (c == std::string::npos) break;
+        i = c + 1;
+      }
+    };
+    read(t.substr(0, semi), plan.lead_hop);
+    if (semi != std::string::npos) read(t.substr(semi + 1), plan.wait);
+    r = sim.run(plan, seconds);
+  }
+  if (std::getenv("RACE_AUTOPILOT_WATCH")) return 0;
+  int best = -1;
   for (int tries = 0; tries < 20000 && r && !r->finished; ++tries) {
     if (r->deaths == 0) {
       engine::print_error("race_autopilot: out of time without a death");
@@ -334,6 +379,16 @@ int main(int argc, char** argv) {
       }
     }
     r = sim.run(plan, seconds);
+    if (r && r->death_platform > best) {
+      best = r->death_platform;
+      std::string line = "plan --plan=";
+      for (size_t k = 0; k < plan.lead_hop.size(); ++k)
+        line += (k ? "," : "") + std::to_string(plan.lead_hop[k]);
+      line += ";";
+      for (size_t k = 0; k < plan.wait.size(); ++k)
+        line += (k ? "," : "") + std::to_string(plan.wait[k]);
+      std::fprintf(stderr, "%s (platform %d)\n", line.c_str(), best);
+    }
     if (tries % 20 == 0)
       std::fprintf(stderr, "try %d: platform %d, hits %d, steps %zu\n", tries, r->death_platform,
                    r->hits_clean, r->steps.size());
