@@ -1,7 +1,13 @@
 // race_autopilot: finds an input script that plays a classic level to its finish (a boss level
 // included) and writes it as a play_level script ([axis × 100, jump held, jump pressed] a step).
 //
-//   race_autopilot LEVEL OUT.json [--seconds=N]
+//   race_autopilot LEVEL OUT.json [--seconds=N] [--plan=LEADS;WAITS[;STANDS;BOSS_WAITS]]
+//
+// --plan starts from a plan an earlier search printed. RACE_AUTOPILOT_TRACE=1 prints each death;
+// RACE_AUTOPILOT_WATCH=X plays the given plan once and prints every step from x = X to X + 400.
+// The committed boss script came from:
+//   race_autopilot 29 tests/fixtures/race/boss_script.json
+//     "--plan=0,0,0,0,0,0,0,0,0,6,0,0,0,0,0,18,0,0,0,0,5,0,0,0;0,0,0,0,0,0,0,0,0,0,0,0,0,0,14,3,0,0,0,0,0,8,0,0;0,0,0;44,0,0"
 //
 // A steering rule runs right and jumps off each platform's end; each run is played from a fresh
 // user folder, and where the runner dies the rule's jump point and wait at the platform before
@@ -50,7 +56,7 @@ constexpr double ENEMY_HOP = 60;
 constexpr int NL = static_cast<int>(std::size(LEADS)), NW = static_cast<int>(std::size(WAITS));
 constexpr int NH = static_cast<int>(std::size(HOPS));
 // Stand distances left of the boss and the longest wait (steps) tried before a head jump.
-constexpr double BOSS_STANDS[] = {150, 135, 165, 120, 180};
+constexpr double BOSS_STANDS[] = {150, 200, 135, 190, 165, 210, 120, 180};
 constexpr int BOSS_WAIT_MAX = 300;
 
 struct Plan {
@@ -91,7 +97,7 @@ class Pilot {
     tumblo::LevelTrap* boss = boss_of(_g);
     int on = floor ? platform_at(feet) : -1;
     if (on >= 0) last_platform = on;
-    if (boss && boss->hp > 0 && on == static_cast<int>(_plats.size()) - 1)
+    if (boss && boss->hp > 0 && (on == static_cast<int>(_plats.size()) - 1 || _boss_air))
       return boss_step(p, *boss, floor);
     if (_air) {
       // A stomp's bounce throws the runner up again: come down on the platform below.
@@ -171,6 +177,7 @@ class Pilot {
       double dx = boss.position.x - fx;
       c.axis = std::clamp(dx / 40.0, -1.0, 1.0);
       if (p.velocity.y < 0 && _boss_air_steps < 14) c.axis = 1;
+      if (boss.hp < _hp_at_jump) c.axis = std::clamp((stand - fx) / 30.0, -1.0, 1.0);  // hit: back
       c.jump_held = p.velocity.y < 0;
       ++_boss_air_steps;
       if (floor && _boss_air_steps > 3) {
@@ -195,6 +202,7 @@ class Pilot {
     c.jump_held = c.jump_pressed = true;
     _boss_air = true;
     _boss_air_steps = 0;
+    _hp_at_jump = boss.hp;
     return c;
   }
 
@@ -206,7 +214,7 @@ class Pilot {
   int _waited_at = -1, _waited = 0, _hopped = -1;
   double _last_vy = 0, _bounce_target = -1;
   bool _boss_air = false;
-  int _boss_air_steps = 0, _boss_waited = 0;
+  int _boss_air_steps = 0, _boss_waited = 0, _hp_at_jump = 3;
 };
 
 class Simulator {
@@ -263,8 +271,8 @@ class Simulator {
         for (tumblo::RacePiece* piece : g->trap_nodes)
           if (auto* e = dynamic_cast<tumblo::LevelTrap*>(piece);
               e && std::abs(e->position.x - f.x) < 200)
-            std::fprintf(stderr, " | %s %.1f %.1f armed %d warn %d", e->kind.c_str(),
-                         e->position.x, e->position.y, e->armed, e->warning);
+            std::fprintf(stderr, " | %s %.1f %.1f armed %d warn %d hp %d", e->kind.c_str(),
+                         e->position.x, e->position.y, e->armed, e->warning, e->hp);
         std::fprintf(stderr, "\n");
       }
       if (g->run_deaths == 0) {
@@ -297,7 +305,8 @@ class Simulator {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    engine::print_error("usage: race_autopilot LEVEL OUT.json [--seconds=N]");
+    engine::print_error(
+        "usage: race_autopilot LEVEL OUT.json [--seconds=N] [--plan=LEADS;WAITS[;STANDS;WAITS]]");
     return 2;
   }
   int level = std::atoi(argv[1]);
@@ -332,11 +341,21 @@ int main(int argc, char** argv) {
       }
     };
     read(t.substr(0, semi), plan.lead_hop);
-    if (semi != std::string::npos) read(t.substr(semi + 1), plan.wait);
+    if (semi != std::string::npos) {
+      std::string rest = t.substr(semi + 1);
+      size_t semi2 = rest.find(';');
+      read(rest.substr(0, semi2), plan.wait);
+      if (semi2 != std::string::npos) {
+        std::string boss = rest.substr(semi2 + 1);
+        size_t semi3 = boss.find(';');
+        read(boss.substr(0, semi3), plan.boss_stand);
+        if (semi3 != std::string::npos) read(boss.substr(semi3 + 1), plan.boss_wait);
+      }
+    }
     r = sim.run(plan, seconds);
   }
   if (std::getenv("RACE_AUTOPILOT_WATCH")) return 0;
-  int best = -1;
+  int best = -1, best_hits = 0;
   for (int tries = 0; tries < 20000 && r && !r->finished; ++tries) {
     if (r->deaths == 0) {
       engine::print_error("race_autopilot: out of time without a death");
@@ -388,6 +407,12 @@ int main(int argc, char** argv) {
       for (size_t k = 0; k < plan.wait.size(); ++k)
         line += (k ? "," : "") + std::to_string(plan.wait[k]);
       std::fprintf(stderr, "%s (platform %d)\n", line.c_str(), best);
+    }
+    if (r && r->hits_clean > best_hits) {
+      best_hits = r->hits_clean;
+      std::fprintf(stderr, "boss ;%d,%d,%d;%d,%d,%d (hits %d)\n", plan.boss_stand[0],
+                   plan.boss_stand[1], plan.boss_stand[2], plan.boss_wait[0], plan.boss_wait[1],
+                   plan.boss_wait[2], best_hits);
     }
     if (tries % 20 == 0)
       std::fprintf(stderr, "try %d: platform %d, hits %d, steps %zu\n", tries, r->death_platform,
