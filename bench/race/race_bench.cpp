@@ -186,13 +186,14 @@ void BM_RunFrameRichEffects(benchmark::State& state) {
   if (tumblo::Settings* st = tumblo::Settings::get(tree))
     st->set_value(tumblo::Settings::EFFECTS, "rich");
   tumblo::Router* router = tumblo::Router::get(tree);
-  for (int i = 0; i < 1200 && router->current_name() != "boot"; ++i) tree.advance(STEP);
+  // The boot screen hands over to the lobby on its own: the run opens after that.
+  for (int i = 0; i < 1200 && router->current_name() != "lobby"; ++i) tree.advance(STEP);
   for (int i = 0; i < 600 && (router->busy() || router->has_queued()); ++i) tree.advance(STEP);
   router->go("race", {{"level", 0}});
   for (int i = 0; i < 600 && (router->busy() || router->has_queued()); ++i) tree.advance(STEP);
   auto* game = dynamic_cast<tumblo::RaceGame*>(router->current());
   if (!game) {
-    state.SkipWithError("no run screen");
+    state.SkipWithError(("no run screen: " + router->current_name()).c_str());
     return;
   }
   game->controls = [] { return tumblo::RunControls{1.0, true, false}; };

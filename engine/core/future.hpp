@@ -140,6 +140,9 @@ class Future {
     _waiting = h;
     _s->waiters.push_back(h);
   }
+  /// Awaiter support: the shared state, for an awaiting frame that must forget its wait when it
+  /// is destroyed while this future lives on elsewhere.
+  std::weak_ptr<detail::FutureStateBase> wait_state() const { return _s; }
   /// Awaiter: the result (a copy, so several futures may read it).
   T await_resume() {
     _waiting = {};

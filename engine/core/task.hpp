@@ -62,20 +62,30 @@ class [[nodiscard]] Task {
     /// Wraps every co_await so a chain whose owner was freed is destroyed at its next suspension.
     template <class Aw>
     auto await_transform(Aw&& aw) {
-      return Guard<Aw&&>{std::forward<Aw>(aw), chain.get()};
+      return Guard<Aw&&>{std::forward<Aw>(aw), chain.get(), false, false, {}, {}};
     }
     /// `co_await signal` waits for its next emission (as `co_await signal.next()`).
     template <class... A>
     auto await_transform(Signal<A...>& s) {
-      return Guard<Future<typename Signal<A...>::Result>>{s.next(), chain.get()};
+      return Guard<Future<typename Signal<A...>::Result>>{s.next(), chain.get(), false, false,
+                                                          {}, {}};
     }
 
     template <class S>
-    /// Coroutine machinery: the awaitable wrapper made by await_transform.
+    /// Coroutine machinery: the awaitable wrapper made by await_transform. A frame destroyed
+    /// while suspended here takes its wait off the awaited future's state, so a future held
+    /// outside the frame never resumes it.
     struct Guard {
       S aw;  // the awaitable, or a reference to it
       detail::TaskChain* chain;
       bool suspended = false;
+      bool resumed = false;
+      std::weak_ptr<detail::FutureStateBase> waited;  // a future's state, while suspended on it
+      std::coroutine_handle<> handle;
+      ~Guard() {
+        if (suspended && !resumed)
+          if (auto s = waited.lock()) s->drop(handle);
+      }
       bool await_ready() {
         if (chain && chain->cancelled) return false;
         return aw.await_ready();
@@ -94,10 +104,15 @@ class [[nodiscard]] Task {
           else
             return std::coroutine_handle<>(std::noop_coroutine());
         } else {
+          if constexpr (requires { aw.wait_state(); }) {
+            waited = aw.wait_state();
+            handle = h;
+          }
           return aw.await_suspend(h);
         }
       }
       decltype(auto) await_resume() {
+        resumed = true;
         if (suspended && chain) ++chain->running;
         return aw.await_resume();
       }

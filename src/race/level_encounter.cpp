@@ -7,7 +7,6 @@
 #include "engine/canvas/node2d.hpp"
 #include "engine/math/math_util.hpp"
 #include "src/level/level_data.hpp"
-#include "src/race/flat_monster_view.hpp"
 #include "src/race/race_game.hpp"
 #include "src/race/ruvu_player.hpp"
 
@@ -56,11 +55,13 @@ void LevelEncounter::enter_tree() {
   Node2D::enter_tree();
   if (record.kind == EncounterKind::Pursuer && !_view) {
     std::unique_ptr<MonsterView> v =
-        view_factory ? view_factory() : std::make_unique<FlatMonsterView>();
+        view_factory ? view_factory() : std::make_unique<MonsterView>();
     _view = add_child(std::move(v));
     int world = game ? std::clamp(level_world(game->current), 0, 4) : 0;
     _view->setup(world);
-    _view->set_multisampling(false);
+    _view->msaa = engine::Msaa::Off;
+    _view->update_mode = engine::UpdateMode::Disabled;
+    _view->request_render();
     _sprite = make_child<engine::Sprite2D>("MonsterSprite");
     _sprite->set_texture(_view->texture());
     _sprite->scale = Vec2(SPRITE_SCALE, SPRITE_SCALE);
@@ -124,13 +125,11 @@ void LevelEncounter::_step_pursuer(double dt, const Rect2& box, Vec2 feet) {
     visual_clock += dt;
     const double frame = 1.0 / MONSTER_FPS;
     if (spent || std::abs(feet.x - position.x) >= RENDER_RANGE) {
-      _view->update_mode = engine::CanvasViewport::UpdateMode::Disabled;
+      _view->update_mode = engine::UpdateMode::Disabled;
     } else if (visual_clock >= frame - 0.0001) {
       _view->pose(t, armed, feet.x - position.x < 0 ? -1 : 1);
-      if (auto* flat = dynamic_cast<FlatMonsterView*>(_view))
-        flat->render_once();
-      else
-        _view->request_render();
+      _view->request_render();
+      ++monster_renders;
       visual_clock = std::fmod(visual_clock, frame);
     }
   }

@@ -7,7 +7,7 @@
 #include "engine/canvas/node2d.hpp"
 #include "engine/io/json.hpp"
 #include "src/level/encounter_record.hpp"
-#include "src/race/monster_view.hpp"
+#include "src/stage/monster_view.hpp"
 #include "src/race/race_piece.hpp"
 
 namespace engine {
@@ -62,7 +62,9 @@ class LevelEncounter : public engine::Node2D, public RacePiece {
   engine::Vec2 bob;
   /// Pursuer: time since the last monster render (s).
   double visual_clock = 0;
-  /// Makes the pursuer's monster view (null: the flat stand-in).
+  /// Pursuer: monster renders asked for so far.
+  int monster_renders = 0;
+  /// Makes the pursuer's monster view (null: a MonsterView).
   std::function<std::unique_ptr<MonsterView>()> view_factory;
 
   /// Keeps the record and the run screen, takes the kind and places the node at its point.

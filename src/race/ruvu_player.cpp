@@ -6,8 +6,7 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/math/math_util.hpp"
-#include "src/race/flat_hero_view.hpp"
-#include "src/race/gameplay_skin_fx.hpp"
+#include "src/stage/gameplay_skin_fx.hpp"
 #include "src/services/settings.hpp"
 
 namespace tumblo {
@@ -56,15 +55,6 @@ vec4 shade(vec2 uv, vec4 color) {
 )";
 
 }  // namespace
-
-void FlatCosmeticFX::animate(double t, bool run, bool jump, double facing) {
-  (void)t;
-  (void)facing;
-  running = run;
-  jumping = jump;
-  ++animations;
-  queue_redraw();
-}
 
 RuvuPlayer::RuvuPlayer(std::string name) : CharacterBody2D(std::move(name)) {
   collision_layer = RUNNER_LAYER;
@@ -260,7 +250,7 @@ void RuvuPlayer::process(double dt) {
   double period = 1.0 / std::max(1, visual_fps);
   if (_visual_clock >= period - 0.0001) {
     double squash = _launch > 0 ? LAUNCH_SQUASH : _squash;
-    _view->pose(_time, state, squash, _facing, _visual_clock);
+    if (_view->cat) _view->cat->pose(_time, state, squash, _facing, _visual_clock);
     _view->request_render();
     _visual_clock = std::fmod(_visual_clock, period);
     if (_fx && _fx->visible()) _fx->animate(_time, state == "run", state == "jump", _facing);
@@ -285,15 +275,15 @@ void RuvuPlayer::ready() {
   CharacterBody2D::ready();
   if (_built) return;
   _built = true;
-  std::unique_ptr<HeroView> view = view_factory ? view_factory() : std::make_unique<FlatHeroView>();
+  std::unique_ptr<CatView> view = view_factory ? view_factory() : std::make_unique<CatView>();
   _view = add_child(std::move(view));
   _view->setup(skin_id, outfit, render_size);
-  _view->set_multisampling(false);
+  _view->msaa = engine::Msaa::Off;
   _sprite = make_child<engine::Sprite2D>("HeroSprite");
   _sprite->set_texture(_view->texture());
   layout_sprite();
   _sprite->material = _outline_material();
-  _fx = make_child<FlatCosmeticFX>("CosmeticFX");
+  _fx = make_child<CosmeticFX>();
   _fx->outfit = outfit;
   // The premium skin effect follows every settings change.
   GameplaySkinFX::sync_view(_view, skin_id, true);
@@ -306,7 +296,7 @@ void RuvuPlayer::ready() {
 void RuvuPlayer::layout_sprite() {
   if (!_sprite || !_view) return;
   double k = SPRITE_SCALE_AT_192 * 192.0 / std::max(1, render_size);
-  engine::Vec2 size = _view->size();
+  engine::Vec2 size(_view->width(), _view->height());
   _sprite->scale = engine::Vec2(k, k);
   _sprite->position = engine::Vec2(0, SPRITE_FEET_OFFSET - (size.y - size.x) / 2 * k);
   _sprite->queue_redraw();
@@ -322,7 +312,7 @@ void RuvuPlayer::apply_render_profile(int pixels, int cadence, bool outline, boo
   if (!_view) return;
   if (pixels != render_size) {
     render_size = pixels;
-    _view->resize(pixels);
+    _view->set_size(pixels, CatView::height_for(pixels));
     layout_sprite();
   }
   if ((_sprite->material != nullptr) != outline)

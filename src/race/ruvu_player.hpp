@@ -9,23 +9,10 @@
 #include "engine/io/json.hpp"
 #include "engine/physics2d/character_body2d.hpp"
 #include "engine/render/canvas_shader.hpp"
-#include "src/race/hero_view.hpp"
+#include "src/stage/cat_view.hpp"
+#include "src/stage/cosmetic_fx.hpp"
 
 namespace tumblo {
-
-/// Outfit trail and jump effects drawn beside the hero (stand-in: keeps what it is told).
-class FlatCosmeticFX : public engine::Node2D {
- public:
-  using engine::Node2D::Node2D;
-  /// Copy of the outfit shown.
-  engine::Json outfit = engine::Json::object();
-  /// Stores the animation inputs and redraws: clock (s), running, jumping, facing ±1.
-  void animate(double t, bool running, bool jumping, double facing = 1.0);
-  /// Calls of animate so far.
-  int animations = 0;
-  /// Last animate inputs.
-  bool running = false, jumping = false;
-};
 
 /// The level runner: a capsule character body steered by the run screen's inputs, with its
 /// jump buffer, coyote time, jump cut, tumbles, deaths and voice, and its hero picture, outline,
@@ -129,7 +116,7 @@ class RuvuPlayer : public engine::CharacterBody2D {
   /// The contact shadow is measured and drawn.
   bool render_shadow = true;
   /// Makes the hero view on entry (default: the flat stand-in).
-  std::function<std::unique_ptr<HeroView>()> view_factory;
+  std::function<std::unique_ptr<CatView>()> view_factory;
 
   /// Once per death, DEATH_DELAY after die, with the reason.
   engine::Signal<std::string> died;
@@ -188,11 +175,11 @@ class RuvuPlayer : public engine::CharacterBody2D {
   /// The pose state the display would choose now.
   std::string pose_state() const;
   /// The hero view (null before entry).
-  HeroView* visual_view() const { return _view; }
+  CatView* visual_view() const { return _view; }
   /// The sprite showing the view (null before entry).
   engine::Sprite2D* visual_sprite() const { return _sprite; }
   /// The outfit effects node (null before entry).
-  FlatCosmeticFX* cosmetic_fx() const { return _fx; }
+  CosmeticFX* cosmetic_fx() const { return _fx; }
 
   void ready() override;
   void physics_process(double dt) override;
@@ -227,9 +214,9 @@ class RuvuPlayer : public engine::CharacterBody2D {
   double _ground_gap = 0;
   double _visual_clock = 0;
   bool _built = false;
-  HeroView* _view = nullptr;
+  CatView* _view = nullptr;
   engine::Sprite2D* _sprite = nullptr;
-  FlatCosmeticFX* _fx = nullptr;
+  CosmeticFX* _fx = nullptr;
 };
 
 }  // namespace tumblo

@@ -128,9 +128,15 @@ int main(int argc, char** argv) {
   engine::Json params{{"level", opt->level}};
   if (opt->level >= 1000 && opt->seed) params["lives"] = 3;
   engine::WeakRef<RaceGame> weak;
+  const std::optional<tumblo::RaceScript> loaded = script;
   for (int attempt = 0; attempt < 10; ++attempt) {
     router->go("race", params);
     for (int i = 0; i < 600 && (router->busy() || router->has_queued()); ++i) frame();
+    // The script drives from the screen's first frame: no live step of the run goes without it.
+    if (auto* g = dynamic_cast<RaceGame*>(router->current()); g && script) {
+      script = loaded;
+      script->drive(*g);
+    }
     for (int i = 0; i < 120; ++i) frame();
     if (auto* g = dynamic_cast<RaceGame*>(router->current())) {
       weak = engine::WeakRef<RaceGame>(g);
@@ -143,9 +149,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   game->trace_deaths = args.has("trace-deaths");
-  if (script)
-    script->drive(*game);
-  else if (device)
+  if (script) {
+    if (script->position() == 0 && !game->playing) script->drive(*game);
+  } else if (device)
     game->input = &app.input();
   int64_t start = balance(tree);
   int frames = static_cast<int>(opt->seconds / STEP);

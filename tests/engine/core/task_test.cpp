@@ -122,6 +122,38 @@ TEST_F(TaskTest, FreedMidWaitThroughEveryAwaitable) {
   }
 }
 
+// A future held outside the coroutine (a member, a local of the caller) and awaited by name: the
+// coroutine freed mid-wait leaves nothing in the completion, so resolving it later (as a wipe
+// tween's end does) resumes no destroyed frame; one that ended normally is not resumed again.
+TEST_F(TaskTest, FreedWhileAwaitingAFutureHeldElsewhere) {
+  struct Case {
+    bool free_first;
+    Log want;
+  };
+  const Case cases[] = {{true, {"~frame"}}, {false, {"resumed", "~frame"}}};
+  for (const Case& c : cases) {
+    Log l;
+    Completion<void> done;
+    Future<void> held = done.future();
+    Node* n = node();
+    auto body = [](Future<void>& f, Log& lg) -> Task {
+      Mark m{&lg, "frame"};
+      co_await f;
+      lg.push_back("resumed");
+    };
+    n->start(body(held, l));
+    EXPECT_TRUE(done.has_waiters());
+    if (c.free_first) {
+      n->free_now();
+      EXPECT_FALSE(done.has_waiters());
+    }
+    done.resolve();
+    EXPECT_FALSE(done.has_waiters());
+    EXPECT_EQ(l, c.want);
+    if (!c.free_first) n->free_now();
+  }
+}
+
 TEST_F(TaskTest, CoroutineFreeingItsOwnNodeStopsAtNextSuspension) {
   Node* n = node();
   auto body = [](Node* self, SceneTree& t, Log& log) -> Task {

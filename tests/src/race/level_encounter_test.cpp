@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/race/flat_monster_view.hpp"
+#include "src/stage/monster_view.hpp"
 #include "src/race/level_encounter.hpp"
 #include "tests/src/race/race_fixture.hpp"
 
@@ -111,17 +111,20 @@ TEST(LevelEncounterPursuer, EscapeLeavesItFaded) {
 
 TEST(LevelEncounterPursuer, MonsterRendersAtMostThirtyTimesASecondWhileNear) {
   EncounterRun r(PURSUER);
-  auto* view = dynamic_cast<FlatMonsterView*>(r.enc->view());
+  MonsterView* view = r.enc->view();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->world(), 0);
-  int before = view->render_requests();
+  EXPECT_EQ(view->world, 0);
+  EXPECT_NE(view->rig, nullptr);
+  int before = r.enc->monster_renders;
   r.hold(250, 60);
-  int in_second = view->render_requests() - before;
+  int in_second = r.enc->monster_renders - before;
   EXPECT_GE(in_second, 29);
   EXPECT_LE(in_second, 30);
-  before = view->render_requests();
+  EXPECT_TRUE(view->render_due());
+  before = r.enc->monster_renders;
   r.hold(1100, 30);  // 900 px away: no renders
-  EXPECT_EQ(view->render_requests(), before);
+  EXPECT_EQ(r.enc->monster_renders, before);
+  EXPECT_EQ(view->update_mode, engine::UpdateMode::Disabled);
 }
 
 TEST(LevelEncounterPendulum, SwingAndReach) {

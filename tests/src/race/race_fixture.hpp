@@ -7,6 +7,7 @@
 
 #include "engine/io/image.hpp"
 #include "engine/render/gl_render_device.hpp"
+#include "engine/render3d/sub_viewport_renderer.hpp"
 #include "engine/ui/control.hpp"
 #include "src/app/router.hpp"
 #include "src/app/screen_contract.hpp"
@@ -61,21 +62,26 @@ struct RaceShell : AppShell {
 };
 
 // A run shell (RaceShell or one built on it) drawn by the GL renderer into a 1280 × 720
-// off-screen target; shot() keeps the frame in `last` and writes it to test-output/race/.
+// off-screen target, the 3D views (hero, monsters) first; shot() keeps the frame in `last` and
+// writes it to test-output/race/.
 template <class Shell>
 struct OffscreenRace : Shell {
   std::unique_ptr<engine::GlRenderDevice> device;
+  std::unique_ptr<engine::SubViewportRenderer> step3d;
   engine::Image last;
   template <class... A>
   explicit OffscreenRace(A&&... a) : Shell(std::forward<A>(a)...) {
     device = engine::GlRenderDevice::create_offscreen(1280, 720);
+    if (device) step3d = std::make_unique<engine::SubViewportRenderer>(*device);
   }
   ~OffscreenRace() {
     if (device) device->make_current();
     this->gui->free_now();
+    step3d.reset();
   }
   bool shot(const std::string& name) {
     this->host->set_wipe(0);
+    step3d->render(this->tree);
     this->gui->render(*device);
     last = this->gui->read_back(*device);
     auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "race";

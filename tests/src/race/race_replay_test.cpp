@@ -118,9 +118,12 @@ TEST(RaceGamePlaythrough, BossLevelReplays) {
   EXPECT_FALSE(shell.race->boss_defeated);
   auto script = RaceScript::load(fixture("boss_script.json"));
   ASSERT_TRUE(script.has_value());
-  Outcome o = play(shell, *script, static_cast<int>(script->steps().size()));
+  Outcome o = play(shell, *script);
   o.json["level"] = index;
   keep("boss", o.json);
+  // Three head landings beat the troll king and open the gate to the finish.
+  EXPECT_TRUE(shell.race->boss_defeated);
+  ASSERT_TRUE(o.json["finished"].get<bool>());
   EXPECT_EQ(o.json, golden("boss"));
 }
 

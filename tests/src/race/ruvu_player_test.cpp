@@ -6,7 +6,7 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/physics2d/physics_space.hpp"
-#include "src/race/flat_hero_view.hpp"
+#include "src/stage/cat_view.hpp"
 #include "src/race/ruvu_player.hpp"
 
 namespace tumblo {
@@ -296,26 +296,32 @@ TEST(RuvuPlayerSound, FootstepsAtSpeed) {
 
 TEST(RuvuPlayerDisplay, SpriteLayoutProfileAndShadow) {
   Course r;
-  auto* view = dynamic_cast<FlatHeroView*>(r.p->visual_view());
+  CatView* view = r.p->visual_view();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->size(), engine::Vec2(192, 240));
+  ASSERT_NE(view->cat, nullptr);  // the 3D hero of the runner's skin
+  EXPECT_EQ(engine::Vec2(view->width(), view->height()), engine::Vec2(192, 240));
+  EXPECT_TRUE(view->transparent_bg);
+  EXPECT_EQ(view->msaa, engine::Msaa::Off);
+  EXPECT_EQ(view->update_mode, engine::UpdateMode::Disabled);
   EXPECT_NEAR(r.p->visual_sprite()->scale.x, 0.46, 1e-12);
   EXPECT_EQ(r.p->visual_sprite()->material, RuvuPlayer::_outline_material());
   EXPECT_EQ(RuvuPlayer::_outline_material(), RuvuPlayer::_outline_material());
+  EXPECT_EQ(r.p->visual_sprite()->texture(), view->texture());
   r.p->apply_render_profile(112, 30, false, true, false);
-  EXPECT_EQ(view->size(), engine::Vec2(112, 140));
+  EXPECT_EQ(engine::Vec2(view->width(), view->height()), engine::Vec2(112, 140));
   EXPECT_NEAR(r.p->visual_sprite()->scale.x, 0.46 * 192 / 112, 1e-12);
   EXPECT_NEAR(r.p->visual_sprite()->scale.x * 112, 88.32, 1e-9);
   EXPECT_EQ(r.p->visual_sprite()->material, nullptr);
   EXPECT_FALSE(r.p->cosmetic_fx()->visible());
-  int before = r.p->cosmetic_fx()->animations;
+  double before = r.p->cosmetic_fx()->clock;
   r.step(4);  // cadence 30 at 60 frames: a pose every second frame; effects off, none animated
-  EXPECT_EQ(r.p->cosmetic_fx()->animations, before);
-  EXPECT_EQ(view->pose_state(), "idle");
+  EXPECT_EQ(r.p->cosmetic_fx()->clock, before);
+  EXPECT_TRUE(view->render_due());  // posed, a render asked for
   r.p->apply_render_profile(112, 30, true, true, true);
   EXPECT_EQ(r.p->visual_sprite()->material, RuvuPlayer::_outline_material());
   r.step(4);
-  EXPECT_EQ(r.p->cosmetic_fx()->animations, before + 2);
+  EXPECT_GT(r.p->cosmetic_fx()->clock, before);
+  EXPECT_FALSE(r.p->cosmetic_fx()->running);
 
   // Shadow: 0 on the floor, the ground gap in the air, −1 over a pit.
   EXPECT_EQ(r.p->ground_gap(), 0.0);
