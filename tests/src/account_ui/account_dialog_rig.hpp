@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/ui/label.hpp"
 #include "src/account/qev_account.hpp"
 #include "src/app/screen_base.hpp"
 #include "src/ui/account/qev_account_dialog.hpp"
@@ -69,6 +70,19 @@ struct AccountDialogRig : ScreenRig {
     u.email_verified = true;
     svc.add_user(u);
     return u;
+  }
+  /// Signs the verified e-mail user in on the service (no dialog involved).
+  tumblo::testing::AccountDouble::User sign_in() {
+    auto u = add_user();
+    EXPECT_TRUE(await(account->login_qev(u.email, u.password)));
+    return u;
+  }
+  /// The body text of the newest app dialog (an alert), or "".
+  std::string alert_text() {
+    engine::Node* layer = host->dialogs();
+    if (!layer || layer->children().empty()) return "";
+    auto* body = layer->children().back()->find_as<engine::Label>("Body");
+    return body ? body->text() : "";
   }
   /// Goes to the settings screen's account tab and presses "Akun".
   QevAccountDialog* open_dialog() {
