@@ -15,6 +15,7 @@
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
 #include "src/ui/account/live_service_dialog.hpp"
+#include "src/ui/account/star_pass_dialog.hpp"
 #include "src/ui/components/gloss_badge.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "src/ui/components/reward_popup.hpp"
@@ -228,6 +229,8 @@ void ModesScreen::_online(std::string_view title, std::string_view body, std::st
   if (!acc) return;
   if (node == LiveServiceDialog::NODE_NAME)
     LiveServiceDialog::open(*this, *acc, live::MISSIONS);
+  else if (node == StarPassDialog::NODE_NAME)
+    StarPassDialog::open(*this, *acc);
 }
 
 engine::VBoxContainer* ModesScreen::_section(std::string_view title, const std::string& caption) {
