@@ -69,7 +69,7 @@ std::unique_ptr<engine::Label> light(std::string_view name, std::string_view tex
 StarPassDialog* StarPassDialog::open(engine::Node& parent, QevAccount& account) {
   if (parent.get_node(NODE_NAME)) return nullptr;
   auto* d = parent.add_child(std::make_unique<StarPassDialog>(account));
-  d->popup_fitted(CONTENT_SIZE + Vec2(60, 140));
+  d->popup_fitted(Vec2(CONTENT_SIZE.x + 60, 800));
   return d;
 }
 
@@ -99,7 +99,7 @@ void StarPassDialog::_build() {
   auto* panel = body()->make_child<engine::PanelContainer>("Panel");
   panel->add_theme_stylebox_override("panel", SettingsScreen::settings_box(deep, deep.darkened(0.3), 18, 2));
   panel->set_custom_minimum_size(
-      Vec2(std::min(CONTENT_SIZE.x, view.x - 40), std::min(CONTENT_SIZE.y, view.y - 200)));
+      Vec2(std::min(CONTENT_SIZE.x, view.x - 40), std::clamp(view.y - 170, 300.0, 620.0)));
   panel->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   auto* margin = panel->make_child<engine::MarginContainer>("Margin");
   margin->set_margins(14, 14, 14, 14);
@@ -323,7 +323,7 @@ void StarPassDialog::_apply_actions() {
   _claim_all->set_disabled(!a.claim_all);
   _activate->set_disabled(!a.activate);
   _level_up->set_disabled(!a.level_up);
-  _level_up->set_text(a.level_up_label);
+  if (auto* p = dynamic_cast<PremiumButton*>(_level_up)) p->set_label(a.level_up_label);
 }
 
 void StarPassDialog::update_countdown() {

@@ -8,6 +8,7 @@
 
 #include "src/ui/account/live_service_dialog.hpp"
 #include "src/ui/account/star_pass_model.hpp"
+#include "src/ui/components/premium_button.hpp"
 #include "src/ui/modes_screen.hpp"
 #include "tests/src/account_ui/service_dialog_rig.hpp"
 
@@ -240,7 +241,7 @@ TEST(StarPassDialogScreen, RendersTheSeasonWithPictures) {
     EXPECT_FALSE(r.tile(d, 2, "Free")->disabled());  // an item previews even when claimed or locked
     EXPECT_FALSE(in(d, "ClaimAll")->disabled());
     EXPECT_FALSE(in(d, "Activate")->disabled());
-    EXPECT_EQ(in(d, "LevelUp")->text(), "+1 level · 15 ♦");
+    EXPECT_EQ(in<tumblo::PremiumButton>(d, "LevelUp")->label_text, "+1 level · 15 ♦");
     EXPECT_FALSE(shown(d, "Retry"));
     ASSERT_TRUE(r.dialog_shot("star_pass_" + w));
     const engine::Rect2 rect = d->global_rect();
