@@ -140,12 +140,15 @@ void LiveServiceDialog::reload() {
       self->_status->set_text(std::string(TEXT_LOAD_FAILED));
       co_return;
     }
-    self->_snapshot = r.body;
-    self->_clock = {static_cast<double>(whole_of(r.body, "server_time")) / 1000.0,
-                    self->_local_seconds()};
     self->_status->set_text(live::wallet_line(r.body));
-    self->_rebuild_pages();
+    self->apply_snapshot(r.body);
   }(this, acc, owner()));
+}
+
+void LiveServiceDialog::apply_snapshot(Json snapshot) {
+  _snapshot = std::move(snapshot);
+  _clock = {static_cast<double>(whole_of(_snapshot, "server_time")) / 1000.0, _local_seconds()};
+  _rebuild_pages();
 }
 
 engine::VBoxContainer* LiveServiceDialog::_card(engine::VBoxContainer* page,
@@ -371,12 +374,7 @@ void LiveServiceDialog::_answered(const Json& body) {
     const ServiceReply r = co_await acc->live_service_request(owner);
     if (!ref || !ref->alive()) co_return;
     self->set_busy(false);
-    if (r.status == 200) {
-      self->_snapshot = r.body;
-      self->_clock = {static_cast<double>(whole_of(r.body, "server_time")) / 1000.0,
-                      self->_local_seconds()};
-      self->_rebuild_pages();
-    }
+    if (r.status == 200) self->apply_snapshot(r.body);
     const Json draws = body.value("draws", Json());
     if (draws.is_array() && !draws.empty()) self->_reveal(draws);
     self->_status->set_text(live::outcome_text(engine::str_of(body, "outcome")));

@@ -57,6 +57,8 @@ class LiveServiceDialog : public ServiceDialog {
   const engine::Json& snapshot() const { return _snapshot; }
   /// The gacha page's preview.
   HeroPreview* preview() const { return _preview; }
+  /// Keeps `snapshot` as a load reply that just arrived and rebuilds the pages.
+  void apply_snapshot(engine::Json snapshot);
   /// Refreshes every countdown line for the server time now.
   void update_countdowns();
   /// Number of countdown lines.

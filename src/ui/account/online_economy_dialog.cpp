@@ -159,17 +159,22 @@ void OnlineEconomyDialog::_load() {
     const engine::WeakRef<OnlineEconomyDialog> ref(self);
     const ServiceReply r = co_await acc->online_economy_snapshot();
     if (!ref || !ref->alive()) co_return;
+    self->set_busy(false);
     if (r.status == 200) {
-      self->_snapshot = r.body;
-      const Json cat = r.body.value("catalog", Json());
-      self->_catalog = cat.is_object() ? cat : Json::object();
       self->_status->set_text(TEXT_LOADED);
+      self->apply_snapshot(r.body);
     } else {
       self->_status->set_text(TEXT_UNAVAILABLE);
+      self->rebuild_list();
     }
-    self->set_busy(false);
-    self->rebuild_list();
   }(this, acc));
+}
+
+void OnlineEconomyDialog::apply_snapshot(Json snapshot) {
+  const Json cat = snapshot.value("catalog", Json());
+  _catalog = cat.is_object() ? cat : Json::object();
+  _snapshot = std::move(snapshot);
+  rebuild_list();
 }
 
 void OnlineEconomyDialog::busy_changed() { _redraw_panel(); }
@@ -177,25 +182,40 @@ void OnlineEconomyDialog::busy_changed() { _redraw_panel(); }
 void OnlineEconomyDialog::rebuild_list() {
   if (!_list) return;
   _balance->set_text(economy::balance_line(_snapshot.value("wallet", Json())));
-  std::vector<engine::Node*> old;
-  for (const auto& c : _list->children()) old.push_back(c.get());
-  for (engine::Node* c : old) c->free_now();
   const int category = std::max(0, _category->selected());
   const Json key = _rarity->item_metadata(_rarity->selected());
   const std::string rarity = key.is_string() ? key.get<std::string>() : std::string();
   const bool owned_only = _owned_only->is_pressed();
-  const double width = _list_width;
+  // One row per catalogue item, made once per catalogue; filters only show and hide them.
+  if (_rows.size() != _catalog.size()) {
+    std::vector<engine::Node*> old;
+    for (const auto& c : _list->children()) old.push_back(c.get());
+    for (engine::Node* c : old) c->free_now();
+    _rows.clear();
+    for (const auto& [id, item] : _catalog.items()) {
+      auto* row = _list->make_child<engine::Button>("", "Item_" + id);
+      row->toggle_mode = true;
+      row->set_custom_minimum_size(Vec2(0, 40));
+      row->add_theme_font_size_override("font_size", 16);
+      const std::string chosen = id;
+      row->pressed.connect(row, [this, chosen] { select(chosen); });
+      _rows.push_back(row);
+    }
+  }
+  size_t i = 0;
   for (const auto& [id, item] : _catalog.items()) {
-    if (!item.is_object() || !economy::listed(_snapshot, id, item, category, rarity, owned_only))
-      continue;
-    auto* row = _list->make_child<engine::Button>(economy::row_text(_snapshot, id, item), "Item_" + id);
-    row->toggle_mode = true;
-    row->set_custom_minimum_size(Vec2(0, 40));
-    row->add_theme_font_size_override("font_size", 16);
+    engine::Button* row = _rows[i++];
+    const bool show = item.is_object() &&
+                      economy::listed(_snapshot, id, item, category, rarity, owned_only);
+    row->set_visible(show);
+    if (!show) continue;
+    const std::string text = economy::row_text(_snapshot, id, item);
+    if (row->text() != text) {
+      row->add_theme_font_size_override("font_size", 16);
+      row->set_text(text);
+      fit_caption(row, _list_width);
+    }
     row->set_pressed_no_signal(id == _selected);
-    fit_caption(row, width);
-    const std::string chosen = id;
-    row->pressed.connect(row, [this, chosen] { select(chosen); });
   }
   _redraw_panel();
 }

@@ -43,6 +43,8 @@ class OnlineEconomyDialog : public ServiceDialog {
   void retry();
   /// Opens the history window.
   void open_history();
+  /// Takes `snapshot` (and its catalogue) as the opening load's reply and rebuilds the list.
+  void apply_snapshot(engine::Json snapshot);
   /// Rebuilds the list from the filters.
   void rebuild_list();
   /// The status line.
@@ -66,6 +68,7 @@ class OnlineEconomyDialog : public ServiceDialog {
   engine::Json _catalog = engine::Json::object();
   std::string _selected;
   double _list_width = 380;
+  std::vector<engine::Button*> _rows;  ///< one per catalogue item, in catalogue order
   engine::Label* _balance = nullptr;
   engine::Label* _status = nullptr;
   engine::OptionButton* _category = nullptr;

@@ -204,11 +204,14 @@ void StarPassDialog::load(const std::string& season_id) {
       co_return;
     }
     self->_requested = id;
-    self->_snapshot = r.body;
-    self->_clock = {static_cast<double>(whole_of(r.body, "server_time")) / 1000.0,
-                    self->_local_seconds()};
-    self->render();
+    self->apply_snapshot(r.body);
   }(this, acc, owner(), season_id));
+}
+
+void StarPassDialog::apply_snapshot(Json snapshot) {
+  _snapshot = std::move(snapshot);
+  _clock = {static_cast<double>(whole_of(_snapshot, "server_time")) / 1000.0, _local_seconds()};
+  render();
 }
 
 void StarPassDialog::render() {
@@ -268,47 +271,64 @@ void StarPassDialog::render() {
 }
 
 void StarPassDialog::_build_columns(const Json& season, const Json& player) {
-  std::vector<engine::Node*> old;
-  for (const auto& c : _row->children()) old.push_back(c.get());
-  for (engine::Node* c : old) c->free_now();
   const Json tiers = engine::arr_of(season, "tiers");
   const std::set<std::string> claimed = star_pass::claimed_keys(engine::arr_of(_snapshot, "claims"));
   const bool open = engine::bool_of(season, "claims_open");
   const int count = std::min<int>(static_cast<int>(tiers.size()), star_pass::MAX_LEVEL);
+  // The columns stay while the season keeps its length; only their tiles change.
+  if (_tiles.size() != static_cast<size_t>(2 * count)) {
+    std::vector<engine::Node*> old;
+    for (const auto& c : _row->children()) old.push_back(c.get());
+    for (engine::Node* c : old) c->free_now();
+    _tiles.assign(static_cast<size_t>(2 * count), TileView{});
+    std::shared_ptr<engine::StyleBox> boxes[2][2];
+    for (int k = 0; k < 2; ++k) {
+      const Color fill = Color::hex(TRACK_FILL[k]);
+      boxes[k][0] = SettingsScreen::settings_box(fill, fill.lightened(0.25), 12, 2);
+      boxes[k][1] = SettingsScreen::settings_box(fill.darkened(0.35), fill.darkened(0.1), 12, 2);
+    }
+    for (int i = 1; i <= count; ++i) {
+      auto* column = _row->make_child<engine::VBoxContainer>("Level_" + std::to_string(i));
+      column->set_custom_minimum_size(Vec2(COLUMN_WIDTH, 0));
+      column->add_theme_constant_override("separation", 2);
+      auto* number = column->add_child(light("Number", std::to_string(i), 20, "HeaderLabel"));
+      number->set_autowrap_mode(engine::AutowrapMode::Off);
+      number->set_horizontal_alignment(engine::HAlign::Center);
+      number->set_custom_minimum_size(Vec2(0, 30));
+      for (int k = 0; k < 2; ++k) {
+        auto* b = column->make_child<engine::Button>("", k == 0 ? "Free" : "Premium");
+        b->set_custom_minimum_size(Vec2(COLUMN_WIDTH, 108));
+        for (const char* state : {"normal", "hover", "pressed", "focus"})
+          b->add_theme_stylebox_override(state, boxes[k][0]);
+        b->add_theme_stylebox_override("disabled", boxes[k][1]);
+        auto* text = b->add_child(light("Text", "", 16));
+        text->set_anchors_preset(engine::LayoutPreset::FullRect);
+        text->set_horizontal_alignment(engine::HAlign::Center);
+        text->set_vertical_alignment(engine::VAlign::Center);
+        text->mouse_filter = engine::MouseFilter::Ignore;
+        const size_t at = static_cast<size_t>(2 * (i - 1) + k);
+        _tiles[at].button = b;
+        _tiles[at].text = text;
+        b->pressed.connect(b, [this, at] {
+          const TileView& t = _tiles[at];
+          if (t.eligible)
+            request("claim", t.key);
+          else
+            preview_award(t.award);
+        });
+      }
+    }
+  }
   for (int i = 1; i <= count; ++i) {
     const Json* t = star_pass::tier(tiers, i);
-    auto* column = _row->make_child<engine::VBoxContainer>("Level_" + std::to_string(i));
-    column->set_custom_minimum_size(Vec2(COLUMN_WIDTH, 0));
-    column->add_theme_constant_override("separation", 2);
-    auto* number = column->add_child(light("Number", std::to_string(i), 20, "HeaderLabel"));
-    number->set_autowrap_mode(engine::AutowrapMode::Off);
-    number->set_horizontal_alignment(engine::HAlign::Center);
-    number->set_custom_minimum_size(Vec2(0, 30));
     for (int k = 0; k < 2; ++k) {
-      const Json award = t ? engine::obj_of(*t, TRACKS[k]) : Json::object();
-      const star_pass::Tile tile = star_pass::Tile::of(award, TRACKS[k], i, player, claimed, open);
-      auto* b = column->make_child<engine::Button>("", std::string(TRACKS[k]) == "free" ? "Free" : "Premium");
-      b->set_custom_minimum_size(Vec2(COLUMN_WIDTH, 108));
-      const Color fill = Color::hex(TRACK_FILL[k]);
-      for (const char* state : {"normal", "hover", "pressed", "focus"})
-        b->add_theme_stylebox_override(state, SettingsScreen::settings_box(fill, fill.lightened(0.25), 12, 2));
-      b->add_theme_stylebox_override("disabled",
-                                     SettingsScreen::settings_box(fill.darkened(0.35), fill.darkened(0.1), 12, 2));
-      auto* text = b->add_child(light("Text", tile.text, 16));
-      text->set_anchors_preset(engine::LayoutPreset::FullRect);
-      text->set_horizontal_alignment(engine::HAlign::Center);
-      text->set_vertical_alignment(engine::VAlign::Center);
-      text->mouse_filter = engine::MouseFilter::Ignore;
-      text->set_meta("tile_key", tile.key);
-      b->set_disabled(tile.disabled);
-      const std::string key = tile.key;
-      const bool eligible = tile.eligible;
-      b->pressed.connect(b, [this, key, eligible, award] {
-        if (eligible)
-          request("claim", key);
-        else
-          preview_award(award);
-      });
+      TileView& view = _tiles[static_cast<size_t>(2 * (i - 1) + k)];
+      view.award = t ? engine::obj_of(*t, TRACKS[k]) : Json::object();
+      const star_pass::Tile tile = star_pass::Tile::of(view.award, TRACKS[k], i, player, claimed, open);
+      view.key = tile.key;
+      view.eligible = tile.eligible;
+      if (view.text->text() != tile.text) view.text->set_text(tile.text);
+      view.button->set_disabled(tile.disabled);
     }
   }
   _apply_actions();
@@ -405,12 +425,7 @@ void StarPassDialog::retry() {
           const ServiceReply reply = co_await acc->star_pass_request(owner, id);
           if (!ref || !ref->alive()) co_return;
           self->set_busy(false);
-          if (reply.status == 200) {
-            self->_snapshot = reply.body;
-            self->_clock = {static_cast<double>(whole_of(reply.body, "server_time")) / 1000.0,
-                            self->_local_seconds()};
-            self->render();
-          }
+          if (reply.status == 200) self->apply_snapshot(reply.body);
           self->_status->set_text(star_pass::outcome_text(result));
           const Settings* s = self->tree() ? Settings::get(*self->tree()) : nullptr;
           if (engine::str_of(result, "outcome") == "claimed" && !(s && s->reduced_motion())) {

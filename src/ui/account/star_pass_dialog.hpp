@@ -65,8 +65,18 @@ class StarPassDialog : public ServiceDialog {
   void update_countdown();
   /// Renders the kept snapshot (the columns rebuilt).
   void render();
+  /// Keeps `snapshot` as a load reply that just arrived and renders it.
+  void apply_snapshot(engine::Json snapshot);
 
  private:
+  /// One reward tile on show and what a press on it does.
+  struct TileView {
+    engine::Button* button = nullptr;
+    engine::Label* text = nullptr;
+    engine::Json award;
+    std::string key;
+    bool eligible = false;
+  };
   void _build();
   void _build_columns(const engine::Json& season, const engine::Json& player);
   void busy_changed() override;
@@ -96,6 +106,7 @@ class StarPassDialog : public ServiceDialog {
   engine::Button* _top_reward = nullptr;
   engine::Button* _retry = nullptr;
   engine::TweenRef _bar_move;
+  std::vector<TileView> _tiles;  ///< two per level column, free first
 };
 
 }  // namespace tumblo

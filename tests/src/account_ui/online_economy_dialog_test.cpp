@@ -164,7 +164,7 @@ struct EconomyRig : ServiceDialogRig {
   std::vector<std::string> rows(OnlineEconomyDialog* d) {
     std::vector<std::string> out;
     for (const auto& c : in<engine::Node>(d, "List")->children())
-      if (auto* b = dynamic_cast<engine::Button*>(c.get())) out.push_back(b->text());
+      if (auto* b = dynamic_cast<engine::Button*>(c.get()); b && b->visible()) out.push_back(b->text());
     return out;
   }
   CountingArenaLink* counting_link() {
