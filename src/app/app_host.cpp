@@ -19,6 +19,7 @@
 #include "src/input/gesture_router.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
+#include "src/stage/stage_hero_preview.hpp"
 #include "src/services/settings.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "src/ui/theme_builder.hpp"
@@ -412,6 +413,10 @@ engine::Node* AppHost::confirm(std::string_view title, std::string_view body,
         .set_ease(engine::Ease::Out);
   }
   return layer;
+}
+
+std::unique_ptr<HeroPreview> AppHost::make_hero_preview(int skin, const engine::Json& outfit) {
+  return std::make_unique<StageHeroPreview>(skin, outfit);
 }
 
 engine::Node* AppHost::alert(std::string_view title, std::string_view body) {

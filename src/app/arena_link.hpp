@@ -28,6 +28,9 @@ class ArenaLink {
   virtual void request_arena_leaderboard() = 0;
   /// Emitted with the rows of a leaderboard message.
   virtual engine::Signal<engine::Json>& leaderboard_signal() = 0;
+  /// Asks the server to read the account's verified look again (after the server wallet changed
+  /// the equipped cosmetics); nothing while offline.
+  virtual void refresh_verified_appearance() {}
   /// Emitted with the new state ("offline", "connecting", "online", "error").
   virtual engine::Signal<std::string>& state_signal() = 0;
   /// The network service of `tree`, when it exists and offers this.

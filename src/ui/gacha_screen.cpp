@@ -7,9 +7,11 @@
 #include "engine/canvas/canvas_viewport.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/simple_controls.hpp"
+#include "src/account/qev_account.hpp"
 #include "src/app/router.hpp"
 #include "src/data/spin_rewards.hpp"
 #include "src/services/audio_hub.hpp"
+#include "src/ui/account/live_service_dialog.hpp"
 #include "src/services/game_state.hpp"
 #include "src/services/settings.hpp"
 #include "src/ui/components/premium_button.hpp"
@@ -140,11 +142,8 @@ void GachaScreen::enter_tree() {
             r->app()->alert("Gacha QEV", "Masuk ke akun QEV untuk melihat undian online.");
           return;
         }
-        if (find("LiveService")) return;
-        auto* layer =
-            make_child<engine::Control>("LiveService");  // the account client's dialog slot
-        layer->set_anchors_preset(engine::LayoutPreset::FullRect);
-        layer->set_meta("start_tab", 2);
+        if (QevAccount* acc = QevAccount::get(*tree()))
+          LiveServiceDialog::open(*this, *acc, live::GACHA);
       },
       {}, Vec2(0, 60));
   qev->set_name("GachaQev");

@@ -8,11 +8,14 @@
 #include "engine/math/string_hash.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/range.hpp"
+#include "src/account/qev_account.hpp"
 #include "src/app/router.hpp"
 #include "src/core/progress_store.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
+#include "src/ui/account/live_service_dialog.hpp"
+#include "src/ui/account/star_pass_dialog.hpp"
 #include "src/ui/components/gloss_badge.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "src/ui/components/reward_popup.hpp"
@@ -222,18 +225,12 @@ void ModesScreen::_online(std::string_view title, std::string_view body, std::st
     return;
   }
   if (find(node)) return;
-  // The account client's dialogs replace this named panel once that client exists.
-  auto* layer = make_child<engine::Control>(std::string(node));
-  layer->set_anchors_preset(engine::LayoutPreset::FullRect);
-  layer->mouse_filter = engine::MouseFilter::Stop;
-  auto* center = layer->make_child<engine::CenterContainer>("Center");
-  center->set_anchors_preset(engine::LayoutPreset::FullRect);
-  auto* panel = center->make_child<engine::PanelContainer>("Panel");
-  panel->set_theme_type_variation("CardPanel");
-  auto* col = panel->make_child<engine::VBoxContainer>("Column");
-  col->add_child(UIKit::label(title, "HeaderLabel", 28));
-  col->add_child(UIKit::button(
-      "Tutup", "PrimaryButton", [layer] { layer->queue_free(); }, {}, Vec2(160, 56)));
+  QevAccount* acc = QevAccount::get(*tree());
+  if (!acc) return;
+  if (node == LiveServiceDialog::NODE_NAME)
+    LiveServiceDialog::open(*this, *acc, live::MISSIONS);
+  else if (node == StarPassDialog::NODE_NAME)
+    StarPassDialog::open(*this, *acc);
 }
 
 engine::VBoxContainer* ModesScreen::_section(std::string_view title, const std::string& caption) {

@@ -6,11 +6,13 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/popup.hpp"
+#include "src/account/qev_account.hpp"
 #include "src/app/router.hpp"
 #include "src/data/data_db.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
+#include "src/ui/account/online_economy_dialog.hpp"
 #include "src/ui/components/item_card.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "src/ui/components/top_bar.hpp"
@@ -213,18 +215,7 @@ void ShopScreen::open_online_economy() {
     return;
   }
   if (find_as<engine::Control>(ONLINE_ECONOMY)) return;
-  // The server-wallet shop belongs to the account client; until it exists a named panel stands in.
-  auto* layer = make_child<engine::Control>(std::string(ONLINE_ECONOMY));
-  layer->set_anchors_preset(engine::LayoutPreset::FullRect);
-  layer->mouse_filter = engine::MouseFilter::Stop;
-  auto* center = layer->make_child<engine::CenterContainer>("Center");
-  center->set_anchors_preset(engine::LayoutPreset::FullRect);
-  auto* panel = center->make_child<engine::PanelContainer>("Panel");
-  panel->set_theme_type_variation("CardPanel");
-  auto* col = panel->make_child<engine::VBoxContainer>("Column");
-  col->add_child(UIKit::label("Shop QEV", "HeaderLabel", 28));
-  col->add_child(UIKit::button(
-      "Tutup", "PrimaryButton", [layer] { layer->queue_free(); }, {}, Vec2(160, 56)));
+  if (QevAccount* acc = QevAccount::get(*tree())) OnlineEconomyDialog::open(*this, *acc);
 }
 
 void ShopScreen::purchase_emote(const std::string& id, const std::string& title) {

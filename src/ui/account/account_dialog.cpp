@@ -34,7 +34,11 @@ AccountDialog::AccountDialog(std::string name, std::string title) : engine::Popu
 void AccountDialog::popup_fitted(Vec2 want) {
   constexpr double MARGIN = 8;
   const Vec2 view = viewport() ? viewport()->visible_size() : want;
-  popup_centered(Vec2(std::min(want.x, view.x - 2 * MARGIN), std::min(want.y, view.y - 2 * MARGIN)));
+  const Vec2 fitted(std::min(want.x, view.x - 2 * MARGIN), std::min(want.y, view.y - 2 * MARGIN));
+  // One layout at the fitted size first, so that wrapping labels ask for their real height.
+  set_size(Vec2(std::max(fitted.x, combined_minimum_size().x), fitted.y));
+  flush_layout();
+  popup_centered(fitted);
 }
 
 void AccountDialog::close() {

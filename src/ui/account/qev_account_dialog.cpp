@@ -4,6 +4,7 @@
 
 #include "engine/core/task.hpp"
 #include "src/account/qev_account.hpp"
+#include "src/ui/account/account_management_dialog.hpp"
 #include "src/ui/account/registration_dialog.hpp"
 #include "src/ui/settings_screen.hpp"
 #include "src/ui/ui_kit.hpp"
@@ -77,6 +78,14 @@ QevAccountDialog::QevAccountDialog(QevAccount& account, AccountDialogLinks links
   if (!_links.registration)
     _links.registration = [this](engine::Node& parent, const std::string& mode) {
       if (QevAccount* acc = _account.get()) RegistrationDialog::open(parent, *acc, mode, *_links.urls);
+    };
+  if (!_links.management)
+    _links.management = [this](engine::Node& parent) {
+      if (QevAccount* acc = _account.get()) ManageQevAccountDialog::show(parent, *acc);
+    };
+  if (!_links.deletion_status)
+    _links.deletion_status = [this](engine::Node& parent) {
+      if (QevAccount* acc = _account.get()) AccountDeletionDialog::open(parent, *acc, {});
     };
 }
 

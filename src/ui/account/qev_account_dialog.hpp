@@ -25,9 +25,9 @@ struct AccountDialogLinks {
   /// Opens the registration dialog in a mode ("" for the default mode); unset: the
   /// registration dialog under the account dialog.
   std::function<void(engine::Node& parent, const std::string& mode)> registration;
-  /// Opens the account management dialog.
+  /// Opens the account management dialog; unset: the management dialog under the account dialog.
   std::function<void(engine::Node& parent)> management;
-  /// Opens the deletion dialog with no methods.
+  /// Opens the deletion dialog with no methods; unset: that dialog under the account dialog.
   std::function<void(engine::Node& parent)> deletion_status;
 };
 

@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/render3d/gl_viewport_backend.hpp"
+#include "engine/scene3d/sub_viewport.hpp"
+#include "engine/ui/label.hpp"
 #include "src/account/qev_account.hpp"
 #include "src/app/screen_base.hpp"
 #include "src/ui/account/qev_account_dialog.hpp"
@@ -23,6 +26,7 @@ struct AccountDialogRig : ScreenRig {
   QevAccount* account = nullptr;
   tumblo::testing::FakeSessionStore* store = nullptr;
   std::filesystem::path folder;
+  std::unique_ptr<engine::GlViewport3DBackend> backend3d;
 
   explicit AccountDialogRig(engine::Vec2 size = {1280, 720}, bool configured = true)
       : ScreenRig(size, {}, true) {
@@ -42,7 +46,11 @@ struct AccountDialogRig : ScreenRig {
     store = s.get();
     account = tree.root()->add_child(std::make_unique<QevAccount>(c, std::move(s)));
   }
-  ~AccountDialogRig() { svc.stop(); }
+  ~AccountDialogRig() {
+    svc.stop();
+    if (device) device->make_current();
+    backend3d.reset();
+  }
 
   /// Frames (the clock moves 1/60 s each) until `pred` holds, serving the transport between.
   template <class P>
@@ -69,6 +77,19 @@ struct AccountDialogRig : ScreenRig {
     u.email_verified = true;
     svc.add_user(u);
     return u;
+  }
+  /// Signs the verified e-mail user in on the service (no dialog involved).
+  tumblo::testing::AccountDouble::User sign_in() {
+    auto u = add_user();
+    EXPECT_TRUE(await(account->login_qev(u.email, u.password)));
+    return u;
+  }
+  /// The body text of the newest app dialog (an alert), or "".
+  std::string alert_text() {
+    engine::Node* layer = host->dialogs();
+    if (!layer || layer->children().empty()) return "";
+    auto* body = layer->children().back()->find_as<engine::Label>("Body");
+    return body ? body->text() : "";
   }
   /// Goes to the settings screen's account tab and presses "Akun".
   QevAccountDialog* open_dialog() {
@@ -105,6 +126,9 @@ struct AccountDialogRig : ScreenRig {
   bool dialog_shot(const std::string& name) {
     if (!device) return false;
     gui->update_layout();
+    // The 3D hero previews draw into their sub-viewports first.
+    if (!backend3d) backend3d = std::make_unique<engine::GlViewport3DBackend>(*device);
+    if (backend3d->ok()) engine::render_sub_viewports(tree, *backend3d);
     gui->render(*device);
     last = gui->read_back(*device);
     const auto out = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "account_ui";
