@@ -1,6 +1,8 @@
 #include "src/social/party_screen.hpp"
 
+#include <array>
 #include <cstdio>
+#include <string_view>
 #include <memory>
 
 #include "engine/app/app.hpp"
@@ -42,6 +44,21 @@ class Dot : public engine::Control {
   Color color{1, 0.6, 0.2, 1};
   void draw() override { draw_circle(size() * 0.5, 6, color, true, 1, true); }
 };
+
+// The mode button's drop-down mark (the caption font has no "▾").
+class Chevron : public engine::Control {
+ public:
+  Chevron() : Control("Chevron") {
+    mouse_filter = engine::MouseFilter::Ignore;
+    set_custom_minimum_size(Vec2(16, 12));
+    size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  }
+  void draw() override {
+    const std::array<Vec2, 3> t = {Vec2(1, 2), Vec2(15, 2), Vec2(8, 11)};
+    draw_colored_polygon(t, Color(1, 1, 1, 1), true);
+  }
+};
+
 
 std::unique_ptr<engine::PanelContainer> dark_panel(std::string name, double radius = 18) {
   auto p = std::make_unique<engine::PanelContainer>(std::move(name));
@@ -213,7 +230,7 @@ void PartyScreen::_build_middle(engine::VBoxContainer* col) {
                         else
                           open_drawer(tab);
                       },
-                      Vec2(SIDE_W, 0), 16);
+                      Vec2(SIDE_W, 96), 16);
     b->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
     UIKit::juice(b.get());
     side->add_child(std::move(b));
@@ -241,9 +258,13 @@ void PartyScreen::_build_bottom(engine::VBoxContainer* col) {
   auto cap = V3::text("MODE", 14, Color::hex(V3::CREAM), true);
   cap->set_horizontal_alignment(engine::HAlign::Center);
   mcol->add_child(std::move(cap));
-  _mode_value = mcol->add_child(V3::text("", 20, Color(1, 1, 1, 1), true, Color::hex(V3::INK)));
+  auto* vrow = mcol->make_child<engine::HBoxContainer>("ValueRow");
+  vrow->alignment = engine::BoxAlignment::Center;
+  vrow->mouse_filter = engine::MouseFilter::Ignore;
+  vrow->add_theme_constant_override("separation", 6);
+  _mode_value = vrow->add_child(V3::text("", 20, Color(1, 1, 1, 1), true, Color::hex(V3::INK)));
   _mode_value->set_name("ModeValue");
-  _mode_value->set_horizontal_alignment(engine::HAlign::Center);
+  vrow->add_child(std::make_unique<Chevron>());
 
   auto* info = bar->add_child(dark_panel("ModeInfo"));
   info->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
@@ -318,11 +339,11 @@ void PartyScreen::refresh() {
   if (_start_label) _start_label->set_text(start_caption(f));
   _start->modulate.a = f.can_start ? 1.0 : 0.75;
   if (f.practice) {
-    _mode_value->set_text("Latihan Offline ▾");
+    _mode_value->set_text("Latihan Offline");
     _info_title->set_text("Latihan Offline");
     _info_sub->set_text("Main sendiri melawan bot di arena yang sudah tersedia, tanpa internet.");
   } else {
-    _mode_value->set_text("Casual Online ▾");
+    _mode_value->set_text("Casual Online");
     _info_title->set_text("Seru sendiri, lebih seru bersama!");
     _info_sub->set_text(!f.online || (n && n->allows_bots())
                             ? "Ajak teman dan raih kemenangan. Pertandingan online dapat "

@@ -1,0 +1,360 @@
+// The social screens without a server: the map roulette's phases, timing, confetti, pictures and
+// fallbacks; the party slot's rebuilds; the party screen and the drawer offline, back handling,
+// one drawer per host and the connect row's bad ports.
+
+#include <gtest/gtest.h>
+
+#include "src/online/net_client.hpp"
+#include "src/online/party.hpp"
+#include "src/services/settings.hpp"
+#include "src/social/party_slot.hpp"
+#include "src/ui/bridges/portrait_stage.hpp"
+#include "tests/src/social/social_fixture.hpp"
+
+namespace tumblo::test {
+namespace {
+
+using engine::Color;
+using engine::Json;
+using engine::Vec2;
+
+const Json POOL = Json::array({"block_panic", "lava_tower", "sky_dash", "ball_meadow"});
+
+Json roster8(const std::string& me) {
+  Json r = Json::array();
+  r.push_back({{"id", me}, {"name", "Aku"}, {"skin", 30}, {"bot", false}});
+  r.push_back({{"id", "AR-BBBBBB"}, {"name", "Budi"}, {"skin", 59}, {"bot", false}});
+  r.push_back({{"id", "AR-CCCCCC"}, {"skin", 42}, {"bot", false}});  // no name
+  r.push_back({{"id", "bot_1"}, {"name", "Bot Satu"}, {"bot", true}});  // no skin
+  for (int i = 2; i < 6; ++i)
+    r.push_back({{"id", "bot_" + std::to_string(i)}, {"name", "Bot " + std::to_string(i)},
+                 {"skin", 24 + 6 * i}, {"bot", true}});
+  return r;
+}
+
+MapRoulette* place_roulette(ScreenRig& r, const std::string& map, Json pool, Json roster,
+                            bool manual = false) {
+  auto m = std::make_unique<MapRoulette>();
+  m->map_id = map;
+  m->pool = std::move(pool);
+  m->roster = std::move(roster);
+  m->local_id = "AR-AAAAAA";
+  if (manual) m->set_processing(false);
+  MapRoulette* out = r.router().current()->add_child(std::move(m));
+  r.frames(1.0 / 60);
+  return out;
+}
+
+// Steps a roulette on a fixed 1/60 s step until it finishes; answers the time it took.
+double run_to_finish(MapRoulette* m, int* finishes) {
+  m->finished.connect(m, [finishes](const std::string&) { ++*finishes; });
+  const double start = m->time();
+  for (int i = 0; i < 60 * 12 && *finishes == 0; ++i) m->step(1.0 / 60);
+  return m->time() - start;
+}
+
+struct RouletteShot {
+  const char* name;
+  Vec2 size;
+  std::vector<std::string> args;
+};
+
+class RouletteRender : public ::testing::TestWithParam<RouletteShot> {};
+
+TEST_P(RouletteRender, SpinRevealAndCount) {
+  const RouletteShot& p = GetParam();
+  ScreenRig r(p.size, p.args, true);
+  r.to_lobby();
+  MapRoulette* m = place_roulette(r, "sky_dash", POOL, roster8("AR-AAAAAA"));
+  const Vec2 view = m->size();
+  const Vec2 C(view.x / 2, view.y * 0.44);
+  r.frames(2.0 - m->time());
+  ASSERT_EQ(m->phase(), "spin");
+  EXPECT_GT(m->offset(), 0);
+  EXPECT_LT(m->offset(), m->target_offset());
+  EXPECT_GT(m->clicks(), 3) << "a click per card passing the pointer";
+  ASSERT_TRUE(r.shot(std::string("roulette_2s_") + p.name));
+  EXPECT_TRUE(r.has_color(engine::Rect2(C.x - 240, 22, 480, 68), Color::hex("ff4f9a"), 0.08))
+      << "banner";
+  r.frames(5.0 - m->time());
+  ASSERT_EQ(m->phase(), "reveal");
+  EXPECT_DOUBLE_EQ(m->offset(), m->target_offset());
+  EXPECT_EQ(m->sequence()[static_cast<size_t>(m->target_index())], "sky_dash");
+  ASSERT_TRUE(r.shot(std::string("roulette_5s_") + p.name));
+  // The chosen card's gold frame left and right of the centre, the gold title and rule below.
+  const double half = MapRoulette::CARD.x * 1.34 / 2;
+  EXPECT_TRUE(r.has_color(engine::Rect2(C.x - half - 14, C.y - 20, 16, 40), Color::hex("ffc93c"), 0.1));
+  EXPECT_TRUE(r.has_color(engine::Rect2(C.x + half - 2, C.y - 20, 16, 40), Color::hex("ffc93c"), 0.1));
+  const double ty = C.y + 0.75 * MapRoulette::CARD.y + 46;
+  EXPECT_TRUE(r.has_color(engine::Rect2(C.x - 150, ty - 20, 300, 40), Color::hex("ffc93c"), 0.1));
+  EXPECT_TRUE(r.has_color(engine::Rect2(C.x - 220, ty + 30, 440, 32), Color(1, 1, 1, 1), 0.05))
+      << "rule line";
+  r.frames(7.0 - m->time());
+  ASSERT_EQ(m->phase(), "count");
+  EXPECT_EQ(m->count(), 2);
+  ASSERT_TRUE(r.shot(std::string("roulette_7s_") + p.name));
+  EXPECT_TRUE(r.has_color(engine::Rect2(view.x - 130, C.y - 10, 20, 20), Color::hex("ff4f9a"), 0.1))
+      << "count disc";
+  // The roster strip: the local player's orange ring at the first head.
+  const double x0 = view.x / 2 - 7 * 92 / 2.0;
+  EXPECT_TRUE(r.has_color(engine::Rect2(x0 - 36, view.y - 112, 72, 72), Color::hex("ff9a3c"), 0.1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RouletteRender,
+    ::testing::Values(RouletteShot{"1280x720", {1280, 720}, {}},
+                      RouletteShot{"2400x1080_notch", {2400, 1080}, {"--fake-notch=80"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MapRoulette, TimingConfettiAndFallbacks) {
+  ScreenRig r;
+  r.to_lobby();
+  struct Case {
+    const char* what;
+    bool reduced;
+    std::string map;
+    Json pool;
+    double finish;
+    size_t confetti;
+    int target;
+  };
+  const Case cases[] = {
+      {"normal", false, "sky_dash", POOL, 8.1, 120, 4 * 4 + 2},
+      {"reduced motion", true, "sky_dash", POOL, 3.7, 30, 4 * 4 + 2},
+      {"map missing from the pool", false, "windy_ridge", POOL, 8.1, 120, 4 * 4},
+      {"empty pool", false, "sky_dash", Json::array(), 8.1, 120, 0},
+      {"pool of junk", false, "x", Json::array({1, Json::object(), nullptr}), 8.1, 120, 0},
+  };
+  for (const Case& c : cases) {
+    r.reduce_motion(c.reduced);
+    MapRoulette* m = place_roulette(r, c.map, c.pool, Json::array(), true);
+    EXPECT_EQ(m->target_index(), c.target) << c.what;
+    EXPECT_EQ(m->phase(), c.reduced ? "reveal" : "spin") << c.what;
+    int finishes = 0;
+    std::string got;
+    m->finished.connect(m, [&got](const std::string& id) { got = id; });
+    // Confetti right after the reveal starts.
+    for (int i = 0; i < 600 && m->phase() == "spin"; ++i) m->step(1.0 / 60);
+    EXPECT_EQ(m->confetti().size(), c.confetti) << c.what;
+    const double took = m->time() + run_to_finish(m, &finishes);
+    EXPECT_EQ(finishes, 1) << c.what;
+    EXPECT_NEAR(took, c.finish, 1e-6) << c.what;
+    EXPECT_EQ(got, c.map) << c.what;
+    EXPECT_EQ(m->phase(), "done");
+    for (int i = 0; i < 120; ++i) m->step(1.0 / 60);
+    EXPECT_EQ(finishes, 1) << c.what << ": finished only once";
+    EXPECT_TRUE(m->confetti().empty()) << c.what << ": every piece lands or ends";
+    m->queue_free();
+    r.frames(1.0 / 60);
+  }
+  r.reduce_motion(false);
+}
+
+TEST(MapRoulette, CardPicturesOnlyForListedIdsAndTitles) {
+  ScreenRig r;
+  r.to_lobby();
+  MapRoulette* m = place_roulette(r, "sky_dash", POOL, Json::array(), true);
+  struct Case {
+    const char* id;
+    const char* path;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"sky_dash", "assets/arena/cards/sky_dash.jpg", "Lari Langit"},
+      {"../../secret", "", "../../secret"},
+      {"unknown_map", "", "unknown_map"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(m->card_path(c.id), c.path) << c.id;
+    EXPECT_EQ(m->title_of(c.id), c.title) << c.id;
+  }
+  EXPECT_EQ(m->mode_of("ball_meadow"), "team_ball");
+}
+
+TEST(MapRoulette, UnlistedIdsDrawTheVioletCardWithTheirIdAsText) {
+  ScreenRig r({1280, 720}, {}, true);
+  r.to_lobby();
+  r.reduce_motion(true);
+  MapRoulette* m = place_roulette(r, "../evil", Json::array({"../evil"}), Json::array());
+  r.frames(0.2);
+  ASSERT_TRUE(r.shot("roulette_unlisted_card"));
+  const Vec2 C(m->size().x / 2, m->size().y * 0.44);
+  EXPECT_TRUE(r.has_color(engine::Rect2(C.x - 100, C.y - 60, 200, 40), Color::hex("6a4bc4"), 0.08));
+  EXPECT_EQ(m->title_of("../evil"), "../evil");
+}
+
+TEST(PartySlot, HeroRebuildsOnlyOnArrivalSkinOrOutfit) {
+  ScreenRig r;
+  r.to_lobby();
+  auto* slot = r.router().current()->add_child(std::make_unique<PartySlot>(2));
+  slot->set_size(Vec2(260, 420));
+  r.frames(0.1);
+  EXPECT_FALSE(slot->is_filled());
+  EXPECT_EQ(label_text(slot, "Name"), "Undang Teman");
+  EXPECT_EQ(label_text(slot, "Status"), "Slot 3 kosong");
+  PartyMember m;
+  m.id = "AR-AAAAAA";
+  m.name = "Ana";
+  m.skin = 30;
+  m.level = 4;
+  struct Step {
+    const char* what;
+    std::function<void(PartyMember&)> change;
+    bool empty;
+    int rebuilds, entries;
+    const char* status;
+  };
+  const Step steps[] = {
+      {"arrives", [](PartyMember&) {}, false, 1, 1, "Belum Siap  •  Lv 4"},
+      {"readies", [](PartyMember& x) { x.ready = true; }, false, 1, 1, "✓ Siap  •  Lv 4"},
+      {"levels up", [](PartyMember& x) { x.level = 5; }, false, 1, 1, "✓ Siap  •  Lv 5"},
+      {"leads", [](PartyMember& x) { x.leader = true; }, false, 1, 1, "Ketua  •  Lv 5"},
+      {"new skin", [](PartyMember& x) { x.skin = 42; }, false, 2, 1, "Ketua  •  Lv 5"},
+      {"new outfit", [](PartyMember& x) { x.outfit = {{"hat", "crown"}}; }, false, 3, 1,
+       "Ketua  •  Lv 5"},
+      {"same again", [](PartyMember&) {}, false, 3, 1, "Ketua  •  Lv 5"},
+      {"leaves", [](PartyMember&) {}, true, 3, 1, "Slot 3 kosong"},
+      {"returns", [](PartyMember&) {}, false, 4, 2, "Ketua  •  Lv 5"},
+  };
+  for (const Step& s : steps) {
+    s.change(m);
+    slot->set_member(s.empty ? PartyMember{} : m);
+    EXPECT_EQ(slot->hero_rebuilds(), s.rebuilds) << s.what;
+    EXPECT_EQ(slot->entries(), s.entries) << s.what;
+    EXPECT_EQ(label_text(slot, "Status"), s.status) << s.what;
+    EXPECT_EQ(slot->stage()->visible(), !s.empty) << s.what;
+    EXPECT_EQ(slot->find_as<engine::Control>("Invite")->visible(), s.empty) << s.what;
+  }
+  EXPECT_TRUE(slot->find_as<engine::Control>("Crown")->visible());
+  EXPECT_EQ(slot->stage()->hero()->skin_id, 42);
+  // A filled card's press does nothing; a free one asks for an invitation.
+  int invites = 0;
+  slot->invite_pressed.connect(slot, [&invites](int i) {
+    EXPECT_EQ(i, 2);
+    ++invites;
+  });
+  slot->find_as<engine::Button>("Card")->pressed.emit();
+  EXPECT_EQ(invites, 0);
+  slot->clear();
+  slot->find_as<engine::Button>("Card")->pressed.emit();
+  slot->find_as<engine::Button>("Invite")->pressed.emit();
+  EXPECT_EQ(invites, 2);
+}
+
+TEST(PartyScreenOffline, LayoutDrawerTabsAndBack) {
+  ScreenRig r({1280, 720}, {}, true);
+  r.to_lobby();
+  r.go("arena_party", {{"demo_members", 1}});
+  PartyScreen* s = party_screen(r);
+  ASSERT_NE(s, nullptr);
+  NetClient* net = NetClient::get(r.tree);
+  EXPECT_EQ(net->state(), "offline") << "demo_members keeps the screen from dialling";
+  EXPECT_EQ(label_text(s, "BadgeText"), "Party 1/4");
+  EXPECT_EQ(label_text(s, "Hint"), "Ajak teman atau mulai solo");
+  EXPECT_EQ(label_text(s, "ConnectionText"), "Offline");
+  EXPECT_EQ(s->start_caption_text(), "MULAI");
+  EXPECT_EQ(label_text(s, "ModeValue"), "Casual Online");
+  EXPECT_TRUE(s->slots()[0]->is_filled());
+  EXPECT_FALSE(s->slots()[1]->is_filled());
+  r.frames(1.0);
+  ASSERT_TRUE(r.shot("party_offline_1280x720"));
+  // Every control lies inside the screen.
+  for (const char* name : {"Start", "ModeButton", "ModeInfo", "SideMenu", "ConnectionPill"}) {
+    auto* c = s->find_as<engine::Control>(name);
+    ASSERT_NE(c, nullptr) << name;
+    const engine::Rect2 g = c->global_rect();
+    EXPECT_GE(g.position.x, 0) << name;
+    EXPECT_GE(g.position.y, 0) << name;
+    EXPECT_LE(g.end().x, 1280.5) << name;
+    EXPECT_LE(g.end().y, 720.5) << name;
+  }
+  // The start press offline offers the practice arena.
+  r.tap(s->start_button());
+  r.frames(0.3);
+  engine::Node* dialogs = r.router().app()->dialogs();
+  ASSERT_FALSE(dialogs->children().empty());
+  r.router().back();
+  r.frames(0.5);
+
+  // The mode switch.
+  r.tap(s->find_as<engine::Control>("ModeButton"));
+  EXPECT_EQ(label_text(s, "ModeValue"), "Latihan Offline");
+  EXPECT_EQ(label_text(s, "InfoTitle"), "Latihan Offline");
+  r.tap(s->find_as<engine::Control>("ModeButton"));
+  EXPECT_EQ(Party::get(r.tree)->mode, "online");
+
+  // The drawer: one per host, each offline tab, back closes only the drawer.
+  r.tap(s->find_as<engine::Control>("Tile_Teman"));
+  r.frames(0.4);
+  FriendsDrawer* d = s->drawer();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(s->open_drawer("Tambah"), d);
+  int drawers = 0;
+  for (const auto& c : s->children()) drawers += dynamic_cast<FriendsDrawer*>(c.get()) != nullptr;
+  EXPECT_EQ(drawers, 1);
+  r.frames(0.1);
+  struct Tab {
+    const char* tab;
+    const char* text;
+  };
+  const Tab tabs[] = {
+      {"Teman", "Belum terhubung ke server Arena. Daftar teman, status, dan undangan aktif "
+                "setelah terhubung."},
+      {"Tambah", "Cari teman berdasarkan Player ID."},
+      {"Permintaan", "Permintaan pertemanan muncul di sini setelah terhubung ke server."},
+      {"Kode", "Kode party dibuat oleh server dan berlaku sementara. Bagikan ke teman supaya "
+               "mereka bisa bergabung."},
+  };
+  for (const Tab& t : tabs) {
+    r.tap(in_drawer(s, std::string("Tab_") + t.tab));
+    r.frames(0.3);
+    EXPECT_EQ(d->tab(), t.tab);
+    EXPECT_EQ(label_text(d->body(), "Offline"), t.text) << t.tab;
+    ASSERT_TRUE(r.shot(std::string("drawer_offline_") + t.tab));
+  }
+  EXPECT_TRUE(in_drawer<engine::Button>(s, "Search") == nullptr ||
+              in_drawer<engine::Button>(s, "Search")->disabled());
+  r.router().back();
+  r.frames(0.5);
+  EXPECT_EQ(r.router().current_name(), "arena_party") << "back closed only the drawer";
+  EXPECT_EQ(s->drawer(), nullptr);
+  // A press on the dimmed area closes it too.
+  s->open_drawer("Teman");
+  r.frames(0.5);
+  r.tap(Vec2(1200, 400));
+  r.frames(0.5);
+  EXPECT_EQ(s->drawer(), nullptr);
+  EXPECT_EQ(r.router().current_name(), "arena_party");
+}
+
+TEST(PartyScreenOffline, ConnectRowRefusesBadPorts) {
+  ScreenRig r;
+  r.to_lobby();
+  r.go("arena_party", {{"demo_members", 1}, {"drawer", "Teman"}});
+  PartyScreen* s = party_screen(r);
+  NetClient* net = NetClient::get(r.tree);
+  // The drawer parameter needs an online client (or demo members).
+  EXPECT_EQ(s->drawer(), nullptr);
+  s->open_drawer("Teman");
+  r.frames(0.5);
+  auto* f = in_drawer<engine::LineEdit>(s, "ConnectField");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->text(), "127.0.0.1:7350");
+  for (const char* bad : {"127.0.0.1:0", "127.0.0.1:70000", "127.0.0.1:port", "127.0.0.1:"}) {
+    f = in_drawer<engine::LineEdit>(s, "ConnectField");
+    f->select_all();
+    type_into(r, f, bad);
+    r.tap(in_drawer(s, "Connect"));
+    r.frames(0.1);
+    EXPECT_EQ(s->drawer()->connect_note(), "Port tidak valid.") << bad;
+    EXPECT_EQ(label_text(s->drawer()->body(), "ConnectStatus"),
+              "Server Arena (uji lokal/LAN): Port tidak valid.")
+        << bad;
+    EXPECT_EQ(net->state(), "offline") << bad << " dialled nothing";
+    EXPECT_EQ(net->port(), 7350) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace tumblo::test
