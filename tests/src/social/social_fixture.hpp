@@ -18,10 +18,17 @@ inline PartyScreen* party_screen(ScreenRig& r) {
   return dynamic_cast<PartyScreen*>(r.router().current());
 }
 
-// Taps the field and types `text` as the keyboard would.
+// Taps the field, selects what it holds (Ctrl+A) and types `text` over it as the keyboard would.
 inline void type_into(ScreenRig& r, engine::LineEdit* f, const std::string& text) {
   ASSERT_NE(f, nullptr);
   r.tap(f);
+  engine::KeyEvent k;
+  k.keycode = engine::Keycode::A;
+  k.pressed = true;
+  k.mods.ctrl = true;
+  r.dispatcher.dispatch(k);
+  k.pressed = false;
+  r.dispatcher.dispatch(k);
   r.dispatcher.dispatch(engine::TextInputEvent{text});
   r.frames(1.0 / 60);
 }

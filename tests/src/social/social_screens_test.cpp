@@ -343,7 +343,6 @@ TEST(PartyScreenOffline, ConnectRowRefusesBadPorts) {
   EXPECT_EQ(f->text(), "127.0.0.1:7350");
   for (const char* bad : {"127.0.0.1:0", "127.0.0.1:70000", "127.0.0.1:port", "127.0.0.1:"}) {
     f = in_drawer<engine::LineEdit>(s, "ConnectField");
-    f->select_all();
     type_into(r, f, bad);
     r.tap(in_drawer(s, "Connect"));
     r.frames(0.1);
