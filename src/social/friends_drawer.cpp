@@ -628,7 +628,7 @@ void FriendsDrawer::_demo_tools() {
   for (size_t i = 1; i < ms.size(); ++i) {
     const int idx = static_cast<int>(i);
     auto* row = _row(col, ms[i].name.empty() ? "?" : ms[i].name,
-                     ms[i].ready ? "✓ Siap" : "Belum Siap", Color::hex(LILAC),
+                     ms[i].ready ? "Siap" : "Belum Siap", Color::hex(LILAC),
                      "Demo_" + std::to_string(i));
     _button(row, "DemoReady_" + std::to_string(i), ms[i].ready ? "Batal Siap" : "Siap", "teal",
             [this, idx] {

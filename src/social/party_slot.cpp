@@ -1,5 +1,6 @@
 #include "src/social/party_slot.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -27,6 +28,21 @@ constexpr std::string_view PODIUM_TOP = "8f6cf0";
 constexpr std::string_view PODIUM_SIDE = "5b3cc4";
 constexpr double INVITE_AT = 0.42;  // centre of the invitation button, share of the podium area
 constexpr double CARD_GAP = 6;
+constexpr std::string_view CHECK = "✓ ";
+
+// The ready mark, drawn because the caption fonts have no "✓".
+class CheckMark : public engine::Control {
+ public:
+  CheckMark() : Control("Check") {
+    mouse_filter = engine::MouseFilter::Ignore;
+    set_custom_minimum_size(Vec2(13, 12));
+    size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  }
+  void draw() override {
+    const std::array<Vec2, 3> pts = {Vec2(1, 6), Vec2(5, 10), Vec2(12, 2)};
+    draw_polyline(pts, Color::hex(GREEN), 2.5, true);
+  }
+};
 
 std::shared_ptr<engine::StyleBoxFlat> card_box(bool leader, bool filled) {
   const Color border = leader ? Color::hex(GOLD) : Color(1, 1, 1, 0.28);
@@ -99,10 +115,14 @@ void PartySlot::_build() {
   _name->set_ellipsis(true);
   _name->set_horizontal_alignment(engine::HAlign::Center);
   _name->set_custom_minimum_size(Vec2(20, 0));
-  _status = col->add_child(V3::text("", 14, Color::hex(LILAC), false));
+  auto* line = col->make_child<engine::HBoxContainer>("StatusRow");
+  line->alignment = engine::BoxAlignment::Center;
+  line->mouse_filter = engine::MouseFilter::Ignore;
+  line->add_theme_constant_override("separation", 4);
+  _check = line->add_child(std::make_unique<CheckMark>());
+  _status = line->add_child(V3::text("", 14, Color::hex(LILAC), false));
   _status->set_name("Status");
   _status->set_ellipsis(true);
-  _status->set_horizontal_alignment(engine::HAlign::Center);
   _status->set_custom_minimum_size(Vec2(20, 0));
   _layout();
 }
@@ -168,13 +188,18 @@ void PartySlot::_apply(bool was_filled, const PartyMember& before) {
   queue_redraw();
   if (!_filled) {
     _name->set_text("Undang Teman");
-    _status->set_text("Slot " + std::to_string(index + 1) + " kosong");
+    _status_line = "Slot " + std::to_string(index + 1) + " kosong";
+    _status->set_text(_status_line);
+    _check->set_visible(false);
     _status->add_theme_color_override("font_color", Color::hex(LILAC));
     _stage->set_visible(false);
     return;
   }
   _name->set_text(_member.name.empty() ? "?" : _member.name);
-  _status->set_text(status_line(_member));
+  _status_line = status_line(_member);
+  const bool mark = _status_line.rfind(CHECK, 0) == 0;
+  _check->set_visible(mark);
+  _status->set_text(mark ? _status_line.substr(CHECK.size()) : _status_line);
   _status->add_theme_color_override("font_color", status_color(_member));
   if (StageHero* h = _stage->hero()) {
     if (!was_filled || h->skin_id != _member.skin || _member.outfit != before.outfit)

@@ -48,6 +48,8 @@ class PartySlot : public engine::Control {
   const PartyMember& member() const { return _member; }
   /// The hero stage (null before entering the tree).
   PortraitStage* stage() const { return _stage; }
+  /// The status line shown (a leading "✓" is drawn as a mark before the label).
+  const std::string& status() const { return _status_line; }
   /// Hero rebuilds so far (skin or outfit changes, arrivals).
   int hero_rebuilds() const { return _rebuilds; }
   /// Entry animations played so far.
@@ -83,6 +85,8 @@ class PartySlot : public engine::Control {
   engine::Button* _card = nullptr;
   engine::Label* _name = nullptr;
   engine::Label* _status = nullptr;
+  engine::Control* _check = nullptr;
+  std::string _status_line;
 };
 
 }  // namespace tumblo

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,8 +57,10 @@ struct SocialWorld {
   MatchHarness h{server::testing::fresh_dir("social_" + server::testing::test_dir_name())};
   std::vector<std::unique_ptr<ScreenRig>> rigs;
 
-  ScreenRig& rig(Vec2 size, std::vector<std::string> args) {
-    rigs.push_back(std::make_unique<ScreenRig>(size, std::move(args), true));
+  // Pictures come from one game only: the engine's glyph and texture caches belong to one GL
+  // context.
+  ScreenRig& rig(Vec2 size, std::vector<std::string> args, bool gpu) {
+    rigs.push_back(std::make_unique<ScreenRig>(size, std::move(args), gpu));
     ScreenRig& r = *rigs.back();
     r.router().register_scene("online_arena", [] { return std::make_unique<HoldRight>(); });
     r.stub({"arena_select"});
@@ -107,6 +110,19 @@ struct SocialWorld {
 NetClient& net(ScreenRig& r) { return *NetClient::get(r.tree); }
 Party& party(ScreenRig& r) { return *Party::get(r.tree); }
 
+// Every text in the host's toast column.
+std::vector<std::string> toast_texts(ScreenRig& r) {
+  std::vector<std::string> out;
+  std::vector<engine::Node*> stack = {r.host->toasts()};
+  while (!stack.empty()) {
+    engine::Node* n = stack.back();
+    stack.pop_back();
+    if (auto* l = dynamic_cast<engine::Label*>(n)) out.push_back(l->text());
+    for (const auto& c : n->children()) stack.push_back(c.get());
+  }
+  return out;
+}
+
 bool has_friend(ScreenRig& r, const std::string& id) {
   for (const Json& f : engine::arr_of(net(r).social(), "friends"))
     if (engine::str_of(f, "id") == id) return true;
@@ -119,8 +135,8 @@ TEST(SocialOnline, TwoPlayersBefriendPartyQueuePlayAndRematchThroughTheScreens) 
   opt.force_map = "mini_survival";
   opt.fill_wait = 1.0;
   ASSERT_TRUE(w.h.start_matches(opt));
-  ScreenRig& a = w.rig({1280, 720}, {});
-  ScreenRig& b = w.rig({2400, 1080}, {"--fake-notch=80"});
+  ScreenRig& a = w.rig({1280, 720}, {}, true);
+  ScreenRig& b = w.rig({2400, 1080}, {"--fake-notch=80"}, false);
   ASSERT_TRUE(w.online(a));
   ASSERT_TRUE(w.online(b));
   const std::string aid = net(a).account_id(), bid = net(b).account_id();
@@ -160,7 +176,6 @@ TEST(SocialOnline, TwoPlayersBefriendPartyQueuePlayAndRematchThroughTheScreens) 
   ASSERT_TRUE(w.tap_in_drawer(b, "Tab_Permintaan"));
   ASSERT_TRUE(w.until([&] { return in_drawer(sb, "Accept_" + aid) != nullptr; }));
   w.frames(0.2);
-  ASSERT_TRUE(w.shot(b, "drawer_online_Permintaan_notch"));
   ASSERT_TRUE(w.tap_in_drawer(b, "Accept_" + aid));
   ASSERT_TRUE(w.until([&] { return has_friend(a, bid) && has_friend(b, aid); }));
 
@@ -200,9 +215,9 @@ TEST(SocialOnline, TwoPlayersBefriendPartyQueuePlayAndRematchThroughTheScreens) 
   EXPECT_TRUE(sa->slots()[0]->member().leader);
   EXPECT_TRUE(sa->slots()[2]->is_filled());
   EXPECT_FALSE(sa->slots()[3]->is_filled());
-  EXPECT_EQ(label_text(sa->slots()[2], "Status"), "✓ Siap  •  Lv 1");
+  EXPECT_EQ(sa->slots()[2]->status(), "✓ Siap  •  Lv 1");
+  EXPECT_EQ(label_text(sa->slots()[2], "Status"), "Siap  •  Lv 1") << "the mark is drawn";
   ASSERT_TRUE(w.shot(a, "party_online_leader_three_1280x720"));
-  ASSERT_TRUE(w.shot(b, "party_online_member_2400x1080_notch"));
   c.send({{"t", "party_leave"}});
   ASSERT_TRUE(w.until([&] { return party(a).size() == 2; }));
 
@@ -288,7 +303,7 @@ TEST(SocialOnline, ProfilesBlocksReEntryAndResume) {
   opt.force_map = "mini_survival";
   opt.fill_wait = 600;
   ASSERT_TRUE(w.h.start_matches(opt));
-  ScreenRig& a = w.rig({1280, 720}, {});
+  ScreenRig& a = w.rig({2400, 1080}, {"--fake-notch=80"}, true);
   ASSERT_TRUE(w.online(a));
   Client& c = w.h.connect();
   ASSERT_FALSE(c.hello("Cici").is_null());
@@ -320,7 +335,7 @@ TEST(SocialOnline, ProfilesBlocksReEntryAndResume) {
   net(a).request_player_profile(c.id);
   w.frames(0.5);
   EXPECT_EQ(s->drawer()->profiles_shown(), 1) << "a second profile shows nothing new";
-  ASSERT_TRUE(w.shot(a, "profile_dialog_1280x720"));
+  ASSERT_TRUE(w.shot(a, "profile_dialog_2400x1080_notch"));
   a.tap(dlg->find_as<engine::Control>("Block"));
   w.frames(0.3);
   EXPECT_EQ(s->drawer()->profile_dialog(), nullptr);
@@ -343,7 +358,13 @@ TEST(SocialOnline, ProfilesBlocksReEntryAndResume) {
       Json{{"t", "error"}, {"req", "rematch"}, {"code", "not_allowed"}}));
   net(a).handle_packet(engine::dump_json(
       Json{{"t", "error"}, {"req", "last_match_result"}, {"code", "not_found"}}));
+  net(a).handle_packet(engine::dump_json(
+      Json{{"t", "error"}, {"req", "search"}, {"code", "not_found"}}));
   w.frames(0.1);
+  const std::vector<std::string> toasts = toast_texts(a);
+  for (const char* want : {"Gagal: not_allowed", "Hasil pertandingan belum tersedia.",
+                           "Pemain tidak ditemukan."})
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), want), toasts.end()) << want;
 
   // Re-entering during a search shows the panel again; the leader gets "Batal".
   a.router().back();

@@ -192,7 +192,7 @@ TEST(PartySlot, HeroRebuildsOnlyOnArrivalSkinOrOutfit) {
   r.frames(0.1);
   EXPECT_FALSE(slot->is_filled());
   EXPECT_EQ(label_text(slot, "Name"), "Undang Teman");
-  EXPECT_EQ(label_text(slot, "Status"), "Slot 3 kosong");
+  EXPECT_EQ(slot->status(), "Slot 3 kosong");
   PartyMember m;
   m.id = "AR-AAAAAA";
   m.name = "Ana";
@@ -222,7 +222,7 @@ TEST(PartySlot, HeroRebuildsOnlyOnArrivalSkinOrOutfit) {
     slot->set_member(s.empty ? PartyMember{} : m);
     EXPECT_EQ(slot->hero_rebuilds(), s.rebuilds) << s.what;
     EXPECT_EQ(slot->entries(), s.entries) << s.what;
-    EXPECT_EQ(label_text(slot, "Status"), s.status) << s.what;
+    EXPECT_EQ(slot->status(), s.status) << s.what;
     EXPECT_EQ(slot->stage()->visible(), !s.empty) << s.what;
     EXPECT_EQ(slot->find_as<engine::Control>("Invite")->visible(), s.empty) << s.what;
   }
