@@ -283,7 +283,7 @@ engine::Control* FriendsDrawer::_button(engine::Node* into, std::string_view nam
                                         std::function<void()> cb) {
   const auto font = V3::heavy();
   const double w = font ? font->string_size(caption, 15).x + 40 : 120;
-  auto b = V3::wide("", caption, color, std::move(cb), Vec2(w, 50), 15);
+  auto b = V3::wide("", caption, color, std::move(cb), Vec2(w, 56), 15);
   b->set_name(std::string(name));
   b->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
   UIKit::juice(b.get());
@@ -294,7 +294,7 @@ void FriendsDrawer::_tabs() {
   UIKit::clear(_tab_row);
   for (std::string_view t : TABS) {
     auto b = V3::wide("", t, t == _tab ? "purple" : "blue",
-                      [this, t = std::string(t)] { show_tab(t); }, Vec2(0, 54), 15);
+                      [this, t = std::string(t)] { show_tab(t); }, Vec2(0, 58), 15);
     b->set_name("Tab_" + std::string(t));
     b->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
     _tab_row->add_child(std::move(b));

@@ -122,8 +122,6 @@ void PartySlot::_build() {
   _check = line->add_child(std::make_unique<CheckMark>());
   _status = line->add_child(V3::text("", 14, Color::hex(LILAC), false));
   _status->set_name("Status");
-  _status->set_ellipsis(true);
-  _status->set_custom_minimum_size(Vec2(20, 0));
   _layout();
 }
 
