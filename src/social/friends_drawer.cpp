@@ -252,10 +252,30 @@ void FriendsDrawer::_heading(std::string_view s) {
   _body->add_child(std::move(l));
 }
 
+bool FriendsDrawer::_reuse(const std::string& name, const std::string& sig) {
+  auto it = _kept.find(name);
+  if (it == _kept.end() || it->second.first != sig) return false;
+  _body->add_child(std::move(it->second.second));
+  _kept.erase(it);
+  ++_reused;
+  return true;
+}
+
+void FriendsDrawer::_drop_unused() {
+  // A row may be dropped from its own button's press: it is freed at the end of the frame.
+  for (auto& [name, kept] : _kept) {
+    engine::Node* n = _body->add_child(std::move(kept.second));
+    if (auto* c = dynamic_cast<engine::Control*>(n)) c->set_visible(false);
+    n->queue_free();
+  }
+  _kept.clear();
+}
+
 engine::HBoxContainer* FriendsDrawer::_row(engine::Node* into, const std::string& title,
                                            const std::string& sub, const Color& sub_color,
-                                           std::string_view name) {
+                                           std::string_view name, const std::string& sig) {
   auto* panel = into->make_child<engine::PanelContainer>(std::string(name));
+  if (!sig.empty()) panel->set_meta("sig", sig);
   panel->add_theme_stylebox_override(
       "panel", V3::flat(Color(1, 1, 1, 0.08), 14, Color(1, 1, 1, 0.14), 2, {12, 8, 10, 8}));
   auto* row = panel->make_child<engine::HBoxContainer>("Row");
@@ -305,6 +325,15 @@ void FriendsDrawer::rebuild() {
   if (!_built || _closing || !tree()) return;
   ++_rebuilds;
   _tabs();
+  // Rows with a signature may come back unchanged; everything else is built anew.
+  std::vector<engine::Node*> rows;
+  for (const auto& c : _body->children())
+    if (!c->is_queued_for_deletion() && c->has_meta("sig")) rows.push_back(c.get());
+  for (engine::Node* n : rows) {
+    const std::string sig = n->meta("sig")->get<std::string>();
+    const std::string name = n->name();
+    if (!_kept.count(name)) _kept[name] = {sig, _body->remove_child(n)};
+  }
   UIKit::clear(_body);
   NetClient* n = _net();
   const bool online = n && n->is_online();
@@ -321,6 +350,7 @@ void FriendsDrawer::rebuild() {
   } else {
     online ? _online_friends() : _offline_friends();
   }
+  _drop_unused();
 }
 
 // ---- online tabs ----
@@ -339,12 +369,15 @@ void FriendsDrawer::_online_friends() {
     if (!f.is_object()) continue;
     const std::string id = engine::str_of(f, "id");
     const std::string st = engine::str_of(f, "status", "offline");
+    const bool invite = st != "offline" && can_invite;
+    const std::string sig = name_of(f) + '\n' + st + (invite ? "\ni" : "");
+    if (_reuse("Friend_" + id, sig)) continue;
     auto* row = _row(_body, name_of(f), id + std::string(SEP) + status_text(st),
-                     presence_color(st), "Friend_" + id);
+                     presence_color(st), "Friend_" + id, sig);
     _button(row, "Profile_" + id, "Profil", "blue", [this, id] {
       if (NetClient* c = _net()) c->request_player_profile(id);
     });
-    if (st != "offline" && can_invite)
+    if (invite)
       _button(row, "Invite_" + id, "Undang", "green", [this, id] {
         if (NetClient* c = _net()) c->invite(id);
       });
@@ -358,7 +391,8 @@ void FriendsDrawer::_online_friends() {
     for (const Json& b : blocked) {
       if (!b.is_object()) continue;
       const std::string id = engine::str_of(b, "id");
-      auto* row = _row(_body, name_of(b), id, Color::hex(LILAC), "Blocked_" + id);
+      if (_reuse("Blocked_" + id, name_of(b))) continue;
+      auto* row = _row(_body, name_of(b), id, Color::hex(LILAC), "Blocked_" + id, name_of(b));
       _button(row, "Unblock_" + id, "Buka blokir", "orange", [this, id] {
         if (NetClient* c = _net()) c->unblock(id);
       });
@@ -371,8 +405,11 @@ void FriendsDrawer::_online_friends() {
       if (!r.is_object()) continue;
       const std::string id = engine::str_of(r, "id");
       const std::string st = engine::str_of(r, "status", "offline");
+      const std::string sig =
+          name_of(r) + '\n' + st + (engine::bool_of(r, "friend") ? "\nf" : "");
+      if (_reuse("Recent_" + id, sig)) continue;
       auto* row = _row(_body, name_of(r), id + std::string(SEP) + status_text(st),
-                       presence_color(st), "Recent_" + id);
+                       presence_color(st), "Recent_" + id, sig);
       _button(row, "Profile_" + id, "Profil", "blue", [this, id] {
         if (NetClient* c = _net()) c->request_player_profile(id);
       });
@@ -449,7 +486,9 @@ void FriendsDrawer::_online_requests() {
   for (const Json& r : incoming) {
     if (!r.is_object()) continue;
     const std::string id = engine::str_of(r, "id");
-    auto* row = _row(_body, name_of(r), id + " ingin berteman", Color::hex(LILAC), "In_" + id);
+    if (_reuse("In_" + id, name_of(r))) continue;
+    auto* row =
+        _row(_body, name_of(r), id + " ingin berteman", Color::hex(LILAC), "In_" + id, name_of(r));
     _button(row, "Accept_" + id, "Terima", "green", [this, id] {
       if (NetClient* c = _net()) c->friend_accept(id);
     });
@@ -460,8 +499,9 @@ void FriendsDrawer::_online_requests() {
   for (const Json& r : outgoing) {
     if (!r.is_object()) continue;
     const std::string id = engine::str_of(r, "id");
+    if (_reuse("Out_" + id, name_of(r))) continue;
     auto* row = _row(_body, name_of(r), id + std::string(SEP) + "menunggu jawaban",
-                     Color::hex(LILAC), "Out_" + id);
+                     Color::hex(LILAC), "Out_" + id, name_of(r));
     _button(row, "CancelRequest_" + id, "Batalkan", "orange", [this, id] {
       if (NetClient* c = _net()) c->friend_cancel(id);
     });

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +58,8 @@ class FriendsDrawer : public engine::Control {
   engine::Signal<> closed;
   /// Rebuilds the panel's body now.
   void rebuild();
+  /// Rows taken over unchanged from the previous build, over all rebuilds.
+  int rows_reused() const { return _reused; }
   /// Rebuilds so far.
   int rebuilds() const { return _rebuilds; }
   /// The tab's body.
@@ -90,7 +94,9 @@ class FriendsDrawer : public engine::Control {
   void _send_friend_request(const std::string& id);
   engine::HBoxContainer* _row(engine::Node* into, const std::string& title,
                               const std::string& sub, const engine::Color& sub_color,
-                              std::string_view name);
+                              std::string_view name, const std::string& sig = {});
+  bool _reuse(const std::string& name, const std::string& sig);
+  void _drop_unused();
   engine::Control* _button(engine::Node* into, std::string_view name, std::string_view caption,
                            std::string_view color, std::function<void()> cb);
   void _text(engine::Node* into, std::string_view s, int size, const engine::Color& c,
@@ -102,6 +108,7 @@ class FriendsDrawer : public engine::Control {
   bool _closing = false;
   int _rebuilds = 0;
   int _profiles = 0;
+  int _reused = 0;
   double _slide = -SLIDE;
   engine::Json _rooms = engine::Json::array();
   bool _rooms_arrived = false;
@@ -110,6 +117,8 @@ class FriendsDrawer : public engine::Control {
   std::string _search_text, _code_text, _connect_text, _connect_note;
   bool _connect_text_set = false;
   std::vector<engine::ScopedConnection> _links;
+  // Rows of the last build that may be shown again unchanged, by name: signature and node.
+  std::map<std::string, std::pair<std::string, std::unique_ptr<engine::Node>>> _kept;
   engine::WeakRef<engine::Node> _profile;
   engine::Control* _dim = nullptr;
   engine::PanelContainer* _panel = nullptr;

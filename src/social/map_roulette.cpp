@@ -8,6 +8,7 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
+#include "engine/math/string_hash.hpp"
 #include "src/arena/sim/arena_def.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/settings.hpp"
@@ -41,6 +42,7 @@ constexpr std::string_view PINK = "ff4f9a";
 constexpr std::string_view LOCAL_RING = "ff9a3c";
 constexpr std::string_view BOT_RING = "8c7fb0";
 constexpr int OUTLINE = 6;
+constexpr size_t NAME_CUT = 10;  // characters under a roster head before the cut
 
 std::string upper(std::string s) {
   for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -411,6 +413,8 @@ void MapRoulette::_paint_roster(engine::Control& c) {
     }
     std::string name = row.is_object() ? engine::str_of(row, "name") : std::string();
     if (name.empty()) name = "?";
+    if (const std::u32string cps = engine::utf8_to_u32(name); cps.size() > NAME_CUT)
+      name = engine::u32_to_utf8(std::u32string_view(cps).substr(0, NAME_CUT - 1)) + "…";
     text(c, me ? "KAMU" : name, Vec2(at.x, at.y + r + 16), 15,
          me ? Color::hex(GOLD) : Color(1, 1, 1, 1));
     if (bot) {

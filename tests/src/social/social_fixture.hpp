@@ -3,10 +3,12 @@
 // Helpers of the social screen tests: typing into fields, finding controls under a node and
 // stepping a roulette on a fixed step.
 #include <string>
+#include <vector>
 
 #include "engine/input/input_event.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/line_edit.hpp"
+#include "src/online/net_client.hpp"
 #include "src/social/friends_drawer.hpp"
 #include "src/social/map_roulette.hpp"
 #include "src/social/party_screen.hpp"
@@ -44,6 +46,24 @@ T* in_drawer(PartyScreen* s, std::string_view name) {
 inline std::string label_text(engine::Node* n, std::string_view name) {
   auto* l = n ? n->find_as<engine::Label>(name) : nullptr;
   return l ? l->text() : "<none>";
+}
+
+// Every text in the host's toast column.
+inline std::vector<std::string> toast_texts(ScreenRig& r) {
+  std::vector<std::string> out;
+  std::vector<engine::Node*> stack = {r.host->toasts()};
+  while (!stack.empty()) {
+    engine::Node* n = stack.back();
+    stack.pop_back();
+    if (auto* l = dynamic_cast<engine::Label*>(n)) out.push_back(l->text());
+    for (const auto& c : n->children()) stack.push_back(c.get());
+  }
+  return out;
+}
+
+// Feeds one server message to the game's Net as if it came over the wire.
+inline void feed(ScreenRig& r, const engine::Json& m) {
+  NetClient::get(r.tree)->handle_packet(engine::dump_json(m));
 }
 
 }  // namespace tumblo::test

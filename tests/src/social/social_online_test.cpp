@@ -110,19 +110,6 @@ struct SocialWorld {
 NetClient& net(ScreenRig& r) { return *NetClient::get(r.tree); }
 Party& party(ScreenRig& r) { return *Party::get(r.tree); }
 
-// Every text in the host's toast column.
-std::vector<std::string> toast_texts(ScreenRig& r) {
-  std::vector<std::string> out;
-  std::vector<engine::Node*> stack = {r.host->toasts()};
-  while (!stack.empty()) {
-    engine::Node* n = stack.back();
-    stack.pop_back();
-    if (auto* l = dynamic_cast<engine::Label*>(n)) out.push_back(l->text());
-    for (const auto& c : n->children()) stack.push_back(c.get());
-  }
-  return out;
-}
-
 bool has_friend(ScreenRig& r, const std::string& id) {
   for (const Json& f : engine::arr_of(net(r).social(), "friends"))
     if (engine::str_of(f, "id") == id) return true;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "src/online/net_client.hpp"
 #include "src/online/party.hpp"
 #include "src/services/settings.hpp"
@@ -353,6 +355,215 @@ TEST(PartyScreenOffline, ConnectRowRefusesBadPorts) {
     EXPECT_EQ(net->state(), "offline") << bad << " dialled nothing";
     EXPECT_EQ(net->port(), 7350) << bad;
   }
+}
+
+// Net fed by hand: a welcome, then a party led by this player.
+void fake_online(ScreenRig& r, bool leader) {
+  feed(r, {{"t", "welcome"}, {"id", "AR-AAAAAA"}, {"token", ""}});
+  Json me = {{"id", "AR-AAAAAA"}, {"name", "Ana"}, {"leader", leader}, {"ready", leader},
+             {"connected", true}, {"skin", 30}, {"level", 2}};
+  Json other = {{"id", "AR-BBBBBB"}, {"name", "Budi"}, {"leader", !leader}, {"ready", !leader},
+                {"connected", true}, {"skin", 36}, {"level", 3}};
+  feed(r, {{"t", "party"}, {"id", "P1"}, {"leader", leader ? "AR-AAAAAA" : "AR-BBBBBB"},
+           {"members", Json::array({me, other})}, {"state", "idle"}, {"public", false}});
+}
+
+TEST(PartyScreenFed, QueueChangesByState) {
+  struct Case {
+    const char* state;
+    bool leader;
+    bool panel;
+    const char* toast;
+  };
+  const Case cases[] = {
+      {"searching", true, true, nullptr},
+      {"searching", false, true, nullptr},
+      {"timeout", true, false, "Pencarian habis waktu. Coba lagi."},
+      {"arena_unavailable", true, false, "Arena belum tersedia untuk matchmaking."},
+      {"cancelled", true, false, nullptr},
+      {"storage_unavailable", true, false, nullptr},
+      {"idle", true, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    ScreenRig r;
+    r.to_lobby();
+    fake_online(r, c.leader);
+    r.go("arena_party");
+    PartyScreen* s = party_screen(r);
+    feed(r, {{"t", "queue"}, {"state", "searching"}});
+    ASSERT_NE(s->queue_panel(), nullptr) << c.state;
+    feed(r, {{"t", "queue"}, {"state", c.state}});
+    r.frames(0.1);
+    EXPECT_EQ(s->queue_panel() != nullptr, c.panel) << c.state;
+    if (c.panel) {
+      EXPECT_EQ(s->queue_panel()->find_as<engine::Control>("CancelQueue") != nullptr, c.leader)
+          << c.state << ": \"Batal\" for the leader only";
+    }
+    const auto toasts = toast_texts(r);
+    size_t queue_toasts = 0;
+    for (const auto& t : toasts)
+      queue_toasts += t == "Pencarian habis waktu. Coba lagi." ||
+                      t == "Arena belum tersedia untuk matchmaking.";
+    EXPECT_EQ(queue_toasts, c.toast ? 1u : 0u) << c.state;
+    if (c.toast) {
+      EXPECT_NE(std::find(toasts.begin(), toasts.end(), c.toast), toasts.end());
+    }
+    // A dropped connection removes the panel too.
+    feed(r, {{"t", "queue"}, {"state", "searching"}});
+    NetClient::get(r.tree)->disconnect_net();
+    r.frames(0.1);
+    EXPECT_EQ(s->queue_panel(), nullptr) << c.state;
+    EXPECT_EQ(label_text(s, "ConnectionText"), "Offline");
+  }
+}
+
+TEST(PartyScreenFed, StaleFoundMatchIsReset) {
+  struct Case {
+    const char* what;
+    const char* result_mid;
+    const char* want;
+  };
+  const Case cases[] = {{"result stored", "M1", "idle"}, {"another match's result", "M0", "found"},
+                        {"no result", nullptr, "found"}};
+  for (const Case& c : cases) {
+    ScreenRig r;
+    r.to_lobby();
+    fake_online(r, true);
+    // A result, then a "found" for a match (Net's result resets the queue itself).
+    if (c.result_mid) feed(r, {{"t", "match_result"}, {"mid", c.result_mid}});
+    feed(r, {{"t", "match_found"}, {"match_id", "M1"}, {"map_id", "sky_dash"},
+             {"pool", Json::array({"sky_dash"})}, {"roster", Json::array()}});
+    ASSERT_EQ(NetClient::get(r.tree)->queue_state(), "found");
+    r.go("arena_party");
+    EXPECT_EQ(NetClient::get(r.tree)->queue_state(), c.want) << c.what;
+  }
+}
+
+Json friend_row(const std::string& id, const std::string& status) {
+  return {{"id", id}, {"name", "N" + id}, {"status", status}, {"level", 1}, {"skin", 24}};
+}
+
+TEST(FriendsDrawerFed, ButtonConditions) {
+  struct Case {
+    const char* what;
+    const char* status;
+    bool leader;
+    int members;
+    bool invite;
+  };
+  const Case cases[] = {
+      {"lobby friend, leader", "lobby", true, 2, true},
+      {"in a match, leader", "match", true, 2, true},
+      {"offline friend", "offline", true, 2, false},
+      {"not the leader", "lobby", false, 2, false},
+      {"full party", "lobby", true, 4, false},
+  };
+  for (const Case& c : cases) {
+    ScreenRig r;
+    r.to_lobby();
+    fake_online(r, c.leader);
+    if (c.members == 4) {
+      Json ms = Json::array();
+      for (int i = 0; i < 4; ++i)
+        ms.push_back({{"id", i == 0 ? "AR-AAAAAA" : "AR-M" + std::to_string(i)},
+                      {"name", "M"}, {"leader", i == 0}, {"ready", true}, {"connected", i != 2}});
+      feed(r, {{"t", "party"}, {"id", "P1"}, {"leader", "AR-AAAAAA"}, {"members", ms},
+               {"state", "idle"}, {"public", true}});
+    }
+    feed(r, {{"t", "social"},
+             {"friends", Json::array({friend_row("AR-F1", c.status)})},
+             {"recent", Json::array({{{"id", "AR-R1"}, {"name", "R"}, {"status", "lobby"},
+                                      {"friend", false}},
+                                     {{"id", "AR-F1"}, {"name", "NAR-F1"}, {"status", "lobby"},
+                                      {"friend", true}}})},
+             {"blocked", Json::array({{{"id", "AR-X1"}, {"name", "X"}}})}});
+    r.go("arena_party", {{"drawer", "Teman"}});
+    PartyScreen* s = party_screen(r);
+    ASSERT_NE(s->drawer(), nullptr) << c.what;
+    EXPECT_EQ(in_drawer(s, "Invite_AR-F1") != nullptr, c.invite) << c.what;
+    EXPECT_NE(in_drawer(s, "Remove_AR-F1"), nullptr) << c.what;
+    EXPECT_NE(in_drawer(s, "Unblock_AR-X1"), nullptr) << c.what;
+    EXPECT_NE(in_drawer(s, "Add_AR-R1"), nullptr) << c.what << ": a recent stranger";
+    EXPECT_EQ(s->drawer()->find_as<engine::Control>("Recent_AR-F1")->find_as<engine::Control>(
+                  "Add_AR-F1"),
+              nullptr)
+        << c.what << ": a recent friend";
+    // "Kode": leader tools while idle; no transfer to a disconnected member.
+    s->drawer()->show_tab("Kode");
+    r.frames(0.1);
+    EXPECT_EQ(in_drawer(s, "MakeCode") != nullptr, c.leader) << c.what;
+    EXPECT_EQ(in_drawer(s, "ToggleVisibility") != nullptr, c.leader) << c.what;
+    EXPECT_NE(in_drawer(s, "Leave"), nullptr) << c.what;
+    if (c.members == 4) {
+      EXPECT_NE(in_drawer(s, "Transfer_AR-M1"), nullptr);
+      EXPECT_EQ(in_drawer(s, "Transfer_AR-M2"), nullptr) << "disconnected";
+      EXPECT_NE(in_drawer(s, "Kick_AR-M2"), nullptr) << "kicking is always offered";
+      EXPECT_EQ(label_text(in_drawer(s, "ToggleVisibility"), "Caption"), "Jadikan Privat");
+    }
+  }
+}
+
+TEST(FriendsDrawerFed, UnchangedRowsAreKeptAcrossRebuilds) {
+  ScreenRig r;
+  r.to_lobby();
+  fake_online(r, true);
+  Json friends = Json::array();
+  for (int i = 0; i < 5; ++i) friends.push_back(friend_row("AR-F" + std::to_string(i), "lobby"));
+  feed(r, {{"t", "social"}, {"friends", friends}});
+  r.go("arena_party", {{"drawer", "Teman"}});
+  FriendsDrawer* d = party_screen(r)->drawer();
+  ASSERT_NE(d, nullptr);
+  engine::Node* f0 = d->body()->find_as<engine::Control>("Friend_AR-F0");
+  engine::Node* f3 = d->body()->find_as<engine::Control>("Friend_AR-F3");
+  const int reused = d->rows_reused();
+  friends[3]["status"] = "offline";
+  feed(r, {{"t", "social"}, {"friends", friends}});
+  r.frames(0.1);
+  EXPECT_EQ(d->rows_reused(), reused + 4);
+  EXPECT_EQ(d->body()->find_as<engine::Control>("Friend_AR-F0"), f0);
+  EXPECT_NE(d->body()->find_as<engine::Control>("Friend_AR-F3"), f3);
+  EXPECT_EQ(in_drawer(party_screen(r), "Invite_AR-F3"), nullptr) << "offline now";
+  EXPECT_NE(in_drawer(party_screen(r), "Invite_AR-F0"), nullptr);
+  // The order follows the snapshot.
+  std::vector<std::string> order;
+  for (const auto& c : d->body()->children())
+    if (c->name().rfind("Friend_", 0) == 0 && !c->is_queued_for_deletion())
+      order.push_back(c->name());
+  EXPECT_EQ(order, (std::vector<std::string>{"Friend_AR-F0", "Friend_AR-F1", "Friend_AR-F2",
+                                             "Friend_AR-F3", "Friend_AR-F4"}));
+  // Removing a friend from its own row's button is safe.
+  r.tap(in_drawer(party_screen(r), "Remove_AR-F0"));
+  friends.erase(friends.begin());
+  feed(r, {{"t", "social"}, {"friends", friends}});
+  r.frames(0.1);
+  EXPECT_EQ(d->body()->find_as<engine::Control>("Friend_AR-F0"), nullptr);
+}
+
+TEST(PartyScreenFed, PracticePathsAndTheLeaderStart) {
+  ScreenRig r;
+  r.stub({"arena_select"});
+  r.to_lobby();
+  r.go("arena_party", {{"demo_members", 1}});
+  PartyScreen* s = party_screen(r);
+  r.tap(s->find_as<engine::Control>("Tile_Latihan"));
+  r.wait_idle();
+  EXPECT_EQ(r.router().current_name(), "arena_select");
+  r.router().back();
+  r.wait_idle();
+  s = party_screen(r);
+  ASSERT_NE(s, nullptr);
+  // Practice mode with a party of two still plays solo.
+  fake_online(r, true);
+  r.frames(0.2);
+  EXPECT_EQ(label_text(s, "Hint"), "Menunggu 1 anggota Siap");
+  EXPECT_EQ(s->start_caption_text(), "MULAI");
+  r.tap(s->find_as<engine::Control>("ModeButton"));
+  r.tap(s->start_button());
+  r.wait_idle();
+  EXPECT_EQ(r.router().current_name(), "arena_select");
+  const auto toasts = toast_texts(r);
+  EXPECT_NE(std::find(toasts.begin(), toasts.end(), "Latihan Offline dimainkan solo."),
+            toasts.end());
 }
 
 }  // namespace
