@@ -330,14 +330,49 @@ TEST(PartyScreenOffline, LayoutDrawerTabsAndBack) {
   EXPECT_EQ(r.router().current_name(), "arena_party");
 }
 
+TEST(PartyScreenOffline, DemoMembersInDebugBuilds) {
+  ScreenRig r({1280, 720}, {}, true);
+  r.to_lobby();
+  if (!Party::get(r.tree)->demo_allowed()) GTEST_SKIP() << "demo members exist in debug builds";
+  r.go("arena_party", {{"demo_members", 3}, {"demo_ready", false}, {"drawer", "Teman"}});
+  PartyScreen* s = party_screen(r);
+  EXPECT_EQ(label_text(s, "BadgeText"), "Party 3/4");
+  EXPECT_EQ(label_text(s, "Hint"), "Menunggu 2 anggota Siap");
+  EXPECT_EQ(s->slots()[1]->status(), "Belum Siap  •  demo");
+  ASSERT_NE(s->drawer(), nullptr);
+  r.frames(0.5);
+  ASSERT_NE(in_drawer(s, "DemoTools"), nullptr);
+  ASSERT_TRUE(r.shot("drawer_offline_demo_tools"));
+  // Start while a demo member is not ready only asks to wait.
+  s->press_start();
+  r.frames(0.1);
+  EXPECT_TRUE(r.router().app()->dialogs()->children().empty());
+  // Some rows lie below the fold of the drawer's scroller: their buttons are pressed directly.
+  auto press = [&](const char* name) {
+    r.frames(0.1);
+    auto* b = in_drawer<engine::Button>(s, name);
+    ASSERT_NE(b, nullptr) << name;
+    b->pressed.emit();
+    r.frames(0.1);
+  };
+  press("DemoReady_1");
+  press("DemoReady_2");
+  EXPECT_EQ(label_text(s, "Hint"), "Semua anggota siap!");
+  press("AddDemo");
+  EXPECT_EQ(Party::get(r.tree)->size(), 4u);
+  EXPECT_TRUE(in_drawer<engine::Button>(s, "AddDemo")->disabled()) << "full";
+  press("ClearDemo");
+  EXPECT_EQ(Party::get(r.tree)->size(), 1u);
+}
+
 TEST(PartyScreenOffline, ConnectRowRefusesBadPorts) {
   ScreenRig r;
   r.to_lobby();
   r.go("arena_party", {{"demo_members", 1}, {"drawer", "Teman"}});
   PartyScreen* s = party_screen(r);
   NetClient* net = NetClient::get(r.tree);
-  // The drawer parameter needs an online client (or demo members).
-  EXPECT_EQ(s->drawer(), nullptr);
+  // The drawer parameter needs an online client, or demo members (debug builds).
+  EXPECT_EQ(s->drawer() != nullptr, Party::get(r.tree)->demo_allowed());
   s->open_drawer("Teman");
   r.frames(0.5);
   auto* f = in_drawer<engine::LineEdit>(s, "ConnectField");
