@@ -291,7 +291,22 @@ TEST(SocialOnline, ProfilesBlocksReEntryAndResume) {
   opt.fill_wait = 600;
   ASSERT_TRUE(w.h.start_matches(opt));
   ScreenRig& a = w.rig({2400, 1080}, {"--fake-notch=80"}, true);
-  ASSERT_TRUE(w.online(a));
+  // The drawer's connect row dials the test's server: "host:port" as typed.
+  a.go("arena_party", {{"demo_members", 1}});
+  PartyScreen* first = party_screen(a);
+  first->open_drawer("Teman");
+  w.frames(0.5);
+  type_into(a, in_drawer<engine::LineEdit>(first, "ConnectField"),
+            " 127.0.0.1:" + std::to_string(w.h.server->port()) + " ");
+  a.tap(in_drawer(first, "Connect"));
+  EXPECT_EQ(net(a).state(), "connecting");
+  EXPECT_EQ(label_text(first->drawer()->body(), "ConnectStatus"),
+            "Server Arena (uji lokal/LAN): Menghubungkan…");
+  ASSERT_TRUE(w.until([&] { return net(a).is_online(); }));
+  EXPECT_EQ(net(a).port(), w.h.server->port());
+  w.frames(0.2);
+  EXPECT_NE(in_drawer(first, "MyId"), nullptr) << "the drawer turned to its online tab";
+  a.go("lobby");
   Client& c = w.h.connect();
   ASSERT_FALSE(c.hello("Cici").is_null());
   // The arena token is kept in the game's own user folder, never beside the packaged data.

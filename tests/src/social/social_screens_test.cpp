@@ -6,6 +6,9 @@
 
 #include <algorithm>
 
+#include "engine/io/image.hpp"
+#include "engine/io/paths.hpp"
+#include "src/arena/sim/arena_def.hpp"
 #include "src/online/net_client.hpp"
 #include "src/online/party.hpp"
 #include "src/services/settings.hpp"
@@ -87,6 +90,8 @@ TEST_P(RouletteRender, SpinRevealAndCount) {
   const double half = MapRoulette::CARD.x * 1.34 / 2;
   EXPECT_TRUE(r.has_color(engine::Rect2(C.x - half - 14, C.y - 20, 16, 40), Color::hex("ffc93c"), 0.1));
   EXPECT_TRUE(r.has_color(engine::Rect2(C.x + half - 2, C.y - 20, 16, 40), Color::hex("ffc93c"), 0.1));
+  EXPECT_FALSE(r.has_color(engine::Rect2(C.x - 60, C.y - 60, 120, 60), Color::hex("6a4bc4"), 0.03))
+      << "the chosen card shows its picture";
   const double ty = C.y + 0.75 * MapRoulette::CARD.y + 46;
   EXPECT_TRUE(r.has_color(engine::Rect2(C.x - 150, ty - 20, 300, 40), Color::hex("ffc93c"), 0.1));
   EXPECT_TRUE(r.has_color(engine::Rect2(C.x - 220, ty + 30, 440, 32), Color(1, 1, 1, 1), 0.05))
@@ -172,6 +177,38 @@ TEST(MapRoulette, CardPicturesOnlyForListedIdsAndTitles) {
     EXPECT_EQ(m->title_of(c.id), c.title) << c.id;
   }
   EXPECT_EQ(m->mode_of("ball_meadow"), "team_ball");
+}
+
+TEST(MapCards, EveryPackagedMapHasItsCard) {
+  const sim::ArenaCatalog cat = sim::ArenaCatalog::packaged();
+  const auto index = cat.index();
+  ASSERT_FALSE(index.empty());
+  // A contact sheet of every card at its drawn size, for looking at.
+  engine::Image sheet(4 * 334, static_cast<int>((index.size() + 3) / 4) * 210);
+  int n = 0;
+  for (const auto& e : index) {
+    const std::string rel = std::string(MapRoulette::CARDS_DIR) + e.id + ".jpg";
+    const auto img = engine::load_png(engine::asset_path(rel));  // stb reads JPEG too
+    ASSERT_TRUE(img.has_value()) << rel;
+    EXPECT_EQ(img->width, 660) << rel;
+    EXPECT_EQ(img->height, 412) << rel;
+    // The landmark in the middle stands out from the sky at the top corner.
+    const Color sky = img->get_pixel(8, 8);
+    int differ = 0, all = 0;
+    for (int y = 100; y < 240; y += 4)
+      for (int x = 260; x < 400; x += 4, ++all) {
+        const Color p = img->get_pixel(x, y);
+        differ += std::abs(p.r - sky.r) + std::abs(p.g - sky.g) + std::abs(p.b - sky.b) > 0.25;
+      }
+    EXPECT_GT(differ, all / 4) << rel;
+    for (int y = 0; y < 206; ++y)
+      for (int x = 0; x < 330; ++x)
+        sheet.set_pixel((n % 4) * 334 + x, (n / 4) * 210 + y, img->get_pixel(x * 2, y * 2));
+    ++n;
+  }
+  const auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "screens";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(engine::save_png((dir / "arena_cards_sheet.png").string(), sheet));
 }
 
 TEST(MapRoulette, UnlistedIdsDrawTheVioletCardWithTheirIdAsText) {
