@@ -16,6 +16,7 @@
 #include "src/online/net_client.hpp"
 #include "src/online/party.hpp"
 #include "src/social/party_slot.hpp"
+#include "src/ui/bridges/portrait_stage.hpp"
 #include "tests/src/server/match_harness.hpp"
 #include "tests/src/social/social_fixture.hpp"
 
@@ -205,6 +206,13 @@ TEST(SocialOnline, TwoPlayersBefriendPartyQueuePlayAndRematchThroughTheScreens) 
   EXPECT_EQ(sa->slots()[2]->status(), "✓ Siap  •  Lv 1");
   EXPECT_EQ(label_text(sa->slots()[2], "Status"), "Siap  •  Lv 1") << "the mark is drawn";
   ASSERT_TRUE(w.shot(a, "party_online_leader_three_1280x720"));
+  // "Sapa": every hero on a filled podium cheers.
+  a.tap(sa->find_as<engine::Control>("Wave"));
+  for (PartySlot* slot : sa->slots()) {
+    if (slot->is_filled()) {
+      EXPECT_GT(slot->stage()->hero()->cheer_left(), 1.0) << slot->index;
+    }
+  }
   c.send({{"t", "party_leave"}});
   ASSERT_TRUE(w.until([&] { return party(a).size() == 2; }));
 
@@ -244,6 +252,12 @@ TEST(SocialOnline, TwoPlayersBefriendPartyQueuePlayAndRematchThroughTheScreens) 
   EXPECT_EQ(sa->roulette()->map_id, "mini_survival");
   EXPECT_EQ(sb->roulette()->map_id, sa->roulette()->map_id);
   EXPECT_EQ(sa->roulette()->roster.size(), 8u);
+  // The roulette takes every press: the start button under it does nothing.
+  const size_t errors_before = a_errors.size();
+  a.tap(sa->start_button());
+  w.frames(0.2);
+  EXPECT_EQ(a_errors.size(), errors_before);
+  EXPECT_EQ(net(a).queue_state(), "found");
   w.frames(5.0);
   ASSERT_TRUE(w.shot(a, "roulette_live_1280x720"));
   ASSERT_TRUE(w.until([&] {
