@@ -320,6 +320,9 @@ TEST(SocialOnline, ProfilesBlocksReEntryAndResume) {
   EXPECT_EQ(net(a).port(), w.h.server->port());
   w.frames(0.2);
   EXPECT_NE(in_drawer(first, "MyId"), nullptr) << "the drawer turned to its online tab";
+  a.router().back();
+  w.frames(0.5);
+  ASSERT_TRUE(w.shot(a, "party_online_solo_2400x1080_notch"));
   a.go("lobby");
   Client& c = w.h.connect();
   ASSERT_FALSE(c.hello("Cici").is_null());
@@ -368,6 +371,8 @@ TEST(SocialOnline, ProfilesBlocksReEntryAndResume) {
   ASSERT_TRUE(w.until([&] { return in_drawer(s, "NoRooms") != nullptr; }));
   EXPECT_NE(in_drawer(s, "ToggleVisibility"), nullptr) << "a solo leader may list the room";
   EXPECT_EQ(in_drawer(s, "Leave"), nullptr) << "no leaving a party of one";
+  w.frames(0.2);
+  ASSERT_TRUE(w.shot(a, "drawer_online_Kode_2400x1080_notch"));
 
   // Errors become toasts: an unknown code, and the stored-result request.
   net(a).handle_packet(engine::dump_json(
