@@ -367,8 +367,8 @@ FriendsDrawer* PartyScreen::open_drawer(std::string_view tab) {
 }
 
 bool PartyScreen::handle_back() {
-  if (FriendsDrawer* d = _drawer.get(); d && !d->closing()) {
-    d->close();
+  if (FriendsDrawer* d = _drawer.get()) {
+    d->close();  // still consumed while it slides out
     return true;
   }
   return false;
