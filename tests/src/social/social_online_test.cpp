@@ -373,6 +373,19 @@ TEST(SocialOnline, ProfilesBlocksReEntryAndResume) {
   EXPECT_EQ(in_drawer(s, "Leave"), nullptr) << "no leaving a party of one";
   w.frames(0.2);
   ASSERT_TRUE(w.shot(a, "drawer_online_Kode_2400x1080_notch"));
+  // A report the server took is confirmed by a toast.
+  net(a).handle_packet(engine::dump_json(Json{{"t", "ok"}, {"req", "report"}}));
+  w.frames(0.1);
+  {
+    const auto t = toast_texts(a);
+    EXPECT_NE(std::find(t.begin(), t.end(), "Laporan diterima."), t.end());
+  }
+  // A new connection forgets the room list until a new one arrives.
+  net(a).disconnect_net();
+  w.frames(0.2);
+  ASSERT_TRUE(w.online(a));
+  ASSERT_TRUE(w.until([&] { return in_drawer(s, "MakeCode") != nullptr; }));
+  EXPECT_EQ(in_drawer(s, "NoRooms"), nullptr);
 
   // Errors become toasts: an unknown code, and the stored-result request.
   net(a).handle_packet(engine::dump_json(
