@@ -1,11 +1,25 @@
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "engine/core/args.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/io/json.hpp"
+#include "engine/scene3d/sub_viewport.hpp"
+#include "engine/ui/gui_viewport.hpp"
 #include "src/arena/protocol/arena_protocol.hpp"
+#include "src/online/net_client.hpp"
+#include "src/online/online_arena_screen.hpp"
+#include "src/online/online_runner_view.hpp"
 #include "src/online/snapshot_playback.hpp"
+#include "src/services/display_host.hpp"
+#include "src/services/game_state.hpp"
+#include "src/services/settings.hpp"
 
 namespace {
 
@@ -59,6 +73,97 @@ void BM_FrameLoop(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameLoop);
+
+// A desktop with a display (the runner views build their 3D heroes).
+class BenchDisplay final : public tumblo::DisplayHost {
+ public:
+  tumblo::DeviceInfo device_info() const override {
+    return {"Linux", false, 8, "AMD Radeon RX 6600", "AMD", "OpenGL 4.6", "x11"};
+  }
+  double refresh_rate() const override { return 60; }
+  double frames_per_second() const override { return 60; }
+  bool window_focused() const override { return true; }
+  tumblo::WindowSize window_size() const override { return {1280, 720}; }
+  void set_max_fps(int) override {}
+  void set_low_processor_mode(bool) override {}
+  void set_content_scale(double) override {}
+  void vibrate(int) override {}
+};
+
+// Collects every due 3D scene as a GL backend would and draws nothing: our side of a render.
+class CollectingBackend final : public engine::Viewport3DBackend {
+ public:
+  bool draws() const override { return true; }
+  void render(engine::SubViewport&, const engine::RenderScene& scene) override {
+    benchmark::DoNotOptimize(&scene);
+  }
+};
+
+std::string bench_dir() {
+  const auto dir = std::filesystem::temp_directory_path() / "tumblo_online_bench";
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+// Eight runner views at "high", running: per frame the views' step (pose, render requests) and
+// the collection of their 3D scenes for the renderer, without a GPU (the GL driver's own time
+// apart).
+void BM_EightRunnerViewsHigh(benchmark::State& state) {
+  engine::SceneTree tree;
+  engine::FakeClock& clock = tree.use_fake_clock();
+  tree.root()->add_child(std::make_unique<tumblo::GameState>(
+      engine::Args({"--save-path=" + bench_dir() + "/progress.json"}), clock));
+  auto* settings =
+      tree.root()->add_child(std::make_unique<tumblo::Settings>(std::make_unique<BenchDisplay>()));
+  settings->set_graphics("graphics_quality", "high");
+  std::vector<tumblo::OnlineRunnerView*> views;
+  for (int i = 0; i < 8; ++i) {
+    auto v = std::make_unique<tumblo::OnlineRunnerView>();
+    v->setup(24 + 6 * (i % 5), "R" + std::to_string(i), i == 0, i > 4, -1);
+    views.push_back(tree.root()->add_child(std::move(v)));
+  }
+  CollectingBackend null;
+  const Json row = Json::array({0, 0, 300, 0, 1, 1, 0});
+  for (auto* v : views) v->apply(row);
+  for (int i = 0; i < 30; ++i) {
+    tree.advance(1.0 / 60, 1.0 / 60);
+    engine::render_sub_viewports(tree, null);
+  }
+  int renders = 0;
+  for (auto _ : state) {
+    for (auto* v : views) v->apply(row);
+    tree.advance(1.0 / 60, 1.0 / 60);
+    renders += engine::render_sub_viewports(tree, null);
+  }
+  state.counters["renders_per_frame"] =
+      benchmark::Counter(renders, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_EightRunnerViewsHigh)->Unit(benchmark::kMicrosecond);
+
+// The match screen's whole frame for eight runners (discs, no 3D): input, send pacing,
+// prediction, interpolation over 30 snapshots, camera, views and the plain drawing half.
+void BM_ScreenFrame(benchmark::State& state) {
+  engine::SceneTree tree;
+  tree.use_fake_clock();
+  auto* net = tree.root()->add_child(
+      std::make_unique<tumblo::NetClient>(bench_dir() + "/net_account.json"));
+  net->handle_packet(tumblo::protocol::encode({{"t", "welcome"}, {"id", "A"}, {"token", ""}}));
+  auto* vp = tree.root()->make_child<engine::GuiViewport>("Gui");
+  vp->set_size(engine::Vec2(1280, 720));
+  Json roster = Json::array();
+  for (size_t i = 0; i < RUNNERS; ++i)
+    roster.push_back({{"id", i == 0 ? "A" : "B" + std::to_string(i)}, {"name", "R"}, {"skin", 24}});
+  auto screen = std::make_unique<tumblo::OnlineArenaScreen>();
+  screen->setup({{"match",
+                  {{"match_id", "M"}, {"map_id", "sky_dash"}, {"roster", roster}}}});
+  vp->add_child(std::move(screen));
+  for (int t = 1; t <= 30; ++t) {
+    net->handle_packet(wire_snapshot(t));
+    tree.advance(1.0 / 30, 1.0 / 30);
+  }
+  for (auto _ : state) tree.advance(1.0 / 60, 1.0 / 60);
+}
+BENCHMARK(BM_ScreenFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

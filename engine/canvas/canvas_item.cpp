@@ -16,7 +16,7 @@ const DrawList& CanvasItem::draw_list() {
 
 CanvasItem* CanvasItem::parent_item() const {
   // A plain node or a layer between items starts a new chain, as at the top of a layer.
-  return dynamic_cast<CanvasItem*>(parent());
+  return as_canvas_item(parent());
 }
 
 Transform2D CanvasItem::global_transform() const {
@@ -31,7 +31,7 @@ Transform2D CanvasItem::global_transform() const {
 
 CanvasViewport* CanvasItem::viewport() const {
   for (Node* p = parent(); p; p = p->parent())
-    if (auto* v = dynamic_cast<CanvasViewport*>(p)) return v;
+    if (auto* v = as_canvas_viewport(p)) return v;
   // Items in no viewport (a service's overlay layer) belong to the main viewport.
   return CanvasViewport::main_viewport_of(this);
 }
@@ -46,9 +46,9 @@ void CanvasItem::set_visible(bool v) {
 bool CanvasItem::is_visible_in_tree() const {
   if (!inside_tree()) return false;
   for (const Node* n = this; n; n = n->parent()) {
-    if (auto* ci = dynamic_cast<const CanvasItem*>(n)) {
+    if (auto* ci = as_canvas_item(n)) {
       if (!ci->visible()) return false;
-    } else if (auto* layer = dynamic_cast<const CanvasLayer*>(n)) {
+    } else if (auto* layer = as_canvas_layer(n)) {
       if (!layer->visible) return false;
     }
   }

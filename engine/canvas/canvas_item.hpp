@@ -27,7 +27,10 @@ class CanvasViewport;
 /// ties.
 class CanvasItem : public Node {
  public:
-  using Node::Node;
+  /// An item named "Node".
+  CanvasItem() { add_kind(KIND_CANVAS_ITEM); }
+  /// An item with the given name.
+  explicit CanvasItem(std::string name) : Node(std::move(name)) { add_kind(KIND_CANVAS_ITEM); }
 
   /// Paints the item into its draw list (override; use the draw_* calls).
   virtual void draw() {}
@@ -146,5 +149,14 @@ class CanvasItem : public Node {
   bool _dirty = true;
   bool _visible = true;
 };
+
+/// `n` as a CanvasItem when it is one, else null (no RTTI walk).
+inline CanvasItem* as_canvas_item(Node* n) {
+  return n && n->is_kind(Node::KIND_CANVAS_ITEM) ? static_cast<CanvasItem*>(n) : nullptr;
+}
+/// `n` as a CanvasItem when it is one, else null (no RTTI walk).
+inline const CanvasItem* as_canvas_item(const Node* n) {
+  return n && n->is_kind(Node::KIND_CANVAS_ITEM) ? static_cast<const CanvasItem*>(n) : nullptr;
+}
 
 }  // namespace engine

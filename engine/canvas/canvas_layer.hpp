@@ -11,7 +11,10 @@ namespace engine {
 /// unless follow_viewport is set.
 class CanvasLayer : public Node {
  public:
-  using Node::Node;
+  /// A layer named "Node".
+  CanvasLayer() { add_kind(KIND_CANVAS_LAYER); }
+  /// A layer with the given name.
+  explicit CanvasLayer(std::string name) : Node(std::move(name)) { add_kind(KIND_CANVAS_LAYER); }
   int layer = 1;                 ///< Order among layers (lower is drawn first).
   Vec2 offset;                   ///< Translation of the layer (px).
   double rotation = 0;           ///< Rotation (radians).
@@ -74,5 +77,14 @@ class Camera2D : public Node2D {
   friend class CanvasViewport;
   bool _current = false;
 };
+
+/// `n` as a CanvasLayer when it is one, else null (no RTTI walk).
+inline CanvasLayer* as_canvas_layer(Node* n) {
+  return n && n->is_kind(Node::KIND_CANVAS_LAYER) ? static_cast<CanvasLayer*>(n) : nullptr;
+}
+/// `n` as a CanvasLayer when it is one, else null (no RTTI walk).
+inline const CanvasLayer* as_canvas_layer(const Node* n) {
+  return n && n->is_kind(Node::KIND_CANVAS_LAYER) ? static_cast<const CanvasLayer*>(n) : nullptr;
+}
 
 }  // namespace engine

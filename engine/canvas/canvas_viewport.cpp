@@ -14,12 +14,12 @@ void CanvasViewport::set_size(Vec2 px) {
   if (px == _size) return;
   _size = px;
   if (_texture) _texture->resize_target(static_cast<int>(px.x), static_cast<int>(px.y));
-  if (auto* p = dynamic_cast<CanvasItem*>(parent())) p->child_viewport_changed();
+  if (auto* p = as_canvas_item(parent())) p->child_viewport_changed();
   size_changed.emit();
 }
 
 void CanvasViewport::enter_tree() {
-  if (auto* p = dynamic_cast<CanvasItem*>(parent())) p->child_viewport_changed();
+  if (auto* p = as_canvas_item(parent())) p->child_viewport_changed();
 }
 
 void CanvasViewport::set_content_scale(double s) {
@@ -39,7 +39,7 @@ CanvasViewport* CanvasViewport::main_viewport_of(const Node* n) {
   if (!n) return nullptr;
   while (n->parent()) n = n->parent();
   for (const auto& c : n->children())
-    if (auto* vp = dynamic_cast<CanvasViewport*>(c.get()); vp && vp->draws_free_layers) return vp;
+    if (auto* vp = as_canvas_viewport(c.get()); vp && vp->draws_free_layers) return vp;
   return nullptr;
 }
 
@@ -52,8 +52,8 @@ std::vector<CanvasLayer*> CanvasViewport::free_layers() const {
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
-    if (dynamic_cast<CanvasViewport*>(n)) continue;
-    if (auto* cl = dynamic_cast<CanvasLayer*>(n)) {
+    if (as_canvas_viewport(n)) continue;
+    if (auto* cl = as_canvas_layer(n)) {
       if (cl->visible) out.push_back(cl);
       continue;
     }
@@ -71,7 +71,7 @@ Camera2D* CanvasViewport::current_camera() const {
     stack.pop_back();
     for (auto it = n->children().rbegin(); it != n->children().rend(); ++it) {
       Node* c = it->get();
-      if (dynamic_cast<CanvasViewport*>(c)) continue;
+      if (as_canvas_viewport(c)) continue;
       if (auto* cam = dynamic_cast<Camera2D*>(c)) {
         if (cam->is_current()) return cam;
       }
@@ -87,15 +87,15 @@ void CanvasViewport::_collect(Node* n, int layer, const Transform2D& xf, const C
                               std::vector<CanvasViewport*>& nested) {
   for (const auto& child : n->children()) {
     Node* c = child.get();
-    if (auto* vp = dynamic_cast<CanvasViewport*>(c)) {
+    if (auto* vp = as_canvas_viewport(c)) {
       nested.push_back(vp);
       continue;
     }
-    if (auto* ci = dynamic_cast<CanvasItem*>(c)) {
+    if (auto* ci = as_canvas_item(c)) {
       _collect_item(ci, layer, xf, mod, clip, mat, parent_z, nested);
       continue;
     }
-    if (auto* cl = dynamic_cast<CanvasLayer*>(c)) {
+    if (auto* cl = as_canvas_layer(c)) {
       _collect_layer(cl, nested);
       continue;
     }
@@ -160,19 +160,19 @@ void CanvasViewport::_collect_item(CanvasItem* ci, int layer, const Transform2D&
       _entries.push_back(std::move(e));
     };
     for (const auto& child : ci->children()) {
-      auto* cc = dynamic_cast<CanvasItem*>(child.get());
+      auto* cc = as_canvas_item(child.get());
       if (cc && cc->show_behind_parent)
         _collect_item(cc, layer, cxf, mod, child_clip, mat, z, nested);
     }
     emit_self();
     for (const auto& child : ci->children()) {
       Node* c = child.get();
-      auto* cc = dynamic_cast<CanvasItem*>(c);
+      auto* cc = as_canvas_item(c);
       if (cc) {
         if (!cc->show_behind_parent) _collect_item(cc, layer, cxf, mod, child_clip, mat, z, nested);
-      } else if (auto* vp = dynamic_cast<CanvasViewport*>(c)) {
+      } else if (auto* vp = as_canvas_viewport(c)) {
         nested.push_back(vp);
-      } else if (auto* cl = dynamic_cast<CanvasLayer*>(c)) {
+      } else if (auto* cl = as_canvas_layer(c)) {
         // A layer below an item is drawn in its own pass, placed like any other layer (once,
         // not per parallax copy).
         if (dx == copies.front()) _collect_layer(cl, nested);
@@ -213,8 +213,8 @@ const std::vector<CanvasViewport::Entry>& CanvasViewport::collect_items() {
         _collect(this, 0, base * _camera_xf, Color(1, 1, 1, 1), std::nullopt, nullptr, 0, nested);
         continue;
       }
-      if (dynamic_cast<CanvasViewport*>(n)) continue;
-      if (auto* cl = dynamic_cast<CanvasLayer*>(n)) {
+      if (as_canvas_viewport(n)) continue;
+      if (auto* cl = as_canvas_layer(n)) {
         _collect_layer(cl, nested);
         continue;
       }
@@ -253,7 +253,7 @@ void CanvasViewport::render(RenderDevice& device, bool to_texture) {
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
-    if (auto* vp = dynamic_cast<CanvasViewport*>(n)) {
+    if (auto* vp = as_canvas_viewport(n)) {
       nested.push_back(vp);
       continue;
     }

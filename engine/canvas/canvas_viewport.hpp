@@ -40,7 +40,12 @@ class CanvasViewport : public Node {
     Always,       ///< Every frame.
   };
 
-  using Node::Node;
+  /// A viewport named "Node".
+  CanvasViewport() { add_kind(KIND_CANVAS_VIEWPORT); }
+  /// A viewport with the given name.
+  explicit CanvasViewport(std::string name) : Node(std::move(name)) {
+    add_kind(KIND_CANVAS_VIEWPORT);
+  }
 
   /// Size in pixels.
   void set_size(Vec2 px);
@@ -133,5 +138,14 @@ class CanvasViewport : public Node {
   Transform2D _layer_base;
   Vec2 _camera_center;
 };
+
+/// `n` as a CanvasViewport when it is one, else null (no RTTI walk).
+inline CanvasViewport* as_canvas_viewport(Node* n) {
+  return n && n->is_kind(Node::KIND_CANVAS_VIEWPORT) ? static_cast<CanvasViewport*>(n) : nullptr;
+}
+/// `n` as a CanvasViewport when it is one, else null (no RTTI walk).
+inline const CanvasViewport* as_canvas_viewport(const Node* n) {
+  return n && n->is_kind(Node::KIND_CANVAS_VIEWPORT) ? static_cast<const CanvasViewport*>(n) : nullptr;
+}
 
 }  // namespace engine

@@ -40,6 +40,17 @@ class Node {
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
+  /// Engine base classes a node derives from, for casts that need no RTTI walk.
+  enum Kind : uint8_t {
+    KIND_CANVAS_ITEM = 1,
+    KIND_CONTROL = 2,
+    KIND_CANVAS_VIEWPORT = 4,
+    KIND_CANVAS_LAYER = 8,
+    KIND_GUI_VIEWPORT = 16,
+  };
+  /// True when the node derives from every class in `kinds`.
+  bool is_kind(uint8_t kinds) const { return (_kinds & kinds) == kinds; }
+
   // --- hierarchy ---
   /// Constructs a T with `a`, adds it as the last child and returns it.
   template <class T, class... A>
@@ -181,6 +192,10 @@ class Node {
   /// Emitted after ready() ran.
   Signal<> ready_signal;
 
+ protected:
+  /// Marks the node as deriving from `kinds` (called by the engine base classes' constructors).
+  void add_kind(uint8_t kinds) { _kinds |= kinds; }
+
  private:
   friend class SceneTree;
   friend std::shared_ptr<const NodeAnchor> node_anchor(const Node* node);
@@ -195,6 +210,7 @@ class Node {
   std::unique_ptr<Node> detach();
 
   std::string _name;
+  uint8_t _kinds = 0;
   Node* _parent = nullptr;
   SceneTree* _tree = nullptr;
   std::vector<std::unique_ptr<Node>> _children;

@@ -96,4 +96,23 @@ bool save_png(const std::string& path, const Image& img) {
   return write_file_atomic(path, bytes);
 }
 
+std::string encode_jpg(const Image& img, int quality) {
+  if (!consistent(img)) return {};
+  std::string out;
+  int ok = stbi_write_jpg_to_func(append_bytes, &out, img.width, img.height, 4, img.pixels.data(),
+                                  std::clamp(quality, 1, 100));
+  if (!ok) return {};
+  return out;
+}
+
+bool save_jpg(const std::string& path, const Image& img, int quality) {
+  std::string bytes = encode_jpg(img, quality);
+  if (bytes.empty()) return false;
+  return write_file_atomic(path, bytes);
+}
+
+std::optional<Image> load_picture(const std::string& path) {
+  return load_png(path);
+}
+
 }  // namespace engine

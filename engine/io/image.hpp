@@ -45,5 +45,12 @@ std::string encode_png(const Image& img);
 std::optional<Image> load_png(const std::string& path);
 /// Encodes `img` and writes it crash-safely to `path`; false on failure.
 bool save_png(const std::string& path, const Image& img);
+/// Baseline JPEG bytes of `img` (alpha dropped) at `quality` 1-100; empty when the picture is
+/// empty or inconsistent.
+std::string encode_jpg(const Image& img, int quality = 90);
+/// Encodes `img` as JPEG and writes it crash-safely to `path`; false on failure.
+bool save_jpg(const std::string& path, const Image& img, int quality = 90);
+/// Reads and decodes a picture file of any format stb_image reads (PNG, JPEG).
+std::optional<Image> load_picture(const std::string& path);
 
 }  // namespace engine

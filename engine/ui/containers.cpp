@@ -8,7 +8,7 @@ namespace engine {
 std::vector<Control*> Container::layout_children() const {
   std::vector<Control*> out;
   for (const auto& c : children()) {
-    auto* cc = dynamic_cast<Control*>(c.get());
+    auto* cc = as_control(c.get());
     if (cc && cc->visible() && !cc->top_level) out.push_back(cc);
   }
   return out;

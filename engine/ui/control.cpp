@@ -13,7 +13,7 @@ Control::~Control() {
 }
 
 Control* Control::_parent_control() const {
-  return dynamic_cast<Control*>(parent());
+  return as_control(parent());
 }
 
 Rect2 Control::_parent_rect() const {
@@ -50,7 +50,7 @@ void Control::_set_rect_internal(Vec2 pos, Vec2 size) {
   queue_redraw();
   _sort_pending = true;
   for (const auto& c : children())
-    if (auto* cc = dynamic_cast<Control*>(c.get())) cc->_anchors_pending = true;
+    if (auto* cc = as_control(c.get())) cc->_anchors_pending = true;
   size_changed();
   resized.emit();
 }
@@ -279,7 +279,7 @@ void Control::flush_layout() {
       bool container = c->is_container();
       const auto& kids = c->children();
       for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        if (auto* cc = dynamic_cast<Control*>(it->get()))
+        if (auto* cc = as_control(it->get()))
           stack.push_back({cc, container && !cc->top_level});
       }
     }
@@ -292,7 +292,7 @@ void Control::accept_event() {
 }
 
 GuiViewport* Control::gui_viewport() const {
-  return dynamic_cast<GuiViewport*>(viewport());
+  return as_gui_viewport(viewport());
 }
 
 void Control::grab_focus() {
@@ -377,7 +377,7 @@ void Control::_propagate_theme_changed() {
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
-    if (auto* c = dynamic_cast<Control*>(n)) c->theme_changed();
+    if (auto* c = as_control(n)) c->theme_changed();
     for (const auto& ch : n->children()) stack.push_back(ch.get());
   }
 }
@@ -397,9 +397,9 @@ void Control::_refresh_theme_cache() const {
   _theme_cache.clear();
   bool root_seen = false;
   for (const Node* n = this; n; n = n->parent()) {
-    if (auto* c = dynamic_cast<const Control*>(n)) {
+    if (auto* c = as_control(n)) {
       if (c->theme) _theme_cache.push_back(c->theme);
-    } else if (auto* g = dynamic_cast<const GuiViewport*>(n)) {
+    } else if (auto* g = as_gui_viewport(n)) {
       if (g->theme) _theme_cache.push_back(g->theme);
       root_seen = true;
     }

@@ -66,9 +66,9 @@ enum class LayoutPreset {
 class Control : public CanvasItem {
  public:
   /// A control named "Control".
-  Control() : CanvasItem("Control") {}
+  Control() : CanvasItem("Control") { add_kind(KIND_CONTROL); }
   /// A named control.
-  explicit Control(std::string name) : CanvasItem(std::move(name)) {}
+  explicit Control(std::string name) : CanvasItem(std::move(name)) { add_kind(KIND_CONTROL); }
   ~Control() override;
 
   // --- layout ---
@@ -283,5 +283,14 @@ class Control : public CanvasItem {
   std::unordered_map<std::string, std::shared_ptr<Texture>> _icon_over;
   Connection _viewport_conn;
 };
+
+/// `n` as a Control when it is one, else null (no RTTI walk).
+inline Control* as_control(Node* n) {
+  return n && n->is_kind(Node::KIND_CONTROL) ? static_cast<Control*>(n) : nullptr;
+}
+/// `n` as a Control when it is one, else null (no RTTI walk).
+inline const Control* as_control(const Node* n) {
+  return n && n->is_kind(Node::KIND_CONTROL) ? static_cast<const Control*>(n) : nullptr;
+}
 
 }  // namespace engine

@@ -15,7 +15,7 @@ void GuiViewport::set_theme(std::shared_ptr<Theme> t) {
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
-    if (auto* c = dynamic_cast<Control*>(n)) c->theme_changed();
+    if (auto* c = as_control(n)) c->theme_changed();
     for (const auto& ch : n->children()) stack.push_back(ch.get());
   }
 }
@@ -28,10 +28,10 @@ void GuiViewport::update_layout() {
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
-    const bool in_control = dynamic_cast<Control*>(n) != nullptr;
+    const bool in_control = as_control(n) != nullptr;
     for (const auto& ch : n->children()) {
-      if (dynamic_cast<CanvasViewport*>(ch.get())) continue;
-      if (auto* c = dynamic_cast<Control*>(ch.get())) {
+      if (as_canvas_viewport(ch.get())) continue;
+      if (auto* c = as_control(ch.get())) {
         if (!in_control) c->flush_layout();
         stack.push_back(c);  // its controls are laid out; other roots may lie deeper
         continue;
@@ -59,7 +59,7 @@ Control* GuiViewport::_pick(Vec2 px, Control* within) {
   const auto& items = _items;
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (!it->item) continue;
-    auto* c = dynamic_cast<Control*>(it->item);
+    auto* c = as_control(it->item);
     if (!c || c->mouse_filter == MouseFilter::Ignore) continue;
     if (within && within != c && !within->is_ancestor_of(c)) continue;
     if (it->state.clip && !it->state.clip->has_point(px)) continue;
@@ -75,7 +75,7 @@ Control* GuiViewport::control_at(Vec2 px) {
 }
 
 bool GuiViewport::_deliver(Control* target, const InputEvent& e, bool propagate) {
-  for (Control* c = target; c; c = dynamic_cast<Control*>(c->parent())) {
+  for (Control* c = target; c; c = as_control(c->parent())) {
     if (c->mouse_filter == MouseFilter::Ignore && e.is_pointer() && c != target) {
       if (!propagate) break;
       continue;
@@ -154,7 +154,7 @@ bool GuiViewport::gui_input_event(const InputEvent& e) {
       _buttons |= mouse_button_bit(mb->button);
       Control* focusable = target;
       while (focusable && focusable->focus_mode == FocusMode::None)
-        focusable = dynamic_cast<Control*>(focusable->parent());
+        focusable = as_control(focusable->parent());
       if (focusable && focusable->focus_mode != FocusMode::None)
         focusable->grab_focus();
       else if (target)

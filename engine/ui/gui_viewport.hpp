@@ -20,7 +20,12 @@ class Control;
 /// Plug it into the input dispatcher with `dispatcher.set_gui(viewport)`.
 class GuiViewport : public CanvasViewport, public GuiInputTarget {
  public:
-  using CanvasViewport::CanvasViewport;
+  /// A viewport named "Node".
+  GuiViewport() { add_kind(KIND_GUI_VIEWPORT); }
+  /// A viewport with the given name.
+  explicit GuiViewport(std::string name) : CanvasViewport(std::move(name)) {
+    add_kind(KIND_GUI_VIEWPORT);
+  }
   ~GuiViewport() override;
 
   /// The root theme (below every control's own theme, above the default theme).
@@ -74,5 +79,14 @@ class GuiViewport : public CanvasViewport, public GuiInputTarget {
   std::vector<Control*> _modals;
   bool _accepted = false;
 };
+
+/// `n` as a GuiViewport when it is one, else null (no RTTI walk).
+inline GuiViewport* as_gui_viewport(Node* n) {
+  return n && n->is_kind(Node::KIND_GUI_VIEWPORT) ? static_cast<GuiViewport*>(n) : nullptr;
+}
+/// `n` as a GuiViewport when it is one, else null (no RTTI walk).
+inline const GuiViewport* as_gui_viewport(const Node* n) {
+  return n && n->is_kind(Node::KIND_GUI_VIEWPORT) ? static_cast<const GuiViewport*>(n) : nullptr;
+}
 
 }  // namespace engine

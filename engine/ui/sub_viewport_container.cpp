@@ -15,7 +15,7 @@ struct Source {
 Source find_source(const Node* n) {
   for (const auto& c : n->children()) {
     if (auto* vs = dynamic_cast<ViewportSource*>(c.get())) return {vs, nullptr};
-    if (auto* cv = dynamic_cast<CanvasViewport*>(c.get())) return {nullptr, cv};
+    if (auto* cv = as_canvas_viewport(c.get())) return {nullptr, cv};
   }
   return {};
 }

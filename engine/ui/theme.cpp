@@ -25,6 +25,14 @@ std::string Theme::key(std::string_view name, std::string_view type) {
   return k;
 }
 
+std::string_view Theme::lookup_key(std::string_view name, std::string_view type) {
+  thread_local std::string k;
+  k.assign(type);
+  k.push_back('/');
+  k.append(name);
+  return k;
+}
+
 void Theme::set_color(std::string_view n, std::string_view t, const Color& c) {
   _colors[key(n, t)] = c;
   bump_generation();
@@ -55,41 +63,48 @@ void Theme::set_type_variation(std::string_view v, std::string_view base) {
 }
 
 std::string Theme::type_variation_base(std::string_view v) const {
-  auto it = _variations.find(std::string(v));
+  if (_variations.empty()) return {};
+  auto it = _variations.find(v);
   return it == _variations.end() ? std::string() : it->second;
 }
 
 const Color* Theme::color(std::string_view n, std::string_view t) const {
-  auto it = _colors.find(key(n, t));
+  if (_colors.empty()) return nullptr;
+  auto it = _colors.find(lookup_key(n, t));
   return it == _colors.end() ? nullptr : &it->second;
 }
 
 const int* Theme::constant(std::string_view n, std::string_view t) const {
-  auto it = _constants.find(key(n, t));
+  if (_constants.empty()) return nullptr;
+  auto it = _constants.find(lookup_key(n, t));
   return it == _constants.end() ? nullptr : &it->second;
 }
 
 std::shared_ptr<Font> Theme::font(std::string_view n, std::string_view t) const {
-  auto it = _fonts.find(key(n, t));
+  if (_fonts.empty()) return nullptr;
+  auto it = _fonts.find(lookup_key(n, t));
   return it == _fonts.end() ? nullptr : it->second;
 }
 
 const int* Theme::font_size(std::string_view n, std::string_view t) const {
-  auto it = _font_sizes.find(key(n, t));
+  if (_font_sizes.empty()) return nullptr;
+  auto it = _font_sizes.find(lookup_key(n, t));
   return it == _font_sizes.end() ? nullptr : &it->second;
 }
 
 std::shared_ptr<StyleBox> Theme::stylebox(std::string_view n, std::string_view t) const {
-  auto it = _styles.find(key(n, t));
+  if (_styles.empty()) return nullptr;
+  auto it = _styles.find(lookup_key(n, t));
   return it == _styles.end() ? nullptr : it->second;
 }
 
 bool Theme::has_stylebox(std::string_view n, std::string_view t) const {
-  return _styles.count(key(n, t)) > 0;
+  return !_styles.empty() && _styles.count(lookup_key(n, t)) > 0;
 }
 
 std::shared_ptr<Texture> Theme::icon(std::string_view n, std::string_view t) const {
-  auto it = _icons.find(key(n, t));
+  if (_icons.empty()) return nullptr;
+  auto it = _icons.find(lookup_key(n, t));
   return it == _icons.end() ? nullptr : it->second;
 }
 

@@ -67,14 +67,24 @@ class Theme {
   bool has_stylebox(std::string_view name, std::string_view type) const;
 
  private:
+  /// Hashes strings and string views alike, so lookups need no temporary string.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  template <class V>
+  using Map = std::unordered_map<std::string, V, KeyHash, std::equal_to<>>;
+
   static std::string key(std::string_view name, std::string_view type);
-  std::unordered_map<std::string, Color> _colors;
-  std::unordered_map<std::string, int> _constants;
-  std::unordered_map<std::string, std::shared_ptr<Font>> _fonts;
-  std::unordered_map<std::string, int> _font_sizes;
-  std::unordered_map<std::string, std::shared_ptr<StyleBox>> _styles;
-  std::unordered_map<std::string, std::shared_ptr<Texture>> _icons;
-  std::unordered_map<std::string, std::string> _variations;
+  /// "type/name" in a per-thread buffer (valid until the next call on the thread).
+  static std::string_view lookup_key(std::string_view name, std::string_view type);
+  Map<Color> _colors;
+  Map<int> _constants;
+  Map<std::shared_ptr<Font>> _fonts;
+  Map<int> _font_sizes;
+  Map<std::shared_ptr<StyleBox>> _styles;
+  Map<std::shared_ptr<Texture>> _icons;
+  Map<std::string> _variations;
 };
 
 }  // namespace engine

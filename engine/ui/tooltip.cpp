@@ -17,7 +17,7 @@ Tooltip::Tooltip() : PanelContainer("Tooltip") {
 
 std::string Tooltip::text_for(const Control* c, const Control** owner) {
   for (const Node* n = c; n; n = n->parent()) {
-    const auto* ctl = dynamic_cast<const Control*>(n);
+    const auto* ctl = as_control(n);
     if (!ctl) break;
     if (const Json* j = ctl->meta(META); j && j->is_string() && !j->get<std::string>().empty()) {
       if (owner) *owner = ctl;
@@ -28,7 +28,7 @@ std::string Tooltip::text_for(const Control* c, const Control** owner) {
 }
 
 void Tooltip::process(double dt) {
-  auto* vp = dynamic_cast<GuiViewport*>(viewport());
+  auto* vp = as_gui_viewport(viewport());
   if (!vp) return;
   const Control* held = vp->mouse_focus();
   const Control* under = held ? held : vp->hovered();

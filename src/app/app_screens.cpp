@@ -6,6 +6,9 @@
 #include "src/app/boot_screen.hpp"
 #include "src/app/router.hpp"
 #include "src/arena/match/arena_manager.hpp"
+#include "src/campaign_run/campaign_map_screen.hpp"
+#include "src/campaign_run/campaign_race.hpp"
+#include "src/online/online_arena_screen.hpp"
 #include "src/race/race_game.hpp"
 #include "src/social/party_screen.hpp"
 #include "src/ui/collection_screen.hpp"
@@ -44,10 +47,17 @@ void register_app_screens(Router& router, const engine::Args& args) {
     game->trace_deaths = trace_deaths;
     return game;
   });
+  router.register_scene("campaign_map", [] { return std::make_unique<CampaignMapScreen>(); });
+  router.register_scene("campaign_race", [trace_deaths] {
+    auto game = std::make_unique<CampaignRace>();
+    game->trace_deaths = trace_deaths;
+    return game;
+  });
   router.register_scene("arena_match", [args] {
     arena::ArenaData::set_user_args(args);
     return std::make_unique<arena::ArenaManager>();
   });
+  router.register_scene("online_arena", [] { return std::make_unique<OnlineArenaScreen>(); });
 }
 
 }  // namespace tumblo

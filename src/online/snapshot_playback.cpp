@@ -10,9 +10,16 @@ using engine::Json;
 
 namespace {
 
+// A number the screen can turn into a position, a flag word or a tick without overflow.
+bool sane_number(const Json& v) {
+  if (!v.is_number()) return false;
+  const double d = v.get<double>();
+  return std::isfinite(d) && std::abs(d) <= SnapshotPlayback::MAX_NUMBER;
+}
+
 bool number_row(const Json& row, size_t min_size) {
   if (!row.is_array() || row.size() < min_size) return false;
-  return std::all_of(row.begin(), row.end(), [](const Json& v) { return v.is_number(); });
+  return std::all_of(row.begin(), row.end(), sane_number);
 }
 
 bool rows_of_numbers(const Json& list, size_t min_size) {
@@ -37,13 +44,12 @@ double move_toward(double from, double to, double step) {
 
 bool valid_snapshot(const Json& snap) {
   if (!snap.is_object()) return false;
-  if (!snap.contains("tick") || !snap["tick"].is_number()) return false;
+  if (!snap.contains("tick") || !sane_number(snap["tick"])) return false;
   if (!snap.contains("p") || !rows_of_numbers(snap["p"], 5)) return false;
   return optional_field(snap, "pl", [](const Json& v) { return rows_of_numbers(v, 3); }) &&
          optional_field(snap, "hz",
                         [](const Json& v) {
-                          return v.is_array() &&
-                                 std::all_of(v.begin(), v.end(), [](const Json& o) {
+                          return v.is_array() && std::all_of(v.begin(), v.end(), [](const Json& o) {
                                    return o.is_object() && o.contains("k") && o["k"].is_string();
                                  });
                         }) &&

@@ -10,9 +10,10 @@
 namespace tumblo {
 
 /// True when every field of `snap` the match screen reads has the expected kind: `tick` a
-/// number, `p` and `pl` arrays of number rows (runner rows at least x, y, vx, vy, flags;
-/// platform rows x, y, flags), `hz` objects with a text `k`, `peels` rows of two numbers, `ball`
-/// and `score` two numbers, `crown` three numbers, `ev` objects. Absent optional keys are fine.
+/// number, every number of the rows below finite and within MAX_NUMBER, `p` and `pl` arrays of
+/// number rows (runner rows at least x, y, vx, vy, flags; platform rows x, y, flags), `hz` objects
+/// with a text `k`, `peels` rows of two numbers, `ball` and `score` two numbers, `crown` three
+/// numbers, `ev` objects. Absent optional keys are fine.
 bool valid_snapshot(const engine::Json& snap);
 
 /// The server's snapshots of one match as the screen plays them: intake (match, roster size, tick
@@ -34,13 +35,16 @@ class SnapshotPlayback {
   static constexpr double FOLLOW_Y = 18.0;
   /// Runner speed, px/s.
   static constexpr double SPEED = 520.0;
+  /// Largest magnitude of a row number or tick a snapshot may carry (beyond it a conversion to a
+  /// position or a flag word would overflow).
+  static constexpr double MAX_NUMBER = 1e9;
   /// Flag bits of a runner row.
   static constexpr int FLAG_ALIVE = 1, FLAG_FINISHED = 2, FLAG_STUNNED = 16;
 
   /// One buffered snapshot and the screen clock when it arrived.
   struct Entry {
-    double at = 0.0;     ///< Arrival on the screen clock, seconds.
-    engine::Json s;      ///< The snapshot as received.
+    double at = 0.0;  ///< Arrival on the screen clock, seconds.
+    engine::Json s;   ///< The snapshot as received.
   };
 
   /// Playback of match `mid` with `runners` roster entries; `local_idx` is the own runner (-1).

@@ -396,7 +396,8 @@ void RaceGame::physics_process(double dt) {
     autosave_clock = 0;
     _save();
   }
-  RunControls c = _poll_controls();
+  RunControls c = _next_controls ? *_next_controls : _poll_controls();
+  _next_controls.reset();
   if (c.jump_pressed) _request_player_jump();
   player->axis = c.axis;
   player->sensitivity = st ? st->sensitivity() : 1.0;

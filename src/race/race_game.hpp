@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -245,20 +246,26 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   int _free_room() const;
   /// Saves the progress record outside campaign runs.
   void _save();
+  /// The controls of this step: the script, or the polled keys and stick, plus the touch pads.
+  RunControls _poll_controls();
+
+  /// Controls already polled for the next fixed step (used once instead of polling again).
+  std::optional<RunControls> _next_controls;
+  /// Countdown before the run goes live (s).
+  double _start_delay = 1.1;
+  /// Time until the next finish-gate or save-failure toast may show (s).
+  double _toast_cool = 0;
 
  private:
   void _check_checkpoints();
   void _check_finish();
   void _float_text(engine::Vec2 p, std::string text, engine::Color color);
-  RunControls _poll_controls();
 
   engine::Node2D* _stamps = nullptr;
   std::vector<LevelPlatform*> _platforms;
   std::vector<CollectibleScene*> _collectibles;
   std::vector<TokenPickup*> _tokens;
-  double _start_delay = 1.1;
   bool _hint_shown = false;
-  double _toast_cool = 0;
   bool _built = false;
 };
 

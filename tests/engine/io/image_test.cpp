@@ -54,3 +54,30 @@ TEST(ImagePng, FailuresAnswerNothingOrFalse) {
   engine::write_file(dir.file("plain"), "x");
   EXPECT_FALSE(engine::save_png(dir.file("plain/p.png"), Image(1, 1)));
 }
+
+namespace {
+
+TEST(ImageJpg, SaveLoadKeepsTheSizeAndColoursClose) {
+  engine::testing::TempDir dir;
+  Image img(64, 32, engine::Color(0.2, 0.6, 0.9, 1));
+  for (int x = 32; x < 64; ++x)
+    for (int y = 0; y < 32; ++y) img.set_pixel(x, y, engine::Color(0.9, 0.4, 0.1, 1));
+  ASSERT_TRUE(engine::save_jpg(dir.file("pic.jpg"), img, 92));
+  auto bytes = engine::read_file(dir.file("pic.jpg"));
+  ASSERT_TRUE(bytes && bytes->size() > 4);
+  EXPECT_EQ(static_cast<unsigned char>((*bytes)[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>((*bytes)[1]), 0xD8);
+  auto back = engine::load_picture(dir.file("pic.jpg"));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->width, 64);
+  EXPECT_EQ(back->height, 32);
+  const engine::Color l = back->get_pixel(8, 16), r = back->get_pixel(56, 16);
+  EXPECT_NEAR(l.b, 0.9, 0.05);
+  EXPECT_NEAR(r.r, 0.9, 0.05);
+  EXPECT_EQ(l.a, 1.0);
+  EXPECT_EQ(engine::encode_jpg(Image()), "");
+  EXPECT_EQ(engine::encode_jpg(img), engine::encode_jpg(img)) << "the same bytes every time";
+  EXPECT_FALSE(engine::load_picture(dir.file("missing.jpg")).has_value());
+}
+
+}  // namespace

@@ -135,6 +135,12 @@ class AccountDouble {
     std::lock_guard<std::mutex> l(mu);
     return issue_locked(user_id);
   }
+  /// Makes `access` a valid access token of user `user_id`.
+  void grant(const std::string& access, const std::string& user_id) {
+    std::lock_guard<std::mutex> l(mu);
+    access_tokens[access] = user_id;
+    ever_issued[access] = user_id;
+  }
   void expire(const std::string& access) {
     std::lock_guard<std::mutex> l(mu);
     access_tokens.erase(access);
@@ -175,6 +181,8 @@ class AccountDouble {
   std::string deletion_status = "pending";
   bool deletion_known = true;                        // false: the status endpoint answers 401
   std::map<std::string, engine::Json> live_results;  // operation -> first result
+  std::map<std::string, int> internal_status_for_source;   // arena calls' "source" -> status
+  engine::Json erasure_deleted = engine::Json::array();    // uids the erasure poll answers
   int next_uid = 1000000001;
 
  private:
@@ -248,11 +256,16 @@ class AccountDouble {
       if (!me->appearance.is_null()) answer["appearance"] = me->appearance;
       return json(rs, 200, answer);
     }
-    // The arena server's internal calls: recorded (see requests_to), answered with success.
-    if (route == "POST /v1/internal/arena-activity" || route == "POST /v1/internal/arena-record")
-      return json(rs, 200, engine::Json::object());
+    // The arena server's internal calls: recorded (see requests_to), answered with success
+    // unless the body's "source" has a scripted status.
+    if (route == "POST /v1/internal/arena-activity" || route == "POST /v1/internal/arena-record") {
+      auto st = internal_status_for_source.find(body.is_object() ? engine::str_of(body, "source")
+                                                                 : "");
+      return json(rs, st == internal_status_for_source.end() ? 200 : st->second,
+                  engine::Json::object());
+    }
     if (route == "POST /v1/internal/arena-erasure")
-      return json(rs, 200, {{"deleted", engine::Json::array()}});
+      return json(rs, 200, {{"deleted", erasure_deleted}});
     if (route == "POST /v1/auth/login") {
       for (auto& [id, u] : users)
         if (!u.email.empty() && u.email == engine::str_of(body, "identifier") &&

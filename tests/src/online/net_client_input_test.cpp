@@ -35,7 +35,10 @@ TEST(NetClientInput, MessagesTurnIntoFieldsAndSignals) {
   f.net->error.connect(f.net, [&](const std::string& r, const std::string& c) {
     order.push_back("e:" + r + "/" + c);
   });
-  f.feed({{"t", "welcome"}, {"id", "A1"}, {"token", std::string(64, 'c')}, {"ranked", 1},
+  f.feed({{"t", "welcome"},
+          {"id", "A1"},
+          {"token", std::string(64, 'c')},
+          {"ranked", 1},
           {"allows_bots", "yes"}});
   EXPECT_TRUE(f.net->is_online());
   EXPECT_FALSE(f.net->ranked_server());  // only exactly true counts
@@ -54,9 +57,9 @@ TEST(NetClientInput, MessagesTurnIntoFieldsAndSignals) {
   f.feed({{"t", "kicked_from_party"}});
   f.feed({{"t", "match_result"}, {"mid", "M1"}});
   EXPECT_EQ(f.net->queue_state(), "idle");
-  EXPECT_EQ(order, (std::vector<std::string>{"q:timeout", "found", "x:OTHER", "q:idle", "x:M1",
-                                             "e:friend_answer/no_request",
-                                             "e:party/kicked_from_party"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"q:timeout", "found", "x:OTHER", "q:idle", "x:M1",
+                                      "e:friend_answer/no_request", "e:party/kicked_from_party"}));
   // Not objects, unknown types: nothing.
   for (const char* raw : {"[1,2]", "\"snap\"", "7", "{", "", "{\"t\":\"bogus\"}", "{\"t\":5}"})
     f.net->handle_packet(raw);
@@ -88,15 +91,32 @@ TEST(NetClientInput, MutatedMessagesNeverCrash) {
   int snaps = 0;
   f.net->snapshot.connect(f.net, [&](const Json&) { ++snaps; });
   const Json base[] = {
-      {{"t", "snap"}, {"mid", "M"}, {"tick", 3}, {"p", Json::array({Json::array({1, 2, 3, 4, 1})})}},
+      {{"t", "snap"},
+       {"mid", "M"},
+       {"tick", 3},
+       {"p", Json::array({Json::array({1, 2, 3, 4, 1})})}},
       {{"t", "party"}, {"leader", "A"}, {"members", Json::array({Json{{"id", "A"}}})}},
-      {{"t", "social"}, {"friends", Json::array({Json{{"id", "B"}, {"name", "b"}}})},
-       {"incoming", Json::array()}, {"outgoing", Json::array()}, {"invites", Json::array()}},
-      {{"t", "match_found"}, {"match_id", "M"}, {"map_id", "block_panic"},
+      {{"t", "social"},
+       {"friends", Json::array({Json{{"id", "B"}, {"name", "b"}}})},
+       {"incoming", Json::array()},
+       {"outgoing", Json::array()},
+       {"invites", Json::array()}},
+      {{"t", "match_found"},
+       {"match_id", "M"},
+       {"map_id", "block_panic"},
        {"roster", Json::array({Json{{"id", "A"}}})}},
   };
-  const Json junk[] = {nullptr, 0, -1, 1e308, "", "x", true, Json::array(), Json::object(),
-                       Json::array({nullptr}), Json::object({{"t", 1}})};
+  const Json junk[] = {nullptr,
+                       0,
+                       -1,
+                       1e308,
+                       "",
+                       "x",
+                       true,
+                       Json::array(),
+                       Json::object(),
+                       Json::array({nullptr}),
+                       Json::object({{"t", 1}})};
   std::mt19937 rng(2026);
   for (int i = 0; i < 4000; ++i) {
     Json m = base[rng() % 4];

@@ -12,7 +12,9 @@ Json file_json(const std::string& path) {
   return engine::read_json(path).value_or(Json(nullptr));
 }
 
-std::string port_key(int port) { return "127.0.0.1:" + std::to_string(port); }
+std::string port_key(int port) {
+  return "127.0.0.1:" + std::to_string(port);
+}
 
 // An ENet peer that accepts connections and records what arrives; it answers only when told.
 struct ScriptedServer {
@@ -116,11 +118,10 @@ TEST(NetClientPlain, AnOldFilesTokenBelongsToItsOwnServer) {
   ScriptedServer other;
   w.extra = [&] { other.poll(); };
   const std::string old_token(64, 'a');
-  ASSERT_TRUE(engine::write_file(w.dir + "/net_account.json",
-                                 engine::dump_json(Json{{"token", old_token},
-                                                        {"host", "127.0.0.1"},
-                                                        {"port", 1},
-                                                        {"id", "OLD"}})));
+  ASSERT_TRUE(engine::write_file(
+      w.dir + "/net_account.json",
+      engine::dump_json(
+          Json{{"token", old_token}, {"host", "127.0.0.1"}, {"port", 1}, {"id", "OLD"}})));
   Game& g = w.game();
   EXPECT_EQ(g.net->host(), "127.0.0.1");
   EXPECT_EQ(g.net->port(), 1);
@@ -150,9 +151,8 @@ TEST(NetClientPlain, AMutePeerDrawsTheDeadline) {
   w.extra = [&] { mute.poll(); };
   Game& g = w.game();
   std::vector<std::string> states;
-  g.net->state_changed.connect(g.net, [&](const std::string& s) {
-    states.push_back(s + "|" + g.net->last_error());
-  });
+  g.net->state_changed.connect(
+      g.net, [&](const std::string& s) { states.push_back(s + "|" + g.net->last_error()); });
   g.net->connect_to("127.0.0.1", mute.host->port());
   ASSERT_TRUE(w.until([&] { return !mute.inbox.empty(); }));
   // Just short of the deadline nothing happens; at it, the attempt ends.
@@ -186,9 +186,8 @@ TEST(NetClientPlain, ASocialOfSixtyFriendsArrivesWhole) {
   Game& g = w.game();
   ASSERT_TRUE(w.online(g));
   size_t biggest = 0;
-  g.net->social_changed().connect(g.net, [&] {
-    biggest = std::max(biggest, engine::dump_json(g.net->social()).size());
-  });
+  g.net->social_changed().connect(
+      g.net, [&] { biggest = std::max(biggest, engine::dump_json(g.net->social()).size()); });
   // Two batches: the server holds at most 50 open requests per account.
   for (int batch = 0; batch < 2; ++batch) {
     auto friends = w.h.players("T" + std::to_string(batch) + "_", 30);
@@ -231,8 +230,8 @@ TEST(NetClientPlain, AServerRestartMidMatchCancelsItWithAToastAndAnAck) {
   opt.db_path = w.h.dir + "/server_db.json";
   opt.max_unsigned_per_address = 64;
   opt.max_signed_per_address = 64;
-  w.h.server = std::make_unique<server::ArenaServer>(opt, w.h.clock, server::testing::test_catalog(),
-                                                     [](const std::string&) {});
+  w.h.server = std::make_unique<server::ArenaServer>(
+      opt, w.h.clock, server::testing::test_catalog(), [](const std::string&) {});
   ASSERT_EQ(w.h.server->start([](const char*) -> const char* { return nullptr; }), 0);
   std::vector<std::string> cancelled;
   g.net->match_cancelled.connect(g.net, [&](const std::string& m) { cancelled.push_back(m); });
@@ -242,9 +241,8 @@ TEST(NetClientPlain, AServerRestartMidMatchCancelsItWithAToastAndAnAck) {
   EXPECT_TRUE(g.net->last_match().empty());
   EXPECT_EQ(g.net->queue_state(), "idle");
   // The ack reaches the server: its record of the cancelled match goes.
-  ASSERT_TRUE(w.until([&] {
-    return !w.h.server->db().table("cancelled_matches").contains(g.net->account_id());
-  }));
+  ASSERT_TRUE(w.until(
+      [&] { return !w.h.server->db().table("cancelled_matches").contains(g.net->account_id()); }));
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ struct SecureOnline : ::testing::Test {
         c, std::make_unique<FakeSessionStore>(w.dir + "/session.json")));
     // Net listens to the account from its ready(); a fresh Net after the account does.
     g->net->free_now();
-    g->net = g->tree.root()->add_child(std::make_unique<NetClient>(w.dir + "/net_account.json",
-                                                                   roots));
+    g->net =
+        g->tree.root()->add_child(std::make_unique<NetClient>(w.dir + "/net_account.json", roots));
     AccountDouble::User u;
     u.id = "0f8fad5b-d9cb-469f-a165-70867728950e";
     u.uid = "4820193746";
@@ -119,9 +119,8 @@ TEST_F(SecureOnline, QevRequiredRenewsTheSessionOnceAndReconnects) {
   // The access token the game holds no longer passes the server's check.
   svc.expire(account->arena_credential("127.0.0.1"));
   std::vector<std::string> errors;
-  g->net->error.connect(g->net, [&](const std::string& r, const std::string& c) {
-    errors.push_back(r + "/" + c);
-  });
+  g->net->error.connect(
+      g->net, [&](const std::string& r, const std::string& c) { errors.push_back(r + "/" + c); });
   const size_t refreshes = svc.count("/v1/auth/refresh/recoverable");
   g->net->connect_to();
   ASSERT_TRUE(w.until([&] { return g->net->is_online() || g->net->state() == "error"; }, 8000));
@@ -145,9 +144,8 @@ TEST_F(SecureOnline, ASecondQevRequiredInOneConnectEndsInError) {
     }
   };
   std::vector<std::string> errors;
-  g->net->error.connect(g->net, [&](const std::string& r, const std::string& c) {
-    errors.push_back(r + "/" + c);
-  });
+  g->net->error.connect(
+      g->net, [&](const std::string& r, const std::string& c) { errors.push_back(r + "/" + c); });
   g->net->connect_to();
   ASSERT_TRUE(w.until([&] { return !errors.empty(); }, 8000));
   EXPECT_TRUE(expired_again);

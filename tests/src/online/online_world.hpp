@@ -30,8 +30,8 @@ struct Game {
 /// The server harness plus any number of games; `extra` is polled every round too (a scripted
 /// peer, say).
 struct OnlineWorld {
-  explicit OnlineWorld(const std::string& dir = server::testing::fresh_dir(
-                           "online_" + server::testing::test_dir_name()))
+  explicit OnlineWorld(const std::string& dir =
+                           server::testing::fresh_dir("online_" + server::testing::test_dir_name()))
       : h(dir), dir(dir) {}
 
   Game& game(const std::string& token_file = "net_account.json") {

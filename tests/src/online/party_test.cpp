@@ -32,8 +32,13 @@ struct PartyRig {
   void feed(const Json& m) { net->handle_packet(engine::dump_json(m)); }
   void welcome(const std::string& id) { feed({{"t", "welcome"}, {"id", id}, {"token", ""}}); }
   static Json card(const std::string& id, bool leader, bool ready, Json extra = Json::object()) {
-    Json c = {{"id", id}, {"name", "N" + id}, {"level", 3}, {"skin", 40},
-              {"leader", leader}, {"ready", ready}, {"outfit", {{"hat", "crown"}}}};
+    Json c = {{"id", id},
+              {"name", "N" + id},
+              {"level", 3},
+              {"skin", 40},
+              {"leader", leader},
+              {"ready", ready},
+              {"outfit", {{"hat", "crown"}}}};
     for (auto it = extra.begin(); it != extra.end(); ++it) c[it.key()] = *it;
     return c;
   }
@@ -62,8 +67,12 @@ TEST(Party, OfflineLocalEntryAndDemoMembers) {
   };
   const Case cases[] = {
       {"fresh", true, [](Party&) {}, {"local"}, {true}, true},
-      {"one demo", true, [](Party& p) { EXPECT_TRUE(p.add_demo_member()); },
-       {"local", "demo_0"}, {true, false}, false},
+      {"one demo",
+       true,
+       [](Party& p) { EXPECT_TRUE(p.add_demo_member()); },
+       {"local", "demo_0"},
+       {true, false},
+       false},
       {"full party refuses a fifth",
        true,
        [](Party& p) {
@@ -73,48 +82,74 @@ TEST(Party, OfflineLocalEntryAndDemoMembers) {
        {"local", "demo_0", "demo_1", "demo_2"},
        {true, true, true, true},
        true},
-      {"count 9 clamps to four", true, [](Party& p) { p.set_demo_count(9); },
-       {"local", "demo_0", "demo_1", "demo_2"}, {true, true, true, true}, true},
-      {"count 0 keeps the local member", true,
+      {"count 9 clamps to four",
+       true,
+       [](Party& p) { p.set_demo_count(9); },
+       {"local", "demo_0", "demo_1", "demo_2"},
+       {true, true, true, true},
+       true},
+      {"count 0 keeps the local member",
+       true,
        [](Party& p) {
          p.set_demo_count(3);
          p.set_demo_count(0);
        },
-       {"local"}, {true}, true},
-      {"count 1 keeps the local member", true, [](Party& p) { p.set_demo_count(1, false); },
-       {"local"}, {true}, true},
-      {"release build: no demo members", false,
+       {"local"},
+       {true},
+       true},
+      {"count 1 keeps the local member",
+       true,
+       [](Party& p) { p.set_demo_count(1, false); },
+       {"local"},
+       {true},
+       true},
+      {"release build: no demo members",
+       false,
        [](Party& p) {
          EXPECT_FALSE(p.add_demo_member());
          p.set_demo_count(4);
        },
-       {"local"}, {true}, true},
-      {"index 0 cannot be removed", true,
+       {"local"},
+       {true},
+       true},
+      {"index 0 cannot be removed",
+       true,
        [](Party& p) {
          p.set_demo_count(2);
          p.remove_member(0);
          p.remove_member(5);
        },
-       {"local", "demo_0"}, {true, true}, true},
-      {"a removal makes every other member not ready", true,
+       {"local", "demo_0"},
+       {true, true},
+       true},
+      {"a removal makes every other member not ready",
+       true,
        [](Party& p) {
          p.set_demo_count(4, true);
          p.remove_member(1);
        },
-       {"local", "demo_1", "demo_2"}, {true, false, false}, false},
-      {"toggle flips one member", true,
+       {"local", "demo_1", "demo_2"},
+       {true, false, false},
+       false},
+      {"toggle flips one member",
+       true,
        [](Party& p) {
          p.set_demo_count(3, false);
          p.toggle_ready(2);
          p.toggle_ready(0);
        },
-       {"local", "demo_0", "demo_1"}, {true, false, true}, false},
-      {"clear keeps the first", true,
+       {"local", "demo_0", "demo_1"},
+       {true, false, true},
+       false},
+      {"clear keeps the first",
+       true,
        [](Party& p) {
          p.set_demo_count(4);
          p.clear_demo();
        },
-       {"local"}, {true}, true},
+       {"local"},
+       {true},
+       true},
   };
   for (const auto& c : cases) {
     PartyRig rig(c.debug);
@@ -158,16 +193,25 @@ TEST(Party, MirrorsTheServersPartyWhileOnline) {
       {"leader listed last",
        Json::array({PartyRig::card("B", false, true), PartyRig::card("ME", false, true),
                     PartyRig::card("A", true, true)}),
-       {"ME", "B", "A"}, true, false},
+       {"ME", "B", "A"},
+       true,
+       false},
       {"a disconnected member holds the start",
        Json::array({PartyRig::card("ME", true, true),
                     PartyRig::card("B", false, true, {{"connected", false}})}),
-       {"ME", "B"}, false, true},
+       {"ME", "B"},
+       false,
+       true},
       {"missing connected counts as connected; not ready holds",
        Json::array({PartyRig::card("ME", true, true), PartyRig::card("B", false, false)}),
-       {"ME", "B"}, false, true},
+       {"ME", "B"},
+       false,
+       true},
       {"junk rows are skipped",
-       Json::array({7, "x", PartyRig::card("ME", true, true)}), {"ME"}, true, true},
+       Json::array({7, "x", PartyRig::card("ME", true, true)}),
+       {"ME"},
+       true,
+       true},
   };
   for (const auto& c : cases) {
     PartyRig rig;
@@ -187,8 +231,8 @@ TEST(Party, ADropLeavesTheLocalEntryAlone) {
   PartyRig rig;
   rig.welcome("ME");
   rig.feed({{"t", "party"},
-            {"members", Json::array({PartyRig::card("ME", false, false),
-                                     PartyRig::card("A", true, true)})}});
+            {"members",
+             Json::array({PartyRig::card("ME", false, false), PartyRig::card("A", true, true)})}});
   ASSERT_EQ(rig.party->size(), 2u);
   EXPECT_FALSE(rig.party->can_start());
   const int before = rig.changes;

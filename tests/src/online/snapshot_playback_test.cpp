@@ -16,9 +16,12 @@ using engine::Json;
 Json snap(int tick, size_t n = 3, double dx = 0, int flags = 1) {
   Json p = Json::array();
   for (size_t i = 0; i < n; ++i)
-    p.push_back(Json::array({100.0 * static_cast<double>(i) + (i == 0 ? dx : 0), 50.0, 0, 0,
-                             flags, 1, 0}));
-  return {{"t", "snap"}, {"mid", "M"}, {"tick", tick}, {"p", p},
+    p.push_back(
+        Json::array({100.0 * static_cast<double>(i) + (i == 0 ? dx : 0), 50.0, 0, 0, flags, 1, 0}));
+  return {{"t", "snap"},
+          {"mid", "M"},
+          {"tick", tick},
+          {"p", p},
           {"pl", Json::array({Json::array({0, 0, 1})})},
           {"hz", Json::array({Json{{"k", "saw"}, {"x", 3}}})},
           {"peels", Json::array()}};
@@ -40,7 +43,11 @@ TEST(SnapshotPlayback, IntakeKeepsOnlyNewerWellFormedSnapshotsOfThisMatch) {
       {"too many rows", [](Json& s) { s["p"].push_back(s["p"][0]); }, false},
       {"row not an array", [](Json& s) { s["p"][1] = 7; }, false},
       {"row of text", [](Json& s) { s["p"][1][0] = "x"; }, false},
-      {"short row", [](Json& s) { s["p"][2] = Json::array({1, 2}); }, false},
+      {"short row",
+       [](Json& s) {
+         s["p"][2] = Json::array({1, 2});
+       },
+       false},
       {"tick missing", [](Json& s) { s.erase("tick"); }, false},
       {"tick a text", [](Json& s) { s["tick"] = "9"; }, false},
       {"platforms not rows", [](Json& s) { s["pl"] = Json::array({"a"}); }, false},
@@ -49,8 +56,16 @@ TEST(SnapshotPlayback, IntakeKeepsOnlyNewerWellFormedSnapshotsOfThisMatch) {
       {"hazards an object", [](Json& s) { s["hz"] = Json::object(); }, false},
       {"peel of one number", [](Json& s) { s["peels"] = Json::array({Json::array({1})}); }, false},
       {"ball a number", [](Json& s) { s["ball"] = 1; }, false},
-      {"score of text", [](Json& s) { s["score"] = Json::array({"a", "b"}); }, false},
-      {"crown short", [](Json& s) { s["crown"] = Json::array({1, 2}); }, false},
+      {"score of text",
+       [](Json& s) {
+         s["score"] = Json::array({"a", "b"});
+       },
+       false},
+      {"crown short",
+       [](Json& s) {
+         s["crown"] = Json::array({1, 2});
+       },
+       false},
       {"events not objects", [](Json& s) { s["ev"] = Json::array({1}); }, false},
       {"optional keys absent",
        [](Json& s) {
@@ -64,7 +79,11 @@ TEST(SnapshotPlayback, IntakeKeepsOnlyNewerWellFormedSnapshotsOfThisMatch) {
          s["ev"] = Json::array({Json{{"e", "goal"}, {"team", 1}}});
        },
        true},
-      {"crown fields", [](Json& s) { s["crown"] = Json::array({1, 2, -1}); }, true},
+      {"crown fields",
+       [](Json& s) {
+         s["crown"] = Json::array({1, 2, -1});
+       },
+       true},
   };
   for (const auto& c : cases) {
     SnapshotPlayback play("M", 3, 0);
@@ -79,8 +98,15 @@ TEST(SnapshotPlayback, IntakeKeepsOnlyNewerWellFormedSnapshotsOfThisMatch) {
 
 TEST(SnapshotPlayback, MutatedSnapshotsNeverCrash) {
   std::mt19937 rng(1234);
-  const Json junk[] = {nullptr, 1, -1e300, "x", Json::array(), Json::object(), true,
-                       Json::array({1}), Json::array({Json::object()})};
+  const Json junk[] = {nullptr,
+                       1,
+                       -1e300,
+                       "x",
+                       Json::array(),
+                       Json::object(),
+                       true,
+                       Json::array({1}),
+                       Json::array({Json::object()})};
   SnapshotPlayback play("M", 3, 1);
   for (int i = 0; i < 3000; ++i) {
     Json s = snap(i + 1);
@@ -106,7 +132,7 @@ TEST(SnapshotPlayback, TheOwnRunnerJumpsOnlyBeyondTheCorrectionDistance) {
   for (const Case c : {Case{159, false}, Case{161, true}}) {
     SnapshotPlayback play("M", 3, 0);
     play.intake(snap(1), 0);
-    EXPECT_EQ(play.pred().x, 0.0f);  // the first snapshot sets the prediction... at x 0
+    EXPECT_EQ(play.pred().x, 0.0f);      // the first snapshot sets the prediction... at x 0
     play.intake(snap(2, 3, 500), 0.03);  // then the runner is far away: a snap
     ASSERT_EQ(play.pred().x, 500.0f);
     play.intake(snap(3, 3, 500 + c.away), 0.06);

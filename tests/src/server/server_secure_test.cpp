@@ -4,34 +4,74 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/files.hpp"
-#include "tests/src/server/account_service_double.hpp"
+#include "tests/src/account/account_double.hpp"
 #include "tests/src/server/match_harness.hpp"
 
 namespace tumblo::server::testing {
 namespace {
 
+using tumblo::testing::AccountDouble;
 using tumblo::testing::test_certs;
+
+/// A 43-character access token made of `c`.
+std::string access_token(char c) {
+  return std::string(43, c);
+}
+
+/// A studio account as the arena server sees it: id, uid and the appearance (null: none sent).
+struct User {
+  std::string id;
+  std::string uid;
+  Json appearance;
+};
+
+/// The service's calls to `path`, each with the activity secret, content type and body.
+struct Call {
+  std::string secret;
+  std::string content_type;
+  Json body;
+};
+std::vector<Call> calls_to(AccountDouble& svc, const std::string& path) {
+  std::vector<Call> out;
+  for (const auto& r : svc.requests_to(path))
+    out.push_back({r.header("QEV-Arena-Activity"), r.header("Content-Type"), r.json()});
+  return out;
+}
 
 std::string code_of(const Json& e) {
   return engine::str_of(e, "code");
 }
 
-const AccountServiceDouble::User USER1{"0b0c2f6e-1d2a-4c3b-9e8f-aabbccddeeff", "1000000001",
+const User USER1{"0b0c2f6e-1d2a-4c3b-9e8f-aabbccddeeff", "1000000001",
                                        nullptr};
-const AccountServiceDouble::User USER2{"1b0c2f6e-1d2a-4c3b-9e8f-aabbccddeeff", "1000000002",
+const User USER2{"1b0c2f6e-1d2a-4c3b-9e8f-aabbccddeeff", "1000000002",
                                        Json{{"skin", 61}, {"outfit", {{"trail", "polaris"}}}}};
 
 struct Secure : ::testing::Test {
-  AccountServiceDouble svc;
+  AccountDouble svc{true};
   MatchHarness h;
+  /// Registers `u` and makes `token` its access token.
+  void add_user(const std::string& token, const User& u) {
+    AccountDouble::User du;
+    du.id = u.id;
+    du.uid = u.uid;
+    du.appearance = u.appearance;
+    svc.add_user(du);
+    svc.grant(token, u.id);
+  }
+  std::string verify_url() const { return svc.base() + "/v1/me"; }
+  std::string loadout_header() {
+    auto me = svc.requests_to("/v1/me");
+    return me.empty() ? "" : me.back().header("QEV-Arena-Loadout");
+  }
   void SetUp() override {
     ASSERT_TRUE(test_certs().ok);
     ASSERT_TRUE(svc.start());
-    svc.add_user(access_token('a'), USER1);
-    svc.add_user(access_token('b'), USER2);
+    add_user(access_token('a'), USER1);
+    add_user(access_token('b'), USER2);
   }
   std::vector<std::string> env(bool secret = true) {
-    std::vector<std::string> e = {"QEV_ARENA_VERIFY_URL=" + svc.verify_url(),
+    std::vector<std::string> e = {"QEV_ARENA_VERIFY_URL=" + verify_url(),
                                   "QEV_ARENA_DTLS_KEY=" + test_certs().server_key,
                                   "QEV_ARENA_DTLS_CERT=" + test_certs().server_cert};
     if (secret) e.push_back("QEV_ARENA_ACTIVITY_SECRET=s3cret");
@@ -78,7 +118,7 @@ TEST_F(Secure, StartRefusesBadConfigurations) {
     const char* line;
   } cases[] = {
       {"address with a slash after /v1/me",
-       {"QEV_ARENA_VERIFY_URL=" + svc.verify_url() + "/",
+       {"QEV_ARENA_VERIFY_URL=" + verify_url() + "/",
         "QEV_ARENA_DTLS_KEY=" + test_certs().server_key,
         "QEV_ARENA_DTLS_CERT=" + test_certs().server_cert},
        "Konfigurasi DTLS Arena belum valid."},
@@ -88,7 +128,7 @@ TEST_F(Secure, StartRefusesBadConfigurations) {
         "QEV_ARENA_DTLS_CERT=" + test_certs().server_cert},
        "Konfigurasi DTLS Arena belum valid."},
       {"key of another certificate",
-       {"QEV_ARENA_VERIFY_URL=" + svc.verify_url(),
+       {"QEV_ARENA_VERIFY_URL=" + verify_url(),
         "QEV_ARENA_DTLS_KEY=" + test_certs().dir + "/ca.key",
         "QEV_ARENA_DTLS_CERT=" + test_certs().server_cert},
        "Konfigurasi DTLS Arena belum valid."},
@@ -124,7 +164,7 @@ TEST_F(Secure, AccountCheckBindingAndConflicts) {
     ASSERT_EQ(engine::str_of(w, "t"), "welcome");
     EXPECT_EQ(engine::str_of(w, "id"), id);
     EXPECT_EQ(engine::str_of(w, "token"), "");
-    EXPECT_EQ(svc.loadout_header, "1");
+    EXPECT_EQ(loadout_header(), "1");
     const Json* rec = h.server->db().account(id);
     EXPECT_EQ(engine::str_of(*rec, "qev_uid"), USER1.uid);
     EXPECT_EQ(engine::str_of(*rec, "qev_id"), USER1.id);
@@ -149,7 +189,7 @@ TEST_F(Secure, AccountCheckBindingAndConflicts) {
   EXPECT_EQ(engine::int_of(*rec, "skin"), 61);
   EXPECT_EQ((*rec)["outfit"], Json({{"trail", "polaris"}}));
   // A binding that cannot be written leaves the database as it was.
-  svc.add_user(access_token('c'), {"2b0c2f6e-1d2a-4c3b-9e8f-aabbccddeeff", "1000000003", nullptr});
+  add_user(access_token('c'), {"2b0c2f6e-1d2a-4c3b-9e8f-aabbccddeeff", "1000000003", nullptr});
   Client& k = h.connect();
   ASSERT_TRUE(h.server->save_now());
   {
@@ -183,7 +223,7 @@ TEST_F(Secure, HelloDuringTheAccountCheckKeepsTheOrderOfChecks) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(code_of(errors[0]), "version_mismatch");
   EXPECT_EQ(c.all("welcome").size(), 1u);
-  EXPECT_EQ(svc.me(), 1);
+  EXPECT_EQ(static_cast<int>(svc.count("/v1/me")), 1);
 }
 
 TEST_F(Secure, FailedChecksBackOffPerConnectionAndPerAddress) {
@@ -206,12 +246,12 @@ TEST_F(Secure, FailedChecksBackOffPerConnectionAndPerAddress) {
   for (const auto& s : steps) {
     h.clock.advance(s.advance);
     EXPECT_EQ(code_of(hello(c, "X", s.access)), s.code) << s.what;
-    EXPECT_EQ(svc.me(), s.calls) << s.what;
+    EXPECT_EQ(static_cast<int>(svc.count("/v1/me")), s.calls) << s.what;
   }
   // Three failures from one address: a fresh connection from it is held back too.
   Client& d = h.connect();
   EXPECT_EQ(code_of(hello(d, "Y", access_token('a'))), "rate_limited");
-  EXPECT_EQ(svc.me(), 2);
+  EXPECT_EQ(static_cast<int>(svc.count("/v1/me")), 2);
   // The hello deadline never closes a connection while its check runs, and restarts after it.
   h.clock.advance(61);
   EXPECT_EQ(engine::str_of(hello(d, "Y", access_token('a')), "t"), "welcome");
@@ -225,10 +265,10 @@ TEST_F(Secure, OutboxDeliversInOrderBacksOffAndSetsAsideRefusedRows) {
   ob["k-good"] = {
       {"owner", USER1.id}, {"kind", "arena_win"}, {"source", "good"}, {"occurred_at", "x"}};
   ob["k-rec"] = {{"kind", "match"}, {"id", "M1"}, {"uid", USER1.uid}, {"source", "rec"}};
-  svc.status_for_source["bad"] = 400;
+  svc.internal_status_for_source["bad"] = 400;
   auto delivered = [&] {
-    return svc.calls_to("/v1/internal/arena-activity").size() +
-           svc.calls_to("/v1/internal/arena-record").size();
+    return calls_to(svc, "/v1/internal/arena-activity").size() +
+           calls_to(svc, "/v1/internal/arena-record").size();
   };
   // The first try of the bad row is refused; the next waits 1 s, then 2 s (back-off).
   ASSERT_TRUE(h.until([&] { return h.server->outbox_delay() == 1.0; }));
@@ -252,11 +292,11 @@ TEST_F(Secure, OutboxDeliversInOrderBacksOffAndSetsAsideRefusedRows) {
   EXPECT_TRUE(file["activity_outbox"].contains("k-bad"));
   EXPECT_FALSE(file["activity_outbox"].contains("k-good"));
   EXPECT_FALSE(file["activity_outbox"].contains("k-rec"));
-  auto acts = svc.calls_to("/v1/internal/arena-activity");
+  auto acts = calls_to(svc, "/v1/internal/arena-activity");
   EXPECT_EQ(acts.back().secret, "s3cret");
   EXPECT_EQ(acts.back().content_type, "application/json");
   EXPECT_EQ(engine::str_of(acts.back().body, "source"), "good");
-  auto recs = svc.calls_to("/v1/internal/arena-record");
+  auto recs = calls_to(svc, "/v1/internal/arena-record");
   ASSERT_EQ(recs.size(), 1u);
   Json inner = Json::parse(engine::str_of(recs[0].body, "record"), nullptr, false);
   EXPECT_EQ(engine::str_of(inner, "id"), "M1");
@@ -270,7 +310,7 @@ TEST_F(Secure, ErasureRemovesTheAccountAndClosesItsConnection) {
   ASSERT_EQ(engine::str_of(hello(b, "Dua", access_token('b')), "t"), "welcome");
   {
     std::lock_guard<std::mutex> lock(svc.mu);
-    svc.deleted = Json::array({USER2.uid, USER2.uid, "9999999999"});
+    svc.erasure_deleted = Json::array({USER2.uid, USER2.uid, "9999999999"});
   }
   h.clock.advance(15.1);
   ASSERT_TRUE(h.until([&] { return !h.server->db().has_account(b.id); }));
@@ -278,7 +318,7 @@ TEST_F(Secure, ErasureRemovesTheAccountAndClosesItsConnection) {
   EXPECT_TRUE(b.closed);
   EXPECT_TRUE(h.server->db().has_account(a.id));
   EXPECT_FALSE(h.file_json()["qev_index"].contains(USER2.uid));
-  auto polls = svc.calls_to("/v1/internal/arena-erasure");
+  auto polls = calls_to(svc, "/v1/internal/arena-erasure");
   ASSERT_FALSE(polls.empty());
   EXPECT_EQ(engine::str_of(polls.back().body, "uids"), USER1.uid + "," + USER2.uid);
   EXPECT_EQ(polls.back().secret, "s3cret");
@@ -301,17 +341,17 @@ TEST_F(Secure, ABoundPlayersMatchIsReportedAsActivityAndRecord) {
   ASSERT_TRUE(h.run_until_all(me, "match_result", 12));
   ASSERT_TRUE(h.until([&] {
     h.clock.advance(0.6);
-    return svc.calls_to("/v1/internal/arena-record").size() == 1 &&
-           !svc.calls_to("/v1/internal/arena-activity").empty();
+    return calls_to(svc, "/v1/internal/arena-record").size() == 1 &&
+           !calls_to(svc, "/v1/internal/arena-activity").empty();
   }));
   Json rec = Json::parse(
-      engine::str_of(svc.calls_to("/v1/internal/arena-record")[0].body, "record"), nullptr, false);
+      engine::str_of(calls_to(svc, "/v1/internal/arena-record")[0].body, "record"), nullptr, false);
   EXPECT_EQ(engine::str_of(rec, "kind"), "match");
   EXPECT_EQ(engine::str_of(rec, "id"), mid);
   EXPECT_EQ(engine::str_of(rec, "uid"), USER1.uid);
   EXPECT_FALSE(engine::bool_of(rec, "contested", true));  // bots filled the match
   EXPECT_EQ(engine::str_of(rec, "at").size(), 20u);       // 2025-01-01T00:00:00Z
-  Json act = svc.calls_to("/v1/internal/arena-activity")[0].body;
+  Json act = calls_to(svc, "/v1/internal/arena-activity")[0].body;
   EXPECT_EQ(engine::str_of(act, "owner"), USER1.id);
   EXPECT_EQ(engine::str_of(act, "kind"), "arena_finish");
   EXPECT_EQ(engine::str_of(act, "source").substr(0, 6), "arena:");
@@ -327,7 +367,7 @@ TEST_F(Secure, RankedSeasonRatesEightBoundHumans) {
   for (int i = 0; i < 8; ++i) {
     char id[40];
     std::snprintf(id, sizeof(id), "%08d-1d2a-4c3b-9e8f-aabbccddeeff", i);
-    svc.add_user(access_token(static_cast<char>('A' + i)),
+    add_user(access_token(static_cast<char>('A' + i)),
                  {id, std::to_string(2000000000 + i), nullptr});
     Client& c = h.connect();
     Json w = hello(c, "R" + std::to_string(i), access_token(static_cast<char>('A' + i)));
@@ -403,7 +443,7 @@ TEST_F(Secure, RankedSeasonRatesEightBoundHumans) {
   // Rated and rewarded: every bound human's finish is reported to the account service.
   ASSERT_TRUE(h.until([&] {
     size_t finishes = 0;
-    for (const auto& c : svc.calls_to("/v1/internal/arena-activity"))
+    for (const auto& c : calls_to(svc, "/v1/internal/arena-activity"))
       finishes += engine::str_of(c.body, "kind") == "arena_finish" ? 1 : 0;
     h.clock.advance(0.6);
     return finishes == 8;

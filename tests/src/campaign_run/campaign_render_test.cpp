@@ -1,0 +1,105 @@
+// Off-screen renders at 1280 × 720 under test-output/campaign_run: run frames in three worlds,
+// the map's overview and a world view, checked for the colours that must be there.
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "src/campaign/world_theme.hpp"
+#include "src/campaign_run/tile.hpp"
+#include "src/input/swipe_scroll.hpp"
+#include "src/race/collectible_scene.hpp"
+#include "src/ui/ds.hpp"
+#include "tests/src/campaign_run/campaign_run_fixture.hpp"
+
+namespace tumblo::test {
+namespace {
+
+using engine::Color;
+using engine::Json;
+using engine::Vec2;
+
+struct Render : OffscreenCampaign {
+  bool has_color(Vec2 c, int half, const Color& want, double tol = 0.08) const {
+    for (int y = static_cast<int>(c.y) - half; y <= static_cast<int>(c.y) + half; ++y)
+      for (int x = static_cast<int>(c.x) - half; x <= static_cast<int>(c.x) + half; ++x) {
+        if (x < 0 || y < 0 || x >= last.width || y >= last.height) continue;
+        Color p = last.get_pixel(x, y);
+        if (std::abs(p.r - want.r) < tol && std::abs(p.g - want.g) < tol &&
+            std::abs(p.b - want.b) < tol)
+          return true;
+      }
+    return false;
+  }
+  Vec2 screen(Vec2 world) const {
+    return race->world_camera->world_to_screen(world, Vec2(1280, 720));
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      gui->update_layout();
+      run(1.0 / 60);
+    }
+    gui->update_layout();
+  }
+};
+
+TEST(CampaignRender, RunFramesInThreeWorlds) {
+  for (int number : {1, 45, 296}) {
+    Render r;
+    if (!r.device) GTEST_SKIP() << "no GL context";
+    clear_levels(r.campaign(), number - 1);
+    r.play(number);
+    ASSERT_NE(r.race, nullptr) << number;
+    ASSERT_FALSE(r.race->tiles.empty()) << number;
+    r.start();
+    r.race->controls = [] {
+      RunControls c;
+      c.axis = 1;
+      return c;
+    };
+    r.steps(40);
+    ASSERT_TRUE(r.shot("run_" + r.race->campaign_id));
+    const WorldTheme& th = *r.race->theme_world;
+    // The 4 px top line of a tile in view in the world's accent lightened.
+    const Tile* under = nullptr;
+    for (const Tile* t : r.race->tiles) {
+      const Vec2 at = r.screen(t->position);
+      if (!under && at.x > 40 && at.x < 1240 && at.y > 100 && at.y < 700) under = t;
+    }
+    ASSERT_NE(under, nullptr) << number;
+    const Vec2 top = r.screen(under->position + Vec2(0, 2));
+    EXPECT_TRUE(r.has_color(top, 3, th.accent.lightened(0.17))) << number;
+    // The world backdrop's base colour fills the sky at the top left.
+    EXPECT_TRUE(r.has_color(Vec2(8, 120), 6, th.base, 0.1)) << number;
+  }
+}
+
+TEST(CampaignRender, MapOverviewAndWorldView) {
+  Render r;
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  clear_levels(r.campaign(), 14, 2);
+  r.show("campaign_map", Json::object());
+  r.frames(8);
+  CampaignMapScreen* m = r.map();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->focus(), 1);
+  ASSERT_TRUE(r.shot("map_overview"));
+  // The focused card's white frame in the middle, the dark scrubber band under it.
+  engine::Button* card = m->world_cards()[1];
+  const engine::Rect2 rect = card->global_rect();
+  EXPECT_TRUE(r.has_color(Vec2(rect.position.x + rect.size.x / 2, rect.position.y + 2), 4,
+                          Color(1, 1, 1, 1), 0.1));
+  m->open_world(2);
+  r.frames(40);
+  ASSERT_TRUE(r.shot("map_world02"));
+  ASSERT_EQ(m->level_cards().size(), 10u);
+  // The selected level (15) carries the campaign-orange border.
+  engine::Button* sel = m->level_cards()[4];
+  const engine::Rect2 sr = sel->global_rect();
+  EXPECT_TRUE(r.has_color(Vec2(sr.position.x + sr.size.x / 2, sr.position.y + 2), 3,
+                          DS::c(DS::CAMPAIGN), 0.1));
+}
+
+}  // namespace
+}  // namespace tumblo::test

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/io/files.hpp"
+#include "engine/io/image.hpp"
+#include "engine/render/gl_render_device.hpp"
+#include "src/app/router.hpp"
+#include "src/campaign/campaign.hpp"
+#include "src/campaign_run/campaign_map_screen.hpp"
+#include "src/campaign_run/campaign_race.hpp"
+#include "src/race/race_hud.hpp"
+#include "src/race/ruvu_player.hpp"
+#include "tests/src/app/app_shell_fixture.hpp"
+#include "tests/src/campaign_run/fake_campaign_account.hpp"
+#include "tests/src/race/race_fixture.hpp"
+
+namespace tumblo::test {
+
+inline engine::Json campaign_fixture(const std::string& name) {
+  auto text = engine::read_file(std::string(TUMBLO_FIXTURE_DIR) + "/campaign_run/" + name);
+  return text ? engine::Json::parse(*text) : engine::Json();
+}
+
+// Clears the first `count` levels with `stars` each, on disk, and reloads the records.
+inline void clear_levels(Campaign& c, int count, int stars = 3) {
+  std::map<std::string, CampaignRecord> recs;
+  for (int n = 1; n <= count; ++n) recs[Campaign::key(n)] = CampaignRecord{stars, 20.0 + n, 3};
+  engine::write_file_atomic(c.save_path(), Campaign::records_text(recs));
+  c.reload_progress();
+}
+
+// The program's shell on a fake clock with stub menus around the campaign screens. A run is
+// opened through the registered "campaign_race" name, optionally with a fake account and a
+// fixture level in place of the campaign's.
+struct CampaignShell : AppShell {
+  CampaignRace* race = nullptr;
+  FakeCampaignAccount* account = nullptr;  // not owned
+  engine::Json blueprint = nullptr;
+
+  explicit CampaignShell(std::vector<std::string> extra = {}, bool headless = true)
+      : AppShell(headless, {1280, 720}, std::move(extra)) {
+    for (const char* name : {"lobby", "collection", "world_map", "modes"})
+      router().register_scene(
+          name, [name] { return std::make_unique<StubScreen>(std::string("Stub_") + name); });
+    router().register_scene("campaign_race", [this] {
+      auto g = std::make_unique<CampaignRace>();
+      g->account = account;
+      g->blueprint_source = blueprint;
+      return g;
+    });
+    for (int i = 0; i < 1200 && router().current_name() != "lobby"; ++i) run(1.0 / 60);
+    settle();
+  }
+  Campaign& campaign() { return *Campaign::get(tree); }
+  void show(const std::string& name, engine::Json params) {
+    router().go(name, std::move(params));
+    settle();
+    race = dynamic_cast<CampaignRace*>(router().current());
+  }
+  void play(int number, bool retry = false) {
+    show("campaign_race", engine::Json{{"number", number}, {"after_game_over", retry}});
+  }
+  CampaignMapScreen* map() { return dynamic_cast<CampaignMapScreen*>(router().current()); }
+  void settle(double limit = 4.0) {
+    for (double t = 0; t < limit && (router().busy() || router().has_queued()); t += 1.0 / 60)
+      run(1.0 / 60);
+    run(1.0 / 60);
+  }
+  void start() {
+    for (int i = 0; i < 180 && race && !race->playing; ++i) run(1.0 / 60);
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) run(1.0 / 60);
+  }
+  int64_t coins() { return game().data()["coins"].get<int64_t>(); }
+  void place(engine::Vec2 p) { race->player->reset_at(p); }
+  // The host's toast texts, oldest first.
+  std::vector<std::string> host_toasts() {
+    std::vector<std::string> out;
+    collect(host->toasts(), out);
+    return out;
+  }
+  static void collect(engine::Node* n, std::vector<std::string>& out) {
+    if (!n) return;
+    if (auto* l = dynamic_cast<engine::Label*>(n)) out.push_back(l->text());
+    for (const auto& c : n->children()) collect(c.get(), out);
+  }
+};
+
+// A campaign shell drawn into a 1280 × 720 off-screen target; shot() writes
+// test-output/campaign_run/<name>.png.
+struct OffscreenCampaign : CampaignShell {
+  std::unique_ptr<engine::GlRenderDevice> device;
+  engine::Image last;
+  explicit OffscreenCampaign(std::vector<std::string> extra = {})
+      : CampaignShell(std::move(extra), false) {
+    device = engine::GlRenderDevice::create_offscreen(1280, 720);
+  }
+  ~OffscreenCampaign() {
+    if (device) device->make_current();
+    gui->free_now();
+  }
+  bool shot(const std::string& name) {
+    host->set_wipe(0);
+    gui->render(*device);
+    last = gui->read_back(*device);
+    auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "campaign_run";
+    std::filesystem::create_directories(dir);
+    return engine::save_png((dir / (name + ".png")).string(), last);
+  }
+};
+
+}  // namespace tumblo::test

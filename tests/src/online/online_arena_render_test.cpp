@@ -1,0 +1,179 @@
+// Offscreen renders of the online match screen (1280 × 720, and with a fake notch) and of runner
+// views of two skins in every pose, checked on their pixels and written as PNGs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/io/image.hpp"
+#include "engine/render/gl_render_device.hpp"
+#include "engine/render3d/gl_viewport_backend.hpp"
+#include "src/online/game_pad.hpp"
+#include "src/online/online_runner_view.hpp"
+#include "src/stage/cat_view.hpp"
+#include "tests/src/online/arena_screen_rig.hpp"
+
+namespace tumblo::testing {
+namespace {
+
+using engine::Color;
+using engine::Vec2;
+
+// A rig with a GL device whose context the 3D views draw in; frees the GUI while it is current.
+struct Render {
+  explicit Render(Vec2 size = {1280, 720}) {
+    device = engine::GlRenderDevice::create_offscreen(static_cast<int>(size.x),
+                                                      static_cast<int>(size.y));
+    if (device) backend = std::make_unique<engine::GlViewport3DBackend>(*device);
+    rig = std::make_unique<ArenaScreenRig>(true, size);
+  }
+  ~Render() {
+    if (device) device->make_current();
+    rig->vp->free_now();
+    rig.reset();
+    backend.reset();
+  }
+  bool shot(const std::string& name) {
+    if (!device) return false;
+    rig->vp->update_layout();
+    engine::render_sub_viewports(*rig->tree, *backend);
+    rig->vp->render(*device);
+    img = rig->vp->read_back(*device);
+    const auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "online";
+    std::filesystem::create_directories(dir);
+    return engine::save_png((dir / (name + ".png")).string(), img);
+  }
+  // Smallest RGB distance to `want` in a square window.
+  double nearest(int cx, int cy, int half, Color want) const {
+    double best = 9;
+    for (int y = cy - half; y <= cy + half; ++y)
+      for (int x = cx - half; x <= cx + half; ++x) {
+        if (!img.contains(x, y)) continue;
+        const Color p = img.get_pixel(x, y);
+        best = std::min(best,
+                        std::abs(p.r - want.r) + std::abs(p.g - want.g) + std::abs(p.b - want.b));
+      }
+    return best;
+  }
+  std::unique_ptr<engine::GlRenderDevice> device;
+  std::unique_ptr<engine::GlViewport3DBackend> backend;
+  std::unique_ptr<ArenaScreenRig> rig;
+  engine::Image img;
+};
+
+// Four runners on block_panic: the own one shielded, one stunned, the kick pad cooling.
+OnlineArenaScreen* play(Render& r) {
+  OnlineArenaScreen* s = r.rig->open(match_of("block_panic"));
+  r.rig->frames(2);
+  const std::vector<std::vector<double>> rows = {{350, 700, 0, 0, 1 | 8, 1, 0},
+                                                 {650, 700, 200, 0, 1, 1, 0},
+                                                 {950, 700, 0, 0, 1 | 16, -1, 0},
+                                                 {1250, 520, 0, -300, 1 | 32, -1, 0}};
+  for (int t = 1; t <= 12; ++t) {
+    r.rig->feed(snap_of(t, rows));
+    r.rig->frames(2);
+  }
+  s->pad("kick")->down.emit();
+  r.rig->frames(1);
+  s->pad("kick")->up.emit();
+  r.rig->frames(18);
+  return s;
+}
+
+Vec2 to_screen(const OnlineArenaScreen& s, Vec2 world) {
+  return world * s.zoom() - s.camera();
+}
+
+TEST(OnlineArenaRender, TheMatchScreenWithItsPadsAndRunners) {
+  Render r;
+  OnlineArenaScreen* s = play(r);
+  ASSERT_TRUE(s->background() != nullptr) << "the build paints block_panic's background";
+  if (!r.shot("online_arena_1280x720")) GTEST_SKIP() << "no GL";
+  const Color pad_blue = Color::hex("3f8fe0"), pad_gold = Color::hex("ffc23d");
+  EXPECT_LT(r.nearest(92, 720 - 96 + 30, 14, pad_blue.lerp(Color::hex("1d4f9a"), 0.5)), 0.25)
+      << "left pad";
+  EXPECT_LT(r.nearest(1280 - 114, 720 - 104 - 30, 10, pad_gold), 0.3) << "jump pad";
+  EXPECT_LT(r.nearest(1280 - 264, 720 - 78, 8, Color(1, 1, 1)), 0.1) << "kick's seconds";
+  const Vec2 own = to_screen(*s, s->views()[0]->position);
+  EXPECT_LT(r.nearest(int(own.x), int(own.y - 158 * s->zoom()), 6, Color::hex("ff9a3c")), 0.15)
+      << "the own tag";
+  const Vec2 ring = to_screen(*s, s->views()[0]->position + Vec2(56, -50));
+  EXPECT_LT(r.nearest(int(ring.x), int(ring.y), 3, Color::hex("8fd8ff")), 0.25) << "shield ring";
+  const Vec2 stars = to_screen(*s, s->views()[2]->position + Vec2(0, -136));
+  EXPECT_LT(r.nearest(int(stars.x), int(stars.y), int(30 * s->zoom()), Color::hex("ffd23f")), 0.2)
+      << "stun stars";
+  EXPECT_EQ(s->views()[3]->tag_text(), "Pemain 3 · AI");
+}
+
+TEST(OnlineArenaRender, AFakeNotchMovesThePadsInside) {
+  Render r;
+  r.rig->vp->set_fake_safe_area_insets(engine::Insets{60, 0, 30, 15});
+  OnlineArenaScreen* s = play(r);
+  if (!r.shot("online_arena_notch")) GTEST_SKIP() << "no GL";
+  EXPECT_DOUBLE_EQ(s->pad("left")->position().x + 56, 92 + 60);
+  EXPECT_DOUBLE_EQ(s->pad("jump")->position().x + 70, 1280 - 114 - 30);
+  EXPECT_LT(r.nearest(152, 720 - 96 + 30, 14, Color::hex("3f8fe0").lerp(Color::hex("1d4f9a"), 0.5)),
+            0.25);
+}
+
+TEST(OnlineArenaRender, RunnerViewsOfTwoSkinsInEveryPose) {
+  Render r(Vec2(1400, 640));
+  r.rig->world->settings->set_graphics("graphics_quality", "high");
+  struct Pose {
+    double vx, vy;
+    int flags;
+    bool won;
+  } poses[] = {{0, 0, 1, false},   {250, 0, 1 | 8, false}, {0, -400, 1, false},
+               {0, 300, 1, false}, {0, 0, 1 | 16, false},  {0, 0, 1, true}};
+  std::vector<OnlineRunnerView*> views;
+  for (int skin = 0; skin < 2; ++skin)
+    for (int p = 0; p < 6; ++p) {
+      auto v = std::make_unique<OnlineRunnerView>();
+      v->setup(skin == 0 ? 24 : 33, skin == 0 ? "Dizo" : "Momo", p == 0, p == 3, skin == 0 ? 0 : 1,
+               p == 1 ? engine::Json{{"trail", "polaris"}, {"profile_frame", "starlight"}}
+                      : engine::Json{{"victory_animation", "supernova"}});
+      v->won = poses[p].won;
+      v->position = Vec2(120 + 230 * p, 290 + 310 * skin);
+      views.push_back(r.rig->vp->add_child(std::move(v)));
+    }
+  for (int f = 0; f < 20; ++f) {
+    for (size_t i = 0; i < views.size(); ++i) {
+      const Pose& p = poses[i % 6];
+      if (!p.won) views[i]->apply(engine::Json::array({0, 0, p.vx, p.vy, p.flags, 1, 0}));
+    }
+    r.rig->frames(1);
+  }
+  for (size_t i = 0; i < views.size(); ++i) {
+    static const char* want[] = {"idle", "run", "jump", "fall", "tumble", "win"};
+    EXPECT_EQ(views[i]->pose(), want[i % 6]) << i;
+  }
+  if (!r.shot("online_runner_views")) GTEST_SKIP() << "no GL";
+  for (OnlineRunnerView* v : views) {
+    ASSERT_NE(v->hero_view(), nullptr);
+    EXPECT_GT(v->hero_view()->render_count(), 0u);
+  }
+  const Vec2 own = views[0]->position;
+  EXPECT_LT(r.nearest(int(own.x), int(own.y - 158), 4, Color::hex("ff9a3c")), 0.12) << "KAMU tag";
+  EXPECT_LT(r.nearest(int(views[7]->position.x) - 30, int(views[7]->position.y - 158), 4,
+                      Color::hex("ef7a2c")),
+            0.12)
+      << "team 1 tag";
+  EXPECT_LT(r.nearest(int(views[1]->position.x + 56), int(views[1]->position.y - 50), 3,
+                      Color::hex("8fd8ff")),
+            0.2)
+      << "shield";
+  EXPECT_LT(r.nearest(int(views[4]->position.x), int(views[4]->position.y - 136), 30,
+                      Color::hex("ffd23f")),
+            0.15)
+      << "stun stars";
+  // The hero itself: opaque, coloured pixels above the feet.
+  int hero = 0;
+  for (int y = int(own.y) - 120; y < int(own.y) - 20; ++y)
+    for (int x = int(own.x) - 40; x < int(own.x) + 40; ++x)
+      hero += r.img.get_pixel(x, y).r + r.img.get_pixel(x, y).g > 0.1 &&
+              std::abs(r.img.get_pixel(x, y).b - Color::hex("1b2340").b) > 0.05;
+  EXPECT_GT(hero, 1500);
+}
+
+}  // namespace
+}  // namespace tumblo::testing
