@@ -21,6 +21,7 @@
 #include "src/services/game_state.hpp"
 #include "src/stage/stage_hero_preview.hpp"
 #include "src/services/settings.hpp"
+#include "src/social/friends_drawer.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "src/ui/theme_builder.hpp"
 #include "src/ui/ui_kit.hpp"
@@ -421,6 +422,20 @@ std::unique_ptr<HeroPreview> AppHost::make_hero_preview(int skin, const engine::
 
 engine::Node* AppHost::alert(std::string_view title, std::string_view body) {
   return confirm(title, body, "OK", nullptr, "", "PrimaryButton");
+}
+
+engine::Node* AppHost::open_friends_drawer(engine::Node* screen, std::string_view tab) {
+  return FriendsDrawer::open_on(screen, tab);
+}
+
+bool AppHost::close_friends_drawer(engine::Node* screen) {
+  if (!screen) return false;
+  for (const auto& c : screen->children())
+    if (auto* d = dynamic_cast<FriendsDrawer*>(c.get()); d && !d->is_queued_for_deletion()) {
+      d->close();
+      return true;
+    }
+  return false;
 }
 
 void AppHost::edit_profile_name() {

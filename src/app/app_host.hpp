@@ -87,6 +87,10 @@ class AppHost : public engine::Control, public AppHostApi, public HeroPreviewMak
                         std::string_view ok_variation = "PrimaryButton") override;
   engine::Node* alert(std::string_view title, std::string_view body) override;
   void edit_profile_name() override;
+  /// The social drawer (FriendsDrawer) over `screen`.
+  engine::Node* open_friends_drawer(engine::Node* screen, std::string_view tab) override;
+  /// Closes the FriendsDrawer over `screen`.
+  bool close_friends_drawer(engine::Node* screen) override;
 
   // --- notifications (the program wires the platform's to these) ---
   /// The system back request.

@@ -47,6 +47,18 @@ class AppHostApi {
   virtual engine::Node* alert(std::string_view title, std::string_view body) = 0;
   /// Opens the player-name dialog.
   virtual void edit_profile_name() = 0;
+  /// Opens the friends drawer over `screen` at `tab`, or switches the one already open there;
+  /// null when the host offers none.
+  virtual engine::Node* open_friends_drawer(engine::Node* screen, std::string_view tab) {
+    (void)screen;
+    (void)tab;
+    return nullptr;
+  }
+  /// Closes the friends drawer over `screen`; true while one is there (until it is freed).
+  virtual bool close_friends_drawer(engine::Node* screen) {
+    (void)screen;
+    return false;
+  }
 };
 
 }  // namespace tumblo

@@ -12,6 +12,7 @@
 #include "src/campaign_run/campaign_race.hpp"
 #include "src/online/online_arena_screen.hpp"
 #include "src/race/race_game.hpp"
+#include "src/social/party_screen.hpp"
 #include "src/ui/collection_screen.hpp"
 #include "src/ui/gacha_screen.hpp"
 #include "src/ui/lobby_screen.hpp"
@@ -42,6 +43,7 @@ void register_app_screens(Router& router, const engine::Args& args) {
   router.register_scene("modes", [] { return std::make_unique<ModesScreen>(); });
   router.register_scene("gacha", [] { return std::make_unique<GachaScreen>(); });
   router.register_scene("settings", [] { return std::make_unique<SettingsScreen>(); });
+  router.register_scene("arena_party", [] { return std::make_unique<PartyScreen>(); });
   router.register_scene("race", [trace_deaths] {
     auto game = std::make_unique<RaceGame>();
     game->trace_deaths = trace_deaths;

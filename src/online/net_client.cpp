@@ -34,7 +34,7 @@ constexpr size_t MAX_TOKEN_FILE = 256 * 1024;
 }  // namespace
 
 NetClient::NetClient(std::string token_path, std::string roots_file)
-    : _token_path(token_path.empty() ? engine::data_path(TOKEN_FILE) : std::move(token_path)),
+    : _token_path(token_path.empty() ? engine::user_path(TOKEN_FILE) : std::move(token_path)),
       _roots_file(std::move(roots_file)),
       _social(empty_social()) {
   set_name(std::string(NODE_NAME));

@@ -90,6 +90,8 @@ class NetClient : public engine::Node, public SocialSource, public ArenaLink {
   const engine::Json& party() const { return _party; }
   /// "idle", "searching", "found" or a queue state of the server.
   const std::string& queue_state() const { return _queue_state; }
+  /// Sets the queue state without a signal (the party screen drops a stale "found").
+  void reset_queue_state(const std::string& s) { _queue_state = s; }
   /// The last `match_found` or `match_resume`.
   const engine::Json& last_match() const { return _last_match; }
   /// The last `match_result`.

@@ -575,6 +575,8 @@ void LobbyScreen::_bump() {
 }
 
 bool LobbyScreen::handle_back() {
+  if (Router* r = Router::get(*tree()); r && r->app() && r->app()->close_friends_drawer(this))
+    return true;
   if (FriendsDrawerStandIn* d = _drawer.get()) {
     d->close();
     return true;
@@ -583,6 +585,9 @@ bool LobbyScreen::handle_back() {
 }
 
 void LobbyScreen::_open_friends() {
+  // The host's social drawer; the stand-in only where the host offers none.
+  if (Router* r = Router::get(*tree()); r && r->app() && r->app()->open_friends_drawer(this, "Teman"))
+    return;
   _drawer = engine::WeakRef<FriendsDrawerStandIn>(FriendsDrawerStandIn::open_on(this, "Teman"));
 }
 

@@ -10,7 +10,7 @@
 #include "engine/io/paths.hpp"
 #include "engine/ui/tooltip.hpp"
 #include "src/services/settings.hpp"
-#include "src/ui/bridges/friends_drawer_stand_in.hpp"
+#include "src/social/friends_drawer.hpp"
 #include "src/ui/bridges/portrait_stage.hpp"
 #include "src/ui/lobby_deco.hpp"
 #include "src/ui/tap_burst.hpp"
@@ -317,13 +317,14 @@ TEST(LobbyScreen, BackClosesTheFriendsDrawerFirst) {
   r.to_lobby();
   LobbyScreen* l = lobby(r);
   r.tap(l->find_as<engine::Control>("Wide_TEMAN"));
-  auto* drawer = l->find_as<tumblo::FriendsDrawerStandIn>("FriendsDrawer");
-  ASSERT_NE(drawer, nullptr);
+  auto* drawer = l->find_as<tumblo::FriendsDrawer>("FriendsDrawer");
+  ASSERT_NE(drawer, nullptr) << "the host's social drawer";
   EXPECT_EQ(drawer->tab(), "Teman");
   EXPECT_TRUE(l->handle_back());
+  EXPECT_TRUE(drawer->closing());
   EXPECT_TRUE(l->handle_back());  // still consumed until it freed itself
   r.frames(0.5);
-  EXPECT_EQ(l->find_as<tumblo::FriendsDrawerStandIn>("FriendsDrawer"), nullptr);
+  EXPECT_EQ(l->find_as<tumblo::FriendsDrawer>("FriendsDrawer"), nullptr);
   EXPECT_FALSE(l->handle_back());
 }
 
