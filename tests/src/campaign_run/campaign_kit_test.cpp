@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/label.hpp"
+#include "engine/render/texture.hpp"
+#include "engine/ui/gui_viewport.hpp"
+#include "engine/ui/simple_controls.hpp"
 #include "src/campaign/world_theme.hpp"
 #include "src/campaign_run/hazard.hpp"
 #include "src/campaign_run/tile.hpp"
@@ -304,6 +307,55 @@ TEST(CampaignKit, MapWorldPageShowsTheKitBackdrop) {
       EXPECT_FALSE(kits[0]->foreground());
     }
     ASSERT_TRUE(r.shot(with_kit ? "map_world05_kit" : "map_world05_procedural"));
+  }
+}
+
+// The map's world cards take their picture from the preview bake, which draws the world's kit
+// backdrop (the app shell's display is headless and skips bakes, so the bake runs on its own
+// tree here): a kit world's card differs from the same card with the kit refused.
+engine::Image bake_card(int world) {
+  engine::SceneTree tree;
+  tree.use_fake_clock();
+  auto* vp = tree.root()->make_child<engine::GuiViewport>("Gui");
+  vp->set_size(Vec2(960, 540));
+  auto device = engine::GlRenderDevice::create_offscreen(960, 540);
+  if (!device) return {};
+  auto* host = vp->make_child<engine::Control>("Host");
+  std::shared_ptr<engine::Texture> got;
+  bool done = false;
+  struct Run {
+    static engine::Task go(engine::Control* h, int w, std::shared_ptr<engine::Texture>* out,
+                           bool* fin) {
+      *out = co_await WorldBackdrop::bake_preview(*h, w, Vec2(960, 540));
+      *fin = true;
+    }
+  };
+  host->start(Run::go(host, world, &got, &done));
+  for (int i = 0; i < 20 && !done; ++i) {
+    tree.advance(1.0 / 60);
+    vp->render(*device);
+  }
+  WorldBackdrop::clear_cache();
+  return got ? got->image() : engine::Image();
+}
+
+TEST(CampaignKit, MapCardsBakeTheKitArt) {
+  WorldBackdrop::clear_cache();
+  for (int world : {1, 5, 30}) {
+    const engine::Image kit_card = bake_card(world);
+    if (kit_card.width == 0) GTEST_SKIP() << "no off-screen GL";
+    engine::Image plain;
+    {
+      KitAssets none;
+      plain = bake_card(world);
+    }
+    ASSERT_EQ(plain.width, 960);
+    EXPECT_GT(KitShot::difference(kit_card, plain), 0.04) << world;
+    const auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "campaign_run";
+    std::filesystem::create_directories(dir);
+    engine::save_png((dir / ("card_kit_w" + std::to_string(world) + ".png")).string(), kit_card);
+    engine::save_png((dir / ("card_procedural_w" + std::to_string(world) + ".png")).string(),
+                     plain);
   }
 }
 
