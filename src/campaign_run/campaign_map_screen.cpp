@@ -22,6 +22,7 @@
 #include "src/ui/components/top_bar.hpp"
 #include "src/ui/ds.hpp"
 #include "src/ui/ui_kit.hpp"
+#include "src/world_art/kit_backdrop.hpp"
 #include "src/world_art/world_backdrop.hpp"
 #include "src/world_art/world_kit.hpp"
 #include "src/world_art/world_style.hpp"
@@ -45,6 +46,8 @@ constexpr Color FRAME_OPEN{1, 1, 1, 0.95};
 constexpr Color FRAME_LOCKED{0.85, 0.82, 0.9, 0.9};
 constexpr Vec2 OVERVIEW_ART{960, 540};
 constexpr Vec2 PAGE_ART{1280, 720};
+// Camera of the world page's background landscape.
+constexpr Vec2 PAGE_CAMERA{300, 0};
 constexpr double WORLD_TEX_CAMERA = 1100.0;
 constexpr double ARROW = 88.0;
 constexpr double SMALL_ARROW = 72.0;
@@ -504,18 +507,28 @@ void CampaignMapScreen::_render_world() {
   char title[160];
   std::snprintf(title, sizeof title, "%02d  %s", world_no, name.c_str());
   _bar->set_title(title);
-  const std::string_view mech = WorldStyle::mechanic_label(w ? w->primary_mechanic : "");
+  const std::string mech_id = w ? w->primary_mechanic : "";
+  const std::string_view mech_label = WorldStyle::mechanic_label(mech_id);
+  const std::string mech = mech_label.empty() ? mech_id : std::string(mech_label);
   char sub[200];
   std::snprintf(sub, sizeof sub, "%d / 10 level   •   %d / 30 bintang   •   %s",
-                c ? c->world_done(world_no) : 0, c ? c->world_stars(world_no) : 0,
-                std::string(mech).c_str());
+                c ? c->world_done(world_no) : 0, c ? c->world_stars(world_no) : 0, mech.c_str());
   _bar->set_subtitle(sub);
 
-  // Background: the world's backdrop (its kit backdrop once kits exist) under a shade.
-  auto land = std::make_unique<WorldBackdrop>();
-  land->setup(world_no);
-  auto* backdrop = fill(_background->add_child(std::move(land)));
-  backdrop->set_camera(Vec2(300, 0));
+  // Background: the world's kit backdrop, else its procedural backdrop, under a shade.
+  if (std::shared_ptr<const WorldKit> kit = WorldKit::for_world(world_no)) {
+    auto land = std::make_unique<KitBackdrop>();
+    land->set_name("PageLandscape");
+    land->setup(std::move(kit), 1);
+    land->set_camera(PAGE_CAMERA);
+    fill(_background->add_child(std::move(land)));
+  } else {
+    auto land = std::make_unique<WorldBackdrop>();
+    land->set_name("PageLandscape");
+    land->setup(world_no);
+    auto* backdrop = fill(_background->add_child(std::move(land)));
+    backdrop->set_camera(PAGE_CAMERA);
+  }
   fill(_background->add_child(std::make_unique<engine::ColorRect>(WORLD_SHADE, "Shade")));
 
   _left = DS::round_button(

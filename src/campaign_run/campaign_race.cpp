@@ -27,6 +27,9 @@
 #include "src/race/ruvu_player.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/settings.hpp"
+#include "src/world_art/kit_backdrop.hpp"
+#include "src/world_art/kit_dressing.hpp"
+#include "src/world_art/kit_fx.hpp"
 #include "src/world_art/world_backdrop.hpp"
 #include "src/world_art/world_kit.hpp"
 
@@ -47,6 +50,11 @@ constexpr int PAD_STAGE = 6;
 constexpr double SEAL_RISE = 25.0;
 // Stages that show the level file's teaching goal as the hint.
 constexpr int TEACHING_STAGES = 2;
+// Canvas layer of the kit's foreground strip: above the level, below the HUD.
+constexpr int FOREGROUND_LAYER = 4;
+// Drawing depths in the level: kit props behind the platforms, kit bursts with the stamps.
+constexpr int DRESSING_Z = -1;
+constexpr int KIT_FX_Z = 11;
 // Replays need the default steering sensitivity.
 constexpr double SENSITIVITY_TOLERANCE = 1e-3;
 
@@ -150,13 +158,7 @@ void CampaignRace::_build_level() {
   }
   theme_world = world->add_child(std::move(theme));
 
-  WorldBackdrop::clear_cache();
-  kit = WorldKit::for_world(world_id);
-  Settings* st = t ? Settings::get(*t) : nullptr;
-  auto land = std::make_unique<WorldBackdrop>();
-  land->setup(world_id);
-  land->set_fx_enabled(!st || st->effects_level() > 0);
-  landscape = backdrop_layer->add_child(std::move(land));
+  _build_landscape(world_id, stage);
 
   auto row = std::make_unique<SceneryRow>();
   row->game = this;
@@ -211,6 +213,7 @@ void CampaignRace::_build_level() {
   }
 
   _spawn_player();
+  _build_kit_pieces(stage);
   _build_hazards(blueprint);
 
   for (const Json& rec : list_of(blueprint, "troll_traps")) {
@@ -246,6 +249,53 @@ void CampaignRace::_build_level() {
     a->play_music("world" + std::to_string(whole(current["world"], 0)));
   hud->rebuild();
   hud->countdown(_start_delay);
+}
+
+void CampaignRace::_build_landscape(int world_id, int stage) {
+  engine::SceneTree* t = tree();
+  WorldBackdrop::clear_cache();
+  kit = WorldKit::for_world(world_id);
+  Settings* st = t ? Settings::get(*t) : nullptr;
+  const bool fx = !st || st->effects_level() > 0;
+  if (!kit) {
+    auto land = std::make_unique<WorldBackdrop>();
+    land->setup(world_id);
+    land->set_fx_enabled(fx);
+    _world_land = backdrop_layer->add_child(std::move(land));
+    landscape = _world_land;
+    return;
+  }
+  auto land = std::make_unique<KitBackdrop>();
+  land->setup(kit, stage);
+  land->fx_enabled = fx;
+  land->set_size(view_size);
+  _kit_land = backdrop_layer->add_child(std::move(land));
+  landscape = _kit_land;
+  auto* front = make_child<engine::CanvasLayer>("KitForeground");
+  front->layer = FOREGROUND_LAYER;
+  auto strip = std::make_unique<KitBackdrop>();
+  strip->setup(kit, stage, true);
+  strip->fx_enabled = fx;
+  strip->set_size(view_size);
+  kit_foreground = front->add_child(std::move(strip));
+}
+
+void CampaignRace::_build_kit_pieces(int stage) {
+  if (!kit) return;
+  KitDressing::Level level;
+  for (const Tile* tile : tiles)
+    level.platforms.push_back({tile->home, tile->span, tile->motion > 0, tile->kind});
+  if (level_has_point(current, "finish")) level.finish_x = level_point(current, "finish").x;
+  for (const char* key : {"checkpoint", "checkpoint2"})
+    if (level_has_point(current, key)) level.checkpoints.push_back(level_point(current, key).x);
+  auto props = std::make_unique<KitDressing>();
+  props->setup(std::move(level), kit, stage);
+  props->z_index = DRESSING_Z;
+  dressing = world->add_child(std::move(props));
+  auto fx = std::make_unique<KitFx>();
+  fx->setup(kit);
+  fx->z_index = KIT_FX_Z;
+  kit_fx = world->add_child(std::move(fx));
 }
 
 void CampaignRace::_missing_level() {
@@ -406,10 +456,21 @@ void CampaignRace::physics_process(double dt) {
 
 void CampaignRace::process(double dt) {
   RaceGame::process(dt);
-  if (landscape && world_camera) {
-    landscape->set_size(view_size);
-    landscape->set_camera(world_camera->position);
+  if (!world_camera) return;
+  const Vec2 cam = world_camera->position;
+  if (_world_land) {
+    _world_land->set_size(view_size);
+    _world_land->set_camera(cam);
   }
+  const double width = engine::num_of(current, "width");
+  for (KitBackdrop* b : {_kit_land, kit_foreground}) {
+    if (!b) continue;
+    b->set_size(view_size);
+    b->level_width = width;
+    b->set_zoom(world_camera->zoom.x);
+    b->set_camera(cam);
+  }
+  if (dressing) dressing->set_view(cam.x, view_size.x / (2 * std::max(0.1, world_camera->zoom.x)));
 }
 
 void CampaignRace::pickup(const std::string& kind, int index, Vec2 point) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/io/json.hpp"
+#include "engine/ui/control.hpp"
 #include "src/campaign/campaign_account.hpp"
 #include "src/campaign/campaign_run_rules.hpp"
 #include "src/race/race_game.hpp"
@@ -13,10 +14,11 @@ namespace tumblo {
 
 class Campaign;
 class Hazard;
+class KitDressing;
 class SceneryRow;
 class Tile;
+class KitBackdrop;
 class WorldBackdrop;
-class WorldKit;
 class WorldTheme;
 
 /// The screen "campaign_race": one run of one campaign level on the run screen's loop. Builds
@@ -59,9 +61,10 @@ class CampaignRace : public RaceGame {
   int run_coins = 0;                                ///< Sum of the coins picked in this run.
   bool game_over_retry = false;                     ///< A retry after a game over.
   double respawn_grace = 0.0;                       ///< Time left of the respawn grace (s).
-  WorldBackdrop* landscape = nullptr;               ///< The world backdrop.
+  engine::Control* landscape = nullptr;             ///< The kit backdrop, else the world backdrop.
+  KitBackdrop* kit_foreground = nullptr;            ///< The kit's foreground strip, or null.
+  KitDressing* dressing = nullptr;                  ///< The kit's props on the platforms, or null.
   SceneryRow* scenery = nullptr;                    ///< The scenery row.
-  std::shared_ptr<const WorldKit> kit;              ///< The world's texture kit, or null.
   ReplayRecorder replay;                            ///< The input trace being recorded.
   std::string replay_owner;                         ///< Public id the replay belongs to.
   /// The account client (not owned); when null on entry the tree's account client, or an
@@ -99,9 +102,13 @@ class CampaignRace : public RaceGame {
   void _build_tiles(const engine::Json& level);
   void _build_hazards(const engine::Json& level);
   void _build_seals(const engine::Json& level);
+  void _build_landscape(int world_id, int stage);
+  void _build_kit_pieces(int stage);
   void _on_replay_finished(const std::string& run_id, const std::string& outcome);
 
   std::unique_ptr<CampaignAccount> _own_account;
+  WorldBackdrop* _world_land = nullptr;
+  KitBackdrop* _kit_land = nullptr;
   bool _replay_connected = false;
 };
 

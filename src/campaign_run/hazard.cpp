@@ -10,6 +10,7 @@
 #include "src/campaign/world_theme.hpp"
 #include "src/campaign_run/campaign_race.hpp"
 #include "src/race/ruvu_player.hpp"
+#include "src/world_art/world_kit.hpp"
 
 namespace tumblo {
 
@@ -126,6 +127,16 @@ void Hazard::physics_process(double dt) {
 }
 
 void Hazard::draw() {
+  if (game && game->kit) {
+    KitHazard k;
+    k.current_pattern = current_pattern.empty() ? pattern : current_pattern;
+    k.tick = tick;
+    k.tip = tip;
+    k.active = active;
+    k.warning = warning;
+    k.radius = radius;
+    if (game->kit->draw_hazard(canvas(), k)) return;
+  }
   const Color base = profile ? profile->base : Color::hex("6a5acd");
   const Color accent = profile ? profile->accent : Color(1, 1, 1, 1);
   const Color light = profile ? profile->light : Color::hex("f5deb3");

@@ -9,6 +9,7 @@
 #include "src/race/race_game.hpp"
 #include "src/race/ruvu_player.hpp"
 #include "src/ui/theme_builder.hpp"
+#include "src/world_art/world_kit.hpp"
 
 namespace tumblo {
 
@@ -64,8 +65,12 @@ void CollectibleScene::process(double dt) {
 void CollectibleScene::draw() {
   using engine::Color;
   using engine::Vec2;
-  Vec2 c(0, 4 * std::sin(3 * t));
   bool star = kind == "star";
+  if (!star && !fleeing && game && game->kit) {
+    game->kit->draw_coin(canvas(), t, index);
+    return;
+  }
+  Vec2 c(0, 4 * std::sin(3 * t));
   Color body = Color::hex(star ? STAR_BODY : COIN_BODY);
   Color glow = body;
   glow.a = 0.09;

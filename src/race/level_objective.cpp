@@ -8,6 +8,8 @@
 #include "src/level/level_data.hpp"
 #include "src/race/race_game.hpp"
 #include "src/race/ruvu_player.hpp"
+#include "src/ui/theme_builder.hpp"
+#include "src/world_art/world_kit.hpp"
 
 namespace tumblo {
 
@@ -76,6 +78,10 @@ void LevelObjective::physics_process(double dt) {
 void LevelObjective::draw() {
   using engine::Color;
   using engine::Vec2;
+  if (game && game->kit) {
+    _draw_kit(*game->kit);
+    return;
+  }
   Color base = Color::hex(COLORS[_world]);
   for (size_t i = 0; i < _points.size(); ++i) {
     Vec2 q = _points[i];
@@ -124,6 +130,29 @@ void LevelObjective::draw() {
     double g = 0.5 + 0.5 * std::sin(4 * clock);
     draw_circle(finish - Vec2(0, 40), 46 + 12 * g, Color(1, 0.95, 0.6, 0.12 + 0.12 * g));
     draw_circle(finish - Vec2(0, 40), 30 + 6 * g, Color(1, 0.97, 0.75, 0.16 + 0.1 * g));
+  }
+}
+
+void LevelObjective::_draw_kit(const WorldKit& kit) {
+  using engine::Color;
+  using engine::Vec2;
+  const std::string_view mode = _pad ? "pad" : "rune";
+  for (size_t i = 0; i < _points.size(); ++i) {
+    const bool on = activated[i];
+    const double fill = on ? 1.0 : std::clamp(charge[i] / std::max(0.001, _hold), 0.0, 1.0);
+    kit.draw_seal(canvas(), _points[i], mode, on, fill, clock, static_cast<int>(i));
+  }
+  if (!game || !level_has_point(game->current, "finish")) return;
+  const Vec2 counter = level_point(game->current, "finish") - Vec2(0, KIT_COUNTER_RISE);
+  const int on = static_cast<int>(std::count(activated.begin(), activated.end(), true));
+  draw_circle(counter, 21, WorldKit::ROCK.with_alpha(0.85));
+  const double span = engine::TAU * on / std::max<size_t>(1, _points.size());
+  if (span > 0)
+    draw_arc(counter, 17, -engine::PI / 2, -engine::PI / 2 + span, 24, WorldKit::GLOW_CYAN, 3);
+  if (const std::shared_ptr<engine::Font> font = ThemeBuilder::body_font()) {
+    const std::string text = is_open() ? std::string("OK")
+                                       : std::to_string(on) + "/" + std::to_string(_points.size());
+    draw_string(*font, counter + Vec2(-12, 5), text, 12, WorldKit::GLOW_CYAN);
   }
 }
 

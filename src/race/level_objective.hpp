@@ -8,6 +8,8 @@
 
 namespace tumblo {
 
+class WorldKit;
+
 class RaceGame;
 
 /// The gate objective: runes to touch or pads to stand on; the finish stays locked until every
@@ -18,6 +20,8 @@ class LevelObjective : public engine::Node2D {
   static constexpr double DEFAULT_HOLD = 0.02;
   /// World colours by the level's "world".
   static constexpr const char* COLORS[5] = {"a6e1d1", "f5cb85", "c5c5ff", "8fdedb", "f4cf83"};
+  /// Height of the kit counter above the finish (px).
+  static constexpr double KIT_COUNTER_RISE = 156.0;
 
   /// An objective (set `game` and `data` before it enters the level).
   explicit LevelObjective(std::string name = "LevelObjective");
@@ -44,6 +48,8 @@ class LevelObjective : public engine::Node2D {
   void draw() override;
 
  private:
+  void _draw_kit(const WorldKit& kit);
+
   std::vector<engine::Vec2> _points;
   bool _pad = false;
   double _hold = DEFAULT_HOLD;

@@ -26,6 +26,8 @@
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
 #include "src/services/settings.hpp"
+#include "src/world_art/kit_fx.hpp"
+#include "src/world_art/world_kit.hpp"
 
 namespace tumblo {
 
@@ -736,6 +738,7 @@ void RaceGame::_feedback(engine::Vec2 point, FeedbackEvent event) {
   int cap = feedback_level <= 0 ? STAMP_CAP_MINIMAL : STAMP_CAP;
   int room = std::min(_free_room(), std::max(0, cap - static_cast<int>(particles.size())));
   feedback_log.push_back(event);
+  if (kit_fx) kit_fx->emit(point, event);
   engine::SceneTree* t = tree();
   Settings* st = t ? Settings::get(*t) : nullptr;
   bool motion = st ? !st->reduced_motion() : true;
@@ -806,6 +809,33 @@ void RaceGame::draw() {
   using engine::Color;
   using engine::Vec2;
   Vec2 f = level_point(current, "finish");
+  const char* keys[2] = {"checkpoint", "checkpoint2"};
+  if (kit) {
+    engine::SceneTree* t = tree();
+    Settings* st = t ? Settings::get(*t) : nullptr;
+    const bool motion = st ? !st->reduced_motion() : true;
+    const bool open = boss_defeated && (!objective || objective->is_open());
+    kit->draw_finish(canvas(), f, open, elapsed, motion);
+    for (int i = 0; i < 2; ++i) {
+      if (!level_has_point(current, keys[i])) continue;
+      const bool used = i == 0 ? checkpoint_used : checkpoint2_used;
+      kit->draw_checkpoint(canvas(), level_point(current, keys[i]), used, elapsed, motion);
+    }
+  } else {
+    _draw_classic_gate(f);
+  }
+  for (const ParticleRecord& r : particles) {
+    if (r.shape >= 0) continue;
+    Color c = r.color;
+    c.a = std::clamp(2 * r.life, 0.0, 1.0);
+    draw_circle(r.p, 3, c);
+  }
+}
+
+void RaceGame::_draw_classic_gate(engine::Vec2 f) {
+  using engine::Color;
+  using engine::Vec2;
+  const char* keys[2] = {"checkpoint", "checkpoint2"};
   Color lime = Color::hex(LIME);
   Color gate = boss_defeated ? lime : Color::hex(LOCKED_GATE);
   draw_arc(f - Vec2(0, 43), 45, engine::PI, engine::TAU, 25, gate, 5);
@@ -814,7 +844,6 @@ void RaceGame::draw() {
   Color glow = lime;
   glow.a = 0.1;
   draw_circle(f - Vec2(0, 33), 29, glow);
-  const char* keys[2] = {"checkpoint", "checkpoint2"};
   for (int i = 0; i < 2; ++i) {
     if (!level_has_point(current, keys[i])) continue;
     Vec2 q = level_point(current, keys[i]);
@@ -827,12 +856,6 @@ void RaceGame::draw() {
                                          q + Vec2(48, -66 + wv), q + Vec2(24, -58 + wv / 2),
                                          q + Vec2(0, -50)};
     draw_colored_polygon(pennant, c);
-  }
-  for (const ParticleRecord& r : particles) {
-    if (r.shape >= 0) continue;
-    Color c = r.color;
-    c.a = std::clamp(2 * r.life, 0.0, 1.0);
-    draw_circle(r.p, 3, c);
   }
 }
 

@@ -24,11 +24,13 @@ class Input;
 namespace tumblo {
 
 class CollectibleScene;
+class KitFx;
 class LevelObjective;
 class LevelPlatform;
 class RaceHud;
 class RuvuPlayer;
 class TokenPickup;
+class WorldKit;
 
 /// One dot or stamp of the run's particle list (world px, px/s, s).
 struct ParticleRecord {
@@ -147,6 +149,8 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   double autosave_clock = 0;                      ///< Live seconds since the last autosave.
   engine::Json last_result = engine::Json::object();  ///< The finish's RaceResult.
   std::vector<FeedbackEvent> feedback_log;            ///< Feedback events asked for, in order.
+  std::shared_ptr<const WorldKit> kit;  ///< The campaign world's texture kit; null in classic runs.
+  KitFx* kit_fx = nullptr;              ///< The kit's particle bursts, or null.
   std::vector<std::string> sounds;                    ///< Sound effects asked for, in order.
 
   /// The polled input state (null: only `controls` and touches steer).
@@ -260,6 +264,7 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   void _check_checkpoints();
   void _check_finish();
   void _float_text(engine::Vec2 p, std::string text, engine::Color color);
+  void _draw_classic_gate(engine::Vec2 f);
 
   engine::Node2D* _stamps = nullptr;
   std::vector<LevelPlatform*> _platforms;

@@ -11,7 +11,9 @@
 #include "src/input/swipe_scroll.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/ui/ds.hpp"
+#include "src/world_art/world_style.hpp"
 #include "tests/src/campaign_run/campaign_run_fixture.hpp"
+#include "tests/src/campaign_run/kit_assets.hpp"
 
 namespace tumblo::test {
 namespace {
@@ -45,7 +47,9 @@ struct Render : OffscreenCampaign {
 };
 
 TEST(CampaignRender, RunFramesInThreeWorlds) {
+  // Procedural art: an asset root without kits (the kit frames are in campaign_kit_test).
   for (int number : {1, 45, 296}) {
+    KitAssets no_kits;
     Render r;
     if (!r.device) GTEST_SKIP() << "no GL context";
     clear_levels(r.campaign(), number - 1);
@@ -70,8 +74,12 @@ TEST(CampaignRender, RunFramesInThreeWorlds) {
     ASSERT_NE(under, nullptr) << number;
     const Vec2 top = r.screen(under->position + Vec2(0, 2));
     EXPECT_TRUE(r.has_color(top, 3, th.accent.lightened(0.17))) << number;
-    // The world backdrop's base colour fills the sky at the top left.
-    EXPECT_TRUE(r.has_color(Vec2(8, 120), 6, th.base, 0.1)) << number;
+    // The procedural backdrop's sky: the style's top colour at the top, between the HUD bars.
+    const Color sky = Color::hex(WorldStyle::get_style(1 + (number - 1) / 10).sky[0]);
+    bool sky_shown = false;
+    for (int x = 560; x < 780 && !sky_shown; x += 20)
+      sky_shown = r.has_color(Vec2(x, 3), 2, sky, 0.1);
+    EXPECT_TRUE(sky_shown) << number;
   }
 }
 

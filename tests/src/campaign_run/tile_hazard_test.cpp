@@ -306,8 +306,16 @@ TEST(CampaignTile, GrainByWorldAndTheKitRecord) {
   EXPECT_DOUBLE_EQ(k.gone_clock, 0.2);
   EXPECT_DOUBLE_EQ(k.restore, 0.9);
   EXPECT_DOUBLE_EQ(k.restore_delay, 1.65);
+  // With the world's kit the tile is drawn from its pictures.
+  ASSERT_NE(r.race->kit, nullptr);
+  t->queue_redraw();
+  int pictures = 0;
+  for (const auto& cmd : t->draw_list().commands())
+    pictures += cmd.op == engine::DrawOp::TextureRect ? 1 : 0;
+  EXPECT_GT(pictures, 0);
   // Without a kit the tile draws its own slab; gone, only a dashed line.
-  EXPECT_EQ(r.race->kit, nullptr);
+  r.race->kit = nullptr;
+  t->queue_redraw();
   int lines = 0;
   for (const auto& cmd : t->draw_list().commands()) lines += cmd.op == engine::DrawOp::Line ? 1 : 0;
   EXPECT_EQ(lines, static_cast<int>(t->draw_list().commands().size()));
