@@ -57,32 +57,32 @@ def block_panic():
 
 
 def magma_madness():
-    tiers = [  # (y, [(x, n)]) rising by 1.25 tiles to the anchor tile at (8.5, 2.75)
-        (7.75, [(2, 5), (11, 5)]),
-        (6.5, [(4, 4), (10, 4)]),
-        (5.25, [(2, 3), (7, 4), (13, 3)]),
-        (4.0, [(5, 3), (10, 3)]),
-        (2.75, [(8.5, 1)]),
-    ]
+    # Two staircases climb outward from the floor, one tile per step. A step is 1.125 tiles above
+    # the one below, so its box (60 px deep) leaves too little room to walk under it: each step is
+    # a riser that a runner slides up when it jumps against it, and no step hangs over the run-up
+    # to the next. Two steps (2.25 tiles) are out of a standing runner's reach, so a climber only
+    # ever aims at the next step. The top steps stay above the lava's cap.
+    rise = 1.125
     falling = []
-    for y, groups in tiers:
-        for x, n in groups:
-            falling.append({"n": n, "x": x, "y": y, "dwell": 0.7, "respawn": 4.0,
+    for k in range(1, 6):
+        y = 9 - k * rise
+        for x in (7 - k, 10 + k):
+            falling.append({"n": 1, "x": x, "y": y, "trigger": "rule", "respawn": 4.0,
                             "respawn_until": 50, "mat": "stone"})
     return {
         "id": "magma_madness", "name": "Magma Murka",
         "tagline": "Lava naik terus. Lompat ke ubin teratas!",
         "chips": ["falling_tile", "magma_geyser"], "mode": "survival", "time": 75, "kill_y": 12,
-        "spawn": {"x0": 3, "x1": 15, "y": 9},
+        "spawn": {"x0": 7.3, "x1": 10.7, "y": 9},
         "camera": {"x0": 0, "y0": 1, "x1": 18, "y1": 11}, "backdrop_world": 9,
         "platforms": [plat(0, 9, 18, "stone", rows=2)],
         "falling": falling,
         "obstacles": [ob("rotating_bar", 9, 0.9, length=2.5, speed=1.1)],
-        "props": [prop("background_volcano", 9, 4, 1.6), prop("torch", 1, 8.4),
-                  prop("torch", 17, 8.4)],
+        "props": [prop("background_volcano", 9, 4, 1.6), prop("torch", 7.3, 8.4),
+                  prop("torch", 10.7, 8.4)],
         "rules": {
             "lava": {"start_y": 10.6, "cap_y": 3.4, "speed": 13},
-            "decay": {"start": 8, "interval": 3.0, "interval_end": 1.2, "count": 1},
+            "decay": {"start": 8, "interval": 4.0, "interval_end": 2.5, "count": 1},
             "geysers": {"interval": 4.0, "x0": 2, "x1": 16, "warning": 1.0, "active": 1.2,
                         "height": 3, "start": 6},
         },
@@ -90,16 +90,19 @@ def magma_madness():
 
 
 def pirate_panic():
+    # One deck from wall to wall on the cannons' target line (y 7); a ball breaks the planks near
+    # its marker, and a broken plank shakes long enough to be run off and is soon back. The deck's
+    # ends lie beyond every target.
     return {
         "id": "pirate_panic", "name": "Panik Bajak Laut",
         "tagline": "Meriam menembaki geladak. Jangan diam di satu papan!",
         "chips": ["cannon", "falling_tile"], "mode": "survival", "time": 60, "kill_y": 11,
         "spawn": {"x0": 3.5, "x1": 14.5, "y": 7},
         "camera": {"x0": 0, "y0": 1, "x1": 18, "y1": 10}, "backdrop_world": 6,
-        "platforms": [plat(0, 7, 3, "wood", rows=2), plat(15, 7, 3, "wood", rows=2),
-                      plat(7.5, 4.5, 3, "wood", crumble=True)],
+        "platforms": [plat(7.5, 4.5, 3, "wood", crumble=True)],
         "falling": [
-            {"n": 12, "x": 3, "y": 7, "trigger": "hit", "respawn": 5.0, "mat": "wood"},
+            {"n": 18, "x": 0, "y": 7, "trigger": "hit", "shake": 1.4, "respawn": 2.0,
+             "mat": "wood"},
             {"n": 2, "x": 5, "y": 5.75, "dwell": 0.8, "respawn": 4.0, "mat": "wood"},
             {"n": 2, "x": 11, "y": 5.75, "dwell": 0.8, "respawn": 4.0, "mat": "wood"},
         ],
@@ -109,35 +112,41 @@ def pirate_panic():
                offset=1.5),
             {"type": "water", "x0": -3, "x1": 21, "y": 9.4},
         ],
-        "props": [prop("background_ship", 9, 4, 1.5), prop("barrel", 2, 6.6),
-                  prop("barrel", 16, 6.6)],
+        "props": [prop("background_ship", 9, 4, 1.5), prop("barrel", 0.3, 6.6),
+                  prop("barrel", 17.7, 6.6)],
         "rules": {"crumble": {"start": 10, "interval": 4.0}},
     }
 
 
 def falling_kingdom():
+    # The floor lies on the cannon's target line (y 7), so a marked target is where the ball lands.
+    # The floor crumbles in rows of up to five tiles; each shakes long enough to be run off, and
+    # fallen tiles come back until 45 s. The side ledges stand two tiles above the floor, a step up
+    # from the corner pillars and out of a jump's reach from the floor.
     return {
         "id": "falling_kingdom", "name": "Kerajaan Runtuh",
         "tagline": "Lantai istana runtuh sedikit demi sedikit.",
         "chips": ["falling_tile", "rotating_bar", "cannon"], "mode": "survival", "time": 70,
-        "kill_y": 11,
-        "spawn": {"x0": 2, "x1": 16, "y": 8},
-        "camera": {"x0": 0, "y0": 1, "x1": 18, "y1": 10}, "backdrop_world": 14,
-        "platforms": [plat(1, 8, 16, "castle", crumble=True), plat(0, 6.75, 1, "castle", rows=4),
-                      plat(17, 6.75, 1, "castle", rows=4)],
+        "kill_y": 10,
+        "spawn": {"x0": 2, "x1": 16, "y": 7},
+        "camera": {"x0": 0, "y0": 0, "x1": 18, "y1": 9}, "backdrop_world": 14,
+        "platforms": [plat(0, 5.75, 1, "castle", rows=4),
+                      plat(17, 5.75, 1, "castle", rows=4)],
         "falling": [
-            {"n": 3, "x": 3, "y": 6.75, "dwell": 0.6, "respawn": 3.5, "mat": "castle"},
-            {"n": 3, "x": 12, "y": 6.75, "dwell": 0.6, "respawn": 3.5, "mat": "castle"},
-            {"n": 5, "x": 6.5, "y": 5.5, "trigger": "hit", "respawn": 6.0, "mat": "castle"},
+            {"n": 16, "x": 1, "y": 7, "trigger": "rule", "shake": 1.6, "respawn": 4.0,
+             "respawn_until": 45, "mat": "castle", "piece": "center"},
+            {"n": 3, "x": 3, "y": 5.0, "dwell": 0.6, "respawn": 3.5, "mat": "castle"},
+            {"n": 3, "x": 12, "y": 5.0, "dwell": 0.6, "respawn": 3.5, "mat": "castle"},
+            {"n": 5, "x": 6.5, "y": 4.5, "trigger": "hit", "respawn": 6.0, "mat": "castle"},
         ],
         "obstacles": [
-            ob("rotating_bar", 9, 2.6, length=3, speed=1.2),
-            ob("cannon", 17.5, 6.35, dir=-1, interval=3.5, interval_end=2.2, flight=1.3),
-            ob("spike_trap", 0.5, 6.75, period=3.0, up=1.0),
+            ob("rotating_bar", 9, 1.6, length=3, speed=1.2),
+            ob("cannon", 17.5, 5.35, dir=-1, interval=3.5, interval_end=2.2, flight=1.3),
+            ob("spike_trap", 0.5, 5.75, period=3.0, up=1.0),
         ],
-        "props": [prop("background_castle", 9, 3.5, 1.6), prop("torch", 0.5, 5.6),
-                  prop("torch", 17.5, 5.4)],
-        "rules": {"crumble": {"start": 6, "interval": 3.0}},
+        "props": [prop("background_castle", 9, 2.5, 1.6), prop("torch", 0.5, 4.6),
+                  prop("torch", 17.5, 4.4)],
+        "rules": {"crumble": {"start": 6, "interval": 4.0}},
     }
 
 

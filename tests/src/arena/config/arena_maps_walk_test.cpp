@@ -191,11 +191,19 @@ TEST_F(ArenaMapsWalk, BlockPanicHasTheGeometryTheBotsAssume) {
   const auto mm = std::find_if(maps.begin(), maps.end(),
                                [](const auto& a) { return a.id == "magma_madness"; });
   ASSERT_NE(mm, maps.end());
-  bool anchor = false;
-  for (const auto& f : mm->falling)
-    anchor |= num_of(f, "y") == 2.75 && num_of(f, "x") <= 8.5 &&
-              num_of(f, "x") + engine::int_of(f, "n") >= 9.5;
-  EXPECT_TRUE(anchor);
+  // The bots head for (9, 2.75) tiles once they stand higher than 3.2 tiles: either a tile is
+  // there, or no tile is that high. Some tile must stay above the lava's cap.
+  const double cap = num_of(mm->rules["lava"], "cap_y");
+  bool anchor = false, too_high = false, above_cap = false;
+  for (const auto& f : mm->falling) {
+    const double x = num_of(f, "x"), y = num_of(f, "y");
+    const bool at_anchor = y == 2.75 && x <= 8.5 && x + engine::int_of(f, "n") >= 9.5;
+    anchor |= at_anchor;
+    too_high |= !at_anchor && y < 3.2;
+    above_cap |= y * TILE < cap * TILE + 6;  // lava takes feet 6 px under its surface
+  }
+  EXPECT_TRUE(anchor || !too_high);
+  EXPECT_TRUE(above_cap);
 }
 
 TEST_F(ArenaMapsWalk, SpawnsStandOnGroundFreeOfHazards) {

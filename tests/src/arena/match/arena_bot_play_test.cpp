@@ -62,11 +62,8 @@ TEST(ArenaBotPlay, RaceMapsAreFinishedByAtLeastSixOfEight) {
   }
 }
 
-// Disabled: on "pirate_panic" and "falling_kingdom" the bots still go out sooner than runners
-// that stand still, and on "magma_madness" they only match them: a bot deciding in mid-air
-// re-aims at a higher tile and falls back to the floor. Run with
-// --gtest_also_run_disabled_tests to see the figures.
-TEST(ArenaBotPlay, DISABLED_SurvivalBotsOutliveIdleRunners) {
+// Runners that get no input stand on their spawn point until the map takes them.
+TEST(ArenaBotPlay, SurvivalBotsOutliveIdleRunners) {
   for (const auto& map : packaged()) {
     if (map.is_race()) continue;
     double bots = 0, idle = 0;
