@@ -66,6 +66,8 @@ constexpr double GRAVITY = 900;
 constexpr double SPRITE_SIDE = 130, SPRITE_LIFE = 0.45;
 constexpr double TOAST_W = 364, TOAST_H = 40, TOAST_GAP = 6;
 constexpr int FLASH_SIZE = 78;
+// Above the runner views (Z_LOCAL 20), the result above everything.
+constexpr int Z_HUD = 30, Z_RESULT = 100;
 constexpr const char* PEEL_PICTURE = "assets/ui/controls/banana.png";
 
 double num(const Json& o, const char* k, double fallback = 0) {
@@ -672,6 +674,7 @@ void MatchPresenter::build(OnlineArenaScreen& screen) {
   _fx = screen.effects_layer()->make_child<PresenterEffects>(this);
   _hud = screen.hud_layer()->make_child<PresenterHud>(this);
   _hud->set_anchors_preset(engine::LayoutPreset::FullRect);
+  _hud->z_index = Z_HUD;
   _feed_view = _hud;
   _center = _hud;
   _make_spectator_row();
@@ -696,6 +699,7 @@ void MatchPresenter::_make_spectator_row() {
   auto* row = s.make_child<engine::HBoxContainer>("SpectatorRow");
   row->add_theme_constant_override("separation", 14);
   row->set_visible(false);
+  row->z_index = Z_HUD;
   _spect_row = row;
   _next = row->add_child(V3::wide("", TEXT_NEXT, "blue", [this] { _screen->spectate_next(); },
                                   Vec2(210, 52), 17));
@@ -990,6 +994,7 @@ void MatchPresenter::_show_result(const Json& result) {
         Vec2(250, 54), 20));
     _again->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
   }
+  p->z_index = Z_RESULT;
   _result = s.add_child(std::move(panel));
   _result->set_size(scr);
   if (_spect_row) _spect_row->set_visible(false);
