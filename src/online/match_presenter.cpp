@@ -406,8 +406,7 @@ class PresenterHud : public engine::Control {
       standings(s, snap, top, right, scr.x);
       for (const Json& o : arr(snap, "hz"))
         if (engine::str_of(o, "k") == "shrink") {
-          text(*this, Vec2(scr.x / 2, top + 124), "\u26a0 ZONA MENYEMPIT", 30,
-               Color(1, 0.85, 0.3, 0.6 + 0.4 * m->blink()), true);
+          shrink_warning(Vec2(scr.x / 2, top + 124));
           break;
         }
     }
@@ -442,6 +441,30 @@ class PresenterHud : public engine::Control {
     if (static_cast<int>(i) == m->_screen->local_idx()) return OnlineRunnerView::TEXT_YOU;
     const std::string n = engine::str_of(entry(i), "name");
     return n.empty() ? "?" : n;
+  }
+
+  // A tick mark centred near `c`.
+  void tick(Vec2 c) {
+    const Vec2 pts[3] = {c + Vec2(-7, 0), c + Vec2(-2, 6), c + Vec2(8, -7)};
+    draw_polyline(pts, INK, 7, true);
+    draw_polyline(pts, Color::hex("8ef0a0"), 3.5, true);
+  }
+
+  // "⚠ ZONA MENYEMPIT" centred on `c`'s x, the sign drawn as a triangle (no glyph in the font).
+  void shrink_warning(Vec2 c) {
+    const std::string label = MatchPresenter::TEXT_SHRINK;
+    const auto font = V3::heavy();
+    if (!font) return;
+    const Color col(1, 0.85, 0.3, 0.6 + 0.4 * m->blink());
+    const double w = font->string_size(label, 30).x, sign = 34, gap = 10;
+    const double x0 = c.x - (w + sign + gap) / 2;
+    const Vec2 tri[3] = {Vec2(x0 + sign / 2, c.y - 28), Vec2(x0 + sign, c.y + 2), Vec2(x0, c.y + 2)};
+    const Vec2 rim[4] = {tri[0], tri[1], tri[2], tri[0]};
+    draw_colored_polygon(tri, col);
+    draw_polyline(rim, INK, 4, true);
+    draw_rect(Rect2(x0 + sign / 2 - 2, c.y - 18, 4, 11), INK);
+    draw_rect(Rect2(x0 + sign / 2 - 2, c.y - 5, 4, 4), INK);
+    text(*this, Vec2(x0 + sign + gap, c.y), label, 30, col);
   }
 
   void timer(OnlineArenaScreen& s, Vec2 c) {
@@ -522,8 +545,14 @@ class PresenterHud : public engine::Control {
           text(*this, mc + Vec2(0, 7), std::to_string(k + 1), 18, INK, true, 0);
           face(mc + Vec2(38, 0), 16, static_cast<int>(i) == me ? FACE_ME : FACE_OTHER, entry(i),
                false);
-          text(*this, Vec2(row.position.x + 104, row.position.y + 28),
-               name(i) + ((flags(rows[i]) & 2) ? "  \u2713" : ""), 18, WHITE, false, 4);
+          const Vec2 at(row.position.x + 104, row.position.y + 28);
+          text(*this, at, name(i), 18, WHITE, false, 4);
+          if (flags(rows[i]) & 2) {
+            // The tick after a finished runner's name, drawn (the font has no such glyph).
+            const auto font = V3::heavy();
+            const double w = font ? font->string_size(name(i), 18).x : 0;
+            tick(at + Vec2(w + 14, -7));
+          }
         }
         break;
       }
@@ -675,8 +704,6 @@ void MatchPresenter::build(OnlineArenaScreen& screen) {
   _hud = screen.hud_layer()->make_child<PresenterHud>(this);
   _hud->set_anchors_preset(engine::LayoutPreset::FullRect);
   _hud->z_index = Z_HUD;
-  _feed_view = _hud;
-  _center = _hud;
   _make_spectator_row();
   if (NetClient* net = screen.tree() ? NetClient::get(*screen.tree()) : nullptr) {
     net->action_completed.connect(_spect_row, [this](const std::string& req) {

@@ -42,6 +42,8 @@ class MatchPresenter : public OnlineMatchDrawing {
   /// Result panel buttons.
   static constexpr const char* TEXT_BACK = "KEMBALI KE PARTY";
   static constexpr const char* TEXT_AGAIN = "MAIN LAGI";  ///< The leader's rematch button.
+  /// The shrink warning's words (its sign is drawn before them).
+  static constexpr const char* TEXT_SHRINK = "ZONA MENYEMPIT";
   /// The request name of spectator items in the server's answers.
   static constexpr const char* REQ_SPECTATOR = "spectator_chaos";
 
@@ -81,6 +83,7 @@ class MatchPresenter : public OnlineMatchDrawing {
   /// The result's rating line ("" when the result is not ranked).
   static std::string rating_line(const engine::Json& result, const std::string& me);
 
+  /// A presenter without layers; build() makes them.
   MatchPresenter();
   ~MatchPresenter() override;
 
@@ -117,7 +120,7 @@ class MatchPresenter : public OnlineMatchDrawing {
   const std::vector<Burst>& bursts() const { return _bursts; }
   /// The live particles.
   const std::vector<Particle>& particles() const { return _particles; }
-  /// The centre text now, its opacity and scale.
+  /// The centre text now.
   const std::string& flash_text() const { return _flash_text; }
   double flash_alpha() const;  ///< Opacity of the centre text.
   /// The result panel's text lines (heading, rank line, standings), empty before the result.
@@ -150,8 +153,6 @@ class MatchPresenter : public OnlineMatchDrawing {
   engine::Node2D* _stage = nullptr;
   engine::Node2D* _fx = nullptr;
   engine::Control* _hud = nullptr;
-  engine::Control* _feed_view = nullptr;
-  engine::Control* _center = nullptr;
   engine::Control* _spect_row = nullptr;
   engine::Control* _result = nullptr;
   engine::Button* _next = nullptr;

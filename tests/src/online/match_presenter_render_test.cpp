@@ -138,7 +138,9 @@ void check_stage(Render& r, OnlineArenaScreen* s, const Json& snap, bool bare,
           << what << " " << l.kind << " " << l.art << " at " << p.x << "," << p.y;
       ++checked;
     }
-  if (expect_some) EXPECT_GT(checked, 0) << what << ": some hazard on screen is checked";
+  if (expect_some) {
+    EXPECT_GT(checked, 0) << what << ": some hazard on screen is checked";
+  }
 }
 
 OnlineArenaScreen* show(Render& r, const std::string& map, const Json& snap,
@@ -246,6 +248,32 @@ TEST(MatchPresenterRender, APlatformAboutToGoIsOutlinedFourSecondsAhead) {
   }
 }
 
+TEST(MatchPresenterRender, FinishedRunnersAndTheOvertimeTimer) {
+  {
+    Render r;
+    auto rows = standing(8);
+    rows[1][4] = 3;  // finished, behind runner 7
+    rows[2][4] = 3;
+    rows[2][0] = 2400;
+    rows[7][0] = 1800;
+    OnlineArenaScreen* s = show(r, "sky_dash", snap_of(1, rows));
+    s->drawing()._event(Json{{"e", "finish"}, {"id", "p2"}, {"place", 1}});
+    r.rig->frames(12);
+    if (!r.shot("race_finished")) GTEST_SKIP() << "no GL";
+    // Rows: runner 2, runner 1, then the one furthest right; ticks in green after the names.
+    EXPECT_LT(r.nearest(1280 - 20 - 100, 12 + 21, 90, Color::hex("8ef0a0")), 0.15) << "tick";
+  }
+  Render r;
+  Json snap = snap_of(1, standing(8));
+  snap["time"] = 131.0;  // past the 120 s cap: overtime
+  snap["ball"] = Json::array({900, 500});
+  snap["score"] = Json::array({2, 2});
+  OnlineArenaScreen* s = show(r, "ball_meadow", snap);
+  if (!r.shot("team_ball_overtime")) GTEST_SKIP() << "no GL";
+  EXPECT_GT(s->arena().cap_s, 0);
+  EXPECT_LT(r.nearest(640, 12 + 48, 24, Color::hex("ff8a8a")), 0.12) << "a red 0:00";
+}
+
 TEST(MatchPresenterRender, TheHudOnANotchedScreenAndTheResultPanel) {
   for (const Shot& shot : {SHOTS[0], SHOTS[2], SHOTS[4], SHOTS[5]}) {
     Render r(Vec2(2400, 1080));
@@ -253,6 +281,7 @@ TEST(MatchPresenterRender, TheHudOnANotchedScreenAndTheResultPanel) {
     const Json snap = record(shot.map, shot.kinds, shot.from);
     OnlineArenaScreen* s = show(r, shot.map, snap);
     s->drawing()._toast("Pemain 3 tersingkir!", Color::hex("ffb3c0"));
+    r.rig->frames(12);
     if (!r.shot(std::string("hud_notch_") + shot.map)) GTEST_SKIP() << "no GL";
     const SafeInsets in = s->safe_margins();
     // The timer dial sits at the top centre under the inset; the ribbon starts inside it.

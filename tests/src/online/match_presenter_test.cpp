@@ -375,3 +375,24 @@ TEST(MatchPresenter, EveryPictureAMapNamesIsPackaged) {
 
 }  // namespace
 }  // namespace tumblo::testing
+
+namespace tumblo::testing {
+namespace {
+
+TEST(MatchPresenter, OnlyListedMapIdsNameACard) {
+  ArenaScreenRig rig;
+  OnlineArenaScreen* s = rig.open(match_of("block_panic"));
+  struct Case {
+    const char* id;
+    const char* path;
+  } cases[] = {{"block_panic", "assets/arena/cards/block_panic.jpg"},
+               {"sky_dash", "assets/arena/cards/sky_dash.jpg"},
+               {"../../etc/passwd", ""},
+               {"BLOCK_PANIC", ""},
+               {"no_such_map", ""},
+               {"", ""}};
+  for (const Case& c : cases) EXPECT_EQ(s->card_path(c.id), c.path) << c.id;
+}
+
+}  // namespace
+}  // namespace tumblo::testing
