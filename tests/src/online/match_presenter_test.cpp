@@ -396,3 +396,28 @@ TEST(MatchPresenter, OnlyListedMapIdsNameACard) {
 
 }  // namespace
 }  // namespace tumblo::testing
+
+namespace tumblo::testing {
+namespace {
+
+TEST(MatchPresenter, TheLeaderGetsPlayAgainWithTheMatchId) {
+  ArenaScreenRig rig;
+  rig.feed({{"t", "party"}, {"leader", "me"}, {"members", Json::array()}});
+  rig.open(match_of("block_panic"));
+  rig.feed(snap_of(1, standing(4)));
+  rig.frames(1);
+  rig.feed({{"t", "match_result"},
+            {"mid", "m1"},
+            {"results", Json::array({Json{{"id", "me"}, {"place", 1}}})}});
+  ASSERT_NE(rig.drawing().again_button(), nullptr);
+  rig.drawing().again_button()->pressed.emit();
+  ASSERT_EQ(rig.router->calls.size(), 1u);
+  EXPECT_EQ(rig.router->calls[0].name, "arena_party");
+  EXPECT_EQ(rig.router->calls[0].params, (Json{{"rematch_mid", "m1"}}));
+  rig.drawing().back_button()->pressed.emit();
+  ASSERT_EQ(rig.router->calls.size(), 2u);
+  EXPECT_EQ(rig.router->calls[1].params, Json::object());
+}
+
+}  // namespace
+}  // namespace tumblo::testing
