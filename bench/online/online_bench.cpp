@@ -13,6 +13,7 @@
 #include "engine/scene3d/sub_viewport.hpp"
 #include "engine/ui/gui_viewport.hpp"
 #include "src/arena/protocol/arena_protocol.hpp"
+#include "src/online/match_presenter.hpp"
 #include "src/online/net_client.hpp"
 #include "src/online/online_arena_screen.hpp"
 #include "src/online/online_runner_view.hpp"
@@ -164,6 +165,80 @@ void BM_ScreenFrame(benchmark::State& state) {
   for (auto _ : state) tree.advance(1.0 / 60, 1.0 / 60);
 }
 BENCHMARK(BM_ScreenFrame)->Unit(benchmark::kMicrosecond);
+
+// The busiest stage: eight runners, 30 hazard objects of every drawn kind, 10 peels.
+std::string busiest_snapshot(int tick) {
+  Json p = Json::array();
+  for (size_t i = 0; i < RUNNERS; ++i)
+    p.push_back(Json::array({180.0 * i + 100, 700, 260.0, -12.5, i == 3 ? 0 : 1, 1, 3.5}));
+  Json hz = Json::array();
+  const Json kinds[] = {
+      {{"k", "rect"}, {"x", 200}, {"y", 500}, {"w", 160}, {"h", 60}, {"art", "sweep"}, {"dir", -1}},
+      {{"k", "rect"}, {"x", 600}, {"y", 600}, {"w", 120}, {"h", 60}, {"art", "car"}, {"dir", 1}},
+      {{"k", "circle"}, {"x", 400}, {"y", 300}, {"r", 40}, {"art", "swing"}, {"px", 400},
+       {"py", 100}},
+      {{"k", "circle"}, {"x", 900}, {"y", 200}, {"r", 36}, {"art", "drop"}},
+      {{"k", "circle"}, {"x", 1100}, {"y", 400}, {"r", 30}, {"art", "ghost"}},
+      {{"k", "warn_rect"}, {"x", 700}, {"y", 300}, {"w", 80}, {"h", 400}},
+      {{"k", "warn_circle"}, {"x", 1200}, {"y", 700}, {"r", 60}},
+      {{"k", "warn_band"}, {"y0", 400}, {"y1", 520}, {"dir", 1}},
+      {{"k", "spring"}, {"x", 300}, {"y", 800}, {"w", 90}},
+      {{"k", "wind"}, {"dir", 1}, {"accel", 300}},
+  };
+  for (int i = 0; i < 27; ++i) hz.push_back(kinds[i % 10]);
+  hz.push_back({{"k", "kill_y"}, {"y", 860}});
+  hz.push_back({{"k", "kill_x"}, {"x", 150}});
+  hz.push_back({{"k", "shrink"}, {"x0", 100}, {"x1", 1500}, {"art", ""}});
+  Json peels = Json::array();
+  for (int i = 0; i < 10; ++i) peels.push_back(Json::array({120.0 * i + 80, 700}));
+  return tumblo::protocol::encode({{"t", "snap"}, {"mid", "M"}, {"tick", tick}, {"time", 20.0},
+                                   {"p", p}, {"hz", hz}, {"peels", peels}});
+}
+
+// The stage, effects and HUD draw lists of the busiest snapshot with 120 particles: what the
+// presenter records each frame for the renderer (our CPU side; the GPU's time apart).
+void BM_StageAndHudDrawLists(benchmark::State& state) {
+  engine::SceneTree tree;
+  tree.use_fake_clock();
+  auto* net = tree.root()->add_child(
+      std::make_unique<tumblo::NetClient>(bench_dir() + "/net_account.json"));
+  net->handle_packet(tumblo::protocol::encode({{"t", "welcome"}, {"id", "A"}, {"token", ""}}));
+  auto* vp = tree.root()->make_child<engine::GuiViewport>("Gui");
+  vp->set_size(engine::Vec2(1280, 720));
+  Json roster = Json::array();
+  for (size_t i = 0; i < RUNNERS; ++i)
+    roster.push_back({{"id", i == 0 ? "A" : "B" + std::to_string(i)},
+                      {"name", "Pemain " + std::to_string(i)},
+                      {"skin", 24 + 4 * i}});
+  auto owned = std::make_unique<tumblo::OnlineArenaScreen>();
+  owned->setup({{"match", {{"match_id", "M"}, {"map_id", "lava_tower"}, {"roster", roster}}}});
+  tumblo::OnlineArenaScreen* screen = vp->add_child(std::move(owned));
+  net->handle_packet(busiest_snapshot(1));
+  tree.advance(1.0 / 60, 1.0 / 60);
+  if (!screen->latest().contains("p")) {
+    state.SkipWithError("the snapshot was not taken");
+    return;
+  }
+  auto& d = static_cast<tumblo::MatchPresenter&>(screen->drawing());
+  for (int i = 0; i < 3; ++i) d._toast("Pemain " + std::to_string(i) + " tersingkir!");
+  engine::CanvasItem* stage = static_cast<engine::CanvasItem*>(screen->stage_layer()->get_child(0));
+  engine::CanvasItem* fx = static_cast<engine::CanvasItem*>(screen->effects_layer()->get_child(0));
+  engine::CanvasItem* hud = static_cast<engine::CanvasItem*>(screen->hud_layer()->get_child(0));
+  size_t items = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    while (d.particles().size() < 120) d._burst(engine::Vec2(800, 500), engine::Color(1, 1, 1, 1), 30);
+    state.ResumeTiming();
+    d.update_particles(1.0 / 60);
+    for (engine::CanvasItem* c : {stage, fx, hud}) {
+      c->queue_redraw();
+      items += c->draw_list().vertices().size();
+    }
+  }
+  state.counters["vertices"] = benchmark::Counter(static_cast<double>(items),
+                                               benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StageAndHudDrawLists)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -15,7 +15,7 @@
 #include "src/online/game_pad.hpp"
 #include "src/online/net_client.hpp"
 #include "src/online/online_runner_view.hpp"
-#include "src/online/plain_match_drawing.hpp"
+#include "src/online/match_presenter.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/screen_router.hpp"
 #include "src/services/settings.hpp"
@@ -77,7 +77,7 @@ class BackgroundPicture : public engine::Control {
 OnlineArenaScreen::OnlineArenaScreen(std::optional<sim::ArenaCatalog> catalog,
                                      std::unique_ptr<OnlineMatchDrawing> drawing)
     : ScreenBase("OnlineArena"), _catalog(std::move(catalog)), _drawing(std::move(drawing)) {
-  if (!_drawing) _drawing = std::make_unique<PlainMatchDrawing>();
+  if (!_drawing) _drawing = std::make_unique<MatchPresenter>();
   _play = std::make_unique<SnapshotPlayback>("", 0, -1);
 }
 
@@ -95,6 +95,11 @@ std::string OnlineArenaScreen::background_path(const std::string& id) const {
   // Only a listed map id names a file: the id comes from the server.
   if (!_catalog || !_catalog->listed(id)) return "";
   return std::string(BACKGROUND_DIR) + id + ".jpg";
+}
+
+std::string OnlineArenaScreen::card_path(const std::string& id) const {
+  if (!_catalog || !_catalog->listed(id)) return "";
+  return std::string(CARD_DIR) + id + ".jpg";
 }
 
 std::shared_ptr<engine::Texture> OnlineArenaScreen::picture(const std::string& rel) {
@@ -350,9 +355,11 @@ engine::Rect2 OnlineArenaScreen::background_rect() const {
 void OnlineArenaScreen::spectate_next() {
   const Json& snap = _play->latest();
   if (!snap.contains("p")) return;
+  // From the row after the spectated one (the first row when none), the current one last.
   const size_t n = snap["p"].size();
-  for (size_t k = 1; k <= n; ++k) {
-    const size_t i = (static_cast<size_t>(std::max(0, _spectate)) + k) % n;
+  const size_t start = _spectate < 0 ? 0 : static_cast<size_t>(_spectate) + 1;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = (start + k) % n;
     if (flags_of(snap["p"][i]) & SnapshotPlayback::FLAG_ALIVE) {
       _spectate = static_cast<int>(i);
       return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -45,6 +46,8 @@ class OnlineArenaScreen : public ScreenBase {
   static constexpr double BG_OVERFLOW = 1.12;
   /// Default map when the match names none.
   static constexpr const char* DEFAULT_MAP = "block_panic";
+  /// Folder of the map cards in the asset root ("<id>.jpg").
+  static constexpr const char* CARD_DIR = "assets/arena/cards/";
   /// Folder of the map backgrounds in the asset root ("<id>.jpg").
   static constexpr const char* BACKGROUND_DIR = "assets/arena/v129/";
   /// Toast of a match on a map this game does not have.
@@ -82,8 +85,8 @@ class OnlineArenaScreen : public ScreenBase {
   static constexpr std::array<std::pair<const char*, double>, 4> AB = {
       {{"kick", 2.5}, {"dash", 3.0}, {"shield", 8.0}, {"banana", 7.0}}};
 
-  /// A screen on the packaged maps (or the catalogue `catalog`) drawn by the plain stand-in
-  /// (or by `drawing`).
+  /// A screen on the packaged maps (or the catalogue `catalog`) drawn by a MatchPresenter (or by
+  /// `drawing`).
   explicit OnlineArenaScreen(std::optional<sim::ArenaCatalog> catalog = std::nullopt,
                              std::unique_ptr<OnlineMatchDrawing> drawing = nullptr);
   ~OnlineArenaScreen() override;
@@ -154,6 +157,10 @@ class OnlineArenaScreen : public ScreenBase {
   OnlineMatchDrawing& drawing() { return *_drawing; }
   /// The path of the map's background picture, "" when the id is not a listed map.
   std::string background_path(const std::string& id) const;
+  /// The path of the map's card picture, "" when the id is not a listed map.
+  std::string card_path(const std::string& id) const;
+  /// Shakes the camera for `seconds`.
+  void shake(double seconds) { _shake = std::max(_shake, seconds); }
   /// The picture at asset path `rel`, loaded once (misses cached too); null when missing.
   std::shared_ptr<engine::Texture> picture(const std::string& rel);
   /// Holds or releases pad `name` as its signals would.

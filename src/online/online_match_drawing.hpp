@@ -20,12 +20,16 @@ class OnlineMatchDrawing {
   virtual void build(OnlineArenaScreen& screen) = 0;
   /// Presents one event of a snapshot's `ev` list.
   virtual void _event(const engine::Json& ev) = 0;
-  /// Flashes `text` in `color` at the centre of the screen.
-  virtual void _flash_center(const std::string& text, const engine::Color& color) = 0;
-  /// Shows a short message.
-  virtual void _toast(const std::string& text) = 0;
-  /// A particle burst at `world` (world px) in `color`.
-  virtual void _burst(engine::Vec2 world, const engine::Color& color) = 0;
+  /// Flashes `text` in `color` at the centre of the screen, fading after `hold` s (0 stays).
+  virtual void _flash_center(const std::string& text, const engine::Color& color,
+                             double hold = 0.7) = 0;
+  /// Shows a short message with an edge of `color`.
+  virtual void _toast(const std::string& text,
+                      const engine::Color& color = engine::Color(1, 1, 1, 1)) = 0;
+  /// A burst of `count` dots at `world` (world px) in `color`, plus the map picture `key`'s
+  /// sprite when `key` is not empty.
+  virtual void _burst(engine::Vec2 world, const engine::Color& color, int count,
+                      const std::string& key = "") = 0;
   /// Replaces the match with the result panel of `result`.
   virtual void _show_result(const engine::Json& result) = 0;
   /// Advances the particles by `delta` seconds.

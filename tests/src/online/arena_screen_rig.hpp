@@ -13,7 +13,7 @@
 #include "src/arena/protocol/arena_protocol.hpp"
 #include "src/online/net_client.hpp"
 #include "src/online/online_arena_screen.hpp"
-#include "src/online/plain_match_drawing.hpp"
+#include "src/online/match_presenter.hpp"
 #include "src/ui/theme_builder.hpp"
 #include "tests/src/services/settings_test_support.hpp"
 
@@ -88,7 +88,7 @@ struct ArenaScreenRig {
     vp->update_layout();
     return screen;
   }
-  PlainMatchDrawing& drawing() { return static_cast<PlainMatchDrawing&>(screen->drawing()); }
+  MatchPresenter& drawing() { return static_cast<MatchPresenter&>(screen->drawing()); }
   /// `n` frames of `dt` seconds.
   void frames(int n, double dt = 1.0 / 60) {
     for (int i = 0; i < n; ++i) {

@@ -221,9 +221,13 @@ TEST(OnlineArenaScreen, BackIsConsumedUntilTheResultAndCancellationOnlyBeforeIt)
                                    Json{{"id", "p1"}, {"name", "Bimo"}}})}});
   ASSERT_TRUE(s->result_shown());
   EXPECT_FALSE(s->handle_back());
-  EXPECT_EQ(rig.drawing().result_text(), "HASIL\n1. Aku\n2. Bimo");
+  const std::vector<std::string> lines = rig.drawing().result_lines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "Kamu peringkat #1");
+  EXPECT_EQ(lines[2], "#1  KAMU");
+  EXPECT_EQ(lines[3], "#2  Bimo");
   rig.feed({{"t", "match_result"}, {"mid", "m1"}, {"results", Json::array()}});
-  EXPECT_EQ(rig.drawing().result_text(), "HASIL\n1. Aku\n2. Bimo") << "a second result is ignored";
+  EXPECT_EQ(rig.drawing().result_lines(), lines) << "a second result is ignored";
   rig.feed({{"t", "match_cancelled"}, {"mid", "m1"}});
   EXPECT_TRUE(rig.router->calls.empty()) << "the screen stays after the result";
   const int sent = s->inputs_sent();
