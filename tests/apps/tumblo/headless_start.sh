@@ -11,8 +11,10 @@ save="$dir/some/dir/progress.json"
 start_and_stop() {
   "$bin" --headless --save-path="$save" &
   local pid=$!
-  for _ in $(seq 1 200); do
-    [ -s "$save" ] && break
+  # Ready once it holds its save lock (read from /proc/locks) and the record exists; a restart
+  # finds the old record at once, so the lock is what says the game is up.
+  for _ in $(seq 1 400); do
+    [ -s "$save" ] && grep -q " $pid " /proc/locks && break
     sleep 0.05
   done
   sleep 0.3
