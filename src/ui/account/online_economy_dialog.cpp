@@ -283,15 +283,9 @@ void OnlineEconomyDialog::_start(const std::string& action, const std::string& i
 }
 
 void OnlineEconomyDialog::retry() {
-  QevAccount* acc = account();
-  if (!acc) return;
-  const engine::WeakRef<QevAccount> acc_ref(acc);
-  const std::string who = owner();
-  submit_pending(
-      [acc_ref, who](const Json& command) {
-        QevAccount* a = acc_ref.get();
-        return a ? a->send_economy_action(who, command)
-                 : engine::Future<ServiceReply>::resolved(ServiceReply{});
+  submit_to_account(
+      [](QevAccount& a, const std::string& who, const Json& command) {
+        return a.send_economy_action(who, command);
       },
       [this](const PendingOperationJournal::SubmitResult& r) {
         using O = PendingOperationJournal::Outcome;

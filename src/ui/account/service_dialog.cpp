@@ -50,6 +50,20 @@ void ServiceDialog::submit_pending(
   }(this, std::move(send), std::move(done)));
 }
 
+void ServiceDialog::submit_to_account(
+    AccountSend send, std::function<void(const PendingOperationJournal::SubmitResult&)> done) {
+  QevAccount* acc = account();
+  if (!acc) return;
+  submit_pending(
+      [acc_ref = engine::WeakRef<QevAccount>(acc), who = _owner,
+       send = std::move(send)](const engine::Json& command) {
+        QevAccount* a = acc_ref.get();
+        return a ? send(*a, who, command)
+                 : engine::Future<ServiceReply>::resolved(ServiceReply{});
+      },
+      std::move(done));
+}
+
 SkinNamer ServiceDialog::skin_namer() const {
   const DataDB* db = tree() ? DataDB::get(*tree()) : nullptr;
   return [db](int64_t skin) { return db ? engine::str_of(db->skin(skin), "name") : std::string(); };

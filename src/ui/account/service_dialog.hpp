@@ -48,6 +48,13 @@ class ServiceDialog : public AccountDialog {
   /// still open afterwards (busy is cleared before).
   void submit_pending(PendingOperationJournal::Send send,
                       std::function<void(const PendingOperationJournal::SubmitResult&)> done);
+  /// An account request carrying a command for `owner`.
+  using AccountSend = std::function<engine::Future<ServiceReply>(
+      QevAccount& account, const std::string& owner, const engine::Json& command)>;
+  /// submit_pending through `send` on the account, held weakly: a gone account answers an empty
+  /// reply. Nothing happens when the account is already gone.
+  void submit_to_account(AccountSend send,
+                         std::function<void(const PendingOperationJournal::SubmitResult&)> done);
   /// The skin catalogue's names.
   SkinNamer skin_namer() const;
 

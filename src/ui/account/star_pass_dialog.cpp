@@ -393,15 +393,9 @@ void StarPassDialog::start_action(const std::string& action, const std::string& 
 }
 
 void StarPassDialog::retry() {
-  QevAccount* acc = account();
-  if (!acc) return;
-  const engine::WeakRef<QevAccount> acc_ref(acc);
-  const std::string who = owner();
-  submit_pending(
-      [acc_ref, who](const Json& command) {
-        QevAccount* a = acc_ref.get();
-        return a ? a->star_pass_request(who, "", command)
-                 : engine::Future<ServiceReply>::resolved(ServiceReply{});
+  submit_to_account(
+      [](QevAccount& a, const std::string& who, const Json& command) {
+        return a.star_pass_request(who, "", command);
       },
       [this](const PendingOperationJournal::SubmitResult& r) {
         busy_changed();
