@@ -306,7 +306,10 @@ void OnlineArenaScreen::_on_state(const std::string& state) {
   if (!_reconnect) return;
   _reconnect->set_visible(state != "online" && !result_shown());
   _reconnect->set_disabled(state == "connecting");
-  if (state == "online" && !result_shown())
+  // Back online after a drop: the match may have ended meanwhile.
+  const bool back = state == "online" && !_net_state.empty() && _net_state != "online";
+  _net_state = state;
+  if (back && !result_shown())
     if (NetClient* net = _net()) net->request_last_result();
 }
 

@@ -218,6 +218,7 @@ class OnlineArenaScreen : public ScreenBase {
   std::shared_ptr<engine::Texture> _bg_tex;
   std::map<std::string, std::shared_ptr<engine::Texture>> _pictures;
   bool _listening = false;
+  std::string _net_state;
 };
 
 }  // namespace tumblo

@@ -13,7 +13,10 @@
 
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/input/input.hpp"
+#include "src/online/match_presenter.hpp"
 #include "src/online/net_client.hpp"
+#include "src/online/online_arena_screen.hpp"
 #include "src/online/party.hpp"
 #include "src/social/party_slot.hpp"
 #include "src/ui/bridges/portrait_stage.hpp"
@@ -28,34 +31,29 @@ using engine::Vec2;
 using server::testing::Client;
 using server::testing::MatchHarness;
 
-// Stands in for the match screen: holds "right" at 30 Hz and keeps the result.
-class HoldRight : public ScreenBase {
- public:
-  HoldRight() : ScreenBase("HoldRight") {}
-  std::string mid;
-  Json result;
-  double since = 0;
-  void enter_tree() override {
-    ScreenBase::enter_tree();
-    mid = engine::str_of(engine::obj_of(params(), "match"), "match_id");
-    if (NetClient* n = NetClient::get(*tree())) {
-      n->match_result.connect(this, [this](const Json& r) { result = r; });
-      if (!n->last_result().empty() && engine::str_of(n->last_result(), "mid") == mid)
-        result = n->last_result();
-    }
-  }
-  void process(double dt) override {
-    since += dt;
-    if (since < 1.0 / 30 || !result.is_null()) return;
-    since = 0;
-    if (NetClient* n = NetClient::get(*tree()))
-      n->send_input(mid, {{"ax", 1}, {"jump", false}, {"kick", false}, {"dash", false},
-                          {"shield", false}, {"banana", false}});
-  }
-};
+// The place numbers of the standings in a result panel's lines ("#2  KAMU", "#1  Bot (AI)").
+std::vector<int> panel_places(const MatchPresenter& m) {
+  std::vector<int> out;
+  for (const std::string& line : m.result_lines())
+    if (line.size() > 1 && line[0] == '#') out.push_back(std::stoi(line.substr(1)));
+  return out;
+}
+
+MatchPresenter* presenter(OnlineArenaScreen* s) {
+  return s ? dynamic_cast<MatchPresenter*>(&s->drawing()) : nullptr;
+}
+
+void key(ScreenRig& r, engine::Scancode code, bool pressed) {
+  engine::KeyEvent k;
+  k.scancode = code;
+  k.pressed = pressed;
+  r.dispatcher.dispatch(engine::InputEvent(k));
+}
 
 struct SocialWorld {
   MatchHarness h{server::testing::fresh_dir("social_" + server::testing::test_dir_name())};
+  // The polled key state of each game; outlives the rigs that read it.
+  std::vector<std::unique_ptr<engine::Input>> inputs;
   std::vector<std::unique_ptr<ScreenRig>> rigs;
 
   // Pictures come from one game only: the engine's glyph and texture caches belong to one GL
@@ -63,7 +61,15 @@ struct SocialWorld {
   ScreenRig& rig(Vec2 size, std::vector<std::string> args, bool gpu) {
     rigs.push_back(std::make_unique<ScreenRig>(size, std::move(args), gpu));
     ScreenRig& r = *rigs.back();
-    r.router().register_scene("online_arena", [] { return std::make_unique<HoldRight>(); });
+    // The program's input wiring: the dispatcher updates the polled state screens read.
+    inputs.push_back(std::make_unique<engine::Input>());
+    r.dispatcher.set_input(inputs.back().get());
+    r.host->attach_input(r.dispatcher, *inputs.back());
+    // The real match screen on the server's short test maps.
+    r.router().register_scene("online_arena", [] {
+      return std::make_unique<OnlineArenaScreen>(
+          sim::ArenaCatalog(server::testing::test_arena_dir()));
+    });
     r.stub({"arena_select"});
     r.to_lobby();
     return r;
@@ -260,32 +266,91 @@ TEST(SocialOnline, TwoPlayersBefriendPartyQueuePlayAndRematchThroughTheScreens) 
   EXPECT_EQ(net(a).queue_state(), "found");
   w.frames(5.0);
   ASSERT_TRUE(w.shot(a, "roulette_live_1280x720"));
+  // A holds "right" and B "left" from the count on, as players waiting to run would.
+  key(a, engine::Scancode::Right, true);
+  key(b, engine::Scancode::Left, true);
   ASSERT_TRUE(w.until([&] {
     return a.router().current_name() == "online_arena" && b.router().current_name() == "online_arena";
   }));
-  auto* ma = dynamic_cast<HoldRight*>(a.router().current());
-  auto* mb = dynamic_cast<HoldRight*>(b.router().current());
+  auto* ma = dynamic_cast<OnlineArenaScreen*>(a.router().current());
+  auto* mb = dynamic_cast<OnlineArenaScreen*>(b.router().current());
   ASSERT_NE(ma, nullptr);
   ASSERT_NE(mb, nullptr);
-  EXPECT_EQ(ma->mid, mb->mid);
-  EXPECT_FALSE(ma->mid.empty());
+  EXPECT_EQ(ma->mid(), mb->mid());
+  EXPECT_FALSE(ma->mid().empty());
+  ASSERT_TRUE(ma->playable());
+  ASSERT_TRUE(mb->playable());
+  MatchPresenter* pa = presenter(ma);
+  MatchPresenter* pb = presenter(mb);
+  ASSERT_NE(pa, nullptr);
+  ASSERT_NE(pb, nullptr);
 
-  // Both hold right until the match ends; both get the same result.
-  ASSERT_TRUE(w.until([&] { return !ma->result.is_null() && !mb->result.is_null(); }, 60 * 400,
-                      1.0 / 30));
-  EXPECT_EQ(ma->result["mid"], mb->result["mid"]);
-  EXPECT_EQ(ma->result["results"], mb->result["results"]) << "both agree on places";
-  const std::string mid = ma->mid;
+  // Both keep their keys held until the match ends; both get the same result.
+  // The roulette outlasts the server's lead, so a screen may open on a runner already out.
+  bool a_read = false, b_read = false, a_out = false, b_out = false;
+  ASSERT_TRUE(w.until(
+      [&] {
+        a_read = a_read || ma->input()["ax"] == 1;
+        b_read = b_read || mb->input()["ax"] == -1;
+        a_out = a_out || (!a_read && ma->eliminated());
+        b_out = b_out || (!b_read && mb->eliminated());
+        return ma->result_shown() && mb->result_shown();
+      },
+      60 * 400, 1.0 / 30));
+  EXPECT_TRUE(a_read || a_out) << "the screen read the held key";
+  EXPECT_TRUE(b_read || b_out);
+  key(a, engine::Scancode::Right, false);
+  key(b, engine::Scancode::Left, false);
+  ASSERT_GE(ma->local_idx(), 0);
+  ASSERT_GE(mb->local_idx(), 0);
+  EXPECT_TRUE(!a_read || ma->inputs_sent() > 0) << "a key read is sent";
+  EXPECT_TRUE(!b_read || mb->inputs_sent() > 0);
+  const std::string mid = ma->mid();
+  EXPECT_EQ(engine::str_of(ma->result(), "mid"), mid);
+  EXPECT_EQ(ma->result()["mid"], mb->result()["mid"]);
+  EXPECT_EQ(ma->result()["results"], mb->result()["results"]);
 
-  // "MAIN LAGI" on A takes both back to the party room; A's next start sends rematch.
-  a.router().replace("arena_party", {{"rematch_mid", mid}});
-  b.router().replace("arena_party");
+  // Both panels show the same standings: eight rows, the same places and podium; each names its
+  // own player "KAMU" on the row of its place, and the other's row by name.
+  const std::vector<int> places = panel_places(*pa);
+  EXPECT_EQ(places.size(), 8u);
+  EXPECT_EQ(places, panel_places(*pb)) << "both agree on places";
+  EXPECT_EQ(pa->podium_steps(), pb->podium_steps());
+  for (auto [me, p] : {std::pair{&aid, pa}, std::pair{&bid, pb}}) {
+    int mine = 0;
+    for (const Json& row : engine::arr_of(ma->result(), "results"))
+      if (engine::str_of(row, "id") == *me) mine = static_cast<int>(engine::int_of(row, "place"));
+    ASSERT_GT(mine, 0) << *me;
+    ASSERT_GE(p->result_lines().size(), 2u);
+    EXPECT_EQ(p->result_lines()[1], "Kamu peringkat #" + std::to_string(mine)) << *me;
+    EXPECT_NE(std::find(p->result_lines().begin(), p->result_lines().end(),
+                        "#" + std::to_string(mine) + "  KAMU"),
+              p->result_lines().end())
+        << *me;
+  }
+  ASSERT_NE(pa->back_button(), nullptr);
+  ASSERT_NE(pa->again_button(), nullptr) << "the leader may start again";
+  ASSERT_NE(pb->back_button(), nullptr);
+  EXPECT_EQ(pb->again_button(), nullptr) << "a member only goes back";
+  w.frames(1.0);
+  ASSERT_TRUE(w.shot(a, "online_match_result_1280x720"));
+
+  // "MAIN LAGI" on A takes A back to the party room with the rematch id; B goes back with
+  // "KEMBALI KE PARTY". A's next start sends rematch.
+  a.tap(pa->again_button());
+  b.tap(pb->back_button());
+  ASSERT_TRUE(w.until([&] {
+    return a.router().current_name() == "arena_party" && b.router().current_name() == "arena_party" &&
+           !a.router().busy() && !b.router().busy();
+  }));
   w.frames(1.0);
   sa = party_screen(a);
   sb = party_screen(b);
   ASSERT_NE(sa, nullptr);
   ASSERT_NE(sb, nullptr);
   EXPECT_EQ(sa->roulette(), nullptr) << "a finished match's screen does not show again";
+  EXPECT_EQ(engine::str_of(sa->params(), "rematch_mid"), mid);
+  EXPECT_FALSE(sb->params().contains("rematch_mid"));
   ASSERT_TRUE(w.until([&] { return engine::str_of(net(a).party(), "state") == "idle"; }));
   if (!party(b).local_member().ready) b.tap(sb->start_button());
   ASSERT_TRUE(w.until([&] { return party(b).local_member().ready; }));
