@@ -9,6 +9,7 @@
 #include "src/arena/config/arena_config.hpp"
 #include "src/arena/match/arena_bot.hpp"
 #include "src/arena/match/arena_manager.hpp"
+#include "src/race/ruvu_player.hpp"
 #include "src/services/display_host.hpp"
 #include "src/services/settings.hpp"
 #include "src/stage/cat_view.hpp"
@@ -191,6 +192,7 @@ void ArenaRunner::_apply_graphics() {
     _view->request_render();
     ++_renders;
   }
+  _sprite->material = st->outline_on() ? RuvuPlayer::_outline_material() : nullptr;
 }
 
 std::string ArenaRunner::pose() const {

@@ -106,6 +106,7 @@ TEST(ArenaHeroRender, RunnersAreDrawnAsShadedHeroes) {
     ASSERT_NE(runner->hero_view(), nullptr) << runner->id;
     ASSERT_NE(runner->picture(), nullptr) << runner->id;
     EXPECT_GT(runner->render_px(), 0);
+    EXPECT_EQ(runner->picture()->material != nullptr, r.w.settings->outline_on()) << "outline";
   }
   for (auto* runner : r.m->runners) runner->bot.reset();  // a still crowd around the player
   for (int i = 0; i < 200 && r.m->state == MatchState::COUNTDOWN; ++i) r.frames(1);
