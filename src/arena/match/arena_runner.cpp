@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/canvas/node2d.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/math/math_util.hpp"
 #include "src/arena/config/arena_config.hpp"
 #include "src/arena/match/arena_bot.hpp"
 #include "src/arena/match/arena_manager.hpp"
+#include "src/race/ruvu_player.hpp"
+#include "src/services/display_host.hpp"
+#include "src/services/settings.hpp"
+#include "src/stage/cat_view.hpp"
+#include "src/stage/gameplay_skin_fx.hpp"
 
 namespace tumblo::arena {
 
@@ -14,6 +21,13 @@ using engine::Vec2;
 
 namespace {
 double P(std::string_view name) { return ArenaData::phys(name); }
+// The hero is about 149 world px wide whatever the render width; its feet sit at the origin.
+constexpr double PICTURE_K_AT_192 = 1.05 * 0.74;
+constexpr double PICTURE_FEET = -38.0;
+// Tolerance of the render cadence (s).
+constexpr double RENDER_SLACK = 0.0001;
+// Vertical speed above which the hero is drawn airborne (px/s), and falling (px/s).
+constexpr double AIR_VY = 40.0, FALL_VY = 90.0;
 }  // namespace
 
 ArenaRunner::ArenaRunner(std::string name) : CharacterBody2D(std::move(name)) {
@@ -132,10 +146,79 @@ void ArenaRunner::fixed_step(double dt) {
   speed_mult = 1.0;
 }
 
-void ArenaRunner::draw() {
-  // The flat animal: shadow, body, belly, head, eyes and the overlay.
-  const engine::Color ink(0.26, 0.19, 0.12);
-  if (is_on_floor()) draw_rect(engine::Rect2(-34, -7, 68, 14), engine::Color(0, 0, 0, 0.2));
+void ArenaRunner::enter_tree() {
+  CharacterBody2D::enter_tree();
+  if (_made || !tree()) return;
+  _made = true;
+  Settings* st = Settings::get(*tree());
+  // Without a display (or without the settings that size a render) the flat animal stands in.
+  if (!st || dynamic_cast<const HeadlessDisplay*>(&st->display())) return;
+  _px = is_player ? st->player_render_size() : (st->quality_tier() == 0 ? BOT_PX_LOW : BOT_PX);
+  _cadence = std::max(1, st->runner_render_fps(is_player, false));
+  _view = make_child<CatView>();
+  _view->setup(static_cast<int>(skin_id), engine::Json::object(), _px);
+  _view->msaa = engine::Msaa::Off;
+  ++_renders;
+  _sprite = make_child<engine::Sprite2D>("HeroPicture");
+  _sprite->set_texture(_view->texture());
+  _layout_picture();
+  st->changed.connect(this, [this](std::string) { _apply_graphics(); });
+  _apply_graphics();
+}
+
+void ArenaRunner::_layout_picture() {
+  if (!_sprite || !_view) return;
+  const double k = PICTURE_K_AT_192 * 192.0 / std::max(1, _px);
+  _sprite->scale = Vec2(k, k);
+  _sprite->position = Vec2(0, PICTURE_FEET - (_view->height() - _view->width()) / 2.0 * k);
+  _sprite->queue_redraw();
+}
+
+void ArenaRunner::_apply_graphics() {
+  Settings* st = tree() ? Settings::get(*tree()) : nullptr;
+  if (!st || !_view) return;
+  GameplaySkinFX::sync_view(_view, static_cast<int>(skin_id), is_player);
+  const int px =
+      is_player ? st->player_render_size() : (st->quality_tier() == 0 ? BOT_PX_LOW : BOT_PX);
+  const int cadence = std::max(1, st->runner_render_fps(is_player, false));
+  if (cadence != _cadence) {
+    _cadence = cadence;
+    _render_clock = 0;
+  }
+  if (px != _px) {
+    _px = px;
+    _view->set_size(px, CatView::height_for(px));
+    _layout_picture();
+    _view->request_render();
+    ++_renders;
+  }
+  _sprite->material = st->outline_on() ? RuvuPlayer::_outline_material() : nullptr;
+}
+
+std::string ArenaRunner::pose() const {
+  if (finished) return "win";
+  if (stun > 0) return "tumble";
+  if (!is_on_floor() && std::abs(velocity.y) > AIR_VY) return velocity.y > FALL_VY ? "fall" : "jump";
+  if (std::abs(velocity.x) > RUN_VX) return "run";
+  return "idle";
+}
+
+void ArenaRunner::process(double delta) {
+  CharacterBody2D::process(delta);
+  _frame_clock += delta;
+  if (!_view || !is_visible_in_tree()) return;
+  _render_clock += delta;
+  const double period = 1.0 / _cadence;
+  if (_render_clock < period - RENDER_SLACK) return;
+  if (_view->cat) _view->cat->pose(_frame_clock, pose(), _squash, facing, _render_clock);
+  _view->request_render();
+  ++_renders;
+  _render_clock =
+      std::max(0.0, _render_clock - period * std::floor((_render_clock + RENDER_SLACK) / period));
+}
+
+void ArenaRunner::_draw_flat(const engine::Color& ink) {
+  // The flat animal: body, belly, head and eyes.
   const double bob = std::abs(velocity.x) > 30 ? 3 * std::sin(_anim * 18) : 0;
   const double sq = _squash;
   const Vec2 body_size(64 * (1 + 0.3 * sq), 70 * (1 - 0.3 * sq));
@@ -147,6 +230,12 @@ void ArenaRunner::draw() {
   for (double ex : {-10.0, 10.0})
     draw_rect(engine::Rect2(Vec2(ex + 6 * facing - 3, -body_size.y - 28 + bob), Vec2(6, closed ? 2 : 8)),
               ink);
+}
+
+void ArenaRunner::draw() {
+  const engine::Color ink(0.26, 0.19, 0.12);
+  if (is_on_floor()) draw_rect(engine::Rect2(-34, -7, 68, 14), engine::Color(0, 0, 0, 0.2));
+  if (!_view) _draw_flat(ink);
   if (shield > 0) {
     draw_circle(Vec2(0, -50), 60, engine::Color(0.6, 0.45, 1.0, 0.15));
     draw_arc(Vec2(0, -50), 62, 0, 2 * engine::PI, 40, engine::Color(0.6, 0.45, 1.0, 0.8), 4);

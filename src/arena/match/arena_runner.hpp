@@ -8,6 +8,14 @@
 #include "src/arena/config/arena_session.hpp"
 #include "src/arena/match/ability_system.hpp"
 
+namespace engine {
+class Sprite2D;
+}
+
+namespace tumblo {
+class CatView;
+}
+
 namespace tumblo::arena {
 
 class ArenaManager;
@@ -15,7 +23,10 @@ class ArenaBot;
 
 /// One animal of a local arena match: a capsule character body moved by the configured
 /// platformer physics, steered by the player's input or its bot, hit, launched and eliminated by
-/// obstacles. Its position is the point between its feet; the body centre is 46 px above.
+/// obstacles. Its position is the point between its feet; the body centre is 46 px above. With a
+/// display its hero is rendered off screen at the size and rate of the graphics settings and posed
+/// from its state each frame; without one (or without settings) the flat animal stands in. The
+/// picture never touches the simulation.
 class ArenaRunner : public engine::CharacterBody2D {
  public:
   /// Collision layer of runners.
@@ -34,6 +45,10 @@ class ArenaRunner : public engine::CharacterBody2D {
   static constexpr double FINISH_BRAKE = 2000.0;
   /// Horizontal rate while stunned (px/s²).
   static constexpr double STUN_RATE = 900.0;
+  /// Render widths of the bots' heroes at quality tier 0 and above (px).
+  static constexpr int BOT_PX_LOW = 128, BOT_PX = 150;
+  /// Speed above which a runner counts as running (px/s).
+  static constexpr double RUN_VX = 30.0;
 
   /// A runner (setup fills it).
   explicit ArenaRunner(std::string name = "ArenaRunner");
@@ -89,11 +104,35 @@ class ArenaRunner : public engine::CharacterBody2D {
   /// The runner's kick, dash and banana.
   AbilitySystem abilities{this};
 
+  /// The pose the next hero render uses.
+  std::string pose() const;
+  /// The off-screen hero view, null without a display.
+  CatView* hero_view() const { return _view; }
+  /// The picture showing it, null without a display.
+  engine::Sprite2D* picture() const { return _sprite; }
+  /// Render width of the hero (0 without a view).
+  int render_px() const { return _px; }
+  /// Hero renders per second.
+  int cadence() const { return _cadence; }
+  /// Hero renders asked for since the view was made.
+  int renders() const { return _renders; }
+
+  void enter_tree() override;
+  void process(double delta) override;
   void draw() override;
 
  private:
+  void _apply_graphics();
+  void _layout_picture();
+  void _draw_flat(const engine::Color& ink);
+
   double _jump_buffer = 0, _coyote = 0, _grace = 0, _squash = 0, _anim = 0;
   bool _launched = false, _was_floor = false;
+  CatView* _view = nullptr;
+  engine::Sprite2D* _sprite = nullptr;
+  bool _made = false;
+  int _px = 0, _cadence = 30, _renders = 0;
+  double _frame_clock = 0, _render_clock = 0;
 };
 
 }  // namespace tumblo::arena
