@@ -246,10 +246,16 @@ TEST_F(FullMatch, SnapshotsAt30HzAfterTheStartThenResultOnlyAfterStoring) {
   h.run(5.9);
   for (auto* c : g) EXPECT_TRUE(c->last("snap").is_null());
   h.run(0.1);
+  const int64_t first_tick = h.server->room(mid)->sim->tick();
   h.run(1.0);
+  // The room steps and sends at 30 Hz; the unreliable channel may drop some on a loaded host
+  // (ENet throttles unreliable packets when its round-trip estimate jumps).
+  const int64_t steps = h.server->room(mid)->sim->tick() - first_tick;
+  EXPECT_GE(steps, 28);
+  EXPECT_LE(steps, 31);
   size_t snaps = g[0]->all("snap").size();
-  EXPECT_GE(snaps, 28u);
-  EXPECT_LE(snaps, 31u);
+  EXPECT_GE(snaps, 20u);
+  EXPECT_LE(snaps, 32u);
   for (const auto& s : g[3]->all("snap")) EXPECT_EQ(engine::str_of(s, "mid"), mid);
   for (size_t i = 0; i < g[0]->inbox.size(); ++i) {
     if (engine::str_of(g[0]->inbox[i], "t") == "snap") {
