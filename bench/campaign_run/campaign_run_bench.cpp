@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/common/bench_samples.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -27,28 +29,9 @@ using engine::Json;
 
 constexpr double STEP = 1.0 / 60.0;
 
-struct Samples {
-  std::vector<double> us;
-  std::chrono::steady_clock::time_point t0;
-  void start() { t0 = std::chrono::steady_clock::now(); }
-  void stop() {
-    us.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-  }
-  void report(benchmark::State& state) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    state.counters["median_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[static_cast<size_t>(0.99 * (us.size() - 1))];
-  }
-};
+std::string bench_user_dir() { return tumblo::bench::bench_user_dir("tumblo_campaign_run_bench"); }
 
-std::string bench_user_dir() {
-  auto dir = std::filesystem::temp_directory_path() / "tumblo_campaign_run_bench";
-  std::filesystem::create_directories(dir);
-  setenv("TUMBLO_USER_DIR", dir.c_str(), 1);
-  return dir.string();
-}
+using tumblo::bench::Samples;
 
 // A finale-sized level of world 30: 60 tiles (every fourth moving), 12 hazards, 6 troll traps,
 // 3 encounters, 20 coins and two seals.

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/common/bench_samples.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,30 +34,9 @@ namespace {
 
 constexpr double STEP = 1.0 / 60.0;
 
-// Per-iteration times: median and 99th percentile as counters (µs).
-struct Samples {
-  std::vector<double> us;
-  std::chrono::steady_clock::time_point t0;
-  void start() { t0 = std::chrono::steady_clock::now(); }
-  void stop() {
-    us.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-  }
-  void report(benchmark::State& state) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    state.counters["median_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[static_cast<size_t>(0.99 * (us.size() - 1))];
-  }
-};
+std::string bench_user_dir() { return tumblo::bench::bench_user_dir("tumblo_race_bench"); }
 
-// A user folder of its own, so no benchmark touches a real progress file.
-std::string bench_user_dir() {
-  auto dir = std::filesystem::temp_directory_path() / "tumblo_race_bench";
-  std::filesystem::create_directories(dir);
-  setenv("TUMBLO_USER_DIR", dir.c_str(), 1);
-  return dir.string();
-}
+using tumblo::bench::Samples;
 
 // The classic level with the most platforms after its extension.
 tumblo::LevelRef busiest_level(engine::SceneTree& tree) {
