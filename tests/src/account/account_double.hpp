@@ -68,6 +68,9 @@ class AccountDouble {
                                                     test_certs().server_key.c_str());
     else
       server = std::make_unique<httplib::Server>();
+    // One request per connection: an idle kept-alive client connection would hold stop() for
+    // the server's keep-alive timeout.
+    server->set_keep_alive_max_count(1);
     auto handler = [this](const httplib::Request& rq, httplib::Response& rs) { handle(rq, rs); };
     server->Get(".*", handler);
     server->Post(".*", handler);
