@@ -22,7 +22,7 @@
 #include "src/app/router.hpp"
 #include "src/app/screen_base.hpp"
 #include "src/services/settings.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
+#include "src/ui/menu_stage.hpp"
 #include "src/ui/collection_screen.hpp"
 #include "src/ui/gacha_screen.hpp"
 #include "src/ui/lobby_screen.hpp"

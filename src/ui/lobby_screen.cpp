@@ -18,6 +18,7 @@
 #include "src/ui/bridges/portrait_stage.hpp"
 #include "src/ui/components/rounded_clip.hpp"
 #include "src/ui/lobby_deco.hpp"
+#include "src/ui/menu_stage.hpp"
 #include "src/ui/tap_burst.hpp"
 #include "src/ui/theme_builder.hpp"
 #include "src/ui/ui_icon.hpp"
@@ -56,6 +57,16 @@ constexpr Vec2 PROFILE_SIZE{380, 66};
 constexpr double TOP_PAD = 20;
 constexpr double TOP_BAR_HEIGHT = 92;
 constexpr double BURST_LIFT = 170;
+
+// The hero stands on the podium over the backdrop and waves on its own.
+MenuStageSettings stage_settings() {
+  MenuStageSettings s;
+  s.variant = "podium_v3";
+  s.transparent = true;
+  s.camera_preset = "lobby_v3";
+  s.auto_wave_override = 1;
+  return s;
+}
 const Color RANK_TINT(0.72, 0.82, 1.0, 1.0);
 
 void ignore_pointer(engine::Control* c) {
@@ -155,9 +166,7 @@ void LobbyScreen::_build() {
     settings->changed.connect(this, [this, settings](const std::string& key) {
       if (key == "lobby_palette") _backdrop->set_palette(std::string(settings->lobby_palette()));
     });
-  auto stage = std::make_unique<PortraitStage>();
-  stage->auto_wave_override = 1;  // the lobby's hero waves on its own
-  _stage = add_child(std::move(stage));
+  _stage = add_child(make_menu_stage(&t, stage_settings()));
   _stage->set_anchors_preset(engine::LayoutPreset::FullRect);
   _hud = make_child<engine::Control>("Hud");
   _hud->set_anchors_preset(engine::LayoutPreset::FullRect);
@@ -617,8 +626,8 @@ void LobbyScreen::_refresh() {
       skin = engine::to_int(m["skin"]);
     if (m.is_object() && m.contains("outfit") && m["outfit"].is_object()) outfit = m["outfit"];
   }
-  if (StageHero* h = _stage->hero(); h && (h->skin_id != skin || h->outfit != outfit))
-    _stage->show_skin(skin, outfit);
+  if (_stage->has_hero() && (_stage->skin() != skin || _stage->outfit() != outfit))
+    _stage->show_skin(int(skin), outfit);
   // Hero record and avatar.
   HeroRecord hero = DataDB::hero_for_skin(skin).value_or(gs->active_hero());
   std::string portrait =
@@ -707,7 +716,7 @@ void LobbyScreen::_cycle_skin(int dir) {
   const TxResult r = gs->equip_skin(target);
   if (!r.ok) return;
   const Json& after = gs->data();
-  _stage->show_skin(target, after.contains("outfit") ? after["outfit"] : Json::object());
+  _stage->show_skin(int(target), after.contains("outfit") ? after["outfit"] : Json::object());
   _refresh();
 }
 

@@ -20,7 +20,7 @@
 
 namespace tumblo {
 
-class PortraitStage;
+class MenuStage;
 class V3Backdrop;
 class FriendsDrawerStandIn;
 class LobbyDeco;
@@ -82,7 +82,7 @@ class LobbyScreen : public ScreenBase {
   static std::vector<std::string> leaderboard_lines(const engine::Json& entries);
 
   /// The hero stage.
-  PortraitStage* stage() const { return _stage; }
+  MenuStage* stage() const { return _stage; }
   /// The backdrop.
   V3Backdrop* backdrop() const { return _backdrop; }
   /// The layer holding the controls.
@@ -144,7 +144,7 @@ class LobbyScreen : public ScreenBase {
   OfflineAccount _offline_account;
 
   V3Backdrop* _backdrop = nullptr;
-  PortraitStage* _stage = nullptr;
+  MenuStage* _stage = nullptr;
   engine::Control* _hud = nullptr;
   engine::Label* _name = nullptr;
   engine::Label* _level = nullptr;

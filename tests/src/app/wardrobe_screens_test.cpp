@@ -6,7 +6,7 @@
 
 #include "engine/ui/popup.hpp"
 #include "src/services/game_state.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
+#include "src/stage/menu_stage_view.hpp"
 #include "src/ui/collection_screen.hpp"
 #include "src/ui/components/item_card.hpp"
 #include "src/ui/components/top_bar.hpp"
@@ -223,7 +223,10 @@ TEST(CollectionScreen, ShopPreviewRequests) {
     CollectionScreen* s = collection(r, c.params);
     r.frames(0.1);
     EXPECT_EQ(s->preview_skin(), c.skin) << c.params.dump();
-    EXPECT_EQ(s->stage()->hero()->skin_id, c.skin);
+    EXPECT_EQ(s->stage()->skin(), c.skin);
+    auto* stage3d = dynamic_cast<tumblo::MenuStageView*>(s->stage());
+    ASSERT_NE(stage3d, nullptr);
+    EXPECT_EQ(stage3d->view()->hero()->skin_id, c.skin);
   }
   ScreenRig r;
   const auto& hats = tumblo::DataDB::items_for_slot("hat");

@@ -13,7 +13,7 @@
 #include "src/online/party.hpp"
 #include "src/services/settings.hpp"
 #include "src/social/party_slot.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
+#include "src/ui/menu_stage.hpp"
 #include "tests/src/social/social_fixture.hpp"
 
 namespace tumblo::test {
@@ -262,11 +262,11 @@ TEST(PartySlot, HeroRebuildsOnlyOnArrivalSkinOrOutfit) {
     EXPECT_EQ(slot->hero_rebuilds(), s.rebuilds) << s.what;
     EXPECT_EQ(slot->entries(), s.entries) << s.what;
     EXPECT_EQ(slot->status(), s.status) << s.what;
-    EXPECT_EQ(slot->stage()->visible(), !s.empty) << s.what;
+    EXPECT_EQ(slot->stage()->hero_visible(), !s.empty) << s.what;
     EXPECT_EQ(slot->find_as<engine::Control>("Invite")->visible(), s.empty) << s.what;
   }
   EXPECT_TRUE(slot->find_as<engine::Control>("Crown")->visible());
-  EXPECT_EQ(slot->stage()->hero()->skin_id, 42);
+  EXPECT_EQ(slot->stage()->skin(), 42);
   // A filled card's press does nothing; a free one asks for an invitation.
   int invites = 0;
   slot->invite_pressed.connect(slot, [&invites](int i) {
