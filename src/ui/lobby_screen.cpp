@@ -57,6 +57,10 @@ constexpr Vec2 PROFILE_SIZE{380, 66};
 constexpr double TOP_PAD = 20;
 constexpr double TOP_BAR_HEIGHT = 92;
 constexpr double BURST_LIFT = 170;
+constexpr double CENTER_HEIGHT = 150;         // the hero plate, the dots and the shortcuts
+constexpr double CENTER_LIFT_PORTRAIT = 150;  // above the corner panels when they share the width
+constexpr double PLATE_DROP = 18;             // the plate's top below the centre column's top
+constexpr double STAGE_BELOW_PLATE = 0.2;     // share of a tall screen's stage under the plate
 
 // The hero stands on the podium over the backdrop and waves on its own.
 MenuStageSettings stage_settings() {
@@ -166,13 +170,13 @@ void LobbyScreen::_build() {
     settings->changed.connect(this, [this, settings](const std::string& key) {
       if (key == "lobby_palette") _backdrop->set_palette(std::string(settings->lobby_palette()));
     });
+  const SafeInsets in = safe_margins();
   _stage = add_child(make_menu_stage(&t, stage_settings()));
-  _stage->set_anchors_preset(engine::LayoutPreset::FullRect);
+  _place_stage(in);
   _hud = make_child<engine::Control>("Hud");
   _hud->set_anchors_preset(engine::LayoutPreset::FullRect);
   ignore_pointer(_hud);
 
-  const SafeInsets in = safe_margins();
   _build_top_bar(in);
   _build_left(in);
   _build_right(in);
@@ -444,6 +448,27 @@ void LobbyScreen::_build_progress(const SafeInsets& in) {
   flag->set_anchors_preset(engine::LayoutPreset::FullRect);
 }
 
+void LobbyScreen::_place_stage(const SafeInsets& in) {
+  const Vec2 view = _view();
+  if (view.y <= view.x) {
+    _stage->set_anchors_preset(engine::LayoutPreset::FullRect);
+    return;
+  }
+  // A tall screen would blow the hero up past its width: a square stage keeps the landscape
+  // framing, its podium just under the hero plate.
+  const double side = std::min(view.x, view.y);
+  const double plate = M * 0.66 + in.bottom + CENTER_LIFT_PORTRAIT + CENTER_HEIGHT - PLATE_DROP;
+  const double bottom = std::max(0.0, plate - STAGE_BELOW_PLATE * side);
+  _stage->set_anchor(Side::Left, 0);
+  _stage->set_anchor(Side::Right, 1);
+  _stage->set_anchor(Side::Top, 1);
+  _stage->set_anchor(Side::Bottom, 1);
+  _stage->set_offset(Side::Left, 0);
+  _stage->set_offset(Side::Right, 0);
+  _stage->set_offset(Side::Bottom, -bottom);
+  _stage->set_offset(Side::Top, -bottom - side);
+}
+
 void LobbyScreen::_build_center(const SafeInsets& in) {
   const bool portrait = _view().y > _view().x;
   auto* colm = _hud->make_child<engine::VBoxContainer>("CenterBottom");
@@ -451,11 +476,11 @@ void LobbyScreen::_build_center(const SafeInsets& in) {
   colm->set_anchor(Side::Right, 0.5);
   colm->set_anchor(Side::Top, 1);
   colm->set_anchor(Side::Bottom, 1);
-  const double lift = portrait ? 150 : 0;  // above the corner panels when they share the width
+  const double lift = portrait ? CENTER_LIFT_PORTRAIT : 0;
   colm->set_offset(Side::Left, -CENTER_WIDTH / 2);
   colm->set_offset(Side::Right, CENTER_WIDTH / 2);
   colm->set_offset(Side::Bottom, -(M * 0.66 + in.bottom + lift));
-  colm->set_offset(Side::Top, -(M * 0.66 + in.bottom + lift + 150));
+  colm->set_offset(Side::Top, -(M * 0.66 + in.bottom + lift + CENTER_HEIGHT));
   colm->alignment = engine::BoxAlignment::End;
   colm->add_theme_constant_override("separation", 8);
   ignore_pointer(colm);

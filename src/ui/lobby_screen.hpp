@@ -124,6 +124,7 @@ class LobbyScreen : public ScreenBase {
   void _build_left(const SafeInsets& in);
   void _build_right(const SafeInsets& in);
   void _build_progress(const SafeInsets& in);
+  void _place_stage(const SafeInsets& in);
   void _build_center(const SafeInsets& in);
   void _build_play(const SafeInsets& in);
   engine::Vec2 _view() const;

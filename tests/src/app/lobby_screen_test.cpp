@@ -348,8 +348,15 @@ TEST(LobbyScreen, HeroTapBurstsAndPlayButtonBumps) {
     r.reduce_motion(c.reduced);
     r.to_lobby();
     LobbyScreen* l = lobby(r);
+    // The tap lands on the 3D hero, which starts its own reaction too.
+    auto* stage3d = dynamic_cast<tumblo::MenuStageView*>(l->stage());
+    ASSERT_NE(stage3d, nullptr);
+    const tumblo::HeroActor* actor = stage3d->view()->hero();
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(actor->cat, nullptr);
     const engine::Rect2 hero = l->stage()->hero_rect();
     r.tap(l->stage()->global_rect().position + hero.center());
+    EXPECT_TRUE(actor->reactions->index >= 0 || actor->hop_left() > 0) << c.reduced;
     auto* burst = l->find_as<tumblo::TapBurst>("TapBurst");
     ASSERT_NE(burst, nullptr) << c.reduced;
     EXPECT_EQ(burst->bits().size(), c.bits);

@@ -76,7 +76,7 @@ TEST(MenuStageSkin, FirstSkinIsTheEquippedOneUnlessGiven) {
   for (const Case& c : cases) {
     StageRig rig(c.with_game);
     if (rig.gs) {
-      rig.gs->data()["active_skin"] = 30;
+      rig.gs->data()["skin"] = 30;
       rig.gs->data()["outfit"] = hat;
     }
     MenuStageSettings s;
