@@ -28,8 +28,8 @@ double MenuStageView::cheer_left() const {
 engine::Rect2 MenuStageView::hero_rect() const {
   const engine::Rect2& z = _view->tap_zone;
   const engine::Vec2 s = _view->size();
-  return engine::Rect2(_view->position().x + z.position.x * s.x, _view->position().y + z.position.y * s.y,
-                       z.size.x * s.x, z.size.y * s.y);
+  return engine::Rect2(_view->position().x + z.position.x * s.x,
+                       _view->position().y + z.position.y * s.y, z.size.x * s.x, z.size.y * s.y);
 }
 
 void MenuStageView::apply_skin(int skin, const engine::Json& outfit) {

@@ -13,7 +13,8 @@ MenuStage::MenuStage(MenuStageSettings settings, std::string name)
   _hero_visible = _settings.initial_hero_visible;
   if (_settings.initial_skin >= 0) {
     _skin = _settings.initial_skin;
-    _outfit = _settings.initial_outfit.is_object() ? _settings.initial_outfit : engine::Json::object();
+    _outfit =
+        _settings.initial_outfit.is_object() ? _settings.initial_outfit : engine::Json::object();
     _skin_given = true;
   }
 }
@@ -44,7 +45,9 @@ void MenuStage::cheer(double seconds) {
   apply_cheer(seconds);
 }
 
-bool MenuStage::tap() { return _hero_visible && apply_tap(); }
+bool MenuStage::tap() {
+  return _hero_visible && apply_tap();
+}
 
 void MenuStage::set_hero_visible(bool v) {
   _hero_visible = v;

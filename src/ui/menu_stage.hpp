@@ -16,14 +16,14 @@ namespace tumblo {
 
 /// How a menu's hero stage is set up; given before the stage enters the tree.
 struct MenuStageSettings {
-  std::string variant = "village";         ///< Set: "village", "studio", "podium" or "podium_v3".
-  bool transparent = false;                ///< The screen shows through around the hero.
-  std::string camera_preset = "lobby";     ///< Camera placement ("lobby", "showroom", "prerace", …).
-  bool allow_rotate = false;               ///< Drags on the hero turn it.
+  std::string variant = "village";      ///< Set: "village", "studio", "podium" or "podium_v3".
+  bool transparent = false;             ///< The screen shows through around the hero.
+  std::string camera_preset = "lobby";  ///< Camera placement ("lobby", "showroom", "prerace", …).
+  bool allow_rotate = false;            ///< Drags on the hero turn it.
   engine::Rect2 tap_zone{0.36, 0.22, 0.28, 0.66};  ///< Where presses start (fractions of the size).
-  int auto_wave_override = -1;             ///< -1: waves on "village" only; 0 never; 1 always.
-  bool initial_hero_visible = true;        ///< Hero shown from the start.
-  int initial_skin = -1;                   ///< First skin; -1: the equipped skin and saved outfit.
+  int auto_wave_override = -1;       ///< -1: waves on "village" only; 0 never; 1 always.
+  bool initial_hero_visible = true;  ///< Hero shown from the start.
+  int initial_skin = -1;             ///< First skin; -1: the equipped skin and saved outfit.
   engine::Json initial_outfit = engine::Json::object();  ///< Outfit with `initial_skin`.
 };
 

@@ -13,7 +13,9 @@
 namespace tumblo::test {
 
 // The 3D stage behind `s`, or null when the portrait stands in.
-inline MenuStageView* stage_3d(MenuStage* s) { return dynamic_cast<MenuStageView*>(s); }
+inline MenuStageView* stage_3d(MenuStage* s) {
+  return dynamic_cast<MenuStageView*>(s);
+}
 
 // The stage's last 3D picture (empty before a render).
 inline engine::Image stage_picture(MenuStage* s) {

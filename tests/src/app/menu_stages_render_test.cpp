@@ -72,17 +72,35 @@ TEST_P(MenuStageRender, HeroIsDrawnInThreeDWhereTheStageLies) {
   EXPECT_GT(tumblo::test::changed_share(with, r.last, hero), 0.2) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, MenuStageRender,
-    ::testing::Values(
-        StageShot{"stage3d_lobby_1600x720", "lobby", Json::object(), {1600, 720}, "podium_v3",
-                  "lobby_v3", true},
-        StageShot{"stage3d_lobby_720x1600", "lobby", Json::object(), {720, 1600}, "podium_v3",
-                  "lobby_v3", true},
-        StageShot{"stage3d_collection_1600x720", "collection", Json::object(), {1600, 720},
-                  "podium_v3", "showroom", true},
-        StageShot{"stage3d_prerace_1600x720", "prerace", Json{{"level", 0}}, {1600, 720},
-                  "village", "prerace", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, MenuStageRender,
+                         ::testing::Values(StageShot{"stage3d_lobby_1600x720",
+                                                     "lobby",
+                                                     Json::object(),
+                                                     {1600, 720},
+                                                     "podium_v3",
+                                                     "lobby_v3",
+                                                     true},
+                                           StageShot{"stage3d_lobby_720x1600",
+                                                     "lobby",
+                                                     Json::object(),
+                                                     {720, 1600},
+                                                     "podium_v3",
+                                                     "lobby_v3",
+                                                     true},
+                                           StageShot{"stage3d_collection_1600x720",
+                                                     "collection",
+                                                     Json::object(),
+                                                     {1600, 720},
+                                                     "podium_v3",
+                                                     "showroom",
+                                                     true},
+                                           StageShot{"stage3d_prerace_1600x720",
+                                                     "prerace",
+                                                     Json{{"level", 0}},
+                                                     {1600, 720},
+                                                     "village",
+                                                     "prerace",
+                                                     false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

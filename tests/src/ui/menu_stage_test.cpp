@@ -96,8 +96,11 @@ TEST(MenuStageFallback, AutoWaveFollowsTheSetAndTheOverride) {
     int override_;
     bool waves;
   };
-  const Case cases[] = {{"village", -1, true}, {"podium_v3", -1, false}, {"studio", -1, false},
-                        {"podium_v3", 1, true}, {"village", 0, false}};
+  const Case cases[] = {{"village", -1, true},
+                        {"podium_v3", -1, false},
+                        {"studio", -1, false},
+                        {"podium_v3", 1, true},
+                        {"village", 0, false}};
   for (const Case& c : cases) {
     MenuStageSettings s;
     s.variant = c.variant;
@@ -126,7 +129,7 @@ TEST(MenuStageFallback, TapsCheersAndHiding) {
   EXPECT_EQ(taps, 1);
   rig.r.tree.advance(PortraitStage::TAP_REACTION + 0.05);
   rig.click(hero, hero + Vec2(PortraitStage::TAP_SLOP + 6, 0));  // a drag, not a tap
-  rig.click(Vec2(5, 5), Vec2(5, 5));                               // beside the hero
+  rig.click(Vec2(5, 5), Vec2(5, 5));                             // beside the hero
   EXPECT_EQ(taps, 0 + 1);
   EXPECT_TRUE(s->tap());
   EXPECT_FALSE(s->tap());
