@@ -19,7 +19,7 @@
 #include "src/input/gesture_router.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
-#include "src/stage/stage_hero_preview.hpp"
+#include "src/stage/menu_stage_view.hpp"
 #include "src/services/settings.hpp"
 #include "src/social/friends_drawer.hpp"
 #include "src/ui/components/premium_button.hpp"
@@ -416,8 +416,9 @@ engine::Node* AppHost::confirm(std::string_view title, std::string_view body,
   return layer;
 }
 
-std::unique_ptr<HeroPreview> AppHost::make_hero_preview(int skin, const engine::Json& outfit) {
-  return std::make_unique<StageHeroPreview>(skin, outfit);
+std::unique_ptr<MenuStage> AppHost::make_menu_stage(const MenuStageSettings& settings,
+                                                    const std::string& name) {
+  return std::make_unique<MenuStageView>(settings, name);
 }
 
 engine::Node* AppHost::alert(std::string_view title, std::string_view body) {

@@ -17,7 +17,7 @@
 #include "engine/ui/control.hpp"
 #include "engine/ui/simple_controls.hpp"
 #include "src/app/app_host_api.hpp"
-#include "src/ui/account/hero_preview.hpp"
+#include "src/ui/menu_stage.hpp"
 
 namespace engine {
 class Input;
@@ -47,10 +47,11 @@ inline constexpr std::array<ToastStyle, 4> TOAST_KINDS = {{
 /// over every switch, the toast column and the dialog layer. It installs the theme, registers
 /// with Router, plays the studio intro (or, headless, routes to "boot" at once) and turns back,
 /// pause, focus and close notifications into router and save actions.
-class AppHost : public engine::Control, public AppHostApi, public HeroPreviewMaker {
+class AppHost : public engine::Control, public AppHostApi, public MenuStageMaker {
  public:
-  /// The online dialogs' 3D hero preview (a podium stage in its showroom view).
-  std::unique_ptr<HeroPreview> make_hero_preview(int skin, const engine::Json& outfit) override;
+  /// The menus' 3D hero stage.
+  std::unique_ptr<MenuStage> make_menu_stage(const MenuStageSettings& settings,
+                                             const std::string& name) override;
   /// Seconds of the wipe closing (normal, reduced motion).
   static constexpr double FADE_OUT_TIME = 0.24, FADE_OUT_TIME_REDUCED = 0.08;
   /// Seconds of the wipe opening (normal, reduced motion).

@@ -17,7 +17,7 @@
 #include "src/online/net_client.hpp"
 #include "src/online/party.hpp"
 #include "src/social/party_rules.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
+#include "src/ui/menu_stage.hpp"
 #include "src/ui/ui_kit.hpp"
 #include "src/ui/v3/v3.hpp"
 
@@ -705,12 +705,14 @@ void FriendsDrawer::_show_profile(const Json& prof) {
   col->add_theme_constant_override("separation", 8);
   col->add_child(V3::text(name_of(prof), 28, Color::hex(V3::CREAM), true, Color::hex(V3::INK)))
       ->set_name("Title");
-  auto stage = std::make_unique<PortraitStage>();
-  stage->set_name("Hero");
-  stage->auto_wave_override = 0;
-  stage->set_custom_minimum_size(Vec2(460, 230));
-  PortraitStage* st = col->add_child(std::move(stage));
-  st->show_skin(engine::int_of(prof, "skin", 24), engine::obj_of(prof, "outfit"));
+  // The other player's hero in the village square, turned by dragging.
+  MenuStageSettings look;
+  look.camera_preset = "showroom";
+  look.allow_rotate = true;
+  look.tap_zone = engine::Rect2(0.2, 0.1, 0.6, 0.85);
+  look.initial_skin = int(engine::int_of(prof, "skin", 24));
+  look.initial_outfit = engine::obj_of(prof, "outfit");
+  col->add_child(make_menu_stage(tree(), look, "Hero"))->set_custom_minimum_size(Vec2(460, 230));
   std::string uid = engine::str_of(prof, "public_uid");
   if (uid.empty()) uid = id;
   const Json stats = engine::obj_of(prof, "stats");

@@ -1,15 +1,13 @@
 #include "src/social/party_slot.hpp"
 
 #include <array>
-#include <cmath>
 #include <cstdio>
-#include <vector>
 #include <memory>
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/tween.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
 #include "src/ui/ds.hpp"
+#include "src/ui/menu_stage.hpp"
 #include "src/ui/ui_icon.hpp"
 #include "src/ui/ui_kit.hpp"
 #include "src/ui/v3/v3.hpp"
@@ -24,11 +22,23 @@ namespace {
 constexpr std::string_view GOLD = "ffc93c";
 constexpr std::string_view GREEN = "7cf06a";
 constexpr std::string_view LILAC = "d9ccff";
-constexpr std::string_view PODIUM_TOP = "8f6cf0";
-constexpr std::string_view PODIUM_SIDE = "5b3cc4";
 constexpr double INVITE_AT = 0.42;  // centre of the invitation button, share of the podium area
 constexpr double CARD_GAP = 6;
 constexpr std::string_view CHECK = "✓ ";
+
+// A transparent podium under the party camera; the hero turns by drag, waves only when greeted
+// and stays hidden until a member fills the slot.
+MenuStageSettings stage_settings() {
+  MenuStageSettings s;
+  s.variant = "podium_v3";
+  s.transparent = true;
+  s.camera_preset = "party";
+  s.allow_rotate = true;
+  s.tap_zone = engine::Rect2(0.15, 0.05, 0.7, 0.85);
+  s.auto_wave_override = 0;
+  s.initial_hero_visible = false;
+  return s;
+}
 
 // The ready mark, drawn because the caption fonts have no "✓".
 class CheckMark : public engine::Control {
@@ -86,10 +96,8 @@ void PartySlot::enter_tree() {
 void PartySlot::_build() {
   _podium = make_child<engine::Control>("Podium");
   _podium->mouse_filter = engine::MouseFilter::Ignore;
-  _stage = _podium->add_child(std::make_unique<PortraitStage>());
-  _stage->auto_wave_override = 0;
+  _stage = _podium->add_child(make_menu_stage(tree(), stage_settings()));
   _stage->set_anchors_preset(engine::LayoutPreset::FullRect);
-  _stage->set_visible(false);
   _invite = _podium->add_child(DS::round_button(
       "plus", Color::hex("8a5cf0"), [this] { invite_pressed.emit(index); }, INVITE_SIDE));
   _invite->set_name("Invite");
@@ -128,7 +136,6 @@ void PartySlot::_build() {
 void PartySlot::size_changed() {
   engine::Control::size_changed();
   _layout();
-  queue_redraw();
 }
 
 void PartySlot::_layout() {
@@ -145,31 +152,6 @@ void PartySlot::_layout() {
   _stage->pivot_offset = Vec2(s.x / 2, area_h * 0.62);
 }
 
-void PartySlot::draw() {
-  // The podium: a rounded drum under the hero's feet.
-  const Vec2 s = size();
-  const double area_h = std::max(0.0, s.y - CARD_HEIGHT - CARD_GAP);
-  const double w = std::min(s.x * 0.78, 220.0);
-  const Vec2 top(s.x / 2, area_h * 0.64);
-  const double rx = w / 2, ry = w * 0.14, depth = std::max(18.0, area_h * 0.16);
-  std::vector<Vec2> body;
-  for (int i = 0; i <= 24; ++i) {
-    const double a = 3.14159265358979 * i / 24;
-    body.push_back(top + Vec2(rx * std::cos(a), ry * std::sin(a) + depth));
-  }
-  body.push_back(top + Vec2(-rx, 0));
-  body.push_back(top + Vec2(rx, 0));
-  draw_colored_polygon(body, Color::hex(PODIUM_SIDE), true);
-  std::vector<Vec2> cap;
-  for (int i = 0; i < 40; ++i) {
-    const double a = 2 * 3.14159265358979 * i / 40;
-    cap.push_back(top + Vec2(rx * std::cos(a), ry * std::sin(a)));
-  }
-  draw_colored_polygon(cap, Color::hex(_filled && _member.leader ? "e0a92a" : PODIUM_TOP), true);
-  cap.push_back(cap.front());
-  draw_polyline(cap, Color::hex(V3::INK), 3, true);
-}
-
 void PartySlot::set_member(const PartyMember& m) {
   const bool was = _filled;
   const PartyMember before = _member;
@@ -183,14 +165,13 @@ void PartySlot::_apply(bool was_filled, const PartyMember& before) {
   _crown->set_visible(_filled && _member.leader);
   for (const char* st : {"normal", "hover", "pressed", "hover_pressed", "disabled", "focus"})
     _card->add_theme_stylebox_override(st, card_box(_filled && _member.leader, _filled));
-  queue_redraw();
   if (!_filled) {
     _name->set_text("Undang Teman");
     _status_line = "Slot " + std::to_string(index + 1) + " kosong";
     _status->set_text(_status_line);
     _check->set_visible(false);
     _status->add_theme_color_override("font_color", Color::hex(LILAC));
-    _stage->set_visible(false);
+    _stage->set_hero_visible(false);
     return;
   }
   _name->set_text(_member.name.empty() ? "?" : _member.name);
@@ -199,13 +180,13 @@ void PartySlot::_apply(bool was_filled, const PartyMember& before) {
   _check->set_visible(mark);
   _status->set_text(mark ? _status_line.substr(CHECK.size()) : _status_line);
   _status->add_theme_color_override("font_color", status_color(_member));
-  if (StageHero* h = _stage->hero()) {
-    if (!was_filled || h->skin_id != _member.skin || _member.outfit != before.outfit)
+  if (_stage->has_hero()) {
+    if (!was_filled || _stage->skin() != _member.skin || _member.outfit != before.outfit)
       _rebuild_hero();
   } else {
     _rebuild_hero();
   }
-  _stage->set_visible(true);
+  _stage->set_hero_visible(true);
   if (!was_filled && is_visible_in_tree()) _entry();
 }
 
@@ -216,7 +197,7 @@ void PartySlot::_rebuild_hero() {
 
 void PartySlot::cheer(double seconds) {
   if (!_filled) return;
-  if (StageHero* h = _stage->hero()) h->cheer(seconds);
+  _stage->cheer(seconds);
 }
 
 void PartySlot::_entry() {

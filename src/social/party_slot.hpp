@@ -12,7 +12,7 @@
 
 namespace tumblo {
 
-class PortraitStage;
+class MenuStage;
 class UiIcon;
 
 /// One podium of the party room: the member's hero on a podium with a crown for the leader and
@@ -47,7 +47,7 @@ class PartySlot : public engine::Control {
   /// The member shown (empty when free).
   const PartyMember& member() const { return _member; }
   /// The hero stage (null before entering the tree).
-  PortraitStage* stage() const { return _stage; }
+  MenuStage* stage() const { return _stage; }
   /// The status line shown (a leading "✓" is drawn as a mark before the label).
   const std::string& status() const { return _status_line; }
   /// Hero rebuilds so far (skin or outfit changes, arrivals).
@@ -63,7 +63,6 @@ class PartySlot : public engine::Control {
   static engine::Color status_color(const PartyMember& m);
 
   void enter_tree() override;
-  void draw() override;
   void size_changed() override;
 
  private:
@@ -79,7 +78,7 @@ class PartySlot : public engine::Control {
   int _rebuilds = 0;
   int _entries = 0;
   engine::Control* _podium = nullptr;
-  PortraitStage* _stage = nullptr;
+  MenuStage* _stage = nullptr;
   engine::Button* _invite = nullptr;
   UiIcon* _crown = nullptr;
   engine::Button* _card = nullptr;

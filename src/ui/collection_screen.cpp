@@ -10,11 +10,11 @@
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
 #include "src/ui/components/item_card.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "src/ui/components/top_bar.hpp"
 #include "src/ui/ds.hpp"
+#include "src/ui/menu_stage.hpp"
 #include "src/ui/page_frame.hpp"
 #include "src/ui/theme_builder.hpp"
 #include "src/ui/ui_icon.hpp"
@@ -33,6 +33,17 @@ namespace {
 
 constexpr double HERO_BUTTON_H = 74;
 constexpr double ARROW_SIDE = 72;
+
+// The showroom podium: the screen shows through, a drag turns the hero, it waves only when asked.
+MenuStageSettings stage_settings() {
+  MenuStageSettings s;
+  s.variant = "podium_v3";
+  s.transparent = true;
+  s.camera_preset = "showroom";
+  s.allow_rotate = true;
+  s.tap_zone = engine::Rect2(0.2, 0.1, 0.6, 0.85);
+  return s;
+}
 constexpr double STAGGER = 0.015;
 
 std::vector<std::string_view> slots_of(std::string_view tab) {
@@ -117,7 +128,7 @@ void CollectionScreen::enter_tree() {
   mid->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   mid->size_flags_stretch_ratio = portrait ? 1.0 : 0.9;
   mid->add_theme_constant_override("separation", 6);
-  _stage = mid->add_child(std::make_unique<PortraitStage>());
+  _stage = mid->add_child(make_menu_stage(tree(), stage_settings()));
   _stage->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   _stage->set_custom_minimum_size(Vec2(300, portrait ? 300 : 220));
   for (int dir : {-1, 1}) {
@@ -181,7 +192,7 @@ void CollectionScreen::enter_tree() {
                            [this] { _grid->columns = WardrobeCards::columns(_scroll->size().x); });
   _build_heroes();
   gs->inventory_changed.connect(this, [this] { refresh_grid(); });
-  _stage->show_skin(_preview_skin, _preview_outfit);
+  _stage->show_skin(int(_preview_skin), _preview_outfit);
   refresh_grid();
 }
 
@@ -263,7 +274,7 @@ void CollectionScreen::set_tab(std::string_view tab) {
 void CollectionScreen::_preview(int64_t skin, const Json& outfit) {
   _preview_skin = skin;
   _preview_outfit = outfit;
-  _stage->show_skin(skin, outfit);
+  _stage->show_skin(int(skin), outfit);
 }
 
 void CollectionScreen::refresh_grid() {
@@ -325,8 +336,8 @@ void CollectionScreen::_card_pressed(ItemCard* card, const Json& data) {
     _selection = {{"kind", "emote"}, {"id", id}};
     if (DataDB::is_sound_id(id)) {
       if (audio) audio->soundboard(id);
-    } else if (StageHero* h = _stage->hero()) {
-      (void)h->tap();
+    } else {
+      (void)_stage->tap();
     }
     _describe_emote(id);
   }
@@ -371,7 +382,7 @@ void CollectionScreen::_describe_skin(int64_t id) {
       const TxResult r = g->equip_skin(id);
       if (r.ok) {
         if (AudioHub* a = AudioHub::get(*tree())) a->sfx("equip");
-        if (StageHero* h = _stage->hero()) h->cheer();
+        _stage->cheer();
       }
       _apply(r, "Jagoan diganti!");
     })->set_name("EquipButton");
@@ -397,7 +408,7 @@ void CollectionScreen::_describe_skin(int64_t id) {
                            if (res.ok) {
                              if (AudioHub* a = AudioHub::get(*tree())) a->sfx("buy");
                              (void)g2->equip_skin(id);
-                             if (StageHero* h = _stage->hero()) h->cheer();
+                             _stage->cheer();
                            }
                            _apply(res, res.message);
                          });

@@ -15,7 +15,7 @@
 
 namespace tumblo {
 
-class PortraitStage;
+class MenuStage;
 class SwipeScroll;
 class ItemCard;
 class TopBar;
@@ -66,7 +66,7 @@ class CollectionScreen : public ScreenBase {
   /// The scroller around the grid.
   SwipeScroll* scroll() const { return _scroll; }
   /// The stage.
-  PortraitStage* stage() const { return _stage; }
+  MenuStage* stage() const { return _stage; }
   /// The name line.
   engine::Label* item_name() const { return _name; }
   /// The description.
@@ -104,7 +104,7 @@ class CollectionScreen : public ScreenBase {
   bool _heroes_wide = false;
   std::vector<engine::Button*> _tab_buttons;
   engine::Container* _heroes = nullptr;
-  PortraitStage* _stage = nullptr;
+  MenuStage* _stage = nullptr;
   engine::Label* _name = nullptr;
   engine::Label* _desc = nullptr;
   engine::HBoxContainer* _actions = nullptr;

@@ -18,6 +18,7 @@
 #include "src/ui/bridges/portrait_stage.hpp"
 #include "src/ui/components/rounded_clip.hpp"
 #include "src/ui/lobby_deco.hpp"
+#include "src/ui/menu_stage.hpp"
 #include "src/ui/tap_burst.hpp"
 #include "src/ui/theme_builder.hpp"
 #include "src/ui/ui_icon.hpp"
@@ -56,6 +57,20 @@ constexpr Vec2 PROFILE_SIZE{380, 66};
 constexpr double TOP_PAD = 20;
 constexpr double TOP_BAR_HEIGHT = 92;
 constexpr double BURST_LIFT = 170;
+constexpr double CENTER_HEIGHT = 150;         // the hero plate, the dots and the shortcuts
+constexpr double CENTER_LIFT_PORTRAIT = 150;  // above the corner panels when they share the width
+constexpr double PLATE_DROP = 18;             // the plate's top below the centre column's top
+constexpr double STAGE_BELOW_PLATE = 0.2;     // share of a tall screen's stage under the plate
+
+// The hero stands on the podium over the backdrop and waves on its own.
+MenuStageSettings stage_settings() {
+  MenuStageSettings s;
+  s.variant = "podium_v3";
+  s.transparent = true;
+  s.camera_preset = "lobby_v3";
+  s.auto_wave_override = 1;
+  return s;
+}
 const Color RANK_TINT(0.72, 0.82, 1.0, 1.0);
 
 void ignore_pointer(engine::Control* c) {
@@ -155,15 +170,13 @@ void LobbyScreen::_build() {
     settings->changed.connect(this, [this, settings](const std::string& key) {
       if (key == "lobby_palette") _backdrop->set_palette(std::string(settings->lobby_palette()));
     });
-  auto stage = std::make_unique<PortraitStage>();
-  stage->auto_wave_override = 1;  // the lobby's hero waves on its own
-  _stage = add_child(std::move(stage));
-  _stage->set_anchors_preset(engine::LayoutPreset::FullRect);
+  const SafeInsets in = safe_margins();
+  _stage = add_child(make_menu_stage(&t, stage_settings()));
+  _place_stage(in);
   _hud = make_child<engine::Control>("Hud");
   _hud->set_anchors_preset(engine::LayoutPreset::FullRect);
   ignore_pointer(_hud);
 
-  const SafeInsets in = safe_margins();
   _build_top_bar(in);
   _build_left(in);
   _build_right(in);
@@ -435,6 +448,27 @@ void LobbyScreen::_build_progress(const SafeInsets& in) {
   flag->set_anchors_preset(engine::LayoutPreset::FullRect);
 }
 
+void LobbyScreen::_place_stage(const SafeInsets& in) {
+  const Vec2 view = _view();
+  if (view.y <= view.x) {
+    _stage->set_anchors_preset(engine::LayoutPreset::FullRect);
+    return;
+  }
+  // A tall screen would blow the hero up past its width: a square stage keeps the landscape
+  // framing, its podium just under the hero plate.
+  const double side = std::min(view.x, view.y);
+  const double plate = M * 0.66 + in.bottom + CENTER_LIFT_PORTRAIT + CENTER_HEIGHT - PLATE_DROP;
+  const double bottom = std::max(0.0, plate - STAGE_BELOW_PLATE * side);
+  _stage->set_anchor(Side::Left, 0);
+  _stage->set_anchor(Side::Right, 1);
+  _stage->set_anchor(Side::Top, 1);
+  _stage->set_anchor(Side::Bottom, 1);
+  _stage->set_offset(Side::Left, 0);
+  _stage->set_offset(Side::Right, 0);
+  _stage->set_offset(Side::Bottom, -bottom);
+  _stage->set_offset(Side::Top, -bottom - side);
+}
+
 void LobbyScreen::_build_center(const SafeInsets& in) {
   const bool portrait = _view().y > _view().x;
   auto* colm = _hud->make_child<engine::VBoxContainer>("CenterBottom");
@@ -442,11 +476,11 @@ void LobbyScreen::_build_center(const SafeInsets& in) {
   colm->set_anchor(Side::Right, 0.5);
   colm->set_anchor(Side::Top, 1);
   colm->set_anchor(Side::Bottom, 1);
-  const double lift = portrait ? 150 : 0;  // above the corner panels when they share the width
+  const double lift = portrait ? CENTER_LIFT_PORTRAIT : 0;
   colm->set_offset(Side::Left, -CENTER_WIDTH / 2);
   colm->set_offset(Side::Right, CENTER_WIDTH / 2);
   colm->set_offset(Side::Bottom, -(M * 0.66 + in.bottom + lift));
-  colm->set_offset(Side::Top, -(M * 0.66 + in.bottom + lift + 150));
+  colm->set_offset(Side::Top, -(M * 0.66 + in.bottom + lift + CENTER_HEIGHT));
   colm->alignment = engine::BoxAlignment::End;
   colm->add_theme_constant_override("separation", 8);
   ignore_pointer(colm);
@@ -617,8 +651,8 @@ void LobbyScreen::_refresh() {
       skin = engine::to_int(m["skin"]);
     if (m.is_object() && m.contains("outfit") && m["outfit"].is_object()) outfit = m["outfit"];
   }
-  if (StageHero* h = _stage->hero(); h && (h->skin_id != skin || h->outfit != outfit))
-    _stage->show_skin(skin, outfit);
+  if (_stage->has_hero() && (_stage->skin() != skin || _stage->outfit() != outfit))
+    _stage->show_skin(int(skin), outfit);
   // Hero record and avatar.
   HeroRecord hero = DataDB::hero_for_skin(skin).value_or(gs->active_hero());
   std::string portrait =
@@ -707,7 +741,7 @@ void LobbyScreen::_cycle_skin(int dir) {
   const TxResult r = gs->equip_skin(target);
   if (!r.ok) return;
   const Json& after = gs->data();
-  _stage->show_skin(target, after.contains("outfit") ? after["outfit"] : Json::object());
+  _stage->show_skin(int(target), after.contains("outfit") ? after["outfit"] : Json::object());
   _refresh();
 }
 

@@ -20,7 +20,7 @@
 
 namespace tumblo {
 
-class PortraitStage;
+class MenuStage;
 class V3Backdrop;
 class FriendsDrawerStandIn;
 class LobbyDeco;
@@ -82,7 +82,7 @@ class LobbyScreen : public ScreenBase {
   static std::vector<std::string> leaderboard_lines(const engine::Json& entries);
 
   /// The hero stage.
-  PortraitStage* stage() const { return _stage; }
+  MenuStage* stage() const { return _stage; }
   /// The backdrop.
   V3Backdrop* backdrop() const { return _backdrop; }
   /// The layer holding the controls.
@@ -124,6 +124,7 @@ class LobbyScreen : public ScreenBase {
   void _build_left(const SafeInsets& in);
   void _build_right(const SafeInsets& in);
   void _build_progress(const SafeInsets& in);
+  void _place_stage(const SafeInsets& in);
   void _build_center(const SafeInsets& in);
   void _build_play(const SafeInsets& in);
   engine::Vec2 _view() const;
@@ -144,7 +145,7 @@ class LobbyScreen : public ScreenBase {
   OfflineAccount _offline_account;
 
   V3Backdrop* _backdrop = nullptr;
-  PortraitStage* _stage = nullptr;
+  MenuStage* _stage = nullptr;
   engine::Control* _hud = nullptr;
   engine::Label* _name = nullptr;
   engine::Label* _level = nullptr;

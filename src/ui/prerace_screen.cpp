@@ -11,10 +11,10 @@
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
 #include "src/services/settings.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
 #include "src/ui/components/gloss_badge.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "src/ui/components/top_bar.hpp"
+#include "src/ui/menu_stage.hpp"
 #include "src/ui/page_frame.hpp"
 #include "src/ui/theme_builder.hpp"
 #include "src/ui/ui_kit.hpp"
@@ -26,6 +26,14 @@ using engine::Json;
 using engine::Vec2;
 
 namespace {
+
+// The briefing's hero waits in the village square, seen from the briefing's camera.
+MenuStageSettings stage_settings() {
+  MenuStageSettings s;
+  s.variant = "village";
+  s.camera_preset = "prerace";
+  return s;
+}
 
 constexpr int LEVEL_COIN_REWARD = 20;
 constexpr int FIRST_CLEAR_BONUS = 25;
@@ -124,7 +132,7 @@ void PreraceScreen::enter_tree() {
   Settings* st = Settings::get(t);
   hint->set_visible(!st || engine::bool_of(st->s(), "show_hints", true));
   left->add_child(std::move(hint));
-  auto* stage = left->add_child(std::make_unique<PortraitStage>());
+  auto* stage = left->add_child(make_menu_stage(&t, stage_settings()));
   stage->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   stage->set_custom_minimum_size(Vec2(0, 160));
   const HeroRecord hero = gs->active_hero();

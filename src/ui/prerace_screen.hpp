@@ -10,7 +10,6 @@
 
 namespace tumblo {
 
-class PortraitStage;
 class TopBar;
 
 /// The briefing before a classic level or an endless run ("prerace"): world and level titles,

@@ -1,58 +1,24 @@
 #include "src/ui/account/hero_preview.hpp"
 
-#include "engine/core/scene_tree.hpp"
-#include "src/app/router.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
-
 namespace tumblo {
-namespace {
 
-/// The preview without a 3D maker: the hero's portrait on the 2D stage.
-class PortraitHeroPreview : public HeroPreview {
- public:
-  PortraitHeroPreview() {
-    _stage = make_child<PortraitStage>();
-    _stage->set_anchors_preset(engine::LayoutPreset::FullRect);
-  }
-
- protected:
-  void apply_skin(int skin, const engine::Json& outfit) override { _stage->show_skin(skin, outfit); }
-  void apply_cheer() override {
-    if (StageHero* h = _stage->hero()) h->cheer();
-  }
-  void apply_preview(const std::string&) override {}
-
- private:
-  PortraitStage* _stage = nullptr;
-};
-
-}  // namespace
-
-void HeroPreview::show_skin(int skin, const engine::Json& outfit) {
-  _skin = skin;
-  _outfit = outfit.is_object() ? outfit : engine::Json::object();
-  apply_skin(_skin, _outfit);
-}
-
-void HeroPreview::cheer() {
-  ++_cheers;
-  apply_cheer();
-}
-
-void HeroPreview::preview_item(const std::string& item) {
-  _previewed = item;
-  apply_preview(item);
+MenuStageSettings hero_preview_settings(int skin, const engine::Json& outfit) {
+  MenuStageSettings s;
+  s.variant = "podium_v3";
+  s.camera_preset = "showroom";
+  s.allow_rotate = true;
+  s.auto_wave_override = 0;
+  s.tap_zone = engine::Rect2(0.2, 0.1, 0.6, 0.85);
+  s.initial_skin = skin;
+  s.initial_outfit = outfit.is_object() ? outfit : engine::Json::object();
+  return s;
 }
 
 std::unique_ptr<HeroPreview> make_hero_preview(const engine::SceneTree* tree, engine::Vec2 min_size,
                                                int skin, const engine::Json& outfit) {
-  std::unique_ptr<HeroPreview> p;
-  if (tree)
-    if (Router* r = Router::get(*tree))
-      if (auto* maker = dynamic_cast<HeroPreviewMaker*>(r->app())) p = maker->make_hero_preview(skin, outfit);
-  if (!p) p = std::make_unique<PortraitHeroPreview>();
+  std::unique_ptr<HeroPreview> p =
+      make_menu_stage(tree, hero_preview_settings(skin, outfit), "HeroPreview");
   p->set_custom_minimum_size(min_size);
-  p->show_skin(skin, outfit);
   return p;
 }
 

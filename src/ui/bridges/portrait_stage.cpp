@@ -7,7 +7,6 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "src/data/data_db.hpp"
-#include "src/services/game_state.hpp"
 #include "src/ui/theme_builder.hpp"
 
 namespace tumblo {
@@ -17,25 +16,14 @@ using engine::Vec2;
 
 namespace {
 
-constexpr double TAP_REACTION = 0.6;
-constexpr double WAVE_EVERY = 6.0;
 constexpr int LAST_CAT = 16;
 
 }  // namespace
 
-bool StageHero::tap() {
-  if (_tap_left > 0) return false;
-  _tap_left = TAP_REACTION;
-  return true;
-}
-
-void StageHero::step(double dt) {
-  _cheer_left = std::max(0.0, _cheer_left - dt);
-  _tap_left = std::max(0.0, _tap_left - dt);
-}
-
-PortraitStage::PortraitStage() : engine::Control("Stage") {
-  mouse_filter = engine::MouseFilter::Pass;
+PortraitStage::PortraitStage(MenuStageSettings settings, std::string name)
+    : MenuStage(std::move(settings), std::move(name)) {
+  const int wave = this->settings().auto_wave_override;
+  _auto_wave = wave < 0 ? this->settings().variant == "village" : wave == 1;
 }
 
 std::string PortraitStage::portrait_for(int64_t skin) {
@@ -48,25 +36,20 @@ std::string PortraitStage::portrait_for(int64_t skin) {
   return std::string(DEFAULT_PORTRAIT);
 }
 
-void PortraitStage::enter_tree() {
-  engine::Control::enter_tree();
-  if (_hero) return;
-  _hero = std::make_unique<StageHero>();
-  _auto_wave = auto_wave_override == 1;
-  if (GameState* gs = tree() ? GameState::get(*tree()) : nullptr) {
-    const engine::Json& d = gs->data();
-    show_skin(gs->active_skin(), d.contains("outfit") ? d["outfit"] : engine::Json::object());
-  } else {
-    show_skin(_hero->skin_id, _hero->outfit);
-  }
-}
-
-void PortraitStage::show_skin(int64_t skin, const engine::Json& outfit) {
-  if (!_hero) _hero = std::make_unique<StageHero>();
-  _hero->skin_id = skin;
-  _hero->outfit = outfit;
+void PortraitStage::apply_skin(int skin, const engine::Json&) {
   _portrait = ThemeBuilder::load_texture(portrait_for(skin));
   if (!_portrait) _portrait = ThemeBuilder::load_texture(DEFAULT_PORTRAIT);
+  queue_redraw();
+}
+
+bool PortraitStage::apply_tap() {
+  if (_tap_left > 0) return false;
+  _tap_left = TAP_REACTION;
+  return true;
+}
+
+void PortraitStage::apply_hero_visible(bool v) {
+  if (!v) _pressing = false;
   queue_redraw();
 }
 
@@ -78,11 +61,11 @@ engine::Rect2 PortraitStage::hero_rect() const {
 
 void PortraitStage::process(double dt) {
   _t += dt;
-  if (!_hero) return;
-  _hero->step(dt);
+  _cheer_left = std::max(0.0, _cheer_left - dt);
+  _tap_left = std::max(0.0, _tap_left - dt);
   if (_auto_wave && _t >= _next_wave) {
     _next_wave = _t + WAVE_EVERY;
-    _hero->cheer();
+    _cheer_left = 1.6;
   }
   queue_redraw();
 }
@@ -99,11 +82,11 @@ void PortraitStage::draw() {
   draw_colored_polygon(pts, Color(0.1, 0.15, 0.35, 0.28), true);
   for (auto& p : pts) p = foot + (p - foot) * 0.7;
   draw_colored_polygon(pts, Color(1, 1, 1, 0.16), true);
-  if (!_portrait || !_hero) return;
+  if (!_portrait || !hero_visible()) return;
   // A gentle bob, a hop while reacting to a tap, a sway while waving.
   double lift = 4 * std::sin(_t * 2.2);
-  if (_hero->tap_left() > 0) lift += 40 * std::sin(M_PI * _hero->tap_left() / TAP_REACTION);
-  const double sway = _hero->cheer_left() > 0 ? 0.08 * std::sin(_t * 9) : 0.0;
+  if (_tap_left > 0) lift += 40 * std::sin(M_PI * _tap_left / TAP_REACTION);
+  const double sway = _cheer_left > 0 ? 0.08 * std::sin(_t * 9) : 0.0;
   draw_set_transform(Vec2(r.center().x, r.end().y - lift), sway);
   draw_texture_rect(_portrait, engine::Rect2(-r.size.x / 2, -r.size.y, r.size.x, r.size.y));
   draw_set_transform(Vec2());
@@ -111,19 +94,18 @@ void PortraitStage::draw() {
 
 void PortraitStage::gui_input(const engine::InputEvent& e) {
   const auto* b = e.as<engine::MouseButtonEvent>();
-  if (!b || b->button != engine::MouseButton::Left) return;
+  if (!b || b->button != engine::MouseButton::Left || !hero_visible()) return;
   if (b->pressed) {
     _pressing = hero_rect().has_point(b->position);
     _press_at = b->position;
     return;
   }
-  const bool tap = _pressing && (b->position - _press_at).length() <= TAP_SLOP &&
-                   hero_rect().has_point(b->position);
+  const bool tap_here = _pressing && (b->position - _press_at).length() <= TAP_SLOP &&
+                        hero_rect().has_point(b->position);
   _pressing = false;
-  if (!tap) return;
+  if (!tap_here) return;
   accept_event();
-  if (_hero) (void)_hero->tap();
-  hero_tapped.emit();
+  if (tap()) hero_tapped.emit();
 }
 
 }  // namespace tumblo

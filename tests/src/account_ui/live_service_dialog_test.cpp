@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "src/ui/account/live_service_model.hpp"
-#include "src/stage/stage_hero_preview.hpp"
+#include "src/stage/menu_stage_view.hpp"
 #include "src/ui/modes_screen.hpp"
 #include "src/ui/account/server_time.hpp"
 #include "tests/src/account_ui/service_dialog_rig.hpp"
@@ -354,7 +354,7 @@ TEST(LiveServiceDialogScreen, DrawRevealsRowsOneAfterAnotherAndTheWonSkin) {
     EXPECT_EQ(d->preview()->cheers(), 1);
     EXPECT_DOUBLE_EQ(d->preview()->modulate.a, 1.0);
     // The app host makes the 3D podium stage.
-    auto* stage = dynamic_cast<tumblo::StageHeroPreview*>(d->preview());
+    auto* stage = dynamic_cast<tumblo::MenuStageView*>(d->preview());
     ASSERT_NE(stage, nullptr);
     ASSERT_NE(stage->view()->hero(), nullptr);
     ASSERT_TRUE(r.dialog_shot("live_draw_reveal_" + std::to_string(int(size.x))));

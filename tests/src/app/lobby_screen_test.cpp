@@ -11,7 +11,7 @@
 #include "engine/ui/tooltip.hpp"
 #include "src/services/settings.hpp"
 #include "src/social/friends_drawer.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
+#include "src/stage/menu_stage_view.hpp"
 #include "src/ui/lobby_deco.hpp"
 #include "src/ui/tap_burst.hpp"
 #include "src/ui/v3/v3_backdrop.hpp"
@@ -174,8 +174,16 @@ TEST(LobbyScreen, BootLandsOnTheLobbyWithItsRegions) {
   EXPECT_EQ(l->level_label()->text(), "Lv 1");
   EXPECT_EQ(l->name_label()->text(), r.game().profile_name());
   EXPECT_EQ(l->hero_label()->text().rfind("DIZO  •  ", 0), 0u);
-  EXPECT_EQ(l->stage()->hero()->skin_id, 24);
-  EXPECT_EQ(l->stage()->auto_wave_override, 1);
+  EXPECT_EQ(l->stage()->skin(), 24);
+  EXPECT_EQ(l->stage()->settings().auto_wave_override, 1);
+  // The host's 3D stage stands the hero on the podium over the backdrop.
+  auto* stage3d = dynamic_cast<tumblo::MenuStageView*>(l->stage());
+  ASSERT_NE(stage3d, nullptr);
+  ASSERT_NE(stage3d->view()->hero(), nullptr);
+  EXPECT_EQ(stage3d->view()->hero()->skin_id, 24);
+  EXPECT_TRUE(stage3d->view()->hero()->auto_wave);
+  EXPECT_EQ(stage3d->view()->variant, "podium_v3");
+  EXPECT_TRUE(stage3d->view()->transparent);
   EXPECT_EQ(l->backdrop()->palette(), "ocean");
   // Offline: RANK disabled with its badge and the offline tooltip.
   EXPECT_TRUE(l->rank_button()->disabled());
@@ -242,7 +250,8 @@ TEST(LobbyScreen, ArrowsStepThroughOwnedSkinsHeroesFirst) {
   LobbyScreen* l = lobby(r);
   r.tap(l->find_as<engine::Control>("NextHero"));
   EXPECT_EQ(r.game().active_skin(), 3);
-  EXPECT_EQ(l->stage()->hero()->skin_id, 3);
+  EXPECT_EQ(l->stage()->skin(), 3);
+  EXPECT_EQ(dynamic_cast<tumblo::MenuStageView*>(l->stage())->view()->hero()->skin_id, 3);
   r.frames(0.5);
   r.tap(l->find_as<engine::Control>("NextHero"));
   EXPECT_EQ(r.game().active_skin(), 24);
@@ -339,8 +348,15 @@ TEST(LobbyScreen, HeroTapBurstsAndPlayButtonBumps) {
     r.reduce_motion(c.reduced);
     r.to_lobby();
     LobbyScreen* l = lobby(r);
+    // The tap lands on the 3D hero, which starts its own reaction too.
+    auto* stage3d = dynamic_cast<tumblo::MenuStageView*>(l->stage());
+    ASSERT_NE(stage3d, nullptr);
+    const tumblo::HeroActor* actor = stage3d->view()->hero();
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(actor->cat, nullptr);
     const engine::Rect2 hero = l->stage()->hero_rect();
     r.tap(l->stage()->global_rect().position + hero.center());
+    EXPECT_TRUE(actor->reactions->index >= 0 || actor->hop_left() > 0) << c.reduced;
     auto* burst = l->find_as<tumblo::TapBurst>("TapBurst");
     ASSERT_NE(burst, nullptr) << c.reduced;
     EXPECT_EQ(burst->bits().size(), c.bits);

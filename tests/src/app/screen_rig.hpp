@@ -12,8 +12,10 @@
 
 #include "engine/input/input_dispatcher.hpp"
 #include "engine/render/gl_render_device.hpp"
+#include "engine/render3d/sub_viewport_renderer.hpp"
 #include "engine/ui/button.hpp"
 #include "src/app/router.hpp"
+#include "src/app/screen_base.hpp"
 #include "src/input/gesture_router.hpp"
 #include "src/ui/ui_kit.hpp"
 #include "tests/src/app/app_shell_fixture.hpp"
@@ -37,6 +39,7 @@ class StubScreen : public ScreenBase {
 struct ScreenRig : AppShell {
   engine::InputDispatcher dispatcher;
   std::unique_ptr<engine::GlRenderDevice> device;
+  std::unique_ptr<engine::SubViewportRenderer> step3d;
   engine::Image last;
   std::vector<std::pair<std::string, engine::Json>> stub_visits;
 
@@ -116,6 +119,9 @@ struct ScreenRig : AppShell {
   bool shot(const std::string& name) {
     if (!device) return false;
     gui->update_layout();
+    // The menus' 3D stages draw into their sub-viewports first, as the windowed program does.
+    if (!step3d) step3d = std::make_unique<engine::SubViewportRenderer>(*device);
+    step3d->render(tree);
     gui->render(*device);
     last = gui->read_back(*device);
     const auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "screens";

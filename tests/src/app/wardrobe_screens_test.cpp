@@ -6,7 +6,7 @@
 
 #include "engine/ui/popup.hpp"
 #include "src/services/game_state.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
+#include "src/stage/menu_stage_view.hpp"
 #include "src/ui/collection_screen.hpp"
 #include "src/ui/components/item_card.hpp"
 #include "src/ui/components/top_bar.hpp"
@@ -186,6 +186,12 @@ TEST(CollectionScreen, EquipAndAnIgnoredRepeat) {
   ASSERT_NE(equip, nullptr);
   click(equip);
   EXPECT_EQ(r.game().active_skin(), 25);
+  // The 3D hero shows the skin and cheers for it.
+  auto* stage3d = dynamic_cast<tumblo::MenuStageView*>(c->stage());
+  ASSERT_NE(stage3d, nullptr);
+  EXPECT_EQ(stage3d->view()->hero()->skin_id, 25);
+  EXPECT_GT(stage3d->view()->hero()->wave_left(), 1.5);
+  EXPECT_EQ(c->stage()->cheers(), 1);
   const size_t toasts_after = toasts(r).size();
   // The same transaction again within the guard is ignored: nothing changes on screen.
   const tumblo::TxResult again = r.game().equip_skin(25);
@@ -204,6 +210,14 @@ TEST(CollectionScreen, EmoteGridListsEmotesThenSounds) {
   EXPECT_EQ(engine::str_of(list[12]->item(), "emote"), "honk");
   EXPECT_EQ(engine::str_of(list[12]->item(), "icon"), "sound");
   EXPECT_FALSE(list[0]->item().contains("affordable"));
+  // An emote without sound makes the 3D hero play its tap reaction.
+  auto* stage3d = dynamic_cast<tumblo::MenuStageView*>(c->stage());
+  ASSERT_NE(stage3d, nullptr);
+  const tumblo::HeroActor* hero = stage3d->view()->hero();
+  ASSERT_NE(hero, nullptr);
+  ASSERT_NE(hero->cat, nullptr);
+  click(list[0]);
+  EXPECT_TRUE(hero->reactions->index >= 0 || hero->hop_left() > 0);
 }
 
 TEST(CollectionScreen, ShopPreviewRequests) {
@@ -223,7 +237,10 @@ TEST(CollectionScreen, ShopPreviewRequests) {
     CollectionScreen* s = collection(r, c.params);
     r.frames(0.1);
     EXPECT_EQ(s->preview_skin(), c.skin) << c.params.dump();
-    EXPECT_EQ(s->stage()->hero()->skin_id, c.skin);
+    EXPECT_EQ(s->stage()->skin(), c.skin);
+    auto* stage3d = dynamic_cast<tumblo::MenuStageView*>(s->stage());
+    ASSERT_NE(stage3d, nullptr);
+    EXPECT_EQ(stage3d->view()->hero()->skin_id, c.skin);
   }
   ScreenRig r;
   const auto& hats = tumblo::DataDB::items_for_slot("hat");

@@ -19,7 +19,7 @@
 #include "src/online/online_arena_screen.hpp"
 #include "src/online/party.hpp"
 #include "src/social/party_slot.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
+#include "src/ui/menu_stage.hpp"
 #include "tests/src/server/match_harness.hpp"
 #include "tests/src/social/social_fixture.hpp"
 
@@ -216,7 +216,7 @@ TEST(SocialOnline, TwoPlayersBefriendPartyQueuePlayAndRematchThroughTheScreens) 
   a.tap(sa->find_as<engine::Control>("Wave"));
   for (PartySlot* slot : sa->slots()) {
     if (slot->is_filled()) {
-      EXPECT_GT(slot->stage()->hero()->cheer_left(), 1.0) << slot->index;
+      EXPECT_GT(slot->stage()->cheer_left(), 1.0) << slot->index;
     }
   }
   c.send({{"t", "party_leave"}});

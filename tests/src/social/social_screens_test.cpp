@@ -13,7 +13,8 @@
 #include "src/online/party.hpp"
 #include "src/services/settings.hpp"
 #include "src/social/party_slot.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
+#include "src/ui/menu_stage.hpp"
+#include "tests/src/app/menu_stage_probe.hpp"
 #include "tests/src/social/social_fixture.hpp"
 
 namespace tumblo::test {
@@ -262,11 +263,11 @@ TEST(PartySlot, HeroRebuildsOnlyOnArrivalSkinOrOutfit) {
     EXPECT_EQ(slot->hero_rebuilds(), s.rebuilds) << s.what;
     EXPECT_EQ(slot->entries(), s.entries) << s.what;
     EXPECT_EQ(slot->status(), s.status) << s.what;
-    EXPECT_EQ(slot->stage()->visible(), !s.empty) << s.what;
+    EXPECT_EQ(slot->stage()->hero_visible(), !s.empty) << s.what;
     EXPECT_EQ(slot->find_as<engine::Control>("Invite")->visible(), s.empty) << s.what;
   }
   EXPECT_TRUE(slot->find_as<engine::Control>("Crown")->visible());
-  EXPECT_EQ(slot->stage()->hero()->skin_id, 42);
+  EXPECT_EQ(slot->stage()->skin(), 42);
   // A filled card's press does nothing; a free one asks for an invitation.
   int invites = 0;
   slot->invite_pressed.connect(slot, [&invites](int i) {
@@ -438,6 +439,64 @@ void fake_online(ScreenRig& r, bool leader) {
                 {"connected", true}, {"skin", 36}, {"level", 3}};
   feed(r, {{"t", "party"}, {"id", "P1"}, {"leader", leader ? "AR-AAAAAA" : "AR-BBBBBB"},
            {"members", Json::array({me, other})}, {"state", "idle"}, {"public", false}});
+}
+
+TEST(PartyScreenFed, TwoMembersStandInThreeDAndFreePodiumsShowNoHero) {
+  ScreenRig r({1280, 720}, {}, true);
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  r.to_lobby();
+  fake_online(r, true);
+  r.go("arena_party");
+  PartyScreen* s = party_screen(r);
+  ASSERT_NE(s, nullptr);
+  r.host->set_wipe(0);
+  r.frames(1.0);  // the entry animations are over
+  ASSERT_TRUE(r.shot("stage3d_party_two_members_1280x720"));
+  const engine::Image with = r.last;
+  const int want_skin[] = {30, 36};
+  for (PartySlot* slot : s->slots()) {
+    const bool filled = slot->index < 2;
+    ASSERT_EQ(slot->is_filled(), filled) << slot->index;
+    MenuStageView* v = stage_3d(slot->stage());
+    ASSERT_NE(v, nullptr) << "the host makes the 3D podium";
+    const StageView& view = *v->view();
+    EXPECT_EQ(view.variant, "podium_v3");
+    EXPECT_EQ(view.camera_preset, "party");
+    EXPECT_TRUE(view.transparent);
+    EXPECT_TRUE(view.allow_rotate);
+    EXPECT_EQ(view.tap_zone, engine::Rect2(0.15, 0.05, 0.7, 0.85));
+    ASSERT_NE(view.hero(), nullptr);
+    EXPECT_FALSE(view.hero()->auto_wave);
+    EXPECT_EQ(view.hero()->visible, filled) << slot->index;
+    if (filled) {
+      EXPECT_EQ(view.hero()->skin_id, want_skin[slot->index]);
+    }
+    // The podium's own picture: above the podium the hero, or nothing at all.
+    const engine::Image pic = stage_picture(slot->stage());
+    ASSERT_GT(pic.width, 0);
+    const double above = drawn_share(pic, engine::Rect2(0.15, 0.05, 0.7, 0.4));
+    if (filled)
+      EXPECT_GT(above, 0.15) << slot->index;
+    else
+      EXPECT_LT(above, 0.005) << slot->index;
+    EXPECT_GT(drawn_share(pic, engine::Rect2(0.1, 0.6, 0.8, 0.4)), 0.1) << "podium " << slot->index;
+  }
+  // On screen the filled podiums differ from the free ones where the hero stands.
+  const auto head = [&](int i) {
+    const engine::Rect2 g = s->slots()[i]->stage()->global_rect();
+    return engine::Rect2(g.position.x + g.size.x * 0.3, g.position.y + g.size.y * 0.12,
+                         g.size.x * 0.4, g.size.y * 0.2);
+  };
+  EXPECT_GT(colour_spread(with, head(1)), colour_spread(with, head(3)) + 0.03);
+  // "Sapa": the filled podiums' heroes wave for 1.4 s, the free ones stay still.
+  r.tap(s->find_as<engine::Control>("Wave"));
+  for (PartySlot* slot : s->slots()) {
+    const HeroActor* hero = stage_3d(slot->stage())->view()->hero();
+    if (slot->is_filled())
+      EXPECT_GT(hero->wave_left(), 1.3) << slot->index;
+    else
+      EXPECT_EQ(hero->wave_left(), 0) << slot->index;
+  }
 }
 
 TEST(PartyScreenFed, QueueChangesByState) {
