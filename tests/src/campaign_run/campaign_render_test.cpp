@@ -98,6 +98,21 @@ TEST(CampaignRender, MapOverviewAndWorldView) {
   const engine::Rect2 rect = card->global_rect();
   EXPECT_TRUE(r.has_color(Vec2(rect.position.x + rect.size.x / 2, rect.position.y + 2), 4,
                           Color(1, 1, 1, 1), 0.1));
+  // The indicator's white text is centred in its pill, top to bottom.
+  auto* pill = m->find_as<engine::Control>("Indicator");
+  ASSERT_NE(pill, nullptr);
+  const engine::Rect2 pr = pill->global_rect();
+  double rows = 0, weight = 0;
+  for (int y = static_cast<int>(pr.position.y); y < static_cast<int>(pr.end().y); ++y)
+    for (int x = static_cast<int>(pr.position.x + 10); x < static_cast<int>(pr.end().x - 10); ++x) {
+      const Color p = r.last.get_pixel(x, y);
+      if (p.r > 0.9 && p.g > 0.9 && p.b > 0.9) {
+        rows += y;
+        weight += 1;
+      }
+    }
+  ASSERT_GT(weight, 100);
+  EXPECT_NEAR(rows / weight, pr.position.y + pr.size.y / 2, 5);
   m->open_world(2);
   r.frames(40);
   ASSERT_TRUE(r.shot("map_world02"));
