@@ -140,12 +140,14 @@ std::string wood_svg(int s, double radius, double lip, double plank_h,
   for (double y = 8; y < s; y += plank_h) {
     b += fmt("<rect x=\"0\" y=\"%.1f\" width=\"%d\" height=\"%.1f\" fill=\"url(#pl)\"/>", y, s,
              plank_h - 2);
-    b += fmt("<rect x=\"0\" y=\"%.1f\" width=\"%d\" height=\"2\" fill=\"#%s\" "
-             "fill-opacity=\"0.55\"/>",
-             y + plank_h - 2, s, tone.seam);
-    b += fmt("<path d=\"M0 %.1f q%d -3 %d 0 t%d 0\" stroke=\"#%s\" stroke-width=\"1.5\" "
-             "fill=\"none\" stroke-opacity=\"0.5\"/>",
-             y + plank_h * 0.45, s / 4, s / 2, s / 2, tone.grain);
+    b +=
+        fmt("<rect x=\"0\" y=\"%.1f\" width=\"%d\" height=\"2\" fill=\"#%s\" "
+            "fill-opacity=\"0.55\"/>",
+            y + plank_h - 2, s, tone.seam);
+    b +=
+        fmt("<path d=\"M0 %.1f q%d -3 %d 0 t%d 0\" stroke=\"#%s\" stroke-width=\"1.5\" "
+            "fill=\"none\" stroke-opacity=\"0.5\"/>",
+            y + plank_h * 0.45, s / 4, s / 2, s / 2, tone.grain);
   }
   b += "</g>";
   return svg_doc(s, s, b);
