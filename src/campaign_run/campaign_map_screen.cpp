@@ -217,6 +217,8 @@ void CampaignMapScreen::_render_overview() {
   auto pill = std::make_unique<engine::PanelContainer>("Indicator");
   pill->add_theme_stylebox_override("panel", DS::panel(DS::c(DS::INK).with_alpha(0.85), 24));
   _indicator = pill->add_child(title_label("World 01 / 30", 26, Color(1, 1, 1, 1)));
+  // The pill takes the header's height; its text sits in the middle of it.
+  _indicator->set_vertical_alignment(engine::VAlign::Center);
   _extras.push_back(_bar->add_child(std::move(pill)));
   _extras.push_back(_bar->add_child(UIKit::button(
       "Dunia Aktif", "AccentButton",

@@ -115,8 +115,21 @@ std::string panel_svg(int s, double radius, double frame, double lip, const char
   return svg_doc(s, s, b);
 }
 
-std::string wood_svg(int s, double radius, double lip, double plank_h) {
-  std::string b = "<defs>" + vgrad("pl", "d9a46b", "c08448") + "</defs>";
+// Wood tones of a planked skin: the board gradient, the seams and the grain.
+struct WoodTone {
+  const char* top;
+  const char* bottom;
+  const char* seam;
+  const char* grain;
+};
+
+constexpr WoodTone LIGHT_WOOD{"d9a46b", "c08448", "8b5a2e", "9c6a3a"};
+// The toast plank carries white text, so its boards are dark enough for it to read.
+constexpr WoodTone DARK_WOOD{"8a5530", "6e4020", "4e2c12", "5e3618"};
+
+std::string wood_svg(int s, double radius, double lip, double plank_h,
+                     const WoodTone& tone = LIGHT_WOOD) {
+  std::string b = "<defs>" + vgrad("pl", tone.top, tone.bottom) + "</defs>";
   b += rrect(2, 6, s - 4, s - 8, radius, "#3a2210", 0.2);
   b += rrect(2, 2, s - 4, s - 6, radius, "#5e3a1c");
   b += rrect(2, 2, s - 4, s - 6 - lip, radius, "#8b5a2e");
@@ -128,13 +141,13 @@ std::string wood_svg(int s, double radius, double lip, double plank_h) {
     b += fmt("<rect x=\"0\" y=\"%.1f\" width=\"%d\" height=\"%.1f\" fill=\"url(#pl)\"/>", y, s,
              plank_h - 2);
     b +=
-        fmt("<rect x=\"0\" y=\"%.1f\" width=\"%d\" height=\"2\" fill=\"#8b5a2e\" "
+        fmt("<rect x=\"0\" y=\"%.1f\" width=\"%d\" height=\"2\" fill=\"#%s\" "
             "fill-opacity=\"0.55\"/>",
-            y + plank_h - 2, s);
+            y + plank_h - 2, s, tone.seam);
     b +=
-        fmt("<path d=\"M0 %.1f q%d -3 %d 0 t%d 0\" stroke=\"#9c6a3a\" stroke-width=\"1.5\" "
+        fmt("<path d=\"M0 %.1f q%d -3 %d 0 t%d 0\" stroke=\"#%s\" stroke-width=\"1.5\" "
             "fill=\"none\" stroke-opacity=\"0.5\"/>",
-            y + plank_h * 0.45, s / 4, s / 2, s / 2);
+            y + plank_h * 0.45, s / 4, s / 2, s / 2, tone.grain);
   }
   b += "</g>";
   return svg_doc(s, s, b);
@@ -148,7 +161,7 @@ void panels() {
   write_png("assets/ui/sb_soft.png",
             panel_svg(112, 24, 2, 5, "f1ddb8", "e3c79c", "fffaf0", "fffdf8", "fbefd9"), 112, 112);
   write_png("assets/ui/sb_panel_wood.png", wood_svg(144, 30, 9, 21), 144, 144);
-  write_png("assets/ui/sb_plank.png", wood_svg(112, 20, 9, 96), 112, 112);
+  write_png("assets/ui/sb_plank.png", wood_svg(112, 20, 9, 96, DARK_WOOD), 112, 112);
   for (bool pressed : {false, true}) {
     const Tone t{"round", "fff3dc", "fffdf6", "c58c52", "8b5a2e"};
     std::string s = button_svg(t, pressed, false);

@@ -87,19 +87,45 @@ TEST(CampaignRender, MapOverviewAndWorldView) {
   Render r;
   if (!r.device) GTEST_SKIP() << "no GL context";
   clear_levels(r.campaign(), 14, 2);
-  r.show("campaign_map", Json::object());
-  r.frames(8);
+  // Every frame is drawn, as in the running game, so the card and page pictures get baked.
+  r.router().go("campaign_map", Json::object());
+  for (int i = 0; i < 90; ++i) {
+    r.run(1.0 / 60);
+    if (i % 3 == 0) ASSERT_TRUE(r.shot("map_overview"));
+  }
   CampaignMapScreen* m = r.map();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->focus(), 1);
   ASSERT_TRUE(r.shot("map_overview"));
+  // The focused card shows its baked world picture, not only the placeholder sky.
+  auto* art = m->world_cards()[1]->find_as<engine::TextureRect>("Art");
+  ASSERT_NE(art, nullptr);
+  EXPECT_NE(art->texture(), nullptr);
   // The focused card's white frame in the middle, the dark scrubber band under it.
   engine::Button* card = m->world_cards()[1];
   const engine::Rect2 rect = card->global_rect();
   EXPECT_TRUE(r.has_color(Vec2(rect.position.x + rect.size.x / 2, rect.position.y + 2), 4,
                           Color(1, 1, 1, 1), 0.1));
+  // The indicator's white text is centred in its pill, top to bottom.
+  auto* pill = m->find_as<engine::Control>("Indicator");
+  ASSERT_NE(pill, nullptr);
+  const engine::Rect2 pr = pill->global_rect();
+  double rows = 0, weight = 0;
+  for (int y = static_cast<int>(pr.position.y); y < static_cast<int>(pr.end().y); ++y)
+    for (int x = static_cast<int>(pr.position.x + 10); x < static_cast<int>(pr.end().x - 10); ++x) {
+      const Color p = r.last.get_pixel(x, y);
+      if (p.r > 0.9 && p.g > 0.9 && p.b > 0.9) {
+        rows += y;
+        weight += 1;
+      }
+    }
+  ASSERT_GT(weight, 100);
+  EXPECT_NEAR(rows / weight, pr.position.y + pr.size.y / 2, 5);
   m->open_world(2);
-  r.frames(40);
+  for (int i = 0; i < 40; ++i) {
+    r.run(1.0 / 60);
+    if (i % 3 == 0) ASSERT_TRUE(r.shot("map_world02"));
+  }
   ASSERT_TRUE(r.shot("map_world02"));
   ASSERT_EQ(m->level_cards().size(), 10u);
   // The selected level (15) carries the campaign-orange border.

@@ -10,6 +10,7 @@
 #include "engine/io/files.hpp"
 #include "engine/io/image.hpp"
 #include "engine/render/gl_render_device.hpp"
+#include "engine/render3d/sub_viewport_renderer.hpp"
 #include "src/app/router.hpp"
 #include "src/campaign/campaign.hpp"
 #include "src/campaign_run/campaign_map_screen.hpp"
@@ -97,17 +98,22 @@ struct CampaignShell : AppShell {
 // test-output/campaign_run/<name>.png.
 struct OffscreenCampaign : CampaignShell {
   std::unique_ptr<engine::GlRenderDevice> device;
+  std::unique_ptr<engine::SubViewportRenderer> step3d;
   engine::Image last;
   explicit OffscreenCampaign(std::vector<std::string> extra = {})
       : CampaignShell(std::move(extra), false) {
     device = engine::GlRenderDevice::create_offscreen(1280, 720);
+    if (device) step3d = std::make_unique<engine::SubViewportRenderer>(*device);
   }
   ~OffscreenCampaign() {
     if (device) device->make_current();
     gui->free_now();
+    step3d.reset();
   }
+  // The 3D views (the runner) are drawn first, as the main loop does, then the screen.
   bool shot(const std::string& name) {
     host->set_wipe(0);
+    step3d->render(tree);
     gui->render(*device);
     last = gui->read_back(*device);
     auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "campaign_run";

@@ -308,5 +308,43 @@ TEST(RaceHudRender, TopBarAndToken) {
   EXPECT_TRUE(heart);
 }
 
+// Relative luminance of an sRGB colour, as contrast ratios are measured.
+double relative_luminance(const Color& c) {
+  auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+TEST(RaceHudRender, ToastTextReadsOnThePlank) {
+  HudRender r(Json{{"level", 0}});
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  r.start();
+  r.steps(10);
+  r.race->hud->show_toast("Lari ke kanan, lompati celah, kumpulkan koin!");
+  r.steps(20);
+  ASSERT_TRUE(r.shot("hud_toast"));
+  auto* plank = dynamic_cast<engine::Control*>(find(r.race->hud->root(), "Toast"));
+  ASSERT_NE(plank, nullptr);
+  const engine::Rect2 box = plank->global_rect();
+  // The boards inside the rim, away from the glyphs: every pixel that is not text.
+  double board = 0;
+  int boards = 0, glyphs = 0;
+  for (int y = static_cast<int>(box.position.y + 12); y < static_cast<int>(box.end().y - 14); ++y)
+    for (int x = static_cast<int>(box.position.x + 20); x < static_cast<int>(box.end().x - 20);
+         ++x) {
+      const Color p = r.last.get_pixel(x, y);
+      if (p.r > 0.93 && p.g > 0.93 && p.b > 0.93) {
+        ++glyphs;
+        continue;
+      }
+      board += relative_luminance(p);
+      ++boards;
+    }
+  ASSERT_GT(boards, 0);
+  EXPECT_GT(glyphs, 200);  // the white text is drawn
+  // White text on the plank keeps a contrast of at least 4.5 : 1.
+  const double contrast = 1.05 / (board / boards + 0.05);
+  EXPECT_GE(contrast, 4.5);
+}
+
 }  // namespace
 }  // namespace tumblo::test

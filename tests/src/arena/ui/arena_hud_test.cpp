@@ -236,6 +236,37 @@ TEST(ArenaHudRender, ResultPanelAndPadsWithACooldown) {
                              engine::Color::hex("d9a066"), 0.05));
 }
 
+TEST(ArenaHudRender, PauseButtonOpensThePausePanel) {
+  ArenaRig rig("hud_pause_png", MAPS, {}, true, {1280, 720});
+  if (!rig.device) GTEST_SKIP() << "no GL context";
+  ArenaData::new_session({"fx_race"});
+  rig.go("arena_match", {{"arena", "fx_race"}});
+  rig.start_match();
+  rig.frames(0.3);
+  ASSERT_TRUE(rig.shot("arena_hud_pause_before"));
+  const engine::Color world = rig.at(640, 690);
+  auto* pause = rig.hud()->root()->find_as<engine::Control>("PauseButton");
+  ASSERT_NE(pause, nullptr);
+  rig.tap(pause);
+  rig.frames(0.5);
+  ASSERT_TRUE(rig.shot("arena_hud_pause"));
+  ASSERT_EQ(rig.hud()->panel(), "pause");
+  EXPECT_TRUE(rig.match()->paused);
+  EXPECT_TRUE(ArenaRig::has_text(rig.hud()->panel_card(), "Jeda"));
+  // The world dims under the panel and the card's cream fills the middle.
+  const engine::Color dim = rig.at(640, 690);
+  EXPECT_LT(dim.r + dim.g + dim.b, (world.r + world.g + world.b) * 0.8);
+  const engine::Color mid = rig.at(640, 300);
+  EXPECT_GT(mid.r, 0.85);
+  EXPECT_GT(mid.g, 0.8);
+  for (const char* name : {"Button_Lanjut", "Button_Ulangi", "Button_Keluar"}) {
+    auto* b = rig.hud()->panel_card()->find_as<engine::Control>(name);
+    ASSERT_NE(b, nullptr) << name;
+    const Rect2 card = rig.hud()->panel_card()->global_rect();
+    EXPECT_EQ(card.intersection(b->global_rect()), b->global_rect()) << name;
+  }
+}
+
 }  // namespace
 }  // namespace tumblo::arena
 
