@@ -6,21 +6,15 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "engine/io/image.hpp"
-#include "engine/render/svg.hpp"
 #include "src/arena/match/arena_pictures.hpp"
-
-namespace fs = std::filesystem;
+#include "tools/common/picture_writer.hpp"
 
 namespace {
 
-fs::path g_out;
-int g_failures = 0;
+tumblo::tools::PictureWriter g_out("arena_art");
 
 // The shared outline colour and width of the cartoon style.
 constexpr const char* INK = "#43301f";
@@ -77,13 +71,7 @@ std::string doc(int w, int h, const std::string& defs, const std::string& body) 
 }
 
 void write(const std::string& rel, int w, int h, const std::string& defs, const std::string& body) {
-  const fs::path p = g_out / (rel + ".png");
-  fs::create_directories(p.parent_path());
-  auto img = engine::rasterize_svg(doc(w, h, defs, body), w, h);
-  if (!img || !engine::save_png(p.string(), *img)) {
-    std::fprintf(stderr, "arena_art: could not write %s\n", p.c_str());
-    ++g_failures;
-  }
+  g_out.svg_png(rel + ".png", doc(w, h, defs, body), w, h);
 }
 
 // --- tiles ------------------------------------------------------------------------------------
@@ -354,7 +342,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: arena_art <output folder> [stamp file]\n");
     return 2;
   }
-  g_out = argv[1];
+  g_out.set_root(argv[1]);
   tiles();
   obstacles();
   interactives();
@@ -362,6 +350,5 @@ int main(int argc, char** argv) {
   effects();
   props();
   controls();
-  if (argc > 2 && g_failures == 0) std::ofstream(argv[2]) << "ok\n";
-  return g_failures ? 1 : 0;
+  return g_out.finish(argc > 2 ? argv[2] : nullptr);
 }

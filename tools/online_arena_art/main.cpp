@@ -7,19 +7,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "engine/io/image.hpp"
-#include "engine/render/svg.hpp"
-
-namespace fs = std::filesystem;
+#include "tools/common/picture_writer.hpp"
 
 namespace {
 
-fs::path g_out;
-int g_failures = 0;
+tumblo::tools::PictureWriter g_out("online_arena_art");
 
 // Outline colour and width of the cartoon style.
 constexpr const char* INK = "#2b1d3f";
@@ -69,18 +63,12 @@ std::string face(double cx, double cy, double s) {
 }
 
 void write(const std::string& rel, int w, int h, const std::string& body) {
-  const fs::path p = g_out / (rel + ".png");
-  fs::create_directories(p.parent_path());
   const std::string svg =
       f("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
         "viewBox=\"0 0 %d %d\">",
         w, h, w, h) +
       body + "</svg>";
-  auto img = engine::rasterize_svg(svg, w, h);
-  if (!img || !engine::save_png(p.string(), *img)) {
-    std::fprintf(stderr, "online_arena_art: could not write %s\n", p.c_str());
-    ++g_failures;
-  }
+  g_out.svg_png(rel + ".png", svg, w, h);
 }
 
 const std::string DIR = "arena/online/";
@@ -277,7 +265,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: online_arena_art <asset folder> [stamp file]\n");
     return 2;
   }
-  g_out = argv[1];
+  g_out.set_root(argv[1]);
   finish();
   goal(0);
   goal(1);
@@ -285,7 +273,5 @@ int main(int argc, char** argv) {
   hazards();
   ball_crown_impact();
   block_and_peel();
-  if (g_failures) return 1;
-  if (argc > 2) std::ofstream(argv[2]) << "ok\n";
-  return 0;
+  return g_out.finish(argc > 2 ? argv[2] : nullptr);
 }
