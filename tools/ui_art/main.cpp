@@ -12,6 +12,7 @@
 
 #include "engine/io/image.hpp"
 #include "engine/io/json.hpp"
+#include "engine/io/wav.hpp"
 #include "engine/math/rng.hpp"
 #include "tools/common/picture_writer.hpp"
 #include "tools/ui_art/menu_art.hpp"
@@ -795,27 +796,7 @@ void intro_scene() {
     }
     pcm[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(std::tanh(s * 0.45) * 26000));
   }
-  std::string wav;
-  auto u32 = [&](uint32_t v) {
-    for (int k = 0; k < 4; ++k) wav.push_back(char((v >> (8 * k)) & 255));
-  };
-  auto u16 = [&](uint16_t v) {
-    for (int k = 0; k < 2; ++k) wav.push_back(char((v >> (8 * k)) & 255));
-  };
-  wav += "RIFF";
-  u32(36 + static_cast<uint32_t>(n * 2));
-  wav += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  wav += "data";
-  u32(static_cast<uint32_t>(n * 2));
-  for (int16_t v : pcm) u16(static_cast<uint16_t>(v));
-  g_out.bytes("assets/intro/qev_cue.wav", wav);
+  g_out.bytes("assets/intro/qev_cue.wav", engine::encode_wav(pcm, 1, rate));
 }
 
 // The menu screens' pictures, drawn with the same faces as the hero portraits.
