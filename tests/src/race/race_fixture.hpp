@@ -61,8 +61,19 @@ struct RunShell : AppShell {
     for (int i = 0; i < n; ++i) run(1.0 / 60);
   }
   int64_t coins() { return game().data()["coins"].get<int64_t>(); }
+  // Deaths in this run.
+  int deaths() const { return race->run_deaths; }
   // Puts the runner's feet at `p` on the next step.
   void place(engine::Vec2 p) { race->player->reset_at(p); }
+  // Adds a `Piece` configured from `record` to the run's world and to the run's `list` of it.
+  template <class Piece, class List>
+  Piece* add_to_run(const engine::Json& record, List& list) {
+    auto piece = std::make_unique<Piece>();
+    piece->configure(record, race);
+    Piece* added = race->world->add_child(std::move(piece));
+    list.push_back(added);
+    return added;
+  }
 };
 
 // The program's shell with the run screen registered as the app does and stub menus, showing
