@@ -215,20 +215,7 @@ TEST_F(ModelRender, SheetOfAllTenFiles) {
     ASSERT_NE(m->v126, nullptr) << k;
     const Image img = stage->render();
     EXPECT_GT(silhouette(img).x1, 0);
-    const int ox = (k % 5) * W / 2, oy = (k / 5) * H / 2;
-    for (int y = 0; y < H / 2; ++y)
-      for (int x = 0; x < W / 2; ++x) {
-        Color acc(0, 0, 0, 0);
-        for (int d = 0; d < 4; ++d) {
-          const Color p = img.get_pixel(2 * x + (d & 1), 2 * y + (d >> 1));
-          acc = Color(acc.r + p.r * p.a / 4, acc.g + p.g * p.a / 4, acc.b + p.b * p.a / 4,
-                      acc.a + p.a / 4);
-        }
-        const Color bg = sheet.get_pixel(ox + x, oy + y);
-        sheet.set_pixel(ox + x, oy + y,
-                        Color(acc.r + bg.r * (1 - acc.a), acc.g + bg.g * (1 - acc.a),
-                              acc.b + bg.b * (1 - acc.a), 1));
-      }
+    paste_shrunk(sheet, img, 2, (k % 5) * W / 2, (k / 5) * H / 2);
     m->free_now();
     ++k;
   }
