@@ -207,18 +207,9 @@ TEST_F(LooksRender, SculptedPartsRenderTheSameWithoutCulling) {
   for (int skin : {0, 1, 5, 17, 18, 19, 20, 22, 23}) {
     AnimalModel* m = hero(skin);
     const Image culled = stage->render();
-    std::function<void(engine::Node&)> two_sided = [&](engine::Node& n) {
-      static const std::set<std::string> SCULPTED = {"LegacyHead", "LegacyEar", "LegacyTail",
-                                                     "SpeciesEar", "KittyEar",  "KittyTail"};
-      if (auto* mi = dynamic_cast<engine::MeshInstance3D*>(&n);
-          mi && mi->material_override && SCULPTED.count(n.name())) {
-        auto copy = std::make_shared<engine::Material>(*mi->material_override);
-        copy->cull = engine::CullMode::Disabled;
-        mi->material_override = copy;
-      }
-      for (const auto& c : n.children()) two_sided(*c);
-    };
-    two_sided(*m);
+    static const std::set<std::string> SCULPTED = {"LegacyHead", "LegacyEar", "LegacyTail",
+                                                   "SpeciesEar", "KittyEar",  "KittyTail"};
+    disable_culling(*m, [](const engine::Node& n) { return SCULPTED.count(n.name()) > 0; });
     const Image open = stage->render();
     const Box s = silhouette(culled);
     const int area = (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1);

@@ -81,15 +81,7 @@ TEST_F(ModelRender, ClosedPartsLookTheSameWithoutCulling) {
   for (int skin : {0, 24}) {
     AnimalModel* m = model(skin, &rng);
     const Image culled = stage->render();
-    std::function<void(engine::Node&)> two_sided = [&](engine::Node& n) {
-      if (auto* mi = dynamic_cast<engine::MeshInstance3D*>(&n); mi && mi->material_override) {
-        auto copy = std::make_shared<engine::Material>(*mi->material_override);
-        copy->cull = engine::CullMode::Disabled;
-        mi->material_override = copy;
-      }
-      for (const auto& c : n.children()) two_sided(*c);
-    };
-    two_sided(*m);
+    disable_culling(*m, [](const engine::Node&) { return true; });
     const Image open = stage->render();
     const Box s = silhouette(culled);
     const int area = (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1);

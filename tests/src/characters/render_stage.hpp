@@ -155,6 +155,17 @@ inline void paste_shrunk(Image& sheet, const Image& img, int factor, int ox, int
                             acc.b + bg.b * (1 - acc.a), 1));
     }
 }
+// Turns back-face culling off on the overridden materials of `n` and the nodes below it that
+// `pick` accepts (each gets its own copy of the material).
+inline void disable_culling(engine::Node& n, const std::function<bool(const engine::Node&)>& pick) {
+  if (auto* mi = dynamic_cast<engine::MeshInstance3D*>(&n);
+      mi && mi->material_override && pick(n)) {
+    auto copy = std::make_shared<engine::Material>(*mi->material_override);
+    copy->cull = engine::CullMode::Disabled;
+    mi->material_override = copy;
+  }
+  for (const auto& c : n.children()) disable_culling(*c, pick);
+}
 inline double dist(Color a, Color b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
