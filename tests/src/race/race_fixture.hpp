@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -18,6 +19,21 @@
 #include "tests/src/app/app_shell_fixture.hpp"
 
 namespace tumblo::test {
+
+// True when some pixel of `img` in the square of half side `half` px around `c` is within `tol`
+// of `want` in red, green and blue.
+inline bool color_near(const engine::Image& img, engine::Vec2 c, int half,
+                       const engine::Color& want, double tol) {
+  for (int y = static_cast<int>(c.y) - half; y <= static_cast<int>(c.y) + half; ++y)
+    for (int x = static_cast<int>(c.x) - half; x <= static_cast<int>(c.x) + half; ++x) {
+      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+      const engine::Color p = img.get_pixel(x, y);
+      if (std::abs(p.r - want.r) < tol && std::abs(p.g - want.g) < tol &&
+          std::abs(p.b - want.b) < tol)
+        return true;
+    }
+  return false;
+}
 
 // A menu screen that only keeps what it was opened with.
 class StubScreen : public engine::Control, public ScreenContract {
