@@ -81,12 +81,12 @@ struct RunShell : AppShell {
   int deaths() const { return race->run_deaths; }
   // Puts the runner's feet at `p` on the next step.
   void place(engine::Vec2 p) { race->player->reset_at(p); }
-  // Adds a `Piece` configured from `record` to the run's world and to the run's `list` of it.
-  template <class Piece, class List>
-  Piece* add_to_run(const engine::Json& record, List& list) {
-    auto piece = std::make_unique<Piece>();
-    piece->configure(record, race);
-    Piece* added = race->world->add_child(std::move(piece));
+  // Adds a `Node` configured from `record` to the run's world and to the run's `list` of them.
+  template <class Node, class List>
+  Node* add_to_run(const engine::Json& record, List& list) {
+    auto node = std::make_unique<Node>();
+    node->configure(record, race);
+    Node* added = race->world->add_child(std::move(node));
     list.push_back(added);
     return added;
   }
