@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <numbers>
+#include <set>
+#include <string>
 
 #include "engine/canvas/canvas_item.hpp"
 #include "engine/core/log.hpp"
@@ -32,6 +34,18 @@ constexpr double PI = std::numbers::pi;
 std::map<int, std::shared_ptr<const WorldKit>>& kit_cache() {
   static std::map<int, std::shared_ptr<const WorldKit>> cache;
   return cache;
+}
+
+// Worlds whose kit was refused: the refusal is logged once, not on every lookup.
+std::set<int>& refused_worlds() {
+  static std::set<int> worlds;
+  return worlds;
+}
+
+std::shared_ptr<const WorldKit> refuse(int world, const std::string& why) {
+  refused_worlds().insert(world);
+  engine::print_error("world kit " + std::to_string(world) + " refused: " + why);
+  return nullptr;
 }
 
 Color at_alpha(Color c, double a) {
@@ -191,18 +205,13 @@ std::shared_ptr<const WorldKit> WorldKit::for_world(int world) {
   if (!enabled(world)) return nullptr;
   auto& cache = kit_cache();
   if (auto it = cache.find(world); it != cache.end()) return it->second;
+  if (refused_worlds().contains(world)) return nullptr;
   auto text = engine::read_file(engine::asset_path(path_for(world)), 1 << 20);
   std::optional<Json> parsed = text ? engine::parse_json(*text) : std::nullopt;
-  if (!parsed || !parsed->is_object()) {
-    engine::print_error("world kit " + std::to_string(world) + " refused: manifest");
-    return nullptr;
-  }
+  if (!parsed || !parsed->is_object()) return refuse(world, "manifest");
   std::string refused;
   auto kit = from_manifest(world, std::move(*parsed), &refused);
-  if (!kit) {
-    engine::print_error("world kit " + std::to_string(world) + " refused: " + refused);
-    return nullptr;
-  }
+  if (!kit) return refuse(world, refused);
   cache.clear();
   cache.emplace(world, kit);
   return kit;
@@ -220,7 +229,10 @@ std::shared_ptr<const WorldKit> WorldKit::from_manifest(int world, Json data,
   return std::shared_ptr<const WorldKit>(new WorldKit(std::clamp(world, 1, 30), std::move(data)));
 }
 
-void WorldKit::clear_cache() { kit_cache().clear(); }
+void WorldKit::clear_cache() {
+  kit_cache().clear();
+  refused_worlds().clear();
+}
 
 double WorldKit::_h(int64_t a, int64_t b) {
   uint64_t x = static_cast<uint64_t>(a) * 73856093ull ^ static_cast<uint64_t>(b) * 19349663ull;

@@ -74,13 +74,14 @@ class WorldKit {
   static std::string path_for(int world);
   /// True when `world` may have a kit and its manifest file exists (not parsed).
   static bool enabled(int world);
-  /// The kit of `world`, or null: the caller then draws the procedural art.
+  /// The kit of `world`, or null: the caller then draws the procedural art. A refused kit is
+  /// logged once and stays refused until clear_cache.
   static std::shared_ptr<const WorldKit> for_world(int world);
   /// A kit from a parsed manifest, or null when it is refused; `refused` (when given) receives
   /// the first missing or broken key. Pictures are checked under the asset root.
   static std::shared_ptr<const WorldKit> from_manifest(int world, engine::Json data,
                                                        std::string* refused = nullptr);
-  /// Empties the cache of one.
+  /// Empties the cache of one and forgets the refused kits.
   static void clear_cache();
   /// A hash of two non-negative integers into [0, 1).
   static double _h(int64_t a, int64_t b = 0);

@@ -6,84 +6,67 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "engine/io/image.hpp"
-#include "engine/render/svg.hpp"
 #include "src/arena/match/arena_pictures.hpp"
-
-namespace fs = std::filesystem;
+#include "tools/common/picture_writer.hpp"
+#include "tools/common/svg_text.hpp"
 
 namespace {
 
-fs::path g_out;
-int g_failures = 0;
+using tumblo::tools::fmt;
+using tumblo::tools::svg_doc;
+
+tumblo::tools::PictureWriter g_out("arena_art");
 
 // The shared outline colour and width of the cartoon style.
 constexpr const char* INK = "#43301f";
 constexpr double LINE = 5;
 
-template <class... A>
-std::string f(const char* fmt, A... a) {
-  const int n = std::snprintf(nullptr, 0, fmt, a...);
-  std::string s(static_cast<size_t>(n), '\0');
-  std::snprintf(s.data(), s.size() + 1, fmt, a...);
-  return s;
-}
-
 std::string grad(const char* id, const char* top, const char* bottom, bool horizontal = false) {
-  return f("<linearGradient id=\"%s\" x1=\"0\" y1=\"0\" x2=\"%d\" y2=\"%d\"><stop offset=\"0\" stop-color=\"%s\"/>"
+  return fmt("<linearGradient id=\"%s\" x1=\"0\" y1=\"0\" x2=\"%d\" y2=\"%d\"><stop offset=\"0\" stop-color=\"%s\"/>"
            "<stop offset=\"1\" stop-color=\"%s\"/></linearGradient>",
            id, horizontal ? 1 : 0, horizontal ? 0 : 1, top, bottom);
 }
 
 std::string rgrad(const char* id, const char* in, const char* out) {
-  return f("<radialGradient id=\"%s\" cx=\"0.4\" cy=\"0.35\" r=\"0.7\"><stop offset=\"0\" stop-color=\"%s\"/>"
+  return fmt("<radialGradient id=\"%s\" cx=\"0.4\" cy=\"0.35\" r=\"0.7\"><stop offset=\"0\" stop-color=\"%s\"/>"
            "<stop offset=\"1\" stop-color=\"%s\"/></radialGradient>",
            id, in, out);
 }
 
 // A rounded rectangle with the style's outline.
 std::string box(double x, double y, double w, double h, double r, const std::string& fill, double line = LINE) {
-  return f("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" rx=\"%.1f\" fill=\"%s\" stroke=\"%s\" "
+  return fmt("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" rx=\"%.1f\" fill=\"%s\" stroke=\"%s\" "
            "stroke-width=\"%.1f\" stroke-linejoin=\"round\"/>",
            x, y, w, h, r, fill.c_str(), INK, line);
 }
 
 std::string disc(double cx, double cy, double r, const std::string& fill, double line = LINE) {
-  return f("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%.1f\"/>", cx, cy, r,
+  return fmt("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%.1f\"/>", cx, cy, r,
            fill.c_str(), INK, line);
 }
 
 std::string path(const std::string& d, const std::string& fill, double line = LINE) {
-  return f("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%.1f\" stroke-linejoin=\"round\" "
+  return fmt("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%.1f\" stroke-linejoin=\"round\" "
            "stroke-linecap=\"round\"/>",
            d.c_str(), fill.c_str(), INK, line);
 }
 
 // A soft white highlight.
 std::string shine(double x, double y, double w, double h, double r, double a = 0.35) {
-  return f("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" rx=\"%.1f\" fill=\"#ffffff\" "
+  return fmt("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" rx=\"%.1f\" fill=\"#ffffff\" "
            "fill-opacity=\"%.2f\"/>",
            x, y, w, h, r, a);
 }
 
 std::string doc(int w, int h, const std::string& defs, const std::string& body) {
-  return f("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">", w, h, w, h) +
-         "<defs>" + defs + "</defs>" + body + "</svg>";
+  return svg_doc(w, h, "<defs>" + defs + "</defs>" + body);
 }
 
 void write(const std::string& rel, int w, int h, const std::string& defs, const std::string& body) {
-  const fs::path p = g_out / (rel + ".png");
-  fs::create_directories(p.parent_path());
-  auto img = engine::rasterize_svg(doc(w, h, defs, body), w, h);
-  if (!img || !engine::save_png(p.string(), *img)) {
-    std::fprintf(stderr, "arena_art: could not write %s\n", p.c_str());
-    ++g_failures;
-  }
+  g_out.svg_png(rel + ".png", doc(w, h, defs, body), w, h);
 }
 
 // --- tiles ------------------------------------------------------------------------------------
@@ -117,7 +100,7 @@ void tiles() {
       b += box(x0, edge ? -8 : 24, x1 - x0, edge ? 144 : 96, L || R ? 16 : 0, "url(#body)");
       for (int i = 0; i < 5; ++i) {
         const double sx = 16 + (i * 37) % 100, sy = (edge ? 20 : 58) + (i * 23) % 50;
-        b += f("<ellipse cx=\"%.0f\" cy=\"%.0f\" rx=\"7\" ry=\"4\" fill=\"%s\" opacity=\"0.8\"/>", sx, sy, m.speck);
+        b += fmt("<ellipse cx=\"%.0f\" cy=\"%.0f\" rx=\"7\" ry=\"4\" fill=\"%s\" opacity=\"0.8\"/>", sx, sy, m.speck);
       }
       if (!edge) {
         // The walkable surface: a thick rounded band with a highlight; grass and icing drip.
@@ -125,10 +108,10 @@ void tiles() {
         if (std::string_view(m.name) == "grass" || std::string_view(m.name) == "candy")
           for (double dx : {22.0, 64.0, 104.0})
             if (dx > x0 + 8 && dx < x1 - 8)
-              b += path(f("M%.0f 40 q7 16 14 0", dx - 7), m.top_dark, 3);
+              b += path(fmt("M%.0f 40 q7 16 14 0", dx - 7), m.top_dark, 3);
         b += shine(x0 + 10, 15, x1 - x0 - 20, 7, 4);
       }
-      write(f("tiles/%s/%s", m.name, std::string(piece).c_str()), 128, 128, defs, b);
+      write(fmt("tiles/%s/%s", m.name, std::string(piece).c_str()), 128, 128, defs, b);
     }
   }
   // A lift plank and a conveyor belt segment.
@@ -136,7 +119,7 @@ void tiles() {
         box(4, 6, 248, 40, 14, "url(#w)") + shine(16, 11, 224, 7, 4) +
             path("M40 46 l12 14 l12 -14 M192 46 l12 14 l12 -14", "#8a5a30", 4));
   std::string belt = box(3, 6, 122, 46, 20, "#59606e");
-  for (int i = 0; i < 4; ++i) belt += path(f("M%d 18 l12 11 l-12 11", 14 + i * 28), "none", 5);
+  for (int i = 0; i < 4; ++i) belt += path(fmt("M%d 18 l12 11 l-12 11", 14 + i * 28), "none", 5);
   belt += disc(22, 29, 8, "#c9ccd6", 3) + disc(106, 29, 8, "#c9ccd6", 3);
   write("tiles/moving/conveyor", 128, 64, "", belt);
 }
@@ -153,7 +136,7 @@ void obstacles() {
             shine(16, 12, 88, 10, 5));
   write("obstacles/swing_hammer/pivot", 48, 48, metal, disc(24, 24, 18, "url(#m)") + disc(24, 24, 6, "#43301f", 0));
   std::string bar = box(4, 6, 504, 28, 14, "url(#h)");
-  for (int i = 0; i < 8; ++i) bar += f("<rect x=\"%d\" y=\"8\" width=\"24\" height=\"24\" fill=\"#ffe36b\" opacity=\"0.9\"/>", 30 + i * 60);
+  for (int i = 0; i < 8; ++i) bar += fmt("<rect x=\"%d\" y=\"8\" width=\"24\" height=\"24\" fill=\"#ffe36b\" opacity=\"0.9\"/>", 30 + i * 60);
   write("obstacles/rotating_bar/bar", 512, 40, warm, bar + shine(14, 10, 484, 5, 3));
   write("obstacles/rotating_bar/hub", 64, 64, metal, disc(32, 32, 26, "url(#m)") + disc(32, 32, 9, "#ff8a5c", 4));
   write("obstacles/falling_tile/tile_cracked", 128, 128, grad("t", "#d9dce4", "#8f96a4"),
@@ -164,18 +147,18 @@ void obstacles() {
             path("M44 64 h40 m-14 -14 l14 14 l-14 14", "none", 6) + shine(16, 12, 96, 9, 5));
   write("obstacles/magma_geyser/geyser_base", 128, 128, grad("g", "#7c6a62", "#3f3532"),
         path("M8 124 L26 60 Q64 40 102 60 L120 124 Z", "url(#g)") +
-            f("<ellipse cx=\"64\" cy=\"62\" rx=\"30\" ry=\"10\" fill=\"#ff7a2e\" stroke=\"%s\" stroke-width=\"4\"/>", INK));
+            fmt("<ellipse cx=\"64\" cy=\"62\" rx=\"30\" ry=\"10\" fill=\"#ff7a2e\" stroke=\"%s\" stroke-width=\"4\"/>", INK));
   write("obstacles/magma_geyser/magma_column", 128, 384, grad("c", "#ffe36b", "#ff5a1f", true),
         path("M24 384 L30 40 Q64 -10 98 40 L104 384 Z", "url(#c)") + shine(44, 40, 14, 330, 7, 0.4));
   write("obstacles/steam_vent/vent", 128, 48, metal,
         box(8, 10, 112, 34, 10, "url(#m)") + box(30, 4, 68, 14, 6, "#5a6270", 4));
   std::string steam;
   for (int i = 0; i < 5; ++i)
-    steam += f("<circle cx=\"%d\" cy=\"%d\" r=\"%d\" fill=\"#ffffff\" fill-opacity=\"%.2f\"/>", 64 + ((i % 2) ? 14 : -14),
+    steam += fmt("<circle cx=\"%d\" cy=\"%d\" r=\"%d\" fill=\"#ffffff\" fill-opacity=\"%.2f\"/>", 64 + ((i % 2) ? 14 : -14),
                240 - i * 50, 34 - i * 3, 0.85 - i * 0.1);
   write("obstacles/steam_vent/steam", 128, 300, "", steam);
   std::string spikes = box(4, 44, 120, 18, 6, "#6f7583", 4);
-  for (int i = 0; i < 4; ++i) spikes += path(f("M%d 46 L%d 6 L%d 46 Z", 8 + i * 29, 22 + i * 29, 37 + i * 29), "url(#m)", 4);
+  for (int i = 0; i < 4; ++i) spikes += path(fmt("M%d 46 L%d 6 L%d 46 Z", 8 + i * 29, 22 + i * 29, 37 + i * 29), "url(#m)", 4);
   write("obstacles/spike_trap/spikes", 128, 64, metal, spikes);
   write("obstacles/laser/emitter", 64, 64, metal, box(6, 6, 52, 52, 14, "url(#m)") + disc(32, 32, 12, "#ff3b5c", 4));
   write("obstacles/laser/beam", 128, 32, grad("l", "#ff3b5c", "#ff3b5c"),
@@ -207,7 +190,7 @@ void interactives() {
                      box(4, 14, 248, 52, 18, "#ffd23f");
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 2; ++j)
-      gate += f("<rect x=\"%d\" y=\"%d\" width=\"20\" height=\"16\" fill=\"%s\"/>", 20 + i * 38, 24 + j * 16,
+      gate += fmt("<rect x=\"%d\" y=\"%d\" width=\"20\" height=\"16\" fill=\"%s\"/>", 20 + i * 38, 24 + j * 16,
                 (i + j) % 2 ? "#43301f" : "#ffffff");
   write("interactives/finish_gate/gate", 256, 384, "", gate);
   write("interactives/switch/button", 128, 64, "",
@@ -224,13 +207,13 @@ void interactives() {
 
 void items_and_hazards() {
   write("items/coin/coin", 48, 48, rgrad("c", "#fff1a0", "#f2b021"),
-        disc(24, 24, 19, "url(#c)", 4) + f("<rect x=\"20\" y=\"13\" width=\"8\" height=\"22\" rx=\"4\" fill=\"#c98510\"/>"));
+        disc(24, 24, 19, "url(#c)", 4) + fmt("<rect x=\"20\" y=\"13\" width=\"8\" height=\"22\" rx=\"4\" fill=\"#c98510\"/>"));
   write("items/powerup_box/box", 96, 96, grad("p", "#9be3ff", "#6a5cf2"),
         box(6, 6, 84, 84, 18, "url(#p)") + path("M36 34 Q36 20 50 20 Q64 20 62 34 Q60 44 50 48 L50 58", "none", 7) +
             disc(50, 72, 5, "#ffffff", 0) + shine(16, 12, 64, 10, 5));
   std::string lava = "<rect x=\"0\" y=\"20\" width=\"128\" height=\"108\" fill=\"url(#l)\"/>" +
                      path("M0 24 Q16 8 32 24 T64 24 T96 24 T128 24", "none", 5);
-  for (int i = 0; i < 4; ++i) lava += f("<circle cx=\"%d\" cy=\"%d\" r=\"%d\" fill=\"#ffe36b\" opacity=\"0.8\"/>", 18 + i * 31, 60 + (i % 2) * 30, 6 + i % 3 * 2);
+  for (int i = 0; i < 4; ++i) lava += fmt("<circle cx=\"%d\" cy=\"%d\" r=\"%d\" fill=\"#ffe36b\" opacity=\"0.8\"/>", 18 + i * 31, 60 + (i % 2) * 30, 6 + i % 3 * 2);
   write("hazards/lava/lava", 128, 128, grad("l", "#ff9a3c", "#d9361f"), lava);
   write("hazards/slime/slime", 128, 48, grad("s", "#d98cff", "#9a4fd1"),
         path("M2 40 Q2 14 24 16 Q40 6 60 16 Q84 6 100 16 Q126 14 126 40 Z", "url(#s)", 4) + shine(18, 20, 80, 6, 3, 0.45));
@@ -247,7 +230,7 @@ std::string star(double cx, double cy, double r, const std::string& fill, double
   std::string d;
   for (int i = 0; i < 10; ++i) {
     const double a = -M_PI / 2 + i * M_PI / 5, rr = i % 2 ? r * 0.45 : r;
-    d += f("%s%.1f %.1f ", i ? "L" : "M", cx + rr * std::cos(a), cy + rr * std::sin(a));
+    d += fmt("%s%.1f %.1f ", i ? "L" : "M", cx + rr * std::cos(a), cy + rr * std::sin(a));
   }
   return path(d + "Z", fill, line);
 }
@@ -255,11 +238,11 @@ std::string star(double cx, double cy, double r, const std::string& fill, double
 void effects() {
   write("fx/kick/kick", 128, 128, "", star(64, 64, 56, "#ffd23f", 5) + star(64, 64, 26, "#ffffff", 0));
   std::string push;
-  for (int i = 0; i < 3; ++i) push += path(f("M%d 30 q24 34 0 68", 30 + i * 28), "none", 7);
+  for (int i = 0; i < 3; ++i) push += path(fmt("M%d 30 q24 34 0 68", 30 + i * 28), "none", 7);
   write("fx/push/push", 128, 128, "", push);
   std::string dash;
   for (int i = 0; i < 4; ++i)
-    dash += f("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"12\" rx=\"6\" fill=\"#ffffff\" stroke=\"%s\" stroke-width=\"4\"/>",
+    dash += fmt("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"12\" rx=\"6\" fill=\"#ffffff\" stroke=\"%s\" stroke-width=\"4\"/>",
               8 + i * 6, 24 + i * 24, 110 - i * 16, INK);
   write("fx/dash/dash", 128, 128, "", dash);
   write("fx/stun/stun", 128, 64, "",
@@ -267,7 +250,7 @@ void effects() {
   std::string fall;
   for (int i = 0; i < 7; ++i) {
     const double a = i * 2 * M_PI / 7;
-    fall += f("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%d\" fill=\"#ffffff\" stroke=\"%s\" stroke-width=\"4\"/>",
+    fall += fmt("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%d\" fill=\"#ffffff\" stroke=\"%s\" stroke-width=\"4\"/>",
               64 + 40 * std::cos(a), 64 + 40 * std::sin(a), 14 - i % 3 * 2, INK);
   }
   write("fx/fall/fall", 128, 128, "", fall + disc(64, 64, 18, "#ffe7a8", 4));
@@ -275,7 +258,7 @@ void effects() {
   std::string confetti;
   for (int i = 0; i < 28; ++i) {
     const double x = 12 + (i * 53) % 232, y = 10 + (i * 37) % 140, a = (i * 47) % 180;
-    confetti += f("<rect x=\"%.0f\" y=\"%.0f\" width=\"14\" height=\"8\" rx=\"2\" fill=\"%s\" stroke=\"%s\" "
+    confetti += fmt("<rect x=\"%.0f\" y=\"%.0f\" width=\"14\" height=\"8\" rx=\"2\" fill=\"%s\" stroke=\"%s\" "
                   "stroke-width=\"2\" transform=\"rotate(%.0f %.0f %.0f)\"/>",
                   x, y, colors[i % 6], INK, a, x + 7, y + 4);
   }
@@ -354,7 +337,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: arena_art <output folder> [stamp file]\n");
     return 2;
   }
-  g_out = argv[1];
+  g_out.set_root(argv[1]);
   tiles();
   obstacles();
   interactives();
@@ -362,6 +345,5 @@ int main(int argc, char** argv) {
   effects();
   props();
   controls();
-  if (argc > 2 && g_failures == 0) std::ofstream(argv[2]) << "ok\n";
-  return g_failures ? 1 : 0;
+  return g_out.finish(argc > 2 ? argv[2] : nullptr);
 }

@@ -2,13 +2,12 @@
 // of the index (rows with a safe id), then touches STAMP.
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "engine/io/files.hpp"
 #include "engine/io/json.hpp"
 #include "src/arena/sim/arena_def.hpp"
 #include "tools/arena_backgrounds/arena_backgrounds.hpp"
+#include "tools/common/picture_writer.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -20,14 +19,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "arena_backgrounds: unreadable index %s\n", argv[1]);
     return 1;
   }
-  const std::filesystem::path dir = std::filesystem::path(argv[2]) / "assets/arena/v129";
-  std::filesystem::create_directories(dir);
+  tumblo::tools::PictureWriter out("arena_backgrounds", argv[2]);
   for (const engine::Json& row : *index) {
     const std::string id = engine::str_of(row, "id");
     // The id becomes a file name: only the map ids the game accepts.
     if (!tumblo::sim::is_safe_map_id(id)) continue;
     const engine::Image img = tumblo::make_arena_background(id, engine::str_of(row, "mode"));
-    if (!engine::save_jpg((dir / (id + ".jpg")).string(), img, tumblo::ARENA_BG_QUALITY)) return 1;
+    if (!out.jpg("assets/arena/v129/" + id + ".jpg", img, tumblo::ARENA_BG_QUALITY)) return 1;
   }
-  return engine::write_file(argv[3], "ok\n") ? 0 : 1;
+  return out.finish(argv[3]);
 }

@@ -5,17 +5,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include <stb_image_write.h>
-
-#include "engine/io/files.hpp"
-#include "engine/io/image.hpp"
 #include "engine/render/svg.hpp"
 #include "src/arena/sim/arena_def.hpp"
+#include "tools/common/picture_writer.hpp"
 
 namespace fs = std::filesystem;
 
@@ -177,22 +171,6 @@ std::string card_svg(const Theme& t) {
          "viewBox=\"0 0 660 412\">" + b + "</svg>";
 }
 
-void append(void* ctx, void* data, int size) {
-  static_cast<std::string*>(ctx)->append(static_cast<const char*>(data),
-                                         static_cast<size_t>(size));
-}
-
-bool write_card(const fs::path& file, const Theme& t) {
-  auto img = engine::rasterize_svg(card_svg(t), W, H);
-  if (!img) return false;
-  std::vector<unsigned char> rgb(static_cast<size_t>(W) * H * 3);
-  for (size_t i = 0, n = static_cast<size_t>(W) * H; i < n; ++i)
-    for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = img->pixels[i * 4 + c];
-  std::string bytes;
-  if (!stbi_write_jpg_to_func(append, &bytes, W, H, 3, rgb.data(), JPEG_QUALITY)) return false;
-  return engine::write_file_atomic(file.string(), bytes);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,21 +178,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: arena_cards <output root> [stamp]\n");
     return 2;
   }
-  const fs::path dir = fs::path(argv[1]) / "assets/arena/cards";
-  fs::create_directories(dir);
-  int failures = 0;
+  tumblo::tools::PictureWriter out("arena_cards", fs::path(argv[1]) / "assets/arena/cards");
   const tumblo::sim::ArenaCatalog cat = tumblo::sim::ArenaCatalog::packaged();
   const auto index = cat.index();
-  if (index.empty()) ++failures;
+  if (index.empty()) out.fail("the packaged map index is empty");
   for (const tumblo::sim::ArenaIndexEntry& e : index) {
     Theme t = fallback(e.mode);
     for (const Theme& row : THEMES)
       if (e.id == row.id) t = row;
-    if (!write_card(dir / (e.id + ".jpg"), t)) {
-      std::fprintf(stderr, "arena_cards: could not write %s\n", e.id.c_str());
-      ++failures;
-    }
+    out.jpg(e.id + ".jpg", engine::rasterize_svg(card_svg(t), W, H), JPEG_QUALITY);
   }
-  if (argc > 2 && !failures) std::ofstream(argv[2]) << "ok\n";
-  return failures ? 1 : 0;
+  return out.finish(argc > 2 ? argv[2] : nullptr);
 }

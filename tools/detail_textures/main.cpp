@@ -2,11 +2,9 @@
 // platform materials and OUT_DIR/assets/gameplay/feedback_atlas.png, then touches STAMP.
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "engine/io/files.hpp"
-#include "engine/io/image.hpp"
+#include "tools/common/picture_writer.hpp"
 #include "tools/detail_textures/detail_textures.hpp"
 
 int main(int argc, char** argv) {
@@ -14,15 +12,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: detail_textures OUT_DIR STAMP\n");
     return 2;
   }
-  const std::filesystem::path out(argv[1]);
-  std::filesystem::create_directories(out / "assets/textures");
-  std::filesystem::create_directories(out / "assets/gameplay");
-  for (std::string_view m : tumblo::DETAIL_MATERIALS) {
-    auto path = out / "assets/textures" / ("detail_" + std::string(m) + ".png");
-    if (!engine::save_png(path.string(), tumblo::make_detail_texture(m))) return 1;
-  }
-  if (!engine::save_png((out / "assets/gameplay/feedback_atlas.png").string(),
-                        tumblo::make_feedback_atlas()))
-    return 1;
-  return engine::write_file(argv[2], "ok\n") ? 0 : 1;
+  tumblo::tools::PictureWriter out("detail_textures", argv[1]);
+  for (std::string_view m : tumblo::DETAIL_MATERIALS)
+    if (!out.png("assets/textures/detail_" + std::string(m) + ".png",
+                 tumblo::make_detail_texture(m)))
+      return 1;
+  if (!out.png("assets/gameplay/feedback_atlas.png", tumblo::make_feedback_atlas())) return 1;
+  return out.finish(argv[2]);
 }

@@ -321,12 +321,12 @@ std::shared_ptr<Theme> make_theme(const GalleryFonts& fonts) {
   return t;
 }
 
-GalleryPage build_page(GuiViewport& vp, const GalleryFonts& fonts) {
-  GalleryPage page;
+// The themed page both galleries share: sky gradient, margins and the main column, returned.
+VBoxContainer* page_frame(GuiViewport& vp, const GalleryFonts& fonts, const std::string& name) {
   vp.set_theme(make_theme(fonts));
   vp.clear_color = SKY;
 
-  auto* root = vp.make_child<Control>("Page");
+  auto* root = vp.make_child<Control>(name);
   root->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
   root->mouse_filter = MouseFilter::Ignore;
   Gradient sky(Color::hex("bfe9ff"), Color::hex("fde3b0"));
@@ -342,6 +342,12 @@ GalleryPage build_page(GuiViewport& vp, const GalleryFonts& fonts) {
   margin->mouse_filter = MouseFilter::Ignore;
   auto* main = margin->make_child<VBoxContainer>("Main");
   main->add_theme_constant_override("separation", 14);
+  return main;
+}
+
+GalleryPage build_page(GuiViewport& vp, const GalleryFonts& fonts) {
+  GalleryPage page;
+  auto* main = page_frame(vp, fonts, "Page");
 
   auto* header = main->make_child<HBoxContainer>("Header");
   page.title = add_label(header, "Galeri Mesin Tumblo", "TitleLabel");
@@ -531,25 +537,7 @@ GalleryPage build_page(GuiViewport& vp, const GalleryFonts& fonts) {
 
 Gallery3DPage build_3d_page(GuiViewport& vp, const GalleryFonts& fonts) {
   Gallery3DPage page;
-  vp.set_theme(make_theme(fonts));
-  vp.clear_color = SKY;
-
-  auto* root = vp.make_child<Control>("Page3D");
-  root->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
-  root->mouse_filter = MouseFilter::Ignore;
-  Gradient sky(Color::hex("bfe9ff"), Color::hex("fde3b0"));
-  auto* bg = root->make_child<TextureRect>(
-      gradient_texture(sky, 4, 128, GradientFill::Linear, Vec2(0, 0), Vec2(0, 1)));
-  bg->expand = true;
-  bg->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
-  bg->mouse_filter = MouseFilter::Ignore;
-
-  auto* margin = root->make_child<MarginContainer>("Margin");
-  margin->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
-  margin->set_margins(24, 16, 24, 20);
-  margin->mouse_filter = MouseFilter::Ignore;
-  auto* main = margin->make_child<VBoxContainer>("Main");
-  main->add_theme_constant_override("separation", 14);
+  auto* main = page_frame(vp, fonts, "Page3D");
   auto* header = main->make_child<HBoxContainer>("Header");
   page.title = add_label(header, "Galeri 3D Mesin Tumblo", "TitleLabel");
   auto* spacer = header->make_child<Control>("Spacer");

@@ -7,53 +7,43 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "engine/io/image.hpp"
-#include "engine/render/svg.hpp"
-
-namespace fs = std::filesystem;
+#include "tools/common/picture_writer.hpp"
+#include "tools/common/svg_text.hpp"
 
 namespace {
 
-fs::path g_out;
-int g_failures = 0;
+using tumblo::tools::fmt;
+using tumblo::tools::svg_doc;
+
+tumblo::tools::PictureWriter g_out("online_arena_art");
 
 // Outline colour and width of the cartoon style.
 constexpr const char* INK = "#2b1d3f";
 constexpr double LINE = 6;
 
-template <class... A>
-std::string f(const char* fmt, A... a) {
-  const int n = std::snprintf(nullptr, 0, fmt, a...);
-  std::string s(static_cast<size_t>(n), '\0');
-  std::snprintf(s.data(), s.size() + 1, fmt, a...);
-  return s;
-}
-
 std::string box(double x, double y, double w, double h, double r, const std::string& fill,
                 double line = LINE) {
-  return f("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" rx=\"%.1f\" fill=\"%s\" "
+  return fmt("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" rx=\"%.1f\" fill=\"%s\" "
            "stroke=\"%s\" stroke-width=\"%.1f\" stroke-linejoin=\"round\"/>",
            x, y, w, h, r, fill.c_str(), INK, line);
 }
 
 std::string disc(double cx, double cy, double r, const std::string& fill, double line = LINE) {
-  return f("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"%s\" stroke=\"%s\" "
+  return fmt("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"%s\" stroke=\"%s\" "
            "stroke-width=\"%.1f\"/>",
            cx, cy, r, fill.c_str(), INK, line);
 }
 
 std::string path(const std::string& d, const std::string& fill, double line = LINE) {
-  return f("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%.1f\" "
+  return fmt("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%.1f\" "
            "stroke-linejoin=\"round\" stroke-linecap=\"round\"/>",
            d.c_str(), fill.c_str(), INK, line);
 }
 
 std::string shine(double x, double y, double w, double h, double r, double a = 0.4) {
-  return f("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" rx=\"%.1f\" "
+  return fmt("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" rx=\"%.1f\" "
            "fill=\"#ffffff\" fill-opacity=\"%.2f\"/>",
            x, y, w, h, r, a);
 }
@@ -63,24 +53,13 @@ std::string face(double cx, double cy, double s) {
   return disc(cx - 12 * s, cy, 5 * s, INK, 0) + disc(cx + 12 * s, cy, 5 * s, INK, 0) +
          disc(cx - 10.5 * s, cy - 1.8 * s, 1.8 * s, "#ffffff", 0) +
          disc(cx + 13.5 * s, cy - 1.8 * s, 1.8 * s, "#ffffff", 0) +
-         path(f("M%.1f %.1f Q%.1f %.1f %.1f %.1f", cx - 9 * s, cy + 10 * s, cx, cy + 18 * s,
+         path(fmt("M%.1f %.1f Q%.1f %.1f %.1f %.1f", cx - 9 * s, cy + 10 * s, cx, cy + 18 * s,
                 cx + 9 * s, cy + 10 * s),
               "none", 4 * s);
 }
 
 void write(const std::string& rel, int w, int h, const std::string& body) {
-  const fs::path p = g_out / (rel + ".png");
-  fs::create_directories(p.parent_path());
-  const std::string svg =
-      f("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
-        "viewBox=\"0 0 %d %d\">",
-        w, h, w, h) +
-      body + "</svg>";
-  auto img = engine::rasterize_svg(svg, w, h);
-  if (!img || !engine::save_png(p.string(), *img)) {
-    std::fprintf(stderr, "online_arena_art: could not write %s\n", p.c_str());
-    ++g_failures;
-  }
+  g_out.svg_png(rel + ".png", svg_doc(w, h, body), w, h);
 }
 
 const std::string DIR = "arena/online/";
@@ -92,7 +71,7 @@ void finish() {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 8; ++c)
       if ((r + c) % 2 == 0)
-        b += f("<rect x=\"%d\" y=\"%d\" width=\"28\" height=\"26\" fill=\"%s\"/>", 18 + 28 * c,
+        b += fmt("<rect x=\"%d\" y=\"%d\" width=\"28\" height=\"26\" fill=\"%s\"/>", 18 + 28 * c,
                29 + 26 * r, INK);
   b += box(6, 20, 248, 96, 18, "none");
   b += disc(25, 20, 14, "#ff5a5a") + disc(235, 20, 14, "#ff5a5a");
@@ -105,11 +84,11 @@ void goal(int team) {
   std::string b = box(10, 10, 200, 380, 22, std::string(main));
   // The net: a light grid inside the frame.
   for (int i = 1; i < 6; ++i)
-    b += f("<line x1=\"%d\" y1=\"24\" x2=\"%d\" y2=\"376\" stroke=\"#ffffff\" "
+    b += fmt("<line x1=\"%d\" y1=\"24\" x2=\"%d\" y2=\"376\" stroke=\"#ffffff\" "
            "stroke-opacity=\"0.6\" stroke-width=\"4\"/>",
            10 + 33 * i, 10 + 33 * i);
   for (int i = 1; i < 11; ++i)
-    b += f("<line x1=\"24\" y1=\"%d\" x2=\"196\" y2=\"%d\" stroke=\"#ffffff\" "
+    b += fmt("<line x1=\"24\" y1=\"%d\" x2=\"196\" y2=\"%d\" stroke=\"#ffffff\" "
            "stroke-opacity=\"0.6\" stroke-width=\"4\"/>",
            10 + 34 * i, 10 + 34 * i);
   b += box(10, 10, 200, 380, 22, "none", 10);
@@ -124,7 +103,7 @@ void flood() {
   const double bub[][3] = {{40, 60, 14}, {150, 40, 10}, {210, 130, 18}, {90, 170, 12},
                            {30, 220, 9}, {180, 220, 11}};
   for (const auto& q : bub)
-    b += f("<circle cx=\"%.0f\" cy=\"%.0f\" r=\"%.0f\" fill=\"#ffb13d\" fill-opacity=\"0.75\" "
+    b += fmt("<circle cx=\"%.0f\" cy=\"%.0f\" r=\"%.0f\" fill=\"#ffb13d\" fill-opacity=\"0.75\" "
            "stroke=\"#a8300e\" stroke-width=\"3\"/>",
            q[0], q[1], q[2]);
   write(DIR + "rise_body", 256, 256, b);
@@ -140,7 +119,7 @@ void hazards() {
   // Sweep: a spinning log roller pointing right.
   std::string sweep = box(8, 20, 240, 88, 40, "#c98b4f");
   for (int i = 0; i < 5; ++i)
-    sweep += f("<line x1=\"%d\" y1=\"30\" x2=\"%d\" y2=\"98\" stroke=\"%s\" stroke-width=\"4\"/>",
+    sweep += fmt("<line x1=\"%d\" y1=\"30\" x2=\"%d\" y2=\"98\" stroke=\"%s\" stroke-width=\"4\"/>",
                48 + 40 * i, 38 + 40 * i, "#8a5a30");
   sweep += disc(208, 64, 30, "#e8b47a") + disc(208, 64, 14, "#c98b4f", 4);
   sweep += shine(30, 28, 150, 10, 5);
@@ -167,7 +146,7 @@ void hazards() {
   std::string sw;
   for (int i = 0; i < 8; ++i) {
     const double a = i * M_PI / 4, c = std::cos(a), s = std::sin(a);
-    sw += path(f("M%.1f %.1f L%.1f %.1f L%.1f %.1f Z", 128 + 70 * c - 14 * s, 128 + 70 * s + 14 * c,
+    sw += path(fmt("M%.1f %.1f L%.1f %.1f L%.1f %.1f Z", 128 + 70 * c - 14 * s, 128 + 70 * s + 14 * c,
                  128 + 116 * c, 128 + 116 * s, 128 + 70 * c + 14 * s, 128 + 70 * s - 14 * c),
                "#d9dce4", 5);
   }
@@ -214,7 +193,7 @@ void hazards() {
   // Spring: a pad on a coil.
   std::string sp = path("M40 116 L216 116 L216 124 L40 124 Z", "#6f7583", 5);
   for (int i = 0; i < 4; ++i)
-    sp += f("<path d=\"M60 %d L196 %d\" stroke=\"#d9dce4\" stroke-width=\"10\" "
+    sp += fmt("<path d=\"M60 %d L196 %d\" stroke=\"#d9dce4\" stroke-width=\"10\" "
             "stroke-linecap=\"round\"/><path d=\"M60 %d L196 %d\" stroke=\"#2b1d3f\" "
             "stroke-width=\"3\"/>",
             100 - 16 * i, 92 - 16 * i, 100 - 16 * i, 92 - 16 * i);
@@ -242,13 +221,13 @@ void ball_crown_impact() {
   std::string d;
   for (int i = 0; i < 20; ++i) {
     const double a = i * M_PI / 10 - M_PI / 2, r = i % 2 ? 62 : 118;
-    d += f("%s%.1f %.1f ", i ? "L" : "M", 128 + r * std::cos(a), 128 + r * std::sin(a));
+    d += fmt("%s%.1f %.1f ", i ? "L" : "M", 128 + r * std::cos(a), 128 + r * std::sin(a));
   }
   std::string im = path(d + "Z", "#ffe15a", 7);
   std::string d2;
   for (int i = 0; i < 20; ++i) {
     const double a = i * M_PI / 10 - M_PI / 2, r = i % 2 ? 34 : 70;
-    d2 += f("%s%.1f %.1f ", i ? "L" : "M", 128 + r * std::cos(a), 128 + r * std::sin(a));
+    d2 += fmt("%s%.1f %.1f ", i ? "L" : "M", 128 + r * std::cos(a), 128 + r * std::sin(a));
   }
   im += path(d2 + "Z", "#ffffff", 0);
   write(DIR + "impact", 256, 256, im);
@@ -277,7 +256,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: online_arena_art <asset folder> [stamp file]\n");
     return 2;
   }
-  g_out = argv[1];
+  g_out.set_root(argv[1]);
   finish();
   goal(0);
   goal(1);
@@ -285,7 +264,5 @@ int main(int argc, char** argv) {
   hazards();
   ball_crown_impact();
   block_and_peel();
-  if (g_failures) return 1;
-  if (argc > 2) std::ofstream(argv[2]) << "ok\n";
-  return 0;
+  return g_out.finish(argc > 2 ? argv[2] : nullptr);
 }

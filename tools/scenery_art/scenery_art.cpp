@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/render/svg.hpp"
+#include "tools/common/svg_text.hpp"
 
 namespace tumblo {
 
@@ -95,13 +96,7 @@ const std::array<Mood, SCENERY_WORLDS> MOODS = {{
      7, "ffffff", {"ffffff", 700, 520, 700, 100, 0.0}},
 }};
 
-template <class... A>
-std::string fmt(const char* f, A... a) {
-  int n = std::snprintf(nullptr, 0, f, a...);
-  std::string s(static_cast<size_t>(n), '\0');
-  std::snprintf(s.data(), s.size() + 1, f, a...);
-  return s;
-}
+using tools::fmt;
 
 // A rolling outline from the left edge to the right, closed along the bottom.
 std::string band_path(const Band& b) {

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "engine/io/wav.hpp"
 #include "sound_gen.hpp"
 
 namespace fs = std::filesystem;
@@ -29,26 +31,15 @@ bool replace_file(const fs::path& tmp, const fs::path& target) {
 bool write_wav(const fs::path& path, const Buffer& mono) {
   fs::create_directories(path.parent_path());
   const fs::path tmp = path.string() + ".tmp";
-  std::ofstream f(tmp, std::ios::binary);
-  auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  const uint32_t bytes = static_cast<uint32_t>(mono.size() * 2);
-  f.write("RIFF", 4);
-  u32(36 + bytes);
-  f.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(RATE);
-  u32(RATE * 2);
-  u16(2);
-  u16(16);
-  f.write("data", 4);
-  u32(bytes);
+  std::vector<int16_t> pcm;
+  pcm.reserve(mono.size());
   for (float v : mono) {
     const double c = std::clamp<double>(v, -1.0, 1.0);
-    u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32767.0))));
+    pcm.push_back(static_cast<int16_t>(std::lround(c * 32767.0)));
   }
+  const std::string bytes = engine::encode_wav(pcm, 1, RATE);
+  std::ofstream f(tmp, std::ios::binary);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   f.close();
   if (!f) {
     std::fprintf(stderr, "sound_gen: cannot write %s\n", tmp.c_str());

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -14,37 +12,18 @@
 
 #include "engine/io/image.hpp"
 #include "engine/io/json.hpp"
+#include "engine/io/wav.hpp"
 #include "engine/math/rng.hpp"
-#include "engine/render/svg.hpp"
+#include "tools/common/picture_writer.hpp"
 #include "tools/ui_art/menu_art.hpp"
 #include "tools/ui_art/svg_kit.hpp"
 
-namespace fs = std::filesystem;
 using namespace tumblo::ui_art;
 
 namespace {
 
 constexpr double PI = std::numbers::pi;
-fs::path g_out;
-int g_failures = 0;
-
-void write_text(const std::string& rel, const std::string& text) {
-  fs::path p = g_out / rel;
-  fs::create_directories(p.parent_path());
-  std::ofstream f(p, std::ios::binary);
-  f << text;
-  if (!f) ++g_failures;
-}
-
-void write_png(const std::string& rel, const std::string& svg, int w, int h) {
-  fs::path p = g_out / rel;
-  fs::create_directories(p.parent_path());
-  auto img = engine::rasterize_svg(svg, w, h);
-  if (!img || !engine::save_png(p.string(), *img)) {
-    std::fprintf(stderr, "ui_art: could not write %s\n", p.c_str());
-    ++g_failures;
-  }
-}
+tumblo::tools::PictureWriter g_out("ui_art");
 
 // --- nine-slice skins ---------------------------------------------------------------------
 
@@ -90,11 +69,11 @@ void buttons() {
   };
   for (const Tone& t : tones) {
     const bool wood = std::string(t.name) == "wood";
-    write_png(fmt("assets/ui/sb_btn_%s.png", t.name), button_svg(t, false, wood), 96, 96);
-    write_png(fmt("assets/ui/sb_btn_%s_pressed.png", t.name), button_svg(t, true, wood), 96, 96);
+    g_out.svg_png(fmt("assets/ui/sb_btn_%s.png", t.name), button_svg(t, false, wood), 96, 96);
+    g_out.svg_png(fmt("assets/ui/sb_btn_%s_pressed.png", t.name), button_svg(t, true, wood), 96, 96);
   }
   const Tone off{"disabled", "d9d2c6", "e8e2d8", "a9a194", "8f877a"};
-  write_png("assets/ui/sb_btn_disabled.png", button_svg(off, false, false), 96, 96);
+  g_out.svg_png("assets/ui/sb_btn_disabled.png", button_svg(off, false, false), 96, 96);
 }
 
 // A framed panel of `s` × `s` px: frame colour, lip, inner fill and an inner line.
@@ -154,24 +133,24 @@ std::string wood_svg(int s, double radius, double lip, double plank_h,
 }
 
 void panels() {
-  write_png("assets/ui/sb_card.png",
+  g_out.svg_png("assets/ui/sb_card.png",
             panel_svg(112, 24, 3, 9, "e3c49a", "c9a273", "fffaf1", "ffffff", "f1dfc0"), 112, 112);
-  write_png("assets/ui/sb_panel_frame.png",
+  g_out.svg_png("assets/ui/sb_panel_frame.png",
             panel_svg(128, 28, 7, 9, "c58c52", "8b5a2e", "fff7e8", "fffdf7", "ead5ad"), 128, 128);
-  write_png("assets/ui/sb_soft.png",
+  g_out.svg_png("assets/ui/sb_soft.png",
             panel_svg(112, 24, 2, 5, "f1ddb8", "e3c79c", "fffaf0", "fffdf8", "fbefd9"), 112, 112);
-  write_png("assets/ui/sb_panel_wood.png", wood_svg(144, 30, 9, 21), 144, 144);
-  write_png("assets/ui/sb_plank.png", wood_svg(112, 20, 9, 96, DARK_WOOD), 112, 112);
+  g_out.svg_png("assets/ui/sb_panel_wood.png", wood_svg(144, 30, 9, 21), 144, 144);
+  g_out.svg_png("assets/ui/sb_plank.png", wood_svg(112, 20, 9, 96, DARK_WOOD), 112, 112);
   for (bool pressed : {false, true}) {
     const Tone t{"round", "fff3dc", "fffdf6", "c58c52", "8b5a2e"};
     std::string s = button_svg(t, pressed, false);
-    write_png(pressed ? "assets/ui/sb_round_cream_pressed.png" : "assets/ui/sb_round_cream.png", s,
+    g_out.svg_png(pressed ? "assets/ui/sb_round_cream_pressed.png" : "assets/ui/sb_round_cream.png", s,
               96, 96);
   }
   std::string knob = "<defs>" + vgrad("k", "ffffff", "eef3e6") + "</defs>" +
                      circle(20, 22, 16, "#2f6e22", 0.25) + circle(20, 20, 16, "#3f8f2f") +
                      circle(20, 19, 13, "url(#k)") + circle(16, 14, 4, "#ffffff", 0.9);
-  write_png("assets/branding/slider_knob.png", svg_doc(40, 40, knob), 40, 40);
+  g_out.svg_png("assets/branding/slider_knob.png", svg_doc(40, 40, knob), 40, 40);
 }
 
 // --- currency ------------------------------------------------------------------------------
@@ -194,7 +173,7 @@ void currency() {
                      fmt("<path d=\"%s\" fill=\"#fff4c2\"/>", star_path(64, 62, 24, 11).c_str()) +
                      "<path d=\"M30 40 Q64 6 98 40 Q64 24 30 40Z\" fill=\"#ffffff\" "
                      "fill-opacity=\"0.45\"/>";
-  write_png("assets/currency/coin.png", svg_doc(128, 128, coin), 128, 128);
+  g_out.svg_png("assets/currency/coin.png", svg_doc(128, 128, coin), 128, 128);
   std::string gem =
       "<defs>" + vgrad("g", "8ff3ff", "2f8fff") + "</defs>" +
       "<path d=\"M64 120 L10 48 L30 16 L98 16 L118 48 Z\" fill=\"#123f8a\" fill-opacity=\"0.3\" "
@@ -205,7 +184,7 @@ void currency() {
       "stroke=\"#1d5fd0\" stroke-width=\"3\" fill=\"none\" stroke-linejoin=\"round\"/>"
       "<path d=\"M30 16 L46 48 L10 48 Z\" fill=\"#ffffff\" fill-opacity=\"0.45\"/>"
       "<path d=\"M64 16 L82 48 L46 48 Z\" fill=\"#ffffff\" fill-opacity=\"0.25\"/>";
-  write_png("assets/currency/diamond.png", svg_doc(128, 128, gem), 128, 128);
+  g_out.svg_png("assets/currency/diamond.png", svg_doc(128, 128, gem), 128, 128);
   std::string hexagon = "M64 8 L113 36 L113 92 L64 120 L15 92 L15 36 Z";
   std::string token =
       "<defs>" + vgrad("t", "d6a6ff", "8a4ff0") + "</defs>" +
@@ -218,7 +197,7 @@ void currency() {
       fmt("<path d=\"%s\" fill=\"#ffe680\" stroke=\"#c98a12\" stroke-width=\"3\"/>",
           star_path(64, 66, 26, 12).c_str()) +
       "<path d=\"M26 40 L64 16 L102 40 Q64 28 26 40Z\" fill=\"#ffffff\" fill-opacity=\"0.4\"/>";
-  write_png("assets/currency/token.png", svg_doc(128, 128, token), 128, 128);
+  g_out.svg_png("assets/currency/token.png", svg_doc(128, 128, token), 128, 128);
 }
 
 // --- second kit: surfaces and icons ---------------------------------------------------------
@@ -263,7 +242,7 @@ void surfaces() {
   };
   for (const SurfaceTone& t : tones)
     for (const char* st : {"normal", "pressed", "disabled"})
-      write_text(fmt("assets/ui/v3/surfaces/button_%s_%s.svg", t.name, st), surface_svg(t, st));
+      g_out.bytes(fmt("assets/ui/v3/surfaces/button_%s_%s.svg", t.name, st), surface_svg(t, st));
 
   struct Icon {
     const char* name;
@@ -322,7 +301,7 @@ void surfaces() {
   };
   (void)W;
   for (const Icon& i : icons)
-    write_text(fmt("assets/ui/v3/icons/icon_%s.svg", i.name), svg_doc(64, 64, i.body));
+    g_out.bytes(fmt("assets/ui/v3/icons/icon_%s.svg", i.name), svg_doc(64, 64, i.body));
 }
 
 // --- backdrops -----------------------------------------------------------------------------
@@ -403,10 +382,10 @@ void backdrops() {
     }
     b += "<path d=\"M0 620 Q320 560 640 610 T1280 600 V720 H0 Z\" fill=\"#000000\" "
          "fill-opacity=\"0.18\"/>";
-    write_text(fmt("assets/ui/v3/bg/%s.svg", p.name), svg_doc(1280, 720, b));
+    g_out.bytes(fmt("assets/ui/v3/bg/%s.svg", p.name), svg_doc(1280, 720, b));
   }
 
-  write_png("assets/ui/v3/bg/lobby_meadow.png", svg_doc(1280, 720, meadow_body()), 1280, 720);
+  g_out.svg_png("assets/ui/v3/bg/lobby_meadow.png", svg_doc(1280, 720, meadow_body()), 1280, 720);
 }
 
 // --- page textures -------------------------------------------------------------------------
@@ -423,7 +402,7 @@ std::string paw(double x, double y, double s, double rot) {
 void page_textures() {
   std::string p =
       paw(32, 34, 1.0, -18) + paw(96, 98, 1.0, 22) + paw(98, 30, 0.7, 8) + paw(30, 100, 0.7, -30);
-  write_png("assets/startup/paw_pattern.png", svg_doc(128, 128, p), 128, 128);
+  g_out.svg_png("assets/startup/paw_pattern.png", svg_doc(128, 128, p), 128, 128);
   std::string g = "<rect width=\"128\" height=\"128\" fill=\"#e4e4e4\"/>";
   engine::Rng rng(220);
   for (int i = 0; i < 140; ++i) {
@@ -437,7 +416,7 @@ void page_textures() {
                 "fill=\"none\" stroke-linecap=\"round\"/>",
                 x + dx, y + dy, lean * 0.5, -h * 0.6, lean, -h, light ? "ffffff" : "bdbdbd");
   }
-  write_png("assets/textures/detail_grass.png", svg_doc(128, 128, g), 128, 128);
+  g_out.svg_png("assets/textures/detail_grass.png", svg_doc(128, 128, g), 128, 128);
 }
 
 
@@ -482,7 +461,7 @@ void detail_wood() {
                  "stroke-width=\"1.5\"/>", kx + ox, ky);
     }, 0, 0);
   }
-  write_png("assets/textures/detail_wood.png", svg_doc(256, 256, b), 256, 256);
+  g_out.svg_png("assets/textures/detail_wood.png", svg_doc(256, 256, b), 256, 256);
 }
 
 void detail_plaster() {
@@ -502,7 +481,7 @@ void detail_plaster() {
       return fmt("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"0.9\" fill=\"#d8d8d8\"/>", px, py);
     }, x, y);
   }
-  write_png("assets/textures/detail_plaster.png", svg_doc(256, 256, b), 256, 256);
+  g_out.svg_png("assets/textures/detail_plaster.png", svg_doc(256, 256, b), 256, 256);
 }
 
 void detail_roof() {
@@ -518,7 +497,7 @@ void detail_roof() {
                x + 5, y + 5);
     }
   }
-  write_png("assets/textures/detail_roof.png", svg_doc(256, 256, b), 256, 256);
+  g_out.svg_png("assets/textures/detail_roof.png", svg_doc(256, 256, b), 256, 256);
 }
 
 void detail_bark() {
@@ -539,7 +518,7 @@ void detail_bark() {
       return fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"3\" ry=\"9\" fill=\"#cdcdcd\"/>", px, py);
     }, x, y);
   }
-  write_png("assets/textures/detail_bark.png", svg_doc(256, 256, b), 256, 256);
+  g_out.svg_png("assets/textures/detail_bark.png", svg_doc(256, 256, b), 256, 256);
 }
 
 void detail_leaves() {
@@ -556,7 +535,7 @@ void detail_leaves() {
                  px, py, rot, s, fill);
     }, x, y);
   }
-  write_png("assets/textures/detail_leaves.png", svg_doc(256, 256, b), 256, 256);
+  g_out.svg_png("assets/textures/detail_leaves.png", svg_doc(256, 256, b), 256, 256);
 }
 
 void detail_textures() {
@@ -622,7 +601,7 @@ void world_previews() {
         fmt("<path d=\"M0 144 Q80 132 160 142 T240 138 V160 H0 Z\" fill=\"#%s\" "
             "fill-opacity=\"0.6\"/>",
             w.accent);
-    write_png(fmt("assets/world_previews/world_%d.png", i), svg_doc(240, 160, b), 240, 160);
+    g_out.svg_png(fmt("assets/world_previews/world_%d.png", i), svg_doc(240, 160, b), 240, 160);
   }
 }
 
@@ -719,7 +698,7 @@ void portraits() {
     std::string b = "<defs>" + vgrad("bg", "fff7e8", "f6e8cc") + "</defs>";
     b += "<rect width=\"256\" height=\"256\" rx=\"48\" fill=\"url(#bg)\"/>";
     b += face(h, 128, 146, 80);
-    write_png(fmt("assets/startup/mascot_%d.png", h.skin), svg_doc(256, 256, b), 256, 256);
+    g_out.svg_png(fmt("assets/startup/mascot_%d.png", h.skin), svg_doc(256, 256, b), 256, 256);
   }
   std::string icon =
       "<defs>" + vgrad("bg", "8fe06a", "3f8f2f") + "</defs>" +
@@ -728,7 +707,7 @@ void portraits() {
       face(HEROES[0], 96, 110, 56) +
       "<rect x=\"18\" y=\"14\" width=\"156\" height=\"40\" rx=\"20\" fill=\"#ffffff\" "
       "fill-opacity=\"0.22\"/>";
-  write_png("assets/branding/icon_192.png", svg_doc(192, 192, icon), 192, 192);
+  g_out.svg_png("assets/branding/icon_192.png", svg_doc(192, 192, icon), 192, 192);
   std::string fam;
   for (int i = 0; i < 6; ++i) {
     const double x = 90 + i * 108.0, y = 190 + ((i % 2) ? 14 : -6);
@@ -738,7 +717,7 @@ void portraits() {
             x);
     fam += face(HEROES[i], x, y, 50);
   }
-  write_png("assets/startup/family.png", svg_doc(740, 300, fam), 740, 300);
+  g_out.svg_png("assets/startup/family.png", svg_doc(740, 300, fam), 740, 300);
 }
 
 // --- studio intro --------------------------------------------------------------------------
@@ -812,7 +791,7 @@ void intro_scene() {
                     {"property", "energy"},
                     {"keys", {{{"t", 0}, {"v", {0.2, 0, 0}}}, {{"t", 1.4}, {"v", {1.3, 0, 0}}}}}});
   doc["animations"] = {{"reveal", {{"length", 2.1}, {"tracks", tracks}}}};
-  write_text("assets/intro/qev_3d_intro.json", doc.dump(2));
+  g_out.bytes("assets/intro/qev_3d_intro.json", doc.dump(2));
 
   // The cue: a bright three-note chime, 16-bit mono WAV.
   const int rate = 44100;
@@ -830,41 +809,16 @@ void intro_scene() {
     }
     pcm[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(std::tanh(s * 0.45) * 26000));
   }
-  std::string wav;
-  auto u32 = [&](uint32_t v) {
-    for (int k = 0; k < 4; ++k) wav.push_back(char((v >> (8 * k)) & 255));
-  };
-  auto u16 = [&](uint16_t v) {
-    for (int k = 0; k < 2; ++k) wav.push_back(char((v >> (8 * k)) & 255));
-  };
-  wav += "RIFF";
-  u32(36 + static_cast<uint32_t>(n * 2));
-  wav += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  wav += "data";
-  u32(static_cast<uint32_t>(n * 2));
-  for (int16_t v : pcm) u16(static_cast<uint16_t>(v));
-  write_text("assets/intro/qev_cue.wav", wav);
+  g_out.bytes("assets/intro/qev_cue.wav", engine::encode_wav(pcm, 1, rate));
 }
 
 // The menu screens' pictures, drawn with the same faces as the hero portraits.
 void menu_art() {
   const PngWriter write = [](const std::string& rel, const std::string& svg, int w, int h) {
-    write_png(rel, svg, w, h);
+    g_out.svg_png(rel, svg, w, h);
   };
   const PageWriter write_page = [](const std::string& rel, const engine::Image& img) {
-    fs::path p = g_out / rel;
-    fs::create_directories(p.parent_path());
-    if (!engine::save_png(p.string(), img)) {
-      std::fprintf(stderr, "ui_art: could not write %s\n", p.c_str());
-      ++g_failures;
-    }
+    g_out.png(rel, img);
   };
   const FaceFn draw_face = [](const char* species, const std::string& fur, double cx, double cy,
                               double r) {
@@ -885,7 +839,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: ui_art <output root>\n");
     return 2;
   }
-  g_out = argv[1];
+  g_out.set_root(argv[1]);
   buttons();
   panels();
   currency();
@@ -897,9 +851,5 @@ int main(int argc, char** argv) {
   portraits();
   intro_scene();
   menu_art();
-  if (argc > 2) {
-    std::ofstream stamp(argv[2]);
-    stamp << "ok\n";
-  }
-  return g_failures ? 1 : 0;
+  return g_out.finish(argc > 2 ? argv[2] : nullptr);
 }

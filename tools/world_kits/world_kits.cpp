@@ -15,6 +15,7 @@
 #include "engine/render/svg.hpp"
 #include "src/world_art/backdrop_painter.hpp"
 #include "src/world_art/world_style.hpp"
+#include "tools/common/picture_writer.hpp"
 
 namespace tumblo {
 
@@ -1011,15 +1012,9 @@ std::optional<engine::Image> render_kit_picture(const KitPicture& pic, int world
 
 bool write_world_kit(int world, const std::string& root) {
   const KitPlan plan = plan_world_kit(world);
-  for (const KitPicture& pic : plan.pictures) {
-    const std::filesystem::path path = std::filesystem::path(root) / pic.path;
-    std::filesystem::create_directories(path.parent_path());
-    auto img = render_kit_picture(pic, plan.world);
-    if (!img || !engine::save_png(path.string(), *img)) {
-      std::fprintf(stderr, "world_kits: cannot write %s\n", path.string().c_str());
-      return false;
-    }
-  }
+  tools::PictureWriter out("world_kits", root);
+  for (const KitPicture& pic : plan.pictures)
+    if (!out.png(pic.path, render_kit_picture(pic, plan.world))) return false;
   char rel[48];
   std::snprintf(rel, sizeof rel, "assets/worlds/world%02d/kit.json", plan.world);
   return engine::write_file_atomic((std::filesystem::path(root) / rel).string(),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/audio_loader.hpp"
+#include "engine/io/wav.hpp"
 
 namespace engine {
 namespace {
@@ -152,6 +153,22 @@ TEST(WavDecode, LoaderPicksTheFormatByContent) {
   EXPECT_EQ(audio_stream_from_bytes({'I', 'D', '3', 4}, &err), nullptr);
   EXPECT_EQ(err, "unknown audio format");
   EXPECT_EQ(load_audio_file("/nonexistent/sound.wav", &err), nullptr);
+}
+
+TEST(WavDecode, ReadsWhatTheEncoderWrites) {
+  const std::vector<int16_t> samples = {0, 16384, -16384, 32767, -32768, 1};
+  for (int channels : {1, 2}) {
+    const std::string bytes = encode_wav(samples, channels, 22050);
+    std::string err;
+    auto s = decode_wav(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                        &err);
+    ASSERT_NE(s, nullptr) << err;
+    EXPECT_EQ(s->channels(), channels);
+    EXPECT_EQ(s->sample_rate(), 22050);
+    ASSERT_EQ(s->samples().size(), samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+      EXPECT_NEAR(s->samples()[i], samples[i] / 32768.0, 1e-4) << channels << " " << i;
+  }
 }
 
 }  // namespace

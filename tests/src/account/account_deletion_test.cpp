@@ -7,14 +7,8 @@ namespace {
 
 using engine::Json;
 using tumblo::testing::AccountDouble;
+using tumblo::testing::writes;
 using Calls = std::vector<std::string>;
-
-Calls writes(const Calls& calls) {
-  Calls out;
-  for (const auto& c : calls)
-    if (c != "loadSession") out.push_back(c);
-  return out;
-}
 
 class AccountDeletion : public tumblo::testing::AccountTest {
  protected:

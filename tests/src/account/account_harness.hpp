@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/scene_tree.hpp"
 #include "src/account/qev_account.hpp"
@@ -14,6 +15,14 @@
 #include "tests/src/account/fake_session_store.hpp"
 
 namespace tumblo::testing {
+
+// The store calls that change the record (every loadSession left out).
+inline std::vector<std::string> writes(const std::vector<std::string>& calls) {
+  std::vector<std::string> out;
+  for (const auto& c : calls)
+    if (c != "loadSession") out.push_back(c);
+  return out;
+}
 
 class FakeGoogle final : public GoogleSignInBridge {
  public:

@@ -6,15 +6,8 @@ namespace {
 
 using engine::Json;
 using tumblo::testing::AccountDouble;
+using tumblo::testing::writes;
 using Calls = std::vector<std::string>;
-
-// The store calls that change the record (every loadSession left out).
-Calls writes(const Calls& calls) {
-  Calls out;
-  for (const auto& c : calls)
-    if (c != "loadSession") out.push_back(c);
-  return out;
-}
 
 class AccountSession : public tumblo::testing::AccountTest {
  protected:

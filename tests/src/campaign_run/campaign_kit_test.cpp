@@ -251,15 +251,7 @@ TEST(CampaignKit, RefusedKitRunRendersProcedurally) {
   // The procedural tile's lightened accent top line and the backdrop's base-coloured sky.
   const WorldTheme& th = *r.race->theme_world;
   auto has = [&](Vec2 c, int half, const Color& want, double tol) {
-    for (int y = static_cast<int>(c.y) - half; y <= static_cast<int>(c.y) + half; ++y)
-      for (int x = static_cast<int>(c.x) - half; x <= static_cast<int>(c.x) + half; ++x) {
-        if (x < 0 || y < 0 || x >= r.last.width || y >= r.last.height) continue;
-        const Color p = r.last.get_pixel(x, y);
-        if (std::abs(p.r - want.r) < tol && std::abs(p.g - want.g) < tol &&
-            std::abs(p.b - want.b) < tol)
-          return true;
-      }
-    return false;
+    return color_near(r.last, c, half, want, tol);
   };
   const Tile* under = nullptr;
   for (const Tile* t : r.race->tiles) {

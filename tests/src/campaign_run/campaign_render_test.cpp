@@ -24,15 +24,7 @@ using engine::Vec2;
 
 struct Render : OffscreenCampaign {
   bool has_color(Vec2 c, int half, const Color& want, double tol = 0.08) const {
-    for (int y = static_cast<int>(c.y) - half; y <= static_cast<int>(c.y) + half; ++y)
-      for (int x = static_cast<int>(c.x) - half; x <= static_cast<int>(c.x) + half; ++x) {
-        if (x < 0 || y < 0 || x >= last.width || y >= last.height) continue;
-        Color p = last.get_pixel(x, y);
-        if (std::abs(p.r - want.r) < tol && std::abs(p.g - want.g) < tol &&
-            std::abs(p.b - want.b) < tol)
-          return true;
-      }
-    return false;
+    return color_near(last, c, half, want, tol);
   }
   Vec2 screen(Vec2 world) const {
     return race->world_camera->world_to_screen(world, Vec2(1280, 720));

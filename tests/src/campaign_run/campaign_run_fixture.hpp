@@ -39,48 +39,26 @@ inline void clear_levels(Campaign& c, int count, int stars = 3) {
 // The program's shell on a fake clock with stub menus around the campaign screens. A run is
 // opened through the registered "campaign_race" name, optionally with a fake account and a
 // fixture level in place of the campaign's.
-struct CampaignShell : AppShell {
-  CampaignRace* race = nullptr;
+struct CampaignShell : RunShell<CampaignRace> {
   FakeCampaignAccount* account = nullptr;  // not owned
   engine::Json blueprint = nullptr;
 
   explicit CampaignShell(std::vector<std::string> extra = {}, bool headless = true)
-      : AppShell(headless, {1280, 720}, std::move(extra)) {
-    for (const char* name : {"lobby", "collection", "world_map", "modes"})
-      router().register_scene(
-          name, [name] { return std::make_unique<StubScreen>(std::string("Stub_") + name); });
+      : RunShell(headless, {1280, 720}, std::move(extra)) {
+    stub_menus({"lobby", "collection", "world_map", "modes"});
     router().register_scene("campaign_race", [this] {
       auto g = std::make_unique<CampaignRace>();
       g->account = account;
       g->blueprint_source = blueprint;
       return g;
     });
-    for (int i = 0; i < 1200 && router().current_name() != "lobby"; ++i) run(1.0 / 60);
-    settle();
+    reach_lobby();
   }
   Campaign& campaign() { return *Campaign::get(tree); }
-  void show(const std::string& name, engine::Json params) {
-    router().go(name, std::move(params));
-    settle();
-    race = dynamic_cast<CampaignRace*>(router().current());
-  }
   void play(int number, bool retry = false) {
     show("campaign_race", engine::Json{{"number", number}, {"after_game_over", retry}});
   }
   CampaignMapScreen* map() { return dynamic_cast<CampaignMapScreen*>(router().current()); }
-  void settle(double limit = 4.0) {
-    for (double t = 0; t < limit && (router().busy() || router().has_queued()); t += 1.0 / 60)
-      run(1.0 / 60);
-    run(1.0 / 60);
-  }
-  void start() {
-    for (int i = 0; i < 180 && race && !race->playing; ++i) run(1.0 / 60);
-  }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) run(1.0 / 60);
-  }
-  int64_t coins() { return game().data()["coins"].get<int64_t>(); }
-  void place(engine::Vec2 p) { race->player->reset_at(p); }
   // The host's toast texts, oldest first.
   std::vector<std::string> host_toasts() {
     std::vector<std::string> out;

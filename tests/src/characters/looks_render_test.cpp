@@ -53,20 +53,7 @@ TEST_F(LooksRender, SheetOfSkinsZeroToSixtyTwo) {
     const Box b = silhouette(img);
     EXPECT_GT(b.x1 - b.x0, W / 5) << skin;
     EXPECT_GT(b.y1 - b.y0, H / 3) << skin;
-    const int ox = (skin % COLS) * CW, oy = (skin / COLS) * CH;
-    for (int y = 0; y < CH; ++y)
-      for (int x = 0; x < CW; ++x) {
-        Color acc(0, 0, 0, 0);
-        for (int d = 0; d < 16; ++d) {
-          const Color p = img.get_pixel(4 * x + (d & 3), 4 * y + (d >> 2));
-          acc = Color(acc.r + p.r * p.a / 16, acc.g + p.g * p.a / 16, acc.b + p.b * p.a / 16,
-                      acc.a + p.a / 16);
-        }
-        const Color bg = sheet.get_pixel(ox + x, oy + y);
-        sheet.set_pixel(ox + x, oy + y,
-                        Color(acc.r + bg.r * (1 - acc.a), acc.g + bg.g * (1 - acc.a),
-                              acc.b + bg.b * (1 - acc.a), 1));
-      }
+    paste_shrunk(sheet, img, 4, (skin % COLS) * CW, (skin / COLS) * CH);
     m->free_now();
   }
   save(sheet, "looks_sheet");
@@ -220,18 +207,9 @@ TEST_F(LooksRender, SculptedPartsRenderTheSameWithoutCulling) {
   for (int skin : {0, 1, 5, 17, 18, 19, 20, 22, 23}) {
     AnimalModel* m = hero(skin);
     const Image culled = stage->render();
-    std::function<void(engine::Node&)> two_sided = [&](engine::Node& n) {
-      static const std::set<std::string> SCULPTED = {"LegacyHead", "LegacyEar", "LegacyTail",
-                                                     "SpeciesEar", "KittyEar",  "KittyTail"};
-      if (auto* mi = dynamic_cast<engine::MeshInstance3D*>(&n);
-          mi && mi->material_override && SCULPTED.count(n.name())) {
-        auto copy = std::make_shared<engine::Material>(*mi->material_override);
-        copy->cull = engine::CullMode::Disabled;
-        mi->material_override = copy;
-      }
-      for (const auto& c : n.children()) two_sided(*c);
-    };
-    two_sided(*m);
+    static const std::set<std::string> SCULPTED = {"LegacyHead", "LegacyEar", "LegacyTail",
+                                                   "SpeciesEar", "KittyEar",  "KittyTail"};
+    disable_culling(*m, [](const engine::Node& n) { return SCULPTED.count(n.name()) > 0; });
     const Image open = stage->render();
     const Box s = silhouette(culled);
     const int area = (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1);

@@ -81,15 +81,7 @@ TEST_F(ModelRender, ClosedPartsLookTheSameWithoutCulling) {
   for (int skin : {0, 24}) {
     AnimalModel* m = model(skin, &rng);
     const Image culled = stage->render();
-    std::function<void(engine::Node&)> two_sided = [&](engine::Node& n) {
-      if (auto* mi = dynamic_cast<engine::MeshInstance3D*>(&n); mi && mi->material_override) {
-        auto copy = std::make_shared<engine::Material>(*mi->material_override);
-        copy->cull = engine::CullMode::Disabled;
-        mi->material_override = copy;
-      }
-      for (const auto& c : n.children()) two_sided(*c);
-    };
-    two_sided(*m);
+    disable_culling(*m, [](const engine::Node&) { return true; });
     const Image open = stage->render();
     const Box s = silhouette(culled);
     const int area = (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1);
@@ -215,20 +207,7 @@ TEST_F(ModelRender, SheetOfAllTenFiles) {
     ASSERT_NE(m->v126, nullptr) << k;
     const Image img = stage->render();
     EXPECT_GT(silhouette(img).x1, 0);
-    const int ox = (k % 5) * W / 2, oy = (k / 5) * H / 2;
-    for (int y = 0; y < H / 2; ++y)
-      for (int x = 0; x < W / 2; ++x) {
-        Color acc(0, 0, 0, 0);
-        for (int d = 0; d < 4; ++d) {
-          const Color p = img.get_pixel(2 * x + (d & 1), 2 * y + (d >> 1));
-          acc = Color(acc.r + p.r * p.a / 4, acc.g + p.g * p.a / 4, acc.b + p.b * p.a / 4,
-                      acc.a + p.a / 4);
-        }
-        const Color bg = sheet.get_pixel(ox + x, oy + y);
-        sheet.set_pixel(ox + x, oy + y,
-                        Color(acc.r + bg.r * (1 - acc.a), acc.g + bg.g * (1 - acc.a),
-                              acc.b + bg.b * (1 - acc.a), 1));
-      }
+    paste_shrunk(sheet, img, 2, (k % 5) * W / 2, (k / 5) * H / 2);
     m->free_now();
     ++k;
   }

@@ -137,6 +137,35 @@ inline int colour_diff(const Image& a, const Image& b, int x0, int y0, int w, in
     }
   return n;
 }
+// Lays `img` shrunk `factor` times (a box filter weighted by alpha) over `sheet` with its top
+// left at (`ox`, `oy`): one cell of a contact sheet.
+inline void paste_shrunk(Image& sheet, const Image& img, int factor, int ox, int oy) {
+  const int n = factor * factor;
+  for (int y = 0; y < img.height / factor; ++y)
+    for (int x = 0; x < img.width / factor; ++x) {
+      Color acc(0, 0, 0, 0);
+      for (int d = 0; d < n; ++d) {
+        const Color p = img.get_pixel(factor * x + d % factor, factor * y + d / factor);
+        acc = Color(acc.r + p.r * p.a / n, acc.g + p.g * p.a / n, acc.b + p.b * p.a / n,
+                    acc.a + p.a / n);
+      }
+      const Color bg = sheet.get_pixel(ox + x, oy + y);
+      sheet.set_pixel(ox + x, oy + y,
+                      Color(acc.r + bg.r * (1 - acc.a), acc.g + bg.g * (1 - acc.a),
+                            acc.b + bg.b * (1 - acc.a), 1));
+    }
+}
+// Turns back-face culling off on the overridden materials of `n` and the nodes below it that
+// `pick` accepts (each gets its own copy of the material).
+inline void disable_culling(engine::Node& n, const std::function<bool(const engine::Node&)>& pick) {
+  if (auto* mi = dynamic_cast<engine::MeshInstance3D*>(&n);
+      mi && mi->material_override && pick(n)) {
+    auto copy = std::make_shared<engine::Material>(*mi->material_override);
+    copy->cull = engine::CullMode::Disabled;
+    mi->material_override = copy;
+  }
+  for (const auto& c : n.children()) disable_culling(*c, pick);
+}
 inline double dist(Color a, Color b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }

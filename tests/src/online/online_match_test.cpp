@@ -14,18 +14,29 @@
 namespace tumblo::testing {
 namespace {
 
+// One player online against the real server, which forces the survival mini map, queued until
+// the match is made.
+class OnlineMatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server::ServerOptions opt;
+    opt.force_map = "mini_survival";
+    ASSERT_TRUE(w.h.start_matches(opt));
+    game = &w.game();
+    ASSERT_TRUE(w.online(*game));
+    game->net->queue_start();
+    ASSERT_TRUE(w.until([&] { return !game->net->last_match().empty(); }, 2000, 0.1));
+    match = game->net->last_match();
+  }
+  OnlineWorld w;
+  Game* game = nullptr;
+  Json match;
+};
+
 // A solo player queues on the real server, bots fill the match, and the client holds "right"
 // through a whole survival match: inputs at the pacer's rate, snapshots through the playback.
-TEST(OnlineMatch, ASoloPlayerHoldingRightPlaysAWholeSurvivalMatch) {
-  OnlineWorld w;
-  server::ServerOptions opt;
-  opt.force_map = "mini_survival";
-  ASSERT_TRUE(w.h.start_matches(opt));
-  Game& g = w.game();
-  ASSERT_TRUE(w.online(g));
-  g.net->queue_start();
-  ASSERT_TRUE(w.until([&] { return !g.net->last_match().empty(); }, 2000, 0.1));
-  const Json match = g.net->last_match();
+TEST_F(OnlineMatch, ASoloPlayerHoldingRightPlaysAWholeSurvivalMatch) {
+  Game& g = *game;
   const std::string mid = engine::str_of(match, "match_id");
   const Json& roster = match["roster"];
   int local = -1;
@@ -64,16 +75,8 @@ TEST(OnlineMatch, ASoloPlayerHoldingRightPlaysAWholeSurvivalMatch) {
 
 // The same over the screen: opened with the match as the party screen opens it, driven by a held
 // "right" key, it plays the whole match from the server's snapshots until this match's result.
-TEST(OnlineMatch, TheScreenPlaysAWholeMatchFromTheServersSnapshots) {
-  OnlineWorld w;
-  server::ServerOptions opt;
-  opt.force_map = "mini_survival";
-  ASSERT_TRUE(w.h.start_matches(opt));
-  Game& g = w.game();
-  ASSERT_TRUE(w.online(g));
-  g.net->queue_start();
-  ASSERT_TRUE(w.until([&] { return !g.net->last_match().empty(); }, 2000, 0.1));
-  const Json match = g.net->last_match();
+TEST_F(OnlineMatch, TheScreenPlaysAWholeMatchFromTheServersSnapshots) {
+  Game& g = *game;
 
   auto* vp = g.tree.root()->make_child<engine::GuiViewport>("Gui");
   vp->set_size(engine::Vec2(1280, 720));

@@ -19,14 +19,10 @@ using engine::Vec2;
 
 struct EncounterRun : RaceShell {
   LevelEncounter* enc = nullptr;
-  explicit EncounterRun(Json record) {
+  explicit EncounterRun(const Json& record) {
     start();
-    auto e = std::make_unique<LevelEncounter>();
-    e->configure(record, race);
-    enc = race->world->add_child(std::move(e));
-    race->encounter_nodes.push_back(enc);
+    enc = add_to_run<LevelEncounter>(record, race->encounter_nodes);
   }
-  int deaths() const { return race->run_deaths; }
   // Holds the runner still at `x` on the spawn platform for `n` steps.
   void hold(double x, int n) {
     for (int i = 0; i < n; ++i) {

@@ -16,14 +16,10 @@ using engine::Vec2;
 // A live run of level 0 with one extra trap on the spawn platform (top at y = 560).
 struct TrapRun : RaceShell {
   LevelTrap* trap = nullptr;
-  explicit TrapRun(Json record) {
+  explicit TrapRun(const Json& record) {
     start();
-    auto t = std::make_unique<LevelTrap>();
-    t->configure(record, race);
-    trap = race->world->add_child(std::move(t));
-    race->trap_nodes.push_back(trap);
+    trap = add_to_run<LevelTrap>(record, race->trap_nodes);
   }
-  int deaths() const { return race->run_deaths; }
   std::string last_toast() const { return race->hud->last_toast(); }
 };
 

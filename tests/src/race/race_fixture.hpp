@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,31 +20,49 @@
 
 namespace tumblo::test {
 
+// True when some pixel of `img` in the square of half side `half` px around `c` is within `tol`
+// of `want` in red, green and blue.
+inline bool color_near(const engine::Image& img, engine::Vec2 c, int half,
+                       const engine::Color& want, double tol) {
+  for (int y = static_cast<int>(c.y) - half; y <= static_cast<int>(c.y) + half; ++y)
+    for (int x = static_cast<int>(c.x) - half; x <= static_cast<int>(c.x) + half; ++x) {
+      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+      const engine::Color p = img.get_pixel(x, y);
+      if (std::abs(p.r - want.r) < tol && std::abs(p.g - want.g) < tol &&
+          std::abs(p.b - want.b) < tol)
+        return true;
+    }
+  return false;
+}
+
 // A menu screen that only keeps what it was opened with.
 class StubScreen : public engine::Control, public ScreenContract {
  public:
   using engine::Control::Control;
 };
 
-// The program's shell with the run screen registered as the app does and stub menus, showing
-// "race" with the given parameters.
-struct RaceShell : AppShell {
-  RaceGame* race = nullptr;
-  explicit RaceShell(engine::Json params = {{"level", 0}}, bool headless = true)
-      : AppShell(headless) {
-    for (const char* name : {"modes", "world_map", "prerace", "lobby"})
+// The program's shell driving a run screen of type `Game` (RaceGame or one built on it): stub
+// menus, the boot to the lobby, and the steps every run test takes.
+template <class Game>
+struct RunShell : AppShell {
+  Game* race = nullptr;
+  using AppShell::AppShell;
+  // Registers a stub screen under each of `names`.
+  void stub_menus(std::initializer_list<const char*> names) {
+    for (const char* name : names)
       router().register_scene(
           name, [name] { return std::make_unique<StubScreen>(std::string("Stub_") + name); });
-    // The boot screen hands over to the lobby first.
+  }
+  // Runs the boot screen until it has handed over to the lobby.
+  void reach_lobby() {
     for (int i = 0; i < 1200 && router().current_name() != "lobby"; ++i) run(1.0 / 60);
     settle();
-    show("race", std::move(params));
   }
   // Shows a screen and runs until the router is idle.
   void show(const std::string& name, engine::Json params) {
     router().go(name, std::move(params));
     settle();
-    race = dynamic_cast<RaceGame*>(router().current());
+    race = dynamic_cast<Game*>(router().current());
   }
   void settle(double limit = 4.0) {
     for (double t = 0; t < limit && (router().busy() || router().has_queued()); t += 1.0 / 60)
@@ -57,8 +77,30 @@ struct RaceShell : AppShell {
     for (int i = 0; i < n; ++i) run(1.0 / 60);
   }
   int64_t coins() { return game().data()["coins"].get<int64_t>(); }
+  // Deaths in this run.
+  int deaths() const { return race->run_deaths; }
   // Puts the runner's feet at `p` on the next step.
   void place(engine::Vec2 p) { race->player->reset_at(p); }
+  // Adds a `Node` configured from `record` to the run's world and to the run's `list` of them.
+  template <class Node, class List>
+  Node* add_to_run(const engine::Json& record, List& list) {
+    auto node = std::make_unique<Node>();
+    node->configure(record, race);
+    Node* added = race->world->add_child(std::move(node));
+    list.push_back(added);
+    return added;
+  }
+};
+
+// The program's shell with the run screen registered as the app does and stub menus, showing
+// "race" with the given parameters.
+struct RaceShell : RunShell<RaceGame> {
+  explicit RaceShell(engine::Json params = {{"level", 0}}, bool headless = true)
+      : RunShell(headless) {
+    stub_menus({"modes", "world_map", "prerace", "lobby"});
+    reach_lobby();
+    show("race", std::move(params));
+  }
 };
 
 // A run shell (RaceShell or one built on it) drawn by the GL renderer into a 1280 × 720

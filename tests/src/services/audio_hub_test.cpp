@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/io/wav.hpp"
 #include "src/services/game_state.hpp"
 #include "tests/engine/io/temp_dir.hpp"
 
@@ -33,26 +33,12 @@ constexpr int RATE = 44100;
 void write_sine_wav(const std::string& path, double hz, double seconds, double amplitude = 0.5) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   const uint32_t n = static_cast<uint32_t>(seconds * RATE);
-  std::string bytes;
-  auto u32 = [&](uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
-  bytes += "RIFF";
-  u32(36 + n * 2);
-  bytes += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(RATE);
-  u32(RATE * 2);
-  u16(2);
-  u16(16);
-  bytes += "data";
-  u32(n * 2);
+  std::vector<int16_t> pcm(n);
   for (uint32_t i = 0; i < n; ++i) {
     const double v = amplitude * std::sin(2 * M_PI * hz * i / RATE);
-    u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767))));
+    pcm[i] = static_cast<int16_t>(std::lround(v * 32767));
   }
-  ASSERT_TRUE(engine::write_file(path, bytes));
+  ASSERT_TRUE(engine::write_file(path, engine::encode_wav(pcm, 1, RATE)));
 }
 
 // Amplitude of the `hz` component of the left channel of interleaved stereo (Goertzel).
@@ -491,27 +477,12 @@ TEST(AudioHubAssets, EveryPackagedSoundExistsDecodesAndTheMusicLoops) {
   }
   const std::string out_dir = std::string(TUMBLO_TEST_OUTPUT_DIR) + "/audio_hub";
   std::filesystem::create_directories(out_dir);
-  std::ofstream f(out_dir + "/menu_with_effects.wav", std::ios::binary);
-  auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  const uint32_t bytes = static_cast<uint32_t>(demo.size() * 2);
-  f.write("RIFF", 4);
-  u32(36 + bytes);
-  f.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(RATE);
-  u32(RATE * 4);
-  u16(4);
-  u16(16);
-  f.write("data", 4);
-  u32(bytes);
-  for (float v : demo) {
-    u16(static_cast<uint16_t>(
-        static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767))));
-  }
-  EXPECT_TRUE(f.good());
+  std::vector<int16_t> pcm;
+  pcm.reserve(demo.size());
+  for (float v : demo)
+    pcm.push_back(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767)));
+  EXPECT_TRUE(
+      engine::write_file(out_dir + "/menu_with_effects.wav", engine::encode_wav(pcm, 2, RATE)));
   EXPECT_GT(rms(demo), 0.01);
 }
 

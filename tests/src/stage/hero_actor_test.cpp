@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "engine/audio/audio_server.hpp"
 #include "engine/audio/audio_stream_player.hpp"
 #include "engine/io/files.hpp"
+#include "engine/io/wav.hpp"
 #include "src/characters/hero_models.hpp"
 #include "src/core/seasonal_visuals.hpp"
 #include "src/services/audio_hub.hpp"
@@ -24,18 +26,9 @@ using engine::Json;
 // A tiny mono WAV so that voices really play on the hub's pool.
 void write_wav(const std::string& path) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::string b;
-  auto u32 = [&](uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { b.append(reinterpret_cast<const char*>(&v), 2); };
-  const uint32_t n = 22050;
-  b += "RIFF";
-  u32(36 + n * 2);
-  b += "WAVEfmt ";
-  u32(16), u16(1), u16(1), u32(22050), u32(44100), u16(2), u16(16);
-  b += "data";
-  u32(n * 2);
-  for (uint32_t i = 0; i < n; ++i) u16(uint16_t(int16_t(8000 * std::sin(i * 0.1))));
-  ASSERT_TRUE(engine::write_file(path, b));
+  std::vector<int16_t> pcm(22050);
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(8000 * std::sin(double(i) * 0.1));
+  ASSERT_TRUE(engine::write_file(path, engine::encode_wav(pcm, 1, 22050)));
 }
 
 struct ActorWorld : testing::SettingsWorld {

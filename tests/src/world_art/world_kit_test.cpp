@@ -2,11 +2,13 @@
 // coin, seal, checkpoint, finish and hazard painters on a small fixture kit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.hpp"
 #include "engine/render/draw_list.hpp"
 #include "engine/render/texture.hpp"
 #include "kit_fixture.hpp"
@@ -137,6 +139,39 @@ TEST(WorldKit, RefusedManifestsNameTheirKey) {
   }
   fx.write_manifest(engine::Json::array());
   EXPECT_EQ(WorldKit::for_world(3), nullptr);
+}
+
+TEST(WorldKit, ARefusedKitIsLoggedOnceUntilTheCacheIsCleared) {
+  test::KitFixture fx;
+  engine::Json no_coin = fx.manifest;
+  no_coin.erase("coin");
+  fx.write_manifest(no_coin);
+  fx.write_manifest(engine::Json::array(), 4);
+  fx.write_manifest(fx.manifest, 5);
+  const auto lines = [](const engine::LogCapture& log, const std::string& line) {
+    return std::count(log.errors().begin(), log.errors().end(), line);
+  };
+  {
+    engine::LogCapture log;
+    // Kits handed out in between (world 5) do not bring a refusal back.
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(WorldKit::for_world(3), nullptr);
+      EXPECT_EQ(WorldKit::for_world(4), nullptr);
+      EXPECT_TRUE(WorldKit::for_world(5));
+    }
+    EXPECT_EQ(lines(log, "world kit 3 refused: coin"), 1);
+    EXPECT_EQ(lines(log, "world kit 4 refused: manifest"), 1);
+    EXPECT_EQ(log.errors().size(), 2u);
+  }
+  {
+    // Clearing the cache forgets the refusal: a mended manifest loads, a broken one is logged anew.
+    engine::LogCapture log;
+    fx.write_manifest(fx.manifest);
+    EXPECT_TRUE(WorldKit::for_world(3));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(WorldKit::for_world(4), nullptr);
+    EXPECT_EQ(lines(log, "world kit 4 refused: manifest"), 1);
+    EXPECT_EQ(log.errors().size(), 1u);
+  }
 }
 
 TEST(WorldKit, OptionalPicturesThatFailFallBackToDrawnForms) {
