@@ -1,8 +1,9 @@
 // Save and load of a realistic progress record (every key, 30 levels of stars and times, 60 owned
-// skins) on the disk's file system (the build tree) and on tmpfs (/dev/shm). Every save fsyncs its
-// two files and their folder after each of its two renames; "Time" is the wall time with those
-// waits, "CPU" the process's CPU time, and the counters split it into user and system time (the
-// kernel's block-device work for the fsyncs counts as system time).
+// skins) on the disk's file system (the build tree) and on tmpfs (/dev/shm). Every save fsyncs the
+// new record, keeps the previous main file as ".bak" by a hard link and fsyncs the folder once
+// after its renames; "Time" is the wall time with those waits, "CPU" the process's CPU time, and
+// the counters split it into user and system time (the kernel's block-device work for the fsyncs
+// counts as system time).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -20,7 +21,7 @@ std::string folder_for(const std::string& root) {
 }
 
 // A store on `root` holding the fixture record, with a main file and a ".bak" already written,
-// so every measured save does the full work (write, verified copy, rename).
+// so every measured save does the full work (write, ".bak" link, renames, folder fsync).
 struct Setup {
   std::string dir;
   tumblo::ProgressStore store;

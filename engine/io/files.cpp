@@ -24,7 +24,7 @@ namespace {
 
 // Per kind: how many operations may still pass before the armed one fails; -1 when disarmed.
 struct FaultState {
-  std::array<int, 4> countdown{-1, -1, -1, -1};
+  std::array<int, 5> countdown{-1, -1, -1, -1, -1};
 };
 
 FaultState& faults() {
@@ -122,6 +122,13 @@ bool sync_file(int fd, const std::string& path) {
   return sync_fd(fd);
 }
 
+bool close_traced(Fd& fd, const std::string& path) {
+  IoTrace::record(IoStep::Close, path);
+  return fd.close();
+}
+
+}  // namespace
+
 bool sync_dir(const std::string& dir) {
   const std::string name = dir.empty() ? std::string(".") : dir;
   IoTrace::record(IoStep::SyncDir, name);
@@ -129,13 +136,6 @@ bool sync_dir(const std::string& dir) {
   if (fd.get() < 0) return false;
   return sync_fd(fd.get());
 }
-
-bool close_traced(Fd& fd, const std::string& path) {
-  IoTrace::record(IoStep::Close, path);
-  return fd.close();
-}
-
-}  // namespace
 
 void IoTrace::start() {
   trace().events.clear();
@@ -269,18 +269,40 @@ bool copy_file(const std::string& from, const std::string& to) {
   return close_traced(out, to) && synced;
 }
 
-bool rename_file(const std::string& from, const std::string& to) {
+bool rename_file(const std::string& from, const std::string& to, bool sync_folders) {
   if (IoFaults::take(IoOp::Rename)) return false;
   std::error_code ec;
   // A folder in the way is never replaced (rename(2) would take an empty one).
   if (fs::is_directory(to, ec)) return false;
   if (::rename(from.c_str(), to.c_str()) != 0) return false;
   IoTrace::record(IoStep::Rename, from, to);
+  if (!sync_folders) return true;
   const std::string to_dir = parent_path(to);
   const std::string from_dir = parent_path(from);
   bool ok = sync_dir(to_dir);
   if (from_dir != to_dir) ok = sync_dir(from_dir) && ok;
   return ok;
+}
+
+LinkResult link_file(const std::string& from, const std::string& to) {
+  if (IoFaults::take(IoOp::Link)) return LinkResult::Unsupported;
+  if (IoFaults::take(IoOp::Copy)) return LinkResult::Failed;
+  struct stat st {};
+  if (::stat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return LinkResult::Failed;
+  // Followed links: the new name gets the file itself, never a second symbolic link.
+  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    switch (errno) {
+      case EPERM:
+      case EXDEV:
+      case EOPNOTSUPP:
+      case EMLINK:
+        return LinkResult::Unsupported;
+      default:
+        return LinkResult::Failed;
+    }
+  }
+  IoTrace::record(IoStep::Link, from, to);
+  return LinkResult::Linked;
 }
 
 bool remove_file(const std::string& path) {

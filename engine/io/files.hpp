@@ -14,8 +14,9 @@ inline constexpr size_t MAX_GAME_FILE_BYTES = size_t{16} << 20;
 /// No size bound for read_file.
 inline constexpr size_t UNBOUNDED_READ = SIZE_MAX;
 
-/// File operations that the fault hook can make fail (Sync: flushing a file or a folder to disk).
-enum class IoOp { Write, Copy, Rename, Sync };
+/// File operations that the fault hook can make fail (Sync: flushing a file or a folder to disk;
+/// Link: a hard link refused as on a file system without them).
+enum class IoOp { Write, Copy, Rename, Sync, Link };
 
 /// Test hook: makes a coming write, copy or rename fail as if the system had refused it.
 /// Tests run as root, where permissions cannot make a write fail; crash-safety tests arm this.
@@ -41,13 +42,13 @@ struct ScopedIoFaults {
 };
 
 /// One step of the io code that reaches the disk, as IoTrace records it.
-enum class IoStep { Open, Write, SyncFile, Close, Rename, SyncDir };
+enum class IoStep { Open, Write, SyncFile, Close, Rename, SyncDir, Link };
 
 /// One recorded step: the file or folder it touched (`to`: the new name of a Rename).
 struct IoEvent {
   IoStep step;       ///< What was done.
   std::string path;  ///< The file, or the folder of a SyncDir.
-  std::string to;    ///< The target of a Rename, else empty.
+  std::string to;    ///< The target of a Rename or the new name of a Link, else empty.
   bool operator==(const IoEvent&) const = default;
 };
 
@@ -98,10 +99,21 @@ bool write_file_atomic_private(const std::string& path, std::string_view bytes);
 /// Byte copy of the file `from` to `to`, replacing a file there; the copy is fsynced before it is
 /// closed. Counts as a Copy (and the fsync as a Sync).
 bool copy_file(const std::string& from, const std::string& to);
-/// Moves `from` to `to`, replacing a file there (never a folder), then fsyncs the folder (both
-/// folders when they differ) so the new name survives a power cut. Counts as a Rename (and each
-/// folder fsync as a Sync); false also when a folder fsync fails after the move.
-bool rename_file(const std::string& from, const std::string& to);
+/// Moves `from` to `to`, replacing a file there (never a folder), then, with `sync_folders`,
+/// fsyncs the folder (both folders when they differ) so the new name survives a power cut.
+/// Counts as a Rename (and each folder fsync as a Sync); false also when a folder fsync fails
+/// after the move. Without `sync_folders` the caller flushes the folder later (sync_dir).
+bool rename_file(const std::string& from, const std::string& to, bool sync_folders = true);
+/// Fsyncs folder `dir` ("" for the working folder) so the names in it survive a power cut.
+/// Counts as a Sync.
+bool sync_dir(const std::string& dir);
+/// What link_file did.
+enum class LinkResult { Linked, Unsupported, Failed };
+/// Gives the regular file `from` (links followed) the second name `to`, which must not exist: no
+/// byte is copied, both names share the file's data as it is on disk. Unsupported where the file
+/// system has no hard links (or `to` is on another one); the folder is not fsynced. An armed
+/// IoOp::Link answers Unsupported; else it counts as a Copy (an injected fault answers Failed).
+LinkResult link_file(const std::string& from, const std::string& to);
 /// Removes a file or an empty folder; true when nothing is left at `path`.
 bool remove_file(const std::string& path);
 

@@ -13,12 +13,14 @@ void TextParagraph::set(std::shared_ptr<Font> font, int size, std::string text) 
   _size = size;
   _text = std::move(text);
   _dirty = true;
+  _shaped_dirty = true;
 }
 
 void TextParagraph::set_text(std::string text) {
   if (text == _text) return;
   _text = std::move(text);
   _dirty = true;
+  _shaped_dirty = true;
 }
 
 void TextParagraph::set_width(double w) {
@@ -101,13 +103,11 @@ double trimmed_width(const std::vector<ShapedGlyph>& g) {
 
 }  // namespace
 
-void TextParagraph::_layout() const {
-  _dirty = false;
-  _lines.clear();
-  _total_lines = 0;
+void TextParagraph::_shape() const {
+  _shaped_dirty = false;
+  _shaped.clear();
   _natural = 0;
   if (!_font) return;
-  std::vector<std::vector<ShapedGlyph>> raw;
   size_t start = 0;
   // Hard breaks split the text into paragraphs shaped one by one.
   while (start <= _text.size()) {
@@ -117,9 +117,25 @@ void TextParagraph::_layout() const {
         _font->shape(std::string_view(_text).substr(start, end - start), _size);
     for (ShapedGlyph& g : glyphs) g.cluster += static_cast<uint32_t>(start);
     _natural = std::max(_natural, width_of(glyphs, 0, glyphs.size()));
-    bool wrap = _wrap != AutowrapMode::Off && _width > 0;
+    _shaped.push_back(std::move(glyphs));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+}
+
+// Shaping is kept apart from line breaking: a label measured at one width and then laid out at
+// another (or re-aligned) breaks the same shaped runs again instead of shaping its text anew.
+void TextParagraph::_layout() const {
+  _dirty = false;
+  _lines.clear();
+  _total_lines = 0;
+  if (_shaped_dirty) _shape();
+  if (!_font) return;
+  std::vector<std::vector<ShapedGlyph>> raw;
+  const bool wrap = _wrap != AutowrapMode::Off && _width > 0;
+  for (const std::vector<ShapedGlyph>& glyphs : _shaped) {
     if (!wrap) {
-      raw.push_back(std::move(glyphs));
+      raw.push_back(glyphs);
     } else {
       size_t i = 0;
       while (i < glyphs.size()) {
@@ -148,8 +164,6 @@ void TextParagraph::_layout() const {
       }
       if (glyphs.empty()) raw.emplace_back();
     }
-    if (nl == std::string::npos) break;
-    start = nl + 1;
   }
   _total_lines = static_cast<int>(raw.size());
   size_t visible = raw.size();

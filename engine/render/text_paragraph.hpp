@@ -82,6 +82,7 @@ class TextParagraph {
 
  private:
   void _layout() const;
+  void _shape() const;
   std::shared_ptr<Font> _font;
   int _size = 16;
   std::string _text;
@@ -92,6 +93,8 @@ class TextParagraph {
   HAlign _align = HAlign::Left;
   double _spacing = 0;
   mutable bool _dirty = true;
+  mutable bool _shaped_dirty = true;
+  mutable std::vector<std::vector<ShapedGlyph>> _shaped;  // one run per hard-broken paragraph
   mutable std::vector<Line> _lines;
   mutable int _total_lines = 0;
   mutable double _natural = 0;

@@ -191,6 +191,24 @@ bool ProgressStore::_wallet_copy_atomic(const std::string& source, const std::st
   return true;
 }
 
+// The main file's data reached the disk when it was saved, so a second name for it is as durable
+// as a copy and costs no write or fsync; the rename of the new record flushes the folder for both
+// names. Where hard links are missing, the verified copy does the same work the slow way.
+bool ProgressStore::_keep_backup(const std::string& main, const std::string& backup) {
+  const std::string link = engine::temp_path_for(backup);
+  switch (engine::link_file(main, link)) {
+    case engine::LinkResult::Linked:
+      if (engine::rename_file(link, backup, false)) return true;
+      engine::remove_file(link);
+      return false;
+    case engine::LinkResult::Unsupported:
+      return _wallet_copy_atomic(main, backup);
+    case engine::LinkResult::Failed:
+      break;
+  }
+  return false;
+}
+
 bool ProgressStore::_secure_pre_migration_copy(const std::string& read_path,
                                                const std::string& read_bytes) {
   const std::string pre = sibling(PRE_WALLET_SUFFIX);
@@ -327,7 +345,7 @@ bool ProgressStore::save_progress() {
   // would never be reused.
   const bool ok = engine::write_file(tmp, engine::dump_json(data)) &&
                   (!engine::exists(save_path) || _preserve_backup ||
-                   _wallet_copy_atomic(save_path, sibling(BAK_SUFFIX))) &&
+                   _keep_backup(save_path, sibling(BAK_SUFFIX))) &&
                   engine::rename_file(tmp, save_path);
   if (!ok) {
     engine::remove_file(tmp);

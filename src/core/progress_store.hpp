@@ -72,9 +72,10 @@ class ProgressStore {
   /// Replaces `data` by the stored record (main file, else ".bak") or by the defaults, and sets
   /// the three flags.
   void load_progress();
-  /// Writes the record: a fresh ".tmp." sibling (fsynced), verified ".bak" copy of the previous
-  /// main file, rename (folder fsynced). False when refused or failed; no file changes then, and
-  /// the temporary file is removed.
+  /// Writes the record: a fresh ".tmp." sibling (fsynced), the previous main file kept as ".bak"
+  /// (a hard link, else a verified copy), rename over the main file (folder fsynced). False when
+  /// refused or failed; the main file is unchanged then unless only the final folder fsync
+  /// failed, and the temporary file is removed.
   bool save_progress();
   /// Copies `source` to `destination` through a fresh ".tmp." sibling of `destination` (fsynced)
   /// with a SHA-256 comparison; true when the copy was verified and moved into place.
@@ -192,6 +193,7 @@ class ProgressStore {
   enum class Attempt { Skipped, Blocked, Loaded };
   Attempt _try_file(const std::string& path, bool from_backup, bool& had_save);
   bool _secure_pre_migration_copy(const std::string& read_path, const std::string& read_bytes);
+  bool _keep_backup(const std::string& main, const std::string& backup);
 
   bool _preserve_backup = false;
   engine::Json _wallet_defaults;

@@ -56,43 +56,62 @@ Color at_alpha(Color c, double a) {
 // Half away from zero, as the block and tile counts need.
 double round_half_away(double v) { return std::round(v); }
 
-// True when the file under the asset root starts like a PNG with a non-empty size.
-bool png_loads(const std::string& root, const std::string& path) {
-  if (path.empty()) return false;
-  const std::string full = engine::join_path(root, path);
-  const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  unsigned char head[24] = {};
-  const ssize_t got = ::read(fd, head, sizeof head);
-  ::close(fd);
-  if (got != static_cast<ssize_t>(sizeof head)) return false;
-  static constexpr unsigned char SIG[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
-  if (!std::equal(SIG, SIG + 8, head)) return false;
-  const auto be32 = [&](int o) {
-    return (uint32_t(head[o]) << 24) | (uint32_t(head[o + 1]) << 16) | (uint32_t(head[o + 2]) << 8) |
-           uint32_t(head[o + 3]);
-  };
-  return be32(16) > 0 && be32(20) > 0;
-}
+// The asset root, opened once per check so that every picture is looked up from it rather than
+// by its whole path.
+class RootDir {
+ public:
+  explicit RootDir(const std::string& root)
+      : _fd(root.empty() ? AT_FDCWD : ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  RootDir(const RootDir&) = delete;
+  RootDir& operator=(const RootDir&) = delete;
+  ~RootDir() {
+    if (_fd >= 0) ::close(_fd);
+  }
+  // True when the file at `path` under the root starts like a PNG with a non-empty size.
+  bool png_loads(const std::string& path) const {
+    if (path.empty()) return false;
+    const char* rel = path.c_str();
+    // As join_path: a leading slash still means under the root.
+    if (_fd != AT_FDCWD)
+      while (*rel == '/') ++rel;
+    if (_fd == -1) return false;
+    const int fd = ::openat(_fd, rel, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    unsigned char head[24] = {};
+    const ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(sizeof head)) return false;
+    static constexpr unsigned char SIG[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    if (!std::equal(SIG, SIG + 8, head)) return false;
+    const auto be32 = [&](int o) {
+      return (uint32_t(head[o]) << 24) | (uint32_t(head[o + 1]) << 16) |
+             (uint32_t(head[o + 2]) << 8) | uint32_t(head[o + 3]);
+    };
+    return be32(16) > 0 && be32(20) > 0;
+  }
 
-bool is_path(const Json& v) { return v.is_string() && !v.get<std::string>().empty(); }
+ private:
+  int _fd;
+};
+
+const std::string& text_of(const Json& v) { return v.get_ref<const std::string&>(); }
+
+bool is_path(const Json& v) { return v.is_string() && !text_of(v).empty(); }
 
 // Checks of the manifest: each answers the broken key ("" when fine). `drop` collects optional
-// keys whose pictures do not load (their painters then use the drawn forms).
+// keys whose pictures do not load (their painters then use the drawn forms). Key names are only
+// built for the answer.
 struct Validator {
   Json& data;
   std::vector<std::string> drop;
-  std::string root = engine::asset_dir();  // read once per check
-  bool png_loads(const std::string& path) const { return tumblo::png_loads(root, path); }
+  RootDir root{engine::asset_dir()};  // opened once per check
+  bool png_loads(const std::string& path) const { return root.png_loads(path); }
 
-  std::string picture(const Json& v, const std::string& key) const {
-    if (!is_path(v) || !png_loads(v.get<std::string>())) return key;
-    return {};
-  }
+  bool picture_ok(const Json& v) const { return is_path(v) && png_loads(text_of(v)); }
   std::string required_picture(const char* key) const {
     auto it = data.find(key);
-    if (it == data.end()) return key;
-    return picture(*it, key);
+    if (it == data.end() || !picture_ok(*it)) return key;
+    return {};
   }
   std::string picture_object(const char* key, std::initializer_list<const char*> fields,
                              bool required) {
@@ -100,11 +119,10 @@ struct Validator {
     if (it == data.end()) return required ? key : "";
     if (!it->is_object()) return key;
     for (const char* f : fields) {
-      const std::string name = std::string(key) + "." + f;
       auto jt = it->find(f);
-      if (jt == it->end() || !is_path(*jt)) return name;
-      if (!png_loads(jt->get<std::string>())) {
-        if (required) return name;
+      if (jt == it->end() || !is_path(*jt)) return std::string(key) + "." + f;
+      if (!png_loads(text_of(*jt))) {
+        if (required) return std::string(key) + "." + f;
         drop.emplace_back(key);
         return {};
       }
@@ -120,10 +138,12 @@ struct Validator {
       return std::string(key) + ".frames";
     for (const Json& p : *fr)
       if (!is_path(p)) return std::string(key) + ".frames";
-    if (with_surface && !it->contains("surface")) return std::string(key) + ".surface";
-    if (with_surface && !(*it)["surface"].is_number()) return std::string(key) + ".surface";
+    if (with_surface) {
+      auto sf = it->find("surface");
+      if (sf == it->end() || !sf->is_number()) return std::string(key) + ".surface";
+    }
     for (const Json& p : *fr)
-      if (!png_loads(p.get<std::string>())) {
+      if (!png_loads(text_of(p))) {
         drop.emplace_back(key);
         break;
       }
@@ -137,17 +157,21 @@ struct Validator {
       return "tops";
     for (size_t i = 0; i < tops->size(); ++i) {
       const Json& e = (*tops)[i];
-      const std::string key = "tops." + std::to_string(i);
-      if (!e.is_object()) return key;
-      if (i == 0 && !(e.contains("surface") && e["surface"].is_number())) return key + ".surface";
-      if (!e.contains("tex")) return key + ".tex";
-      if (auto bad = picture(e["tex"], key + ".tex"); !bad.empty()) return bad;
+      const auto key = [i](const char* field) { return "tops." + std::to_string(i) + field; };
+      if (!e.is_object()) return key("");
+      if (i == 0) {
+        auto sf = e.find("surface");
+        if (sf == e.end() || !sf->is_number()) return key(".surface");
+      }
+      auto tex = e.find("tex");
+      if (tex == e.end() || !picture_ok(*tex)) return key(".tex");
     }
     for (const char* key : {"bare", "coin", "seal", "finish"})
       if (auto bad = required_picture(key); !bad.empty()) return bad;
     if (auto bad = picture_object("checkpoint", {"idle", "active"}, true); !bad.empty()) return bad;
     if (auto bad = picture_object("bg", {"sky", "far", "mid", "fg"}, true); !bad.empty()) return bad;
-    if (data["bg"].contains("fg_band") && !data["bg"]["fg_band"].is_number()) return "bg.fg_band";
+    const Json& bg = *data.find("bg");
+    if (auto band = bg.find("fg_band"); band != bg.end() && !band->is_number()) return "bg.fg_band";
     if (auto bad = frames("surface", true); !bad.empty()) return bad;
     if (auto bad = frames("moving", true); !bad.empty()) return bad;
     if (auto bad = frames("hazard", false); !bad.empty()) return bad;
@@ -158,31 +182,33 @@ struct Validator {
       auto it = data.find(key);
       if (it == data.end()) continue;
       if (!is_path(*it)) return key;
-      if (!png_loads(it->get<std::string>())) drop.emplace_back(key);
+      if (!png_loads(text_of(*it))) drop.emplace_back(key);
     }
-    if (data.contains("fx")) {
-      const Json& fx = data["fx"];
-      if (!fx.is_array()) return "fx";
-      for (const Json& p : fx)
+    if (auto fx = data.find("fx"); fx != data.end()) {
+      if (!fx->is_array()) return "fx";
+      for (const Json& p : *fx)
         if (!is_path(p)) return "fx";
     }
-    if (data.contains("props")) {
-      const Json& props = data["props"];
-      if (!props.is_array()) return "props";
-      for (size_t i = 0; i < props.size(); ++i) {
-        const Json& p = props[i];
-        const std::string key = "props." + std::to_string(i);
-        if (!p.is_object() || !p.contains("name") || !p["name"].is_string()) return key + ".name";
-        const Json& sz = p.contains("size") ? p["size"] : Json();
-        if (!sz.is_array() || sz.size() != 2 || !sz[0].is_number() || !sz[1].is_number())
-          return key + ".size";
-        if (!p.contains("tex") || !p["tex"].is_string()) return key + ".tex";
+    if (auto props = data.find("props"); props != data.end()) {
+      if (!props->is_array()) return "props";
+      for (size_t i = 0; i < props->size(); ++i) {
+        const Json& p = (*props)[i];
+        const auto key = [i](const char* field) { return "props." + std::to_string(i) + field; };
+        if (!p.is_object()) return key(".name");
+        auto name = p.find("name");
+        if (name == p.end() || !name->is_string()) return key(".name");
+        auto sz = p.find("size");
+        if (sz == p.end() || !sz->is_array() || sz->size() != 2 || !(*sz)[0].is_number() ||
+            !(*sz)[1].is_number())
+          return key(".size");
+        auto tex = p.find("tex");
+        if (tex == p.end() || !tex->is_string()) return key(".tex");
       }
     }
-    if (data.contains("props_hd")) {
-      if (!data["props_hd"].is_object()) return "props_hd";
-      for (const auto& [name, p] : data["props_hd"].items())
-        if (!p.is_string()) return "props_hd." + name;
+    if (auto hd = data.find("props_hd"); hd != data.end()) {
+      if (!hd->is_object()) return "props_hd";
+      for (auto it = hd->begin(); it != hd->end(); ++it)
+        if (!it->is_string()) return "props_hd." + it.key();
     }
     return {};
   }
@@ -219,7 +245,7 @@ std::shared_ptr<const WorldKit> WorldKit::for_world(int world) {
 
 std::shared_ptr<const WorldKit> WorldKit::from_manifest(int world, Json data,
                                                         std::string* refused) {
-  Validator v{data, {}, engine::asset_dir()};
+  Validator v{data, {}};
   std::string bad = v.run();
   if (!bad.empty()) {
     if (refused) *refused = bad;

@@ -219,6 +219,55 @@ TEST(FilesRename, ReplacesFilesButNeverFolders) {
   EXPECT_FALSE(engine::rename_file(dir.file("missing"), dir.file("c")));
 }
 
+// A second name shares the file's data (no copy); symbolic links are followed, and what cannot
+// be linked is refused without touching either name.
+TEST(FilesLink, SecondNameOfTheSameFile) {
+  using engine::LinkResult;
+  TempDir dir;
+  engine::write_file(dir.file("a"), "payload");
+  auto inode = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
+  };
+  ASSERT_EQ(engine::link_file(dir.file("a"), dir.file("b")), LinkResult::Linked);
+  EXPECT_EQ(inode(dir.file("b")), inode(dir.file("a")));
+  EXPECT_EQ(slurp(dir.file("b")), "payload");
+
+  ASSERT_EQ(::symlink(dir.file("a").c_str(), dir.file("sym").c_str()), 0);
+  ASSERT_EQ(engine::link_file(dir.file("sym"), dir.file("c")), LinkResult::Linked);
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.file("c").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_ino, inode(dir.file("a")));
+
+  struct Case {
+    const char* name;
+    std::string from, to;
+    IoOp fault;  // Write: none armed
+    LinkResult want;
+  } cases[] = {
+      {"the new name exists", dir.file("a"), dir.file("b"), IoOp::Write, LinkResult::Failed},
+      {"missing source", dir.file("missing"), dir.file("d"), IoOp::Write, LinkResult::Failed},
+      {"a folder", dir.path(), dir.file("e"), IoOp::Write, LinkResult::Failed},
+      {"injected fault", dir.file("a"), dir.file("f"), IoOp::Copy, LinkResult::Failed},
+      {"no hard links here", dir.file("a"), dir.file("g"), IoOp::Link, LinkResult::Unsupported},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::ScopedIoFaults guard;
+    if (c.fault != IoOp::Write) IoFaults::fail_next(c.fault);
+    engine::ScopedIoTrace trace;
+    EXPECT_EQ(engine::link_file(c.from, c.to), c.want);
+    EXPECT_TRUE(trace.take().empty());
+    EXPECT_FALSE(IoFaults::armed(c.fault));
+    if (c.to != dir.file("b")) {
+      EXPECT_FALSE(engine::exists(c.to));
+    }
+  }
+  EXPECT_EQ(slurp(dir.file("a")), "payload");
+}
+
 TEST(FilesQueries, ExistsKindsAndFolders) {
   TempDir dir;
   engine::write_file(dir.file("f"), "1");
@@ -307,6 +356,16 @@ TEST(FilesDurability, WritesAreSyncedBeforeTheRenameAndTheFolderAfterIt) {
   EXPECT_EQ(trace.take(), (std::vector<IoEvent>{{IoStep::Rename, copy, dir.file("sub/moved")},
                                                 {IoStep::SyncDir, dir.file("sub"), ""},
                                                 {IoStep::SyncDir, dir.path(), ""}}));
+
+  // A link, then a move whose folder fsync is left to the caller, then the caller's fsync.
+  ASSERT_EQ(engine::link_file(dir.file("src"), dir.file("l.tmp")), engine::LinkResult::Linked);
+  ASSERT_TRUE(engine::rename_file(dir.file("l.tmp"), dir.file("l"), false));
+  ASSERT_TRUE(engine::sync_dir(dir.path()));
+  EXPECT_EQ(trace.take(),
+            (std::vector<IoEvent>{{IoStep::Link, dir.file("src"), dir.file("l.tmp")},
+                                  {IoStep::Rename, dir.file("l.tmp"), dir.file("l")},
+                                  {IoStep::SyncDir, dir.path(), ""}}));
+  EXPECT_EQ(slurp(dir.file("l")), "payload");
 
   // A failed write is never renamed into place.
   engine::ScopedIoFaults guard;

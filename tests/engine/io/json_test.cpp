@@ -1,5 +1,9 @@
 #include "engine/io/json.hpp"
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/io/files.hpp"
@@ -113,4 +117,55 @@ TEST(JsonFiles, ReadJsonHoldsGameFilesToTheSizeBound) {
   text.pop_back();
   ASSERT_TRUE(engine::write_file(path, text));
   EXPECT_TRUE(engine::read_json(path).has_value());
+}
+
+// The tree is the one the library's own parser builds: kinds, values, key order, repeated keys.
+TEST(JsonParse, SameTreeAsTheLibraryParser) {
+  std::string many = "{";
+  for (int i = 0; i < 300; ++i) many += (i ? ",\"k" : "\"k") + std::to_string(i % 200) + "\":" +
+                                        std::to_string(i);
+  many += "}";
+  const std::string texts[] = {
+      "0",
+      "-12",
+      "18446744073709551615",
+      "-9223372036854775808",
+      "99999999999999999999",
+      "1.5e3",
+      "-0.0",
+      "\"a\\u00e9\\ud83d\\ude00\\n\"",
+      "true",
+      "null",
+      "{}",
+      "[]",
+      "[[],{},[{}],{\"a\":[]}]",
+      R"({"z":1,"a":{"y":[1,2.0,"3"],"b":null},"m":{"x":{}}})",
+      R"({"a":1,"b":2,"a":3})",
+      R"({"a":{"x":1},"a":{"y":2},"b":[],"a":[1]})",
+      many,
+      " \n\t{ \"sp\" : [ 1 , 2 ] } \r\n",
+  };
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t.substr(0, 60));
+    const Json want = Json::parse(t);
+    const std::optional<Json> got = engine::parse_json(t);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, want);
+    EXPECT_EQ(got->dump(), want.dump());
+    EXPECT_EQ(got->type(), want.type());
+  }
+  // The game's own data files, as the library reads them.
+  int files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(TUMBLO_FIXTURE_DIR "/../../data")) {
+    if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+    const std::string text = engine::read_file(e.path().string()).value();
+    const Json want = Json::parse(text, nullptr, false);
+    if (want.is_discarded()) continue;
+    SCOPED_TRACE(e.path().string());
+    const std::optional<Json> got = engine::parse_json(text);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->dump(), want.dump());
+    ++files;
+  }
+  EXPECT_GT(files, 0);
 }

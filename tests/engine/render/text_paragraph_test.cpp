@@ -1,5 +1,8 @@
 #include "engine/render/text_paragraph.hpp"
 
+#include <memory>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/render/draw_list.hpp"
@@ -79,6 +82,70 @@ TEST_F(TextTest, AlignmentPlacesLines) {
   for (const Case& c : cases) {
     p.set_align(c.a);
     EXPECT_NEAR(p.lines()[0].x, c.expect, 1e-6);
+  }
+}
+
+// A paragraph relaid after its settings change (first measured at another width, as a label is
+// before its container places it) matches one laid out fresh with the final settings.
+TEST_F(TextTest, RelayoutMatchesAFreshLayout) {
+  struct Settings {
+    std::shared_ptr<Font> font;
+    int size;
+    std::string text;
+    double width;
+    AutowrapMode wrap;
+    bool ellipsis;
+    int max_lines;
+    HAlign align;
+  };
+  auto apply = [](TextParagraph& p, const Settings& s) {
+    p.set(s.font, s.size, s.text);
+    p.set_width(s.width);
+    p.set_autowrap(s.wrap);
+    p.set_ellipsis(s.ellipsis);
+    p.set_max_lines(s.max_lines);
+    p.set_align(s.align);
+  };
+  const std::string text = "Hadiah musim ini: 120 berlian\ndan jejak Polaris untuk semua";
+  const Settings start{body, 20, text, 1, AutowrapMode::Word, false, 0, HAlign::Center};
+  struct Case {
+    const char* name;
+    Settings end;
+  } cases[] = {
+      {"wider", {body, 20, text, 150, AutowrapMode::Word, false, 0, HAlign::Center}},
+      {"unlimited", {body, 20, text, 0, AutowrapMode::Word, false, 0, HAlign::Left}},
+      {"ellipsis on two lines", {body, 20, text, 140, AutowrapMode::Word, true, 2, HAlign::Right}},
+      {"filled", {body, 20, text, 200, AutowrapMode::Arbitrary, false, 0, HAlign::Fill}},
+      {"new text", {body, 20, "Selesai", 150, AutowrapMode::Word, false, 0, HAlign::Center}},
+      {"new size", {body, 32, text, 150, AutowrapMode::Word, false, 0, HAlign::Center}},
+      {"new font", {display, 20, text, 150, AutowrapMode::Word, false, 0, HAlign::Center}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextParagraph relaid;
+    apply(relaid, start);
+    ASSERT_FALSE(relaid.lines().empty());
+    apply(relaid, c.end);
+    TextParagraph fresh;
+    apply(fresh, c.end);
+    EXPECT_EQ(relaid.natural_width(), fresh.natural_width());
+    EXPECT_EQ(relaid.total_line_count(), fresh.total_line_count());
+    EXPECT_EQ(relaid.size(), fresh.size());
+    ASSERT_EQ(relaid.lines().size(), fresh.lines().size());
+    for (size_t i = 0; i < fresh.lines().size(); ++i) {
+      const auto& a = relaid.lines()[i];
+      const auto& b = fresh.lines()[i];
+      EXPECT_EQ(a.width, b.width);
+      EXPECT_EQ(a.x, b.x);
+      EXPECT_EQ(a.ellipsized, b.ellipsized);
+      ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
+      for (size_t g = 0; g < b.glyphs.size(); ++g) {
+        EXPECT_EQ(a.glyphs[g].font, b.glyphs[g].font);
+        EXPECT_EQ(a.glyphs[g].index, b.glyphs[g].index);
+        EXPECT_EQ(a.glyphs[g].advance, b.glyphs[g].advance);
+        EXPECT_EQ(a.glyphs[g].cluster, b.glyphs[g].cluster);
+      }
+    }
   }
 }
 

@@ -1,12 +1,14 @@
 #include "src/core/progress_store.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -546,14 +548,35 @@ TEST(ProgressStoreSave, FailuresLeaveTheMainFileAsItWas) {
       {"write fault", [](const Folder&) { IoFaults::fail_next(IoOp::Write); }, true},
       {"fsync of the new record fails", [](const Folder&) { IoFaults::fail_next(IoOp::Sync); },
        true},
-      {"copy to .bak fails", [](const Folder&) { IoFaults::fail_next(IoOp::Copy); }, true},
-      {"fsync of the .bak copy fails", [](const Folder&) { IoFaults::fail_next(IoOp::Sync, 1); },
+      {"link to .bak fails", [](const Folder&) { IoFaults::fail_next(IoOp::Copy); }, true},
+      {"rename of the .bak link fails", [](const Folder&) { IoFaults::fail_next(IoOp::Rename); },
        true},
-      {"rename of the .bak copy fails", [](const Folder&) { IoFaults::fail_next(IoOp::Rename); },
-       true},
-      {"folder fsync after the .bak rename fails",
-       [](const Folder&) { IoFaults::fail_next(IoOp::Sync, 2); }, true},
       {"final rename fails", [](const Folder&) { IoFaults::fail_next(IoOp::Rename, 1); }, true},
+      // Without hard links the previous main file is copied to ".bak" instead.
+      {"no hard links: copy to .bak fails",
+       [](const Folder&) {
+         IoFaults::fail_next(IoOp::Link);
+         IoFaults::fail_next(IoOp::Copy);
+       },
+       true},
+      {"no hard links: fsync of the .bak copy fails",
+       [](const Folder&) {
+         IoFaults::fail_next(IoOp::Link);
+         IoFaults::fail_next(IoOp::Sync, 1);
+       },
+       true},
+      {"no hard links: rename of the .bak copy fails",
+       [](const Folder&) {
+         IoFaults::fail_next(IoOp::Link);
+         IoFaults::fail_next(IoOp::Rename);
+       },
+       true},
+      {"no hard links: folder fsync after the .bak rename fails",
+       [](const Folder&) {
+         IoFaults::fail_next(IoOp::Link);
+         IoFaults::fail_next(IoOp::Sync, 2);
+       },
+       true},
       {".bak is a non-empty folder",
        [](const Folder& f) { engine::make_dirs(f.at(".bak") + "/x"); }, false},
   };
@@ -571,13 +594,67 @@ TEST(ProgressStoreSave, FailuresLeaveTheMainFileAsItWas) {
     EXPECT_EQ(f.get(""), before);
     EXPECT_TRUE(f.temps().empty());
     EXPECT_FALSE(IoFaults::armed(IoOp::Write) || IoFaults::armed(IoOp::Copy) ||
-                 IoFaults::armed(IoOp::Rename) || IoFaults::armed(IoOp::Sync));
+                 IoFaults::armed(IoOp::Rename) || IoFaults::armed(IoOp::Sync) ||
+                 IoFaults::armed(IoOp::Link));
     if (c.recovers) {
       EXPECT_TRUE(store.save_progress());
       EXPECT_EQ(engine::parse_json(f.get("").value()).value()["coins"], 60);
       EXPECT_EQ(f.get(".bak"), before);
     }
   }
+}
+
+// ".bak" is the very file the previous save wrote, not a copy of it, and after the save it no
+// longer shares anything with the main file.
+TEST(ProgressStoreSave, BakIsThePreviousMainFileItself) {
+  Folder f;
+  f.put("", v4({{"coins", 50}}));
+  ProgressStore store = f.store();
+  store.load_progress();
+  auto inode = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return std::pair(st.st_ino, st.st_nlink);
+  };
+  for (int coins : {60, 70}) {
+    const auto before = inode(f.main());
+    const std::optional<std::string> old = f.get("");
+    store.data["coins"] = coins;
+    ASSERT_TRUE(store.save_progress());
+    EXPECT_EQ(inode(f.at(".bak")).first, before.first);
+    EXPECT_EQ(inode(f.at(".bak")).second, 1u);
+    EXPECT_EQ(inode(f.main()).second, 1u);
+    EXPECT_NE(inode(f.main()).first, before.first);
+    EXPECT_EQ(f.get(".bak"), old);
+    EXPECT_EQ(engine::parse_json(f.get("").value()).value()["coins"], coins);
+    EXPECT_TRUE(f.temps().empty());
+  }
+}
+
+// The last step, the folder fsync after the rename, fails: the save reports the failure, yet each
+// name holds a whole record (the new one as main, the previous one as ".bak"), and the next save
+// goes through.
+TEST(ProgressStoreSave, FailedFinalFolderSyncLeavesWholeRecords) {
+  Folder f;
+  engine::ScopedIoFaults guard;
+  const std::string before = v4({{"coins", 50}});
+  f.put("", before);
+  ProgressStore store = f.store();
+  store.load_progress();
+  store.data["coins"] = 60;
+  IoFaults::fail_next(IoOp::Sync, 1);
+  EXPECT_FALSE(store.save_progress());
+  EXPECT_FALSE(IoFaults::armed(IoOp::Sync));
+  EXPECT_EQ(f.get(".bak"), before);
+  EXPECT_TRUE(f.temps().empty());
+  ProgressStore reloaded = f.store();
+  reloaded.load_progress();
+  EXPECT_FALSE(reloaded.save_blocked);
+  EXPECT_EQ(reloaded.data["coins"], 60);
+  store.data["coins"] = 70;
+  EXPECT_TRUE(store.save_progress());
+  EXPECT_EQ(engine::parse_json(f.get(".bak").value()).value()["coins"], 60);
+  EXPECT_EQ(engine::parse_json(f.get("").value()).value()["coins"], 70);
 }
 
 TEST(ProgressStoreSave, ParentPathThatIsAFileFails) {
@@ -748,8 +825,10 @@ TEST(ProgressStoreCounters, AddCountSaturatesBothWays) {
   EXPECT_EQ(ProgressStore::clamp_count(Json(41.9)), 41);
 }
 
-// Every step that writes reaches the disk before the name that points at it changes, and the
-// folder is flushed after each rename.
+// Every step that writes reaches the disk before the name that points at it changes: the new
+// record is fsynced before its rename, ".bak" is a second name of the previous main file (whose
+// data was fsynced when it was saved), and one folder fsync after the last rename makes both
+// names durable. Without hard links ".bak" is a fsynced copy, its rename flushed on its own.
 TEST(ProgressStoreSave, SyncsFileThenFolderInOrder) {
   using engine::IoEvent;
   using engine::IoStep;
@@ -760,9 +839,9 @@ TEST(ProgressStoreSave, SyncsFileThenFolderInOrder) {
   engine::ScopedIoTrace trace;
   ASSERT_TRUE(store.save_progress());
   const std::vector<IoEvent> events = trace.take();
-  ASSERT_EQ(events.size(), 12u);
+  ASSERT_EQ(events.size(), 8u);
   const std::string tmp = events[0].path;
-  const std::string bak_tmp = events[4].path;
+  const std::string bak_tmp = events[4].to;
   EXPECT_TRUE(tmp.starts_with(f.main() + ".tmp."));
   EXPECT_TRUE(bak_tmp.starts_with(f.at(".bak") + ".tmp."));
   const std::string dir = f.dir.path();
@@ -771,13 +850,32 @@ TEST(ProgressStoreSave, SyncsFileThenFolderInOrder) {
                         {IoStep::Write, tmp, ""},
                         {IoStep::SyncFile, tmp, ""},
                         {IoStep::Close, tmp, ""},
-                        {IoStep::Open, bak_tmp, ""},
-                        {IoStep::Write, bak_tmp, ""},
-                        {IoStep::SyncFile, bak_tmp, ""},
-                        {IoStep::Close, bak_tmp, ""},
+                        {IoStep::Link, f.main(), bak_tmp},
                         {IoStep::Rename, bak_tmp, f.at(".bak")},
-                        {IoStep::SyncDir, dir, ""},
                         {IoStep::Rename, tmp, f.main()},
+                        {IoStep::SyncDir, dir, ""},
+                    }));
+
+  engine::ScopedIoFaults guard;
+  IoFaults::fail_next(IoOp::Link);
+  ASSERT_TRUE(store.save_progress());
+  const std::vector<IoEvent> copied = trace.take();
+  ASSERT_EQ(copied.size(), 12u);
+  const std::string tmp2 = copied[0].path;
+  const std::string copy_tmp = copied[4].path;
+  EXPECT_TRUE(copy_tmp.starts_with(f.at(".bak") + ".tmp."));
+  EXPECT_EQ(copied, (std::vector<IoEvent>{
+                        {IoStep::Open, tmp2, ""},
+                        {IoStep::Write, tmp2, ""},
+                        {IoStep::SyncFile, tmp2, ""},
+                        {IoStep::Close, tmp2, ""},
+                        {IoStep::Open, copy_tmp, ""},
+                        {IoStep::Write, copy_tmp, ""},
+                        {IoStep::SyncFile, copy_tmp, ""},
+                        {IoStep::Close, copy_tmp, ""},
+                        {IoStep::Rename, copy_tmp, f.at(".bak")},
+                        {IoStep::SyncDir, dir, ""},
+                        {IoStep::Rename, tmp2, f.main()},
                         {IoStep::SyncDir, dir, ""},
                     }));
 

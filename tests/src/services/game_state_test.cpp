@@ -266,7 +266,7 @@ TEST(GameStateReset, RefusedWhenTheFreshRecordCannotBeSaved) {
       {"write of the fresh record fails", [] { IoFaults::fail_next(IoOp::Write); }},
       // Syncs: the backup copy (0), its folder (1), then the fresh record (2).
       {"fsync of the fresh record fails", [] { IoFaults::fail_next(IoOp::Sync, 2); }},
-      // Renames: the backup copy (0), the ".bak" copy (1), then the fresh record (2).
+      // Renames: the backup copy (0), the ".bak" link (1), then the fresh record (2).
       {"rename of the fresh record fails", [] { IoFaults::fail_next(IoOp::Rename, 2); }},
   };
   for (const auto& c : cases) {
@@ -309,14 +309,14 @@ TEST(GameStateReset, BackupAndFreshRecordAreSyncedInOrder) {
   ASSERT_FALSE(backup.empty());
   std::string steps;
   for (const engine::IoEvent& e : trace.take()) {
-    const char* names[] = {"open ", "write ", "sync ", "close ", "rename ", "syncdir "};
+    const char* names[] = {"open ", "write ", "sync ", "close ", "rename ", "syncdir ", "link "};
     steps += names[static_cast<int>(e.step)];
     if (e.step == IoStep::Rename)
       steps += e.to == backup ? "=backup " : e.to == w.main() ? "=main " : "=bak ";
   }
   EXPECT_EQ(steps,
             "open write sync close rename =backup syncdir "                     // the reset backup
-            "open write sync close open write sync close rename =bak syncdir "  // save: .bak copy
+            "open write sync close link rename =bak "  // save: .bak is the previous main file
             "rename =main syncdir ");
 }
 
