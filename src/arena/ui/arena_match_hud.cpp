@@ -115,7 +115,9 @@ class Podium : public engine::Control {
                     Color(1, 1, 1));
         const std::string name = r->is_player ? "KAMU" : r->display_name;
         const double w = font->string_size(name, 22).x;
-        draw_string(*font, Vec2(block.center().x - w / 2, block.position.y - 92), name, 22, DS::c(DS::INK));
+        // The name's line is centred 92 px above the block.
+        const double baseline = block.position.y - 92 + (font->ascent(22) - font->descent(22)) / 2;
+        draw_string(*font, Vec2(block.center().x - w / 2, baseline), name, 22, DS::c(DS::INK));
       }
       const Vec2 feet(block.center().x, block.position.y - 8);
       const Vec2 head = feet + Vec2(0, -30);

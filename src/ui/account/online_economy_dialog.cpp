@@ -36,6 +36,8 @@ constexpr const char* TEXT_MORE = "Muat transaksi sebelumnya";
 constexpr const char* TEXT_MORE_FAILED = "Gagal memuat · Coba lagi";
 /// Below this viewport width the two columns stack.
 constexpr double STACK_BELOW = 900;
+/// Height of an item row: a comfortable touch target with room around its text.
+constexpr double ROW_HEIGHT = 52;
 
 Vec2 view_size(const engine::CanvasItem& n) {
   return n.viewport() ? n.viewport()->visible_size() : Vec2(1280, 720);
@@ -195,7 +197,7 @@ void OnlineEconomyDialog::rebuild_list() {
     for (const auto& [id, item] : _catalog.items()) {
       auto* row = _list->make_child<engine::Button>("", "Item_" + id);
       row->toggle_mode = true;
-      row->set_custom_minimum_size(Vec2(0, 40));
+      row->set_custom_minimum_size(Vec2(0, ROW_HEIGHT));
       row->add_theme_font_size_override("font_size", 16);
       const std::string chosen = id;
       row->pressed.connect(row, [this, chosen] { select(chosen); });

@@ -42,6 +42,11 @@ constexpr const char* TRACKS[2] = {"free", "premium"};
 constexpr const char* TRACK_FILL[2] = {"285478", "785b27"};
 /// Preview skin of a non-skin item.
 constexpr int ITEM_PREVIEW_SKIN = 60;
+/// Tile text size, and the smallest it shrinks to so a reward stays on one line.
+constexpr int TILE_TEXT_SIZE = 16;
+constexpr int TILE_TEXT_MIN = 11;
+/// Room kept free on each side of a tile's text.
+constexpr double TILE_TEXT_PAD = 5;
 
 Vec2 view_size(const engine::CanvasItem& n) {
   return n.viewport() ? n.viewport()->visible_size() : Vec2(1280, 720);
@@ -62,6 +67,18 @@ std::unique_ptr<engine::Label> light(std::string_view name, std::string_view tex
   l->set_autowrap_mode(engine::AutowrapMode::Word);
   l->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   return l;
+}
+
+// The largest size up to TILE_TEXT_SIZE at which the reward (the text's first line) fits a tile
+// on one line.
+int tile_text_size(const engine::Label& label, const std::string& text) {
+  const auto font = label.get_theme_font("font");
+  if (!font) return TILE_TEXT_SIZE;
+  const std::string reward = text.substr(0, text.find('\n'));
+  const double room = StarPassDialog::COLUMN_WIDTH - 2 * TILE_TEXT_PAD;
+  int size = TILE_TEXT_SIZE;
+  while (size > TILE_TEXT_MIN && font->string_size(reward, size).x > room) --size;
+  return size;
 }
 
 }  // namespace
@@ -301,7 +318,7 @@ void StarPassDialog::_build_columns(const Json& season, const Json& player) {
         for (const char* state : {"normal", "hover", "pressed", "focus"})
           b->add_theme_stylebox_override(state, boxes[k][0]);
         b->add_theme_stylebox_override("disabled", boxes[k][1]);
-        auto* text = b->add_child(light("Text", "", 16));
+        auto* text = b->add_child(light("Text", "", TILE_TEXT_SIZE));
         text->set_anchors_preset(engine::LayoutPreset::FullRect);
         text->set_horizontal_alignment(engine::HAlign::Center);
         text->set_vertical_alignment(engine::VAlign::Center);
@@ -327,7 +344,10 @@ void StarPassDialog::_build_columns(const Json& season, const Json& player) {
       const star_pass::Tile tile = star_pass::Tile::of(view.award, TRACKS[k], i, player, claimed, open);
       view.key = tile.key;
       view.eligible = tile.eligible;
-      if (view.text->text() != tile.text) view.text->set_text(tile.text);
+      if (view.text->text() != tile.text) {
+        view.text->add_theme_font_size_override("font_size", tile_text_size(*view.text, tile.text));
+        view.text->set_text(tile.text);
+      }
       view.button->set_disabled(tile.disabled);
     }
   }

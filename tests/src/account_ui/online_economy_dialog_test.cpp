@@ -203,6 +203,16 @@ TEST(OnlineEconomyDialogScreen, ListFiltersAndPanelWithPictures) {
     EXPECT_FALSE(in(d, "Try")->disabled());
     EXPECT_EQ(d->preview()->outfit(), (Json{{"hat", "crown"}}));
     ASSERT_TRUE(r.dialog_shot("economy_" + w));
+    {
+      // Item rows are tall touch targets: 44 px below its top the first row still shows its
+      // warm face, not the list's cool background.
+      auto* list = in<engine::Control>(d, "List");
+      ASSERT_NE(list, nullptr);
+      const engine::Rect2 row = list->global_rect();
+      const engine::Color p = r.last.get_pixel(static_cast<int>(row.position.x + 24),
+                                               static_cast<int>(row.position.y + 44));
+      EXPECT_GT(p.r, p.b + 0.03) << w << ": " << p.r << "," << p.g << "," << p.b;
+    }
     const engine::Rect2 rect = d->global_rect();
     EXPECT_GE(rect.position.x, 0);
     EXPECT_LE(rect.end().x, size.x);

@@ -244,6 +244,28 @@ TEST(StarPassDialogScreen, RendersTheSeasonWithPictures) {
     EXPECT_EQ(in<tumblo::PremiumButton>(d, "LevelUp")->label_text, "+1 level · 15 ♦");
     EXPECT_FALSE(shown(d, "Retry"));
     ASSERT_TRUE(r.dialog_shot("star_pass_" + w));
+    {
+      // A premium reward stays on one line: the tile shows two lines of light text, the reward
+      // and its state.
+      engine::Button* t = r.tile(d, 10, "Premium");
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(in<engine::Label>(t, "Text")->line_count(), 2) << w;
+      const engine::Rect2 box = t->global_rect();
+      int bands = 0;
+      bool inside = false;
+      for (int y = static_cast<int>(box.position.y) + 6; y < static_cast<int>(box.end().y) - 6; ++y) {
+        if (y < 0 || y >= r.last.height) continue;
+        bool light = false;
+        for (int x = static_cast<int>(box.position.x) + 6; x < static_cast<int>(box.end().x) - 6; ++x) {
+          if (x < 0 || x >= r.last.width) continue;
+          const engine::Color p = r.last.get_pixel(x, y);
+          light = light || (p.r > 0.85 && p.g > 0.85 && p.b > 0.85);
+        }
+        bands += light && !inside;
+        inside = light;
+      }
+      if (size.x >= 1280) EXPECT_EQ(bands, 2) << "lines of text in the premium tile";
+    }
     const engine::Rect2 rect = d->global_rect();
     EXPECT_GE(rect.position.x, 0);
     EXPECT_LE(rect.end().x, size.x);

@@ -43,9 +43,11 @@ struct ScreenRig : AppShell {
   engine::Image last;
   std::vector<std::pair<std::string, engine::Json>> stub_visits;
 
+  // `display` stands in for the window's platform (the headless stand-in when null): with one,
+  // views that skip 3D without a display draw their heroes.
   explicit ScreenRig(engine::Vec2 size = {1600, 720}, std::vector<std::string> extra = {},
-                     bool gpu = false)
-      : AppShell(true, size, std::move(extra)) {
+                     bool gpu = false, std::unique_ptr<DisplayHost> display = nullptr)
+      : AppShell(true, size, std::move(extra), std::move(display)) {
     if (GestureRouter* g = GestureRouter::get(tree)) g->attach(dispatcher);
     dispatcher.set_gui(gui);
     if (gpu)

@@ -20,7 +20,9 @@
 #include "src/online/party.hpp"
 #include "src/social/party_slot.hpp"
 #include "src/ui/menu_stage.hpp"
+#include "tests/src/app/menu_stage_probe.hpp"
 #include "tests/src/server/match_harness.hpp"
+#include "tests/src/services/settings_test_support.hpp"
 #include "tests/src/social/social_fixture.hpp"
 
 namespace tumblo::test {
@@ -58,8 +60,11 @@ struct SocialWorld {
 
   // Pictures come from one game only: the engine's glyph and texture caches belong to one GL
   // context.
+  // The picture-taking game runs on a display, as the windowed program does, so its runner views
+  // render their 3D heroes.
   ScreenRig& rig(Vec2 size, std::vector<std::string> args, bool gpu) {
-    rigs.push_back(std::make_unique<ScreenRig>(size, std::move(args), gpu));
+    rigs.push_back(std::make_unique<ScreenRig>(
+        size, std::move(args), gpu, gpu ? std::make_unique<tumblo::testing::FakeDisplay>() : nullptr));
     ScreenRig& r = *rigs.back();
     // The program's input wiring: the dispatcher updates the polled state screens read.
     inputs.push_back(std::make_unique<engine::Input>());
@@ -334,6 +339,13 @@ TEST(SocialOnline, TwoPlayersBefriendPartyQueuePlayAndRematchThroughTheScreens) 
   EXPECT_EQ(pb->again_button(), nullptr) << "a member only goes back";
   w.frames(1.0);
   ASSERT_TRUE(w.shot(a, "online_match_result_1280x720"));
+  {
+    // The winner's hero stands on the middle step: between where the stand-in disc would end
+    // and the name tag the picture shows a many-coloured figure, not the veil.
+    const Vec2 feet(0.33 * 1280, 720 - 150 - 170);
+    const engine::Rect2 head(feet + Vec2(-50, -200), Vec2(100, 80));
+    EXPECT_GT(colour_spread(a.last, head), 0.08) << "a hero, not a disc, on the #1 step";
+  }
 
   // "MAIN LAGI" on A takes A back to the party room with the rematch id; B goes back with
   // "KEMBALI KE PARTY". A's next start sends rematch.

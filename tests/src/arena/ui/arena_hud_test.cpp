@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ui/label.hpp"
 #include "src/arena/match/arena_art.hpp"
 #include "src/arena/match/arena_runner.hpp"
@@ -234,6 +236,21 @@ TEST(ArenaHudRender, ResultPanelAndPadsWithACooldown) {
                             engine::Color::hex("c0c7d1"), 0.08));
   EXPECT_FALSE(rig.has_color(Rect2(pr.position + Vec2(5 * pr.size.x / 6 - 20, pr.size.y - 40), Vec2(40, 20)),
                              engine::Color::hex("d9a066"), 0.05));
+  // "KAMU" over the first block: its letters are centred 92 px above the block's top, clear of
+  // the line above.
+  const double block_top = pr.position.y + pr.size.y - 150;
+  int ink_top = 1 << 20, ink_bottom = -1;
+  for (int y = static_cast<int>(block_top - 92 - 22); y <= static_cast<int>(block_top - 92 + 20); ++y)
+    for (int x = static_cast<int>(pr.position.x + pr.size.x / 3 + 14);
+         x < static_cast<int>(pr.position.x + 2 * pr.size.x / 3 - 14); ++x) {
+      const engine::Color p = rig.at(x, y);
+      if (p.r + p.g + p.b < 1.0) {
+        ink_top = std::min(ink_top, y);
+        ink_bottom = std::max(ink_bottom, y);
+      }
+    }
+  ASSERT_GE(ink_bottom, 0) << "the name is drawn";
+  EXPECT_NEAR((ink_top + ink_bottom) / 2.0, block_top - 92, 4) << ink_top << ".." << ink_bottom;
 }
 
 TEST(ArenaHudRender, PauseButtonOpensThePausePanel) {
