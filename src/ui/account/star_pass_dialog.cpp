@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/canvas/canvas_viewport.hpp"
@@ -45,8 +46,8 @@ constexpr int ITEM_PREVIEW_SKIN = 60;
 /// Tile text size, and the smallest it shrinks to so a reward stays on one line.
 constexpr int TILE_TEXT_SIZE = 16;
 constexpr int TILE_TEXT_MIN = 11;
-/// Room kept free on each side of a tile's text.
-constexpr double TILE_TEXT_PAD = 5;
+/// Width a tile's text may take on one line (the column less 5 px each side).
+constexpr double TILE_TEXT_ROOM = StarPassDialog::COLUMN_WIDTH - 2 * 5.0;
 
 Vec2 view_size(const engine::CanvasItem& n) {
   return n.viewport() ? n.viewport()->visible_size() : Vec2(1280, 720);
@@ -69,14 +70,15 @@ std::unique_ptr<engine::Label> light(std::string_view name, std::string_view tex
   return l;
 }
 
-// The largest size up to TILE_TEXT_SIZE at which the reward (the text's first line) fits a tile
-// on one line.
-int tile_text_size(const engine::Label& label, const std::string& text) {
+// The largest size up to TILE_TEXT_SIZE at which `reward` (a tile text's first line) fits a
+// tile on one line. Text width grows with the size, so one measure gives the first guess.
+int tile_text_size(const engine::Label& label, const std::string& reward) {
   const auto font = label.get_theme_font("font");
   if (!font) return TILE_TEXT_SIZE;
-  const std::string reward = text.substr(0, text.find('\n'));
-  const double room = StarPassDialog::COLUMN_WIDTH - 2 * TILE_TEXT_PAD;
-  int size = TILE_TEXT_SIZE;
+  const double room = TILE_TEXT_ROOM;
+  const double full = font->string_size(reward, TILE_TEXT_SIZE).x;
+  if (full <= room) return TILE_TEXT_SIZE;
+  int size = std::clamp(int(TILE_TEXT_SIZE * room / full), TILE_TEXT_MIN, TILE_TEXT_SIZE - 1);
   while (size > TILE_TEXT_MIN && font->string_size(reward, size).x > room) --size;
   return size;
 }
@@ -336,6 +338,8 @@ void StarPassDialog::_build_columns(const Json& season, const Json& player) {
       }
     }
   }
+  // Many tiles share a reward line: each is measured once.
+  std::unordered_map<std::string, int> text_sizes;
   for (int i = 1; i <= count; ++i) {
     const Json* t = star_pass::tier(tiers, i);
     for (int k = 0; k < 2; ++k) {
@@ -345,7 +349,12 @@ void StarPassDialog::_build_columns(const Json& season, const Json& player) {
       view.key = tile.key;
       view.eligible = tile.eligible;
       if (view.text->text() != tile.text) {
-        view.text->add_theme_font_size_override("font_size", tile_text_size(*view.text, tile.text));
+        const std::string reward = tile.text.substr(0, tile.text.find('\n'));
+        auto size = text_sizes.find(reward);
+        if (size == text_sizes.end())
+          size = text_sizes.emplace(reward, tile_text_size(*view.text, reward)).first;
+        if (view.text->get_theme_font_size("font_size") != size->second)
+          view.text->add_theme_font_size_override("font_size", size->second);
         view.text->set_text(tile.text);
       }
       view.button->set_disabled(tile.disabled);
