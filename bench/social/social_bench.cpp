@@ -51,6 +51,31 @@ Json card(const std::string& prefix, int i) {
           {"level", i % 30}, {"skin", 24 + i % 30}, {"status", i % 3 ? "lobby" : "offline"}};
 }
 
+// A "social" packet with that many friends, recent players and incoming / outgoing requests.
+Json social_packet(int friends, int recent, int incoming, int outgoing) {
+  Json social = {{"t", "social"}};
+  for (int i = 0; i < friends; ++i) social["friends"].push_back(card("AR-F", i));
+  for (int i = 0; i < recent; ++i) social["recent"].push_back(card("AR-R", i));
+  for (int i = 0; i < incoming; ++i) social["incoming"].push_back(card("AR-I", i));
+  for (int i = 0; i < outgoing; ++i) social["outgoing"].push_back(card("AR-O", i));
+  return social;
+}
+
+// The network client after the server's welcome, holding `social`.
+tumblo::NetClient* signed_in(Services& s, const Json& social) {
+  tumblo::NetClient* net = tumblo::NetClient::get(s.tree);
+  net->handle_packet(engine::dump_json(Json{{"t", "welcome"}, {"id", "AR-ME0000"}, {"token", ""}}));
+  net->handle_packet(engine::dump_json(social));
+  return net;
+}
+
+// A full-screen control for a drawer to open on.
+engine::Control* drawer_host(Services& s) {
+  auto* host = s.gui->make_child<engine::Control>("Host");
+  host->set_anchors_preset(engine::LayoutPreset::FullRect);
+  return host;
+}
+
 void BM_RouletteFrame(benchmark::State& state) {
   Services s;
   auto m = std::make_unique<tumblo::MapRoulette>();
@@ -77,17 +102,8 @@ BENCHMARK(BM_RouletteFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawerRebuild(benchmark::State& state, const char* tab) {
   Services s;
-  tumblo::NetClient* net = tumblo::NetClient::get(s.tree);
-  net->handle_packet(engine::dump_json(Json{{"t", "welcome"}, {"id", "AR-ME0000"}, {"token", ""}}));
-  Json social = {{"t", "social"}};
-  for (int i = 0; i < 200; ++i) social["friends"].push_back(card("AR-F", i));
-  for (int i = 0; i < 12; ++i) social["recent"].push_back(card("AR-R", i));
-  for (int i = 0; i < 25; ++i) social["incoming"].push_back(card("AR-I", i));
-  for (int i = 0; i < 25; ++i) social["outgoing"].push_back(card("AR-O", i));
-  net->handle_packet(engine::dump_json(social));
-  auto* host = s.gui->make_child<engine::Control>("Host");
-  host->set_anchors_preset(engine::LayoutPreset::FullRect);
-  tumblo::FriendsDrawer* d = tumblo::FriendsDrawer::open_on(host, tab);
+  tumblo::NetClient* net = signed_in(s, social_packet(200, 12, 25, 25));
+  tumblo::FriendsDrawer* d = tumblo::FriendsDrawer::open_on(drawer_host(s), tab);
   s.gui->update_layout();
   s.tree.iteration(0.0);
   for (auto _ : state) {
@@ -104,16 +120,9 @@ BENCHMARK_CAPTURE(BM_DrawerRebuild, friends, "Teman")->Unit(benchmark::kMillisec
 // rebuilds from the signal, keeping the unchanged rows.
 void BM_DrawerSocialUpdate(benchmark::State& state) {
   Services s;
-  tumblo::NetClient* net = tumblo::NetClient::get(s.tree);
-  net->handle_packet(engine::dump_json(Json{{"t", "welcome"}, {"id", "AR-ME0000"}, {"token", ""}}));
-  Json social = {{"t", "social"}};
-  for (int i = 0; i < 200; ++i) social["friends"].push_back(card("AR-F", i));
-  for (int i = 0; i < 12; ++i) social["recent"].push_back(card("AR-R", i));
-  for (int i = 0; i < 50; ++i) social["incoming"].push_back(card("AR-I", i));
-  net->handle_packet(engine::dump_json(social));
-  auto* host = s.gui->make_child<engine::Control>("Host");
-  host->set_anchors_preset(engine::LayoutPreset::FullRect);
-  tumblo::FriendsDrawer* d = tumblo::FriendsDrawer::open_on(host, "Teman");
+  Json social = social_packet(200, 12, 50, 0);
+  tumblo::NetClient* net = signed_in(s, social);
+  tumblo::FriendsDrawer* d = tumblo::FriendsDrawer::open_on(drawer_host(s), "Teman");
   s.gui->update_layout();
   s.tree.iteration(0.0);
   int i = 0;
@@ -134,14 +143,8 @@ BENCHMARK(BM_DrawerSocialUpdate)->Unit(benchmark::kMillisecond);
 // The first build of a drawer on "Teman" with nothing to keep.
 void BM_DrawerFirstBuild(benchmark::State& state) {
   Services s;
-  tumblo::NetClient* net = tumblo::NetClient::get(s.tree);
-  net->handle_packet(engine::dump_json(Json{{"t", "welcome"}, {"id", "AR-ME0000"}, {"token", ""}}));
-  Json social = {{"t", "social"}};
-  for (int i = 0; i < 200; ++i) social["friends"].push_back(card("AR-F", i));
-  for (int i = 0; i < 12; ++i) social["recent"].push_back(card("AR-R", i));
-  net->handle_packet(engine::dump_json(social));
-  auto* host = s.gui->make_child<engine::Control>("Host");
-  host->set_anchors_preset(engine::LayoutPreset::FullRect);
+  signed_in(s, social_packet(200, 12, 0, 0));
+  engine::Control* host = drawer_host(s);
   for (auto _ : state) {
     tumblo::FriendsDrawer* d = tumblo::FriendsDrawer::open_on(host, "Teman");
     s.gui->update_layout();
