@@ -77,9 +77,6 @@ inline Json arr_of(const Json& obj, std::string_view key) {
 /// Deepest nesting of arrays and objects that parse_json accepts.
 inline constexpr int MAX_JSON_DEPTH = 256;
 
-/// True when no array or object in `text` is nested deeper than `max_depth` (strings are skipped;
-/// the text need not be valid JSON).
-bool json_depth_within(std::string_view text, int max_depth = MAX_JSON_DEPTH);
 /// Parses JSON text; nothing when it is not one complete JSON value or nests arrays and objects
 /// deeper than MAX_JSON_DEPTH (copying and writing a value recurse over its depth). Never throws.
 std::optional<Json> parse_json(std::string_view text);
