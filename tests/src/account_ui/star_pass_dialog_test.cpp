@@ -264,7 +264,9 @@ TEST(StarPassDialogScreen, RendersTheSeasonWithPictures) {
         bands += light && !inside;
         inside = light;
       }
-      if (size.x >= 1280) EXPECT_EQ(bands, 2) << "lines of text in the premium tile";
+      if (size.x >= 1280) {
+        EXPECT_EQ(bands, 2) << "lines of text in the premium tile";
+      }
     }
     const engine::Rect2 rect = d->global_rect();
     EXPECT_GE(rect.position.x, 0);

@@ -83,7 +83,7 @@ TEST(CampaignRender, MapOverviewAndWorldView) {
   r.router().go("campaign_map", Json::object());
   for (int i = 0; i < 90; ++i) {
     r.run(1.0 / 60);
-    if (i % 3 == 0) ASSERT_TRUE(r.shot("map_overview"));
+    r.draw();
   }
   CampaignMapScreen* m = r.map();
   ASSERT_NE(m, nullptr);
@@ -116,7 +116,7 @@ TEST(CampaignRender, MapOverviewAndWorldView) {
   m->open_world(2);
   for (int i = 0; i < 40; ++i) {
     r.run(1.0 / 60);
-    if (i % 3 == 0) ASSERT_TRUE(r.shot("map_world02"));
+    r.draw();
   }
   ASSERT_TRUE(r.shot("map_world02"));
   ASSERT_EQ(m->level_cards().size(), 10u);

@@ -89,10 +89,14 @@ struct OffscreenCampaign : CampaignShell {
     step3d.reset();
   }
   // The 3D views (the runner) are drawn first, as the main loop does, then the screen.
-  bool shot(const std::string& name) {
+  void draw() {
     host->set_wipe(0);
     step3d->render(tree);
     gui->render(*device);
+  }
+  // Draws a frame, keeps it in `last` and writes it as `name`.png.
+  bool shot(const std::string& name) {
+    draw();
     last = gui->read_back(*device);
     auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "campaign_run";
     std::filesystem::create_directories(dir);
