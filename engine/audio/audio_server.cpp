@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <dlfcn.h>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -10,6 +12,7 @@
 
 #include "engine/audio/audio_stream_player.hpp"
 #include "engine/audio/decibels.hpp"
+#include "engine/core/log.hpp"
 
 namespace engine {
 
@@ -24,6 +27,34 @@ ALCcontext* al_context(void* p) {
 
 // A send chain longer than the bus list is a loop; it is cut there.
 constexpr int MAX_SEND_DEPTH = 32;
+
+constexpr const char* NO_DEVICE_LINE = "AudioServer: tidak ada perangkat suara, suara dimatikan.";
+
+void silent_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints every failed probe (no card, no default PCM) straight to stderr. While alive, this
+// routes those messages nowhere; the library is the one SDL loads, so the handler reaches it.
+class QuietAlsa {
+ public:
+  QuietAlsa() {
+    _lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (_lib == nullptr) return;
+    _set = reinterpret_cast<SetHandler>(dlsym(_lib, "snd_lib_error_set_handler"));
+    if (_set != nullptr) _set(&silent_alsa_error);
+  }
+  ~QuietAlsa() {
+    if (_set != nullptr) _set(nullptr);  // back to ALSA's own handler
+    if (_lib != nullptr) dlclose(_lib);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  void* _lib = nullptr;
+  SetHandler _set = nullptr;
+};
 
 }  // namespace
 
@@ -104,6 +135,7 @@ bool AudioServer::init(const AudioServerConfig& config) {
 }
 
 bool AudioServer::open_device() {
+  const QuietAlsa quiet;
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       _sdl_audio_init = true;
@@ -134,6 +166,7 @@ bool AudioServer::open_device() {
     _fell_back = true;
     _sdl_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (_sdl_device == 0) return false;
+    print_line(NO_DEVICE_LINE);
   }
   _rate = have.freq;
   const char* drv = SDL_GetCurrentAudioDriver();

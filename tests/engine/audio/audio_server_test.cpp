@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "audio_test_util.hpp"
 #include "engine/audio/audio_loader.hpp"
@@ -12,6 +18,7 @@
 #include "engine/audio/audio_stream_pcm.hpp"
 #include "engine/audio/audio_stream_player.hpp"
 #include "engine/audio/decibels.hpp"
+#include "engine/core/log.hpp"
 
 namespace engine {
 namespace {
@@ -321,10 +328,13 @@ TEST(AudioServerDevice, DummyDriverAndFallback) {
   for (const Case& c : cases) {
     setenv("SDL_AUDIODRIVER", c.driver, 1);
     AudioServer s;
+    LogCapture log;
     ASSERT_TRUE(s.init()) << s.last_error();
     EXPECT_TRUE(s.active());
     EXPECT_EQ(s.driver(), "dummy") << c.driver;
     EXPECT_EQ(s.fell_back_to_dummy(), c.fallback) << c.driver;
+    EXPECT_EQ(log.has_line("AudioServer: tidak ada perangkat suara, suara dimatikan."), c.fallback)
+        << c.driver;
     AudioStreamPlayer p(s);
     p.set_stream(make_sine(440, 0.5));
     p.play();
@@ -336,6 +346,42 @@ TEST(AudioServerDevice, DummyDriverAndFallback) {
     s.shutdown();
   }
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// With the drivers probed in SDL's own order, a machine without a sound card (like the build
+// machine) falls back without the sound library's messages on stderr.
+TEST(AudioServerDevice, ProbingWritesNothingToStderr) {
+  unsetenv("SDL_AUDIODRIVER");
+  char path[] = "/tmp/audio_stderr_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::fflush(stderr);
+  const int saved = dup(2);
+  dup2(fd, 2);
+  bool fell_back = false;
+  {
+    AudioServer s;
+    LogCapture log;
+    const bool ok = s.init();
+    fell_back = s.fell_back_to_dummy();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    ASSERT_TRUE(ok) << s.last_error();
+    if (fell_back) {
+      EXPECT_TRUE(log.has_line("AudioServer: tidak ada perangkat suara, suara dimatikan."));
+      EXPECT_EQ(log.lines().size(), 1u);
+    }
+    s.shutdown();
+  }
+  close(saved);
+  close(fd);
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (fell_back) {
+    EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
+  }
 }
 
 }  // namespace
