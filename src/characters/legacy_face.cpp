@@ -53,36 +53,25 @@ double muzzle(bool bunny, double x, double y) {
 
 std::string eye_art(int skin, std::string_view state) {
   const Palette& p = palette(skin);
-  const std::string ink = std::string("#") + p.ink;
-  std::string s = std::string("<path d='M30 13 Q48 5 66 13' fill='none' stroke='#") + p.lid +
-                  "' stroke-width='5.1' stroke-linecap='round'/>";
-  if (state == "open") {
-    const char* outline = skin == 1    ? "<ellipse cx='48' cy='56' rx='31' ry='28'"
-                          : skin == 17 ? "<ellipse cx='48' cy='55' rx='29' ry='36'"
-                                       : "<ellipse cx='48' cy='55' rx='31' ry='33'";
-    s += std::string(outline) + " fill='" + ink + "'/>";
-    s += "<path d='M62 70 Q74 60 72 46 Q80 62 66 76 Z' fill='#e8bd9f'/>";
-    s += std::string("<defs><linearGradient id='iris' x1='0' y1='0' x2='0' y2='1'>") +
-         "<stop offset='0' stop-color='#4a292a'/><stop offset='0.6' stop-color='#754536'/>" +
-         "<stop offset='1' stop-color='#" + p.iris + "'/></linearGradient></defs>";
-    s += "<ellipse cx='48' cy='58' rx='21' ry='" + std::string(skin == 1 ? "20" : "24") +
-         "' fill='url(#iris)'/>";
-    s += "<ellipse cx='48' cy='60' rx='10' ry='" + std::string(skin == 1 ? "10" : "13") +
-         "' fill='#291a24'/>";
-    s += "<ellipse cx='38' cy='45' rx='9' ry='10' fill='#fff4e7'/>";
-    s += "<circle cx='61' cy='66' r='3.6' fill='#e7b8a9'/>";
-  } else if (state == "blink") {
-    s += "<path d='M20 54 Q48 72 76 54' fill='none' stroke='" + ink +
-         "' stroke-width='7' stroke-linecap='round'/>";
-  } else if (state == "happy") {
-    s += "<path d='M20 64 Q48 36 76 64' fill='none' stroke='" + ink +
-         "' stroke-width='8' stroke-linecap='round'/>";
-  } else {
-    s += "<path d='M16 58 Q48 34 80 58 Q48 74 16 58 Z' fill='" + ink + "'/>";
-    s += "<path d='M30 58 Q48 44 66 58 Q48 67 30 58 Z' fill='#895239'/>";
-    s += "<ellipse cx='40' cy='53' rx='5' ry='3' fill='#ffe9da'/>";
-  }
-  return s;
+  const LegacyFace::EyePaint k{
+      std::string("#") + p.ink,
+      skin == 1    ? "<ellipse cx='48' cy='56' rx='31' ry='28'"
+      : skin == 17 ? "<ellipse cx='48' cy='55' rx='29' ry='36'"
+                   : "<ellipse cx='48' cy='55' rx='31' ry='33'",
+      "<path d='M62 70 Q74 60 72 46 Q80 62 66 76 Z' fill='#e8bd9f'/>",
+      "<stop offset='0' stop-color='#4a292a'/><stop offset='0.6' stop-color='#754536'/>",
+      p.iris,
+      std::string("cx='48' cy='58' rx='21' ry='") + (skin == 1 ? "20" : "24") + "'",
+      std::string("<ellipse cx='48' cy='60' rx='10' ry='") + (skin == 1 ? "10" : "13") +
+          "' fill='#291a24'/>",
+      "<ellipse cx='38' cy='45' rx='9' ry='10' fill='#fff4e7'/>",
+      "<circle cx='61' cy='66' r='3.6' fill='#e7b8a9'/>",
+      "7",
+      "8",
+      "#895239",
+      "#ffe9da"};
+  return std::string("<path d='M30 13 Q48 5 66 13' fill='none' stroke='#") + p.lid +
+         "' stroke-width='5.1' stroke-linecap='round'/>" + LegacyFace::_painted_eye(k, state);
 }
 
 std::string mouth_art(bool bunny, std::string_view state) {
@@ -127,6 +116,31 @@ std::string markings_art(int skin) {
 }  // namespace
 
 std::map<int, std::shared_ptr<const LegacyFace::Profile>> LegacyFace::_profiles;
+
+std::string LegacyFace::_painted_eye(const EyePaint& k, std::string_view state) {
+  std::string s;
+  if (state == "open") {
+    s += k.outline + " fill='" + k.ink + "'/>";
+    s += k.rim;
+    s += "<defs><linearGradient id='iris' x1='0' y1='0' x2='0' y2='1'>" + k.stops +
+         "<stop offset='1' stop-color='#" + k.iris + "'/></linearGradient></defs>";
+    s += "<ellipse " + k.iris_shape + " fill='url(#iris)'/>";
+    s += k.pupil;
+    s += k.shine;
+    s += k.sparkle;
+  } else if (state == "blink") {
+    s += "<path d='M20 54 Q48 72 76 54' fill='none' stroke='" + k.ink + "' stroke-width='" +
+         k.blink_width + "' stroke-linecap='round'/>";
+  } else if (state == "happy") {
+    s += "<path d='M20 64 Q48 36 76 64' fill='none' stroke='" + k.ink + "' stroke-width='" +
+         k.happy_width + "' stroke-linecap='round'/>";
+  } else {
+    s += "<path d='M16 58 Q48 34 80 58 Q48 74 16 58 Z' fill='" + k.ink + "'/>";
+    s += "<path d='M30 58 Q48 44 66 58 Q48 67 30 58 Z' fill='" + k.squint_fill + "'/>";
+    s += "<ellipse cx='40' cy='53' rx='5' ry='3' fill='" + k.squint_glint + "'/>";
+  }
+  return s;
+}
 
 bool LegacyFace::supports(int skin_id) {
   return std::find(SKINS.begin(), SKINS.end(), skin_id) != SKINS.end();

@@ -83,6 +83,26 @@ class LegacyFace {
   static std::shared_ptr<const Profile> make_profile(int skin, std::string_view fur,
                                                      std::string_view cream);
 
+  /// The painted-eye art shared by the sculpted faces: the pieces that differ per face, each an
+  /// SVG element (or attribute run) on the 96 × 96 canvas.
+  struct EyePaint {
+    std::string ink;           // outline and lash colour, "#rrggbb"
+    std::string outline;       // open-eye outline element without its fill
+    std::string rim;           // the lit rim beside the iris
+    std::string stops;         // gradient stops above the iris colour
+    std::string iris;          // iris colour at the bottom, "rrggbb"
+    std::string iris_shape;    // iris ellipse attributes
+    std::string pupil;         // pupil element
+    std::string shine;         // large highlight element
+    std::string sparkle;       // small highlight element
+    std::string blink_width;   // stroke width of the closed lid
+    std::string happy_width;   // stroke width of the happy arc
+    std::string squint_fill;   // inner colour of the squint
+    std::string squint_glint;  // glint colour of the squint
+  };
+  /// The eye art of `state` ("open", "blink", "happy", else the squint) painted with `k`.
+  static std::string _painted_eye(const EyePaint& k, std::string_view state);
+
  protected:
   /// A named face part marked to stay out of the static batching.
   static engine::MeshInstance3D* _part(engine::Node3D* parent, std::string_view name,

@@ -115,27 +115,20 @@ std::string eye_art(int skin, std::string_view state) {
     s += std::string("<path d='M30 12 Q48 5 66 12' fill='none' stroke='") + brow +
          "' stroke-width='5.0' stroke-linecap='round'/>";
   }
-  if (state == "open") {
-    s += std::string(sp.outline) + " fill='" + ink + "'/>";
-    s += "<path d='M62 72 Q75 62 73 46 Q81 64 66 78 Z' fill='#e9bb9d'/>";
-    s += std::string("<defs><linearGradient id='iris' x1='0' y1='0' x2='0' y2='1'>") +
-         "<stop offset='0' stop-color='#4d2d2d'/><stop offset='1' stop-color='#" + sp.iris +
-         "'/></linearGradient></defs>";
-    s += "<ellipse cx='48' cy='57' rx='20' ry='23' fill='url(#iris)'/>";
-    s += "<ellipse cx='48' cy='59' rx='10' ry='12' fill='#291822'/>";
-    s += "<ellipse cx='38' cy='45' rx='8.5' ry='9.5' fill='#fff3e2'/>";
-    s += "<circle cx='61' cy='66' r='3.4' fill='#f1c9b5'/>";
-  } else if (state == "blink") {
-    s += "<path d='M20 54 Q48 72 76 54' fill='none' stroke='" + ink +
-         "' stroke-width='7.2' stroke-linecap='round'/>";
-  } else if (state == "happy") {
-    s += "<path d='M20 64 Q48 36 76 64' fill='none' stroke='" + ink +
-         "' stroke-width='8.1' stroke-linecap='round'/>";
-  } else {
-    s += "<path d='M16 58 Q48 34 80 58 Q48 74 16 58 Z' fill='" + ink + "'/>";
-    s += "<path d='M30 58 Q48 44 66 58 Q48 67 30 58 Z' fill='#865238'/>";
-    s += "<ellipse cx='40' cy='53' rx='5' ry='3' fill='#ffe6d5'/>";
-  }
+  const LegacyFace::EyePaint k{ink,
+                   sp.outline,
+                   "<path d='M62 72 Q75 62 73 46 Q81 64 66 78 Z' fill='#e9bb9d'/>",
+                   "<stop offset='0' stop-color='#4d2d2d'/>",
+                   sp.iris,
+                   "cx='48' cy='57' rx='20' ry='23'",
+                   "<ellipse cx='48' cy='59' rx='10' ry='12' fill='#291822'/>",
+                   "<ellipse cx='38' cy='45' rx='8.5' ry='9.5' fill='#fff3e2'/>",
+                   "<circle cx='61' cy='66' r='3.4' fill='#f1c9b5'/>",
+                   "7.2",
+                   "8.1",
+                   "#865238",
+                   "#ffe6d5"};
+  s += LegacyFace::_painted_eye(k, state);
   s += close_group;
   return s;
 }
