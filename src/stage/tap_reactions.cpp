@@ -52,6 +52,25 @@ void bounce(AnimalModel& m, double q, double up, double sx, double sy_hop) {
   lift(m.rig, up);
   stretch(m.rig, {1 + sx * q, 1 - q + sy_hop, 1 + 0.25 * q});
 }
+// The hop of reaction progress `u`: crouch and landing weights, hop height, sideways squash and
+// the stretch at the top. Answers the hop curve for the reaction's other offsets.
+double hop_bounce(AnimalModel& m, double u, double k, double crouch_w, double landing_w,
+                  double height, double sx, double top_stretch) {
+  const double h = DizoReactions::hop(u);
+  const double q =
+      (crouch_w * DizoReactions::crouch(u) + landing_w * DizoReactions::landing(u)) * k;
+  bounce(m, q, height * h * k, sx, top_stretch * h * k);
+  return h;
+}
+// The side-to-side wobble with a breathing squash of the round heroes.
+void wobble(AnimalModel& m, double u, double e, double k, double rig_roll, double head_roll,
+            double squash) {
+  const double w = std::sin(3 * PI * u) * e * k;
+  roll(m.rig, rig_roll * w);
+  roll(m.head, head_roll * w);
+  const double q = squash * std::sin(2 * PI * u) * e * k;
+  stretch(m.rig, {1 + 0.6 * q, 1 - q, 1 + 0.25 * q});
+}
 
 }  // namespace
 
@@ -115,9 +134,7 @@ void DizoReactions::offsets(AnimalModel& m, double u, double e, double k) {
       ears_pitch(m, 0.13 * std::sin(2.5 * PI * u) * e * k);
       break;
     case 1: {
-      const double h = hop(u);
-      const double q = (0.055 * crouch(u) + 0.045 * landing(u)) * k;
-      bounce(m, q, 0.14 * h * k, 0.65, 0.025 * h * k);
+      const double h = hop_bounce(m, u, k, 0.055, 0.045, 0.14, 0.65, 0.025);
       roll(m.tail, 0.18 * std::sin(2 * PI * (u - 0.15)) * e * k);
       pitch(m.head, -0.04 * h * k);
       break;
@@ -141,9 +158,7 @@ void MomoReactions::offsets(AnimalModel& m, double u, double e, double k) {
       tips_pitch(m, 0.15 * std::sin(2 * PI * u - 0.4) * e * k);
       break;
     case 1: {
-      const double h = hop(u);
-      const double q = (0.05 * crouch(u) + 0.04 * landing(u)) * k;
-      bounce(m, q, 0.16 * h * k, 0.55, 0.018 * h * k);
+      const double h = hop_bounce(m, u, k, 0.05, 0.04, 0.16, 0.55, 0.018);
       pitch(m.head, -0.035 * h * k);
       ears_pitch(m, 0.17 * std::sin(2 * PI * (u - 0.18)) * e * k);
       tips_pitch(m, 0.22 * std::sin(2 * PI * (u - 0.28)) * e * k);
@@ -167,16 +182,11 @@ void PaoReactions::offsets(AnimalModel& m, double u, double e, double k) {
       pitch(m.head, 0.025 * e * k);
       ears_pitch(m, 0.04 * std::sin(2 * PI * (u - 0.1)) * e * k);
       break;
-    case 1: {
-      const double w = std::sin(3 * PI * u) * e * k;
-      roll(m.rig, 0.09 * w);
-      roll(m.head, -0.045 * w);
-      const double q = 0.035 * std::sin(2 * PI * u) * e * k;
-      stretch(m.rig, {1 + 0.6 * q, 1 - q, 1 + 0.25 * q});
+    case 1:
+      wobble(m, u, e, k, 0.09, -0.045, 0.035);
       roll(m.arms[0], -0.12 * e * k);
       roll(m.arms[1], 0.12 * e * k);
       break;
-    }
     default:
       roll(m.head, 0.1 * e * k);
       pitch(m.head, 0.04 * e * k);
@@ -199,9 +209,7 @@ void KikoReactions::offsets(AnimalModel& m, double u, double e, double k) {
       ears_pitch(m, 0.075 * std::sin(2 * PI * (u - 0.1)) * e * k);
       break;
     default: {
-      const double h = hop(u);
-      const double q = (0.045 * crouch(u) + 0.04 * landing(u)) * k;
-      bounce(m, q, 0.13 * h * k, 0.6, 0.018 * h * k);
+      hop_bounce(m, u, k, 0.045, 0.04, 0.13, 0.6, 0.018);
       roll(m.tail, 0.16 * std::sin(2 * PI * (u - 0.15)) * e * k);
       ears_pitch(m, 0.08 * std::sin(2 * PI * (u - 0.18)) * e * k);
       break;
@@ -216,14 +224,9 @@ void BobaReactions::offsets(AnimalModel& m, double u, double e, double k) {
       pitch(m.head, 0.02 * e * k);
       ears_pitch(m, 0.065 * std::sin(2 * PI * (u - 0.1)) * e * k);
       break;
-    case 1: {
-      const double w = std::sin(3 * PI * u) * e * k;
-      roll(m.rig, 0.075 * w);
-      roll(m.head, -0.035 * w);
-      const double q = 0.032 * std::sin(2 * PI * u) * e * k;
-      stretch(m.rig, {1 + 0.6 * q, 1 - q, 1 + 0.25 * q});
+    case 1:
+      wobble(m, u, e, k, 0.075, -0.035, 0.032);
       break;
-    }
     default: {
       const double hug = smoothstep(0.12, 0.42, u) * (1 - smoothstep(0.7, 1, u));
       const double b = sq(std::sin(PI * std::clamp((u - 0.15) / 0.7, 0.0, 1.0)));
