@@ -67,8 +67,10 @@ int EnetHost::_intercept(ENetHost* host, ENetEvent*) {
   const ENetAddress& a = host->receivedAddress;
   // The ENet socket of a secure host listens on 127.0.0.1; datagrams that do not come from one of
   // the DTLS layer's own sockets never reach ENet.
-  if (self._dtls) return a.host == htonl(INADDR_LOOPBACK) && self._dtls->is_local_port(a.port) ? 0 : 1;
-  if (self._max_per_address == 0 || !is_connect_request(host->receivedData, host->receivedDataLength))
+  if (self._dtls)
+    return a.host == htonl(INADDR_LOOPBACK) && self._dtls->is_local_port(a.port) ? 0 : 1;
+  if (self._max_per_address == 0 ||
+      !is_connect_request(host->receivedData, host->receivedDataLength))
     return 0;
   // Connections still in their handshake count: an address that never finishes one must not
   // take every slot. ENet's own per-address limit backs this up; this check names the refusal.
@@ -157,8 +159,7 @@ std::unique_ptr<EnetHost> EnetHost::listen_secure(const std::string& bind_addres
 }
 
 std::unique_ptr<EnetHost> EnetHost::client_secure(const DtlsClientConfig& dtls,
-                                                  size_t max_connections,
-                                                  const EnetLimits& limits,
+                                                  size_t max_connections, const EnetLimits& limits,
                                                   const std::string& bind_address) {
   auto h = _create("127.0.0.1", 0, max_connections, limits, false, nullptr);
   if (!h) return nullptr;

@@ -38,8 +38,9 @@ AccountConfig AccountConfig::for_platform(bool android, bool debug_build,
 bool AccountConfig::plain_loopback() const {
   // Parsed, never matched by prefix: "http://127.0.0.1:1@host" names the host after the "@".
   auto url = engine::parse_url(endpoint);
-  return url && url->scheme == "http" && !url->has_userinfo && engine::is_loopback_host(url->host) &&
-         url->port != 0 && url->rest.find_first_of("?#") == std::string::npos;
+  return url && url->scheme == "http" && !url->has_userinfo &&
+         engine::is_loopback_host(url->host) && url->port != 0 &&
+         url->rest.find_first_of("?#") == std::string::npos;
 }
 
 bool AccountConfig::is_configured() const {

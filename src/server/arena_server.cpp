@@ -101,7 +101,8 @@ int ArenaServer::start(const std::function<const char*(const char*)>& getenv_fn)
   // One address holds at most its unsigned and its signed-in share, handshakes included, so that
   // connections that never finish theirs cannot take every slot.
   const size_t per_address = std::min<size_t>(
-      MAX_CLIENTS, static_cast<size_t>(_opt.max_unsigned_per_address + _opt.max_signed_per_address));
+      MAX_CLIENTS,
+      static_cast<size_t>(_opt.max_unsigned_per_address + _opt.max_signed_per_address));
   engine::EnetLimits limits{SERVER_MAX_PACKET, SERVER_MAX_WAITING, per_address};
   _host = engine::EnetHost::listen(_opt.bind_address, _opt.port, MAX_CLIENTS, limits, &err);
   if (!_host) {
@@ -123,8 +124,8 @@ int ArenaServer::start(const std::function<const char*(const char*)>& getenv_fn)
     std::string why;
     if (_opt.verify_url_valid())
       _host = engine::EnetHost::listen_secure(_opt.bind_address, bound, MAX_CLIENTS,
-                                              {_opt.dtls_key, _opt.dtls_cert, per_address},
-                                              limits, &err, &why);
+                                              {_opt.dtls_key, _opt.dtls_cert, per_address}, limits,
+                                              &err, &why);
     if (!_host) {
       if (!why.empty()) _log("DTLS: " + why);
       _log("Konfigurasi DTLS Arena belum valid.");
@@ -169,8 +170,8 @@ void ArenaServer::poll(uint32_t timeout_ms) {
   _events.clear();
   _host->poll(_events, timeout_ms);
   for (const auto& address : _host->take_refused())
-    _log_refusal(address, "transport", "koneksi dari " + address +
-                                           " ditolak: batas koneksi per alamat tercapai");
+    _log_refusal(address, "transport",
+                 "koneksi dari " + address + " ditolak: batas koneksi per alamat tercapai");
   for (auto& ev : _events) {
     switch (ev.kind) {
       case engine::NetEventKind::Connect:
@@ -567,9 +568,9 @@ bool ArenaServer::_address_full(uint64_t peer, const std::string& acc) const {
 void ArenaServer::_refuse_address_full(uint64_t peer) {
   const auto* p = _host->peer(peer);
   const std::string address = p ? p->address() : std::string("?");
-  _log_refusal(address, "signed",
-               "peer " + std::to_string(peer) + " ditolak: terlalu banyak akun masuk dari " +
-                   address);
+  _log_refusal(
+      address, "signed",
+      "peer " + std::to_string(peer) + " ditolak: terlalu banyak akun masuk dari " + address);
   _refuse_hello(peer);
 }
 

@@ -29,8 +29,9 @@ void HelloBackoff::failed(uint64_t peer, const std::string& address, double now)
   if (it == _addresses.end()) {
     if (_addresses.size() >= _max_addresses) sweep(now);
     if (_addresses.size() >= _max_addresses && !_addresses.empty()) {
-      auto oldest = std::min_element(_addresses.begin(), _addresses.end(),
-                                     [](const auto& x, const auto& y) { return x.second.at < y.second.at; });
+      auto oldest =
+          std::min_element(_addresses.begin(), _addresses.end(),
+                           [](const auto& x, const auto& y) { return x.second.at < y.second.at; });
       _addresses.erase(oldest);
     }
     if (_max_addresses == 0) return;

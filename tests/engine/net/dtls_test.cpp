@@ -221,8 +221,7 @@ TEST(DtlsLayer, OneAddressHoldsAtMostItsShareOfSessionsAndOneRefusal) {
   BareClient a(server->port()), b(server->port()), c(server->port()), d(server->port());
   ASSERT_TRUE(a.relay && b.relay && c.relay && d.relay);
   std::vector<BareClient*> all = {&a, &b, &c, &d};
-  ASSERT_TRUE(
-      run_until(*server, all, [&] { return server->dtls()->established_count() == 3; }));
+  ASSERT_TRUE(run_until(*server, all, [&] { return server->dtls()->established_count() == 3; }));
   // Give the fourth client every chance to get through as well.
   run_until(*server, all, [] { return false; }, 300);
   // Two sessions of the address's share and one refusal session that only carries the answer;

@@ -64,12 +64,24 @@ TEST(UrlParse, LoopbackHostsAreOnlyTheRealOnes) {
     const char* host;
     bool loopback;
   } cases[] = {
-      {"localhost", true},         {"LOCALHOST", true},          {"127.0.0.1", true},
-      {"127.255.3.4", true},       {"::1", true},                {"0:0:0:0:0:0:0:1", true},
-      {"localhost.", false},       {"localhost.evil.test", false}, {"127.0.0.1.evil.test", false},
-      {"127.0.0.1evil", false},    {"127.1", false},             {"0177.0.0.1", false},
-      {"0x7f.0.0.1", false},       {"128.0.0.1", false},         {"::2", false},
-      {"::ffff:127.0.0.1", false}, {"", false},                  {"evil-localhost", false},
+      {"localhost", true},
+      {"LOCALHOST", true},
+      {"127.0.0.1", true},
+      {"127.255.3.4", true},
+      {"::1", true},
+      {"0:0:0:0:0:0:0:1", true},
+      {"localhost.", false},
+      {"localhost.evil.test", false},
+      {"127.0.0.1.evil.test", false},
+      {"127.0.0.1evil", false},
+      {"127.1", false},
+      {"0177.0.0.1", false},
+      {"0x7f.0.0.1", false},
+      {"128.0.0.1", false},
+      {"::2", false},
+      {"::ffff:127.0.0.1", false},
+      {"", false},
+      {"evil-localhost", false},
   };
   for (const auto& c : cases) EXPECT_EQ(engine::is_loopback_host(c.host), c.loopback) << c.host;
 }

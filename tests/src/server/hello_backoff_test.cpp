@@ -15,12 +15,12 @@ TEST(HelloBackoff, HoldsAConnectionAndThenItsAddressAfterRepeatedFailures) {
   HelloBackoff b;
   const std::string a = "10.0.0.1";
   b.failed(1, a, 100.0);
-  EXPECT_TRUE(b.held(1, a, 100.5));    // the connection itself: one second
+  EXPECT_TRUE(b.held(1, a, 100.5));  // the connection itself: one second
   EXPECT_FALSE(b.held(1, a, 101.0));
-  EXPECT_FALSE(b.held(2, a, 100.5));   // the address not yet
+  EXPECT_FALSE(b.held(2, a, 100.5));  // the address not yet
   b.failed(2, a, 101.0);
   b.failed(3, a, 101.0);
-  EXPECT_TRUE(b.held(4, a, 101.5));    // third failure: the address too
+  EXPECT_TRUE(b.held(4, a, 101.5));  // third failure: the address too
   EXPECT_FALSE(b.held(4, "10.0.0.2", 101.5));
   b.succeeded(4, a);
   EXPECT_FALSE(b.held(4, a, 101.5));
