@@ -37,6 +37,13 @@ constexpr double IDLE_LIMIT_S = 60.0;
 constexpr double ENET_CONNECT_LIMIT_S = 5.0;
 // Datagrams of the ENet client kept while its handshake runs.
 constexpr size_t PENDING_MAX = 64;
+// A refusal session lives this many seconds from its first verified hello: long enough for the
+// handshake, the ENet connection and the server's answer (server).
+constexpr double REFUSAL_LIFE_S = 5.0;
+// Refusal sessions held at once, one per address at most (server).
+constexpr size_t REFUSAL_SESSIONS_MAX = 8;
+// Refused addresses kept for take_refused between two calls.
+constexpr size_t REFUSED_LOG_MAX = 1024;
 
 double now_s() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -91,7 +98,9 @@ struct DtlsRelay::Session {
   BIO* rbio = nullptr;
   bool established = false;
   bool failed = false;
-  bool enet = false;  // carries a connected ENet peer
+  bool enet = false;     // carries a connected ENet peer
+  bool refusal = false;  // over its address's share: exists only to carry the refusal
+  bool ended = false;    // ended by the relay, kept until take_ended
   double born = 0;
   double established_at = 0;
   double last_rx = 0;
@@ -250,7 +259,7 @@ std::unique_ptr<DtlsRelay> DtlsRelay::server(const DtlsServerConfig& cfg,
 }
 
 std::unique_ptr<DtlsRelay> DtlsRelay::client(const DtlsClientConfig& cfg, uint16_t enet_port,
-                                             std::string* why) {
+                                             const std::string& bind_address, std::string* why) {
   auto fail = [&](const std::string& w) {
     if (why) *why = w;
     return std::unique_ptr<DtlsRelay>();
@@ -258,6 +267,7 @@ std::unique_ptr<DtlsRelay> DtlsRelay::client(const DtlsClientConfig& cfg, uint16
   std::unique_ptr<DtlsRelay> r(new DtlsRelay());
   r->_enet_port = enet_port;
   r->_host_name = cfg.host_name;
+  r->_bind_address = bind_address;
   r->_now = now_s;
   SSL_CTX* ctx = SSL_CTX_new(DTLS_client_method());
   if (!ctx) return fail("no_context");
@@ -308,7 +318,14 @@ void DtlsRelay::_listen(const void* remote, const char* data, size_t len) {
   BIO_ADDR_free(peer);
   ERR_clear_error();
   if (r == 0) return;
-  if (r < 0 || _sessions.size() >= _max_sessions || _sessions_of(l.remote_ip) >= _max_per_address) {
+  bool refusal = false;
+  if (r > 0 && _sessions_of(l.remote_ip, false) >= _max_per_address) {
+    if (_refused.size() < REFUSED_LOG_MAX) _refused.push_back(l.remote_ip);
+    // One short session per address carries the reason; further hellos get no answer.
+    refusal = _sessions_of(l.remote_ip, true) == 0 && _sessions_of("", true) < REFUSAL_SESSIONS_MAX;
+    if (!refusal) r = -1;
+  }
+  if (r < 0 || _sessions.size() >= _max_sessions) {
     _new_listener();  // the verified hello is refused: its state goes with the old listener
     return;
   }
@@ -316,12 +333,15 @@ void DtlsRelay::_listen(const void* remote, const char* data, size_t len) {
   SSL* ssl = std::exchange(done->ssl, nullptr);
   _new_listener();
   Session* s = _new_session(true, &done->remote, sizeof(done->remote), ssl);
-  if (s) _drive(*s);
+  if (!s) return;
+  s->refusal = refusal;
+  _drive(*s);
 }
 
-size_t DtlsRelay::_sessions_of(const std::string& ip) const {
+size_t DtlsRelay::_sessions_of(const std::string& ip, bool refusals) const {
   size_t n = 0;
-  for (const auto& [p, s] : _sessions) n += s->remote_ip == ip ? 1 : 0;
+  for (const auto& [p, s] : _sessions)
+    n += !s->ended && s->refusal == refusals && (ip.empty() || s->remote_ip == ip) ? 1 : 0;
   return n;
 }
 
@@ -349,6 +369,15 @@ DtlsRelay::Session* DtlsRelay::_new_session(bool server_side, const void* remote
   } else {
     s->net_fd = udp_socket();
     if (s->net_fd < 0) return nullptr;
+    if (!_bind_address.empty()) {
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      if (inet_pton(AF_INET, _bind_address.c_str(), &from.sin_addr) != 1 ||
+          ::bind(s->net_fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0) {
+        ::close(s->net_fd);
+        return nullptr;
+      }
+    }
   }
   if (!s->ssl) {
     SSL* ssl = make_ssl(static_cast<SSL_CTX*>(_ctx), server_side);
@@ -454,6 +483,8 @@ void DtlsRelay::_receive_net(int fd, Session* fixed) {
 }
 
 void DtlsRelay::pump_in() {
+  // Ended sessions that nobody took (a relay without an ENet host) go now.
+  for (uint16_t p : std::exchange(_ended, {})) _drop(p);
   if (_server) {
     _receive_net(_net_fd, nullptr);
   } else {
@@ -471,11 +502,14 @@ void DtlsRelay::pump_in() {
     if (s->established && _server && now - s->last_rx > IDLE_LIMIT_S) s->failed = true;
     if (s->established && _server && !s->enet && now - s->established_at > ENET_CONNECT_LIMIT_S)
       s->failed = true;
+    if (s->refusal && now - s->born > REFUSAL_LIFE_S) s->failed = true;
     if (s->failed) dead.push_back(p);
   }
+  // An ended session's last datagrams (the remote's ENet disconnect before its close_notify, say)
+  // already wait in the ENet socket: the session stays known until the ENet host took them.
   for (uint16_t p : dead) {
-    if (!_server) _failed.push_back(p);
-    _drop(p);
+    _sessions[p]->ended = true;
+    _ended.push_back(p);
   }
 }
 
@@ -505,7 +539,8 @@ void DtlsRelay::close(uint16_t local_port) {
 void DtlsRelay::_drop(uint16_t local_port) {
   auto it = _sessions.find(local_port);
   if (it == _sessions.end()) return;
-  _by_remote.erase(it->second->key);
+  auto by = _by_remote.find(it->second->key);
+  if (by != _by_remote.end() && by->second == local_port) _by_remote.erase(by);
   _sessions.erase(it);
 }
 
@@ -523,13 +558,24 @@ bool DtlsRelay::is_local_port(uint16_t port) const {
   return _sessions.count(port) > 0;
 }
 
-std::vector<uint16_t> DtlsRelay::take_failed() {
-  return std::exchange(_failed, {});
+std::vector<uint16_t> DtlsRelay::take_ended() {
+  std::vector<uint16_t> out = std::exchange(_ended, {});
+  for (uint16_t p : out) _drop(p);
+  return out;
+}
+
+std::vector<std::string> DtlsRelay::take_refused() {
+  return std::exchange(_refused, {});
+}
+
+bool DtlsRelay::is_refusal(uint16_t local_port) const {
+  auto it = _sessions.find(local_port);
+  return it != _sessions.end() && it->second->refusal;
 }
 
 size_t DtlsRelay::established_count() const {
   size_t n = 0;
-  for (const auto& [p, s] : _sessions) n += s->established ? 1 : 0;
+  for (const auto& [p, s] : _sessions) n += s->established && !s->ended ? 1 : 0;
   return n;
 }
 

@@ -16,8 +16,8 @@ struct DtlsServerConfig {
   std::string key_file;
   /// Certificate file (PEM, leaf first), matching the key.
   std::string cert_file;
-  /// Most sessions one remote address may hold at once (players behind one carrier address
-  /// share it).
+  /// Most sessions one remote address may hold at once, handshakes included (players behind one
+  /// carrier address share it).
   size_t max_sessions_per_address = 8;
 };
 
@@ -33,7 +33,8 @@ struct DtlsClientConfig {
 /// a session and a local UDP socket connected to the ENet host, so ENet sees each peer as one
 /// loopback address while the relay records the real remote one. A remote gets a session only once
 /// it answers the stateless cookie exchange, and loses it when no ENet connection follows soon.
-/// Polled from the main loop.
+/// A remote over its address's share may still get one short refusal session, so that the server
+/// can tell it why it is refused. Polled from the main loop.
 class DtlsRelay {
  public:
   /// A server relay on `bind_address`:`port` ("" for all interfaces, 0 picks a port) for the
@@ -42,8 +43,10 @@ class DtlsRelay {
                                            const std::string& bind_address, uint16_t port,
                                            uint16_t enet_port, size_t max_sessions,
                                            std::string* why = nullptr);
-  /// A client relay for the ENet host at 127.0.0.1:`enet_port`; null on failure.
+  /// A client relay for the ENet host at 127.0.0.1:`enet_port`, its sessions sending from the
+  /// local IPv4 address `bind_address` ("" for any); null on failure.
   static std::unique_ptr<DtlsRelay> client(const DtlsClientConfig& cfg, uint16_t enet_port,
+                                           const std::string& bind_address = "",
                                            std::string* why = nullptr);
   ~DtlsRelay();
   DtlsRelay(const DtlsRelay&) = delete;
@@ -62,8 +65,16 @@ class DtlsRelay {
   std::string remote_address(uint16_t local_port) const;
   /// True when `port` is one of the relay's local ports (datagrams to ENet come only from them).
   bool is_local_port(uint16_t port) const;
-  /// Local ports of client sessions whose handshake failed since the last call.
-  std::vector<uint16_t> take_failed();
+  /// Local ports of the sessions that ended on the relay's side since the last call (a failed
+  /// handshake, the remote's close, a time limit). Each stays readable by is_local_port until
+  /// this call, so that what it relayed before its end still reaches ENet; then it is gone.
+  std::vector<uint16_t> take_ended();
+  /// Remote addresses whose verified hello was refused for their share of sessions since the
+  /// last call (one entry per refusal).
+  std::vector<std::string> take_refused();
+  /// True when the session behind `local_port` is a refusal session: its connection exists only
+  /// to be told that its address holds its share.
+  bool is_refusal(uint16_t local_port) const;
   /// Bound public port (server).
   uint16_t port() const { return _port; }
   /// Number of sessions with a finished handshake.
@@ -86,7 +97,7 @@ class DtlsRelay {
                         void* ssl = nullptr);
   bool _new_listener();
   void _listen(const void* remote, const char* data, size_t len);
-  size_t _sessions_of(const std::string& ip) const;
+  size_t _sessions_of(const std::string& ip, bool refusals) const;
   void _drive(Session& s);
   void _drop(uint16_t local_port);
   void _receive_net(int fd, Session* fixed);
@@ -102,10 +113,12 @@ class DtlsRelay {
   std::unique_ptr<Session> _listener;  // server: answers first ClientHellos without a session
   std::string _cookie_secret;
   std::string _host_name;
+  std::string _bind_address;
   std::string _last_error;
   std::map<uint16_t, std::unique_ptr<Session>> _sessions;  // by local port
   std::map<std::string, uint16_t> _by_remote;              // "ip:port" to local port (server)
-  std::vector<uint16_t> _failed;
+  std::vector<uint16_t> _ended;
+  std::vector<std::string> _refused;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <cerrno>
+#include <utility>
 
 #include <enet/enet.h>
 
@@ -31,29 +32,57 @@ std::string ip_text(const ENetAddress& a) {
   return buf;
 }
 
-// Secure hosts by their ENet host: the intercept callback has no user pointer.
-std::map<const ENetHost*, const DtlsRelay*>& secure_hosts() {
-  static std::map<const ENetHost*, const DtlsRelay*> hosts;
+// Hosts with an intercept by their ENet host: the intercept callback has no user pointer.
+std::map<const ENetHost*, EnetHost*>& intercepting_hosts() {
+  static std::map<const ENetHost*, EnetHost*> hosts;
   return hosts;
-}
-
-// The ENet socket of a secure host listens on 127.0.0.1; datagrams that do not come from one of
-// the DTLS layer's own sockets never reach ENet.
-int ENET_CALLBACK only_from_relay(ENetHost* host, ENetEvent*) {
-  auto it = secure_hosts().find(host);
-  if (it == secure_hosts().end()) return 0;
-  const ENetAddress& a = host->receivedAddress;
-  if (a.host == htonl(INADDR_LOOPBACK) && it->second->is_local_port(a.port)) return 0;
-  return 1;
 }
 
 // ENet's datagrams leave room for the DTLS record overhead below the link MTU.
 constexpr enet_uint32 SECURE_MTU = 1200;
+// Refused addresses kept for take_refused between two calls.
+constexpr size_t REFUSED_LOG_MAX = 1024;
+
+// True when the datagram opens a connection: its header names no peer yet and its first command
+// is a connect (ENet accepts a connect only as the first command of a datagram).
+bool is_connect_request(const enet_uint8* data, size_t len) {
+  if (!data || len < 2) return false;
+  const unsigned peer_id = (static_cast<unsigned>(data[0]) << 8) | data[1];
+  if (peer_id & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return false;
+  if ((peer_id & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID) return false;
+  const size_t at = (peer_id & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+  return len > at && (data[at] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+}
 
 }  // namespace
 
 uint32_t EnetPeer::rtt_ms() const {
   return _peer ? _peer->roundTripTime : 0;
+}
+
+int EnetHost::_intercept(ENetHost* host, ENetEvent*) {
+  auto it = intercepting_hosts().find(host);
+  if (it == intercepting_hosts().end()) return 0;
+  EnetHost& self = *it->second;
+  const ENetAddress& a = host->receivedAddress;
+  // The ENet socket of a secure host listens on 127.0.0.1; datagrams that do not come from one of
+  // the DTLS layer's own sockets never reach ENet.
+  if (self._dtls)
+    return a.host == htonl(INADDR_LOOPBACK) && self._dtls->is_local_port(a.port) ? 0 : 1;
+  if (self._max_per_address == 0 ||
+      !is_connect_request(host->receivedData, host->receivedDataLength))
+    return 0;
+  // Connections still in their handshake count: an address that never finishes one must not
+  // take every slot. ENet's own per-address limit backs this up; this check names the refusal.
+  size_t held = 0;
+  for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
+    if (p->state == ENET_PEER_STATE_DISCONNECTED || p->address.host != a.host) continue;
+    if (p->address.port == a.port) return 0;  // a repeated request ENet answers itself
+    ++held;
+  }
+  if (held < self._max_per_address) return 0;
+  if (self._refused.size() < REFUSED_LOG_MAX) self._refused.push_back(ip_text(a));
+  return 1;
 }
 
 std::unique_ptr<EnetHost> EnetHost::_create(const std::string& bind_address, uint16_t port,
@@ -83,6 +112,7 @@ std::unique_ptr<EnetHost> EnetHost::_create(const std::string& bind_address, uin
   }
   h->maximumPacketSize = limits.max_packet;
   h->maximumWaitingData = limits.max_waiting;
+  if (limits.max_per_address > 0) h->duplicatePeers = limits.max_per_address;
   std::unique_ptr<EnetHost> out(new EnetHost());
   out->_host = h;
   out->_port = h->address.port;
@@ -91,7 +121,13 @@ std::unique_ptr<EnetHost> EnetHost::_create(const std::string& bind_address, uin
 
 std::unique_ptr<EnetHost> EnetHost::listen(const std::string& bind_address, uint16_t port,
                                            size_t max_clients, const EnetLimits& limits, int* err) {
-  return _create(bind_address, port, max_clients, limits, false, err);
+  auto h = _create(bind_address, port, max_clients, limits, false, err);
+  if (h && limits.max_per_address > 0) {
+    h->_max_per_address = limits.max_per_address;
+    h->_host->intercept = _intercept;
+    intercepting_hosts()[h->_host] = h.get();
+  }
+  return h;
 }
 
 std::unique_ptr<EnetHost> EnetHost::client(size_t max_connections, const EnetLimits& limits,
@@ -105,7 +141,10 @@ std::unique_ptr<EnetHost> EnetHost::listen_secure(const std::string& bind_addres
                                                   size_t max_clients, const DtlsServerConfig& dtls,
                                                   const EnetLimits& limits, int* err,
                                                   std::string* why) {
-  auto h = _create("127.0.0.1", 0, max_clients, limits, false, err);
+  // Every ENet peer of a secure host is 127.0.0.1: the DTLS layer caps sessions per address.
+  EnetLimits inner = limits;
+  inner.max_per_address = 0;
+  auto h = _create("127.0.0.1", 0, max_clients, inner, false, err);
   if (!h) return nullptr;
   h->_dtls = DtlsRelay::server(dtls, bind_address, port, h->_port, max_clients * 2 + 64, why);
   if (!h->_dtls) {
@@ -114,22 +153,22 @@ std::unique_ptr<EnetHost> EnetHost::listen_secure(const std::string& bind_addres
   }
   h->_port = h->_dtls->port();
   h->_host->mtu = SECURE_MTU;
-  h->_host->intercept = only_from_relay;
-  secure_hosts()[h->_host] = h->_dtls.get();
+  h->_host->intercept = _intercept;
+  intercepting_hosts()[h->_host] = h.get();
   return h;
 }
 
 std::unique_ptr<EnetHost> EnetHost::client_secure(const DtlsClientConfig& dtls,
-                                                  size_t max_connections,
-                                                  const EnetLimits& limits) {
+                                                  size_t max_connections, const EnetLimits& limits,
+                                                  const std::string& bind_address) {
   auto h = _create("127.0.0.1", 0, max_connections, limits, false, nullptr);
   if (!h) return nullptr;
-  h->_dtls = DtlsRelay::client(dtls, h->_port);
+  h->_dtls = DtlsRelay::client(dtls, h->_port, bind_address);
   if (!h->_dtls) return nullptr;
   h->_port = 0;
   h->_host->mtu = SECURE_MTU;
-  h->_host->intercept = only_from_relay;
-  secure_hosts()[h->_host] = h->_dtls.get();
+  h->_host->intercept = _intercept;
+  intercepting_hosts()[h->_host] = h.get();
   return h;
 }
 
@@ -141,7 +180,7 @@ EnetHost::~EnetHost() {
         enet_peer_reset(ep->_peer);
       }
     }
-    secure_hosts().erase(_host);
+    intercepting_hosts().erase(_host);
     enet_host_destroy(_host);
     enet_release();
   }
@@ -190,8 +229,11 @@ void EnetHost::_handle(std::vector<NetEvent>& out, ENetEvent& ev) {
       auto* ep = static_cast<EnetPeer*>(ev.peer->data);
       if (!ep) ep = _adopt(ev.peer);  // an incoming connection
       ep->_connected = true;
-      // The DTLS session behind it now carries a connection and keeps its slot.
-      if (_dtls) _dtls->mark_connected(ev.peer->address.port);
+      if (_dtls) {
+        ep->_over_share = _dtls->is_refusal(ev.peer->address.port);
+        // The DTLS session behind it now carries a connection and keeps its slot.
+        if (!ep->_over_share) _dtls->mark_connected(ev.peer->address.port);
+      }
       out.push_back({NetEventKind::Connect, ep->_id, 0, {}});
       break;
     }
@@ -220,31 +262,42 @@ void EnetHost::_handle(std::vector<NetEvent>& out, ENetEvent& ev) {
   }
 }
 
-void EnetHost::poll(std::vector<NetEvent>& out, uint32_t timeout_ms) {
-  if (_dtls) {
-    // Received datagrams go through DTLS into ENet's socket before ENet reads it.
-    _dtls->pump_in();
-    // A connection whose DTLS handshake failed (an untrusted certificate, say) ends at once.
-    for (uint16_t local : _dtls->take_failed()) {
-      for (auto it = _peers.begin(); it != _peers.end(); ++it) {
-        EnetPeer* ep = it->second.get();
-        if (!ep->_peer || ep->_peer->address.port != local) continue;
+void EnetHost::_end_sessions(std::vector<NetEvent>& out) {
+  // A connection whose DTLS session ended (a failed handshake, the remote's close, a time limit)
+  // ends with it, at once: a remote that left must not hold its slot until ENet's time-out.
+  for (uint16_t local : _dtls->take_ended()) {
+    for (ENetPeer* p = _host->peers; p < _host->peers + _host->peerCount; ++p) {
+      if (p->state == ENET_PEER_STATE_DISCONNECTED || p->address.port != local) continue;
+      if (auto* ep = static_cast<EnetPeer*>(p->data)) {
         uint64_t id = ep->_id;
-        ENetPeer* p = ep->_peer;
         _forget(ep);
-        enet_peer_reset(p);
         out.push_back({NetEventKind::Disconnect, id, 0, {}});
-        break;
       }
+      enet_peer_reset(p);
     }
   }
+}
+
+void EnetHost::poll(std::vector<NetEvent>& out, uint32_t timeout_ms) {
+  // Received datagrams go through DTLS into ENet's socket before ENet reads it.
+  if (_dtls) _dtls->pump_in();
   ENetEvent ev;
   int r = enet_host_service(_host, &ev, timeout_ms);
   while (r > 0) {
     _handle(out, ev);
     r = enet_host_check_events(_host, &ev);
   }
+  // After ENet read what the ended sessions relayed (a final disconnect is then an ordinary
+  // Disconnect event above).
+  if (_dtls) _end_sessions(out);
   _pump_out();
+}
+
+std::vector<std::string> EnetHost::take_refused() {
+  std::vector<std::string> out = std::exchange(_refused, {});
+  if (_dtls)
+    for (auto& a : _dtls->take_refused()) out.push_back(std::move(a));
+  return out;
 }
 
 bool EnetHost::send(uint64_t conn, uint8_t channel, std::string_view bytes) {

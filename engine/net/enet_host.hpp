@@ -51,6 +51,9 @@ class EnetPeer {
   bool connected() const { return _connected; }
   /// Round-trip time estimate, milliseconds.
   uint32_t rtt_ms() const;
+  /// True when the transport admitted this connection over its address's share only so that it
+  /// can be told so (a refusal session of a secure host); it must be refused, never served.
+  bool over_share() const { return _over_share; }
 
  private:
   friend class EnetHost;
@@ -58,6 +61,7 @@ class EnetPeer {
   std::string _address;
   uint16_t _port = 0;
   bool _connected = false;
+  bool _over_share = false;
   _ENetPeer* _peer = nullptr;
 };
 
@@ -68,6 +72,9 @@ struct EnetLimits {
   size_t max_packet = 32 * 1024 * 1024;
   /// Largest amount of partly received data buffered per connection, bytes.
   size_t max_waiting = 32 * 1024 * 1024;
+  /// Most connections one remote address may hold at once, handshakes included (server, plain
+  /// hosts; a secure host caps sessions in its DTLS layer); 0 for no cap.
+  size_t max_per_address = 0;
 };
 
 /// An ENet host, server or client, polled from the main loop (no threads).
@@ -91,10 +98,12 @@ class EnetHost {
                                                  const EnetLimits& limits = {}, int* err = nullptr,
                                                  std::string* why = nullptr);
   /// Opens a client host whose connections run over DTLS 1.2, verifying the server's certificate
-  /// chain and host name; a connection whose handshake fails ends with a Disconnect event.
+  /// chain and host name, sending from `bind_address` when given; a connection whose handshake
+  /// fails ends with a Disconnect event.
   static std::unique_ptr<EnetHost> client_secure(const DtlsClientConfig& dtls,
                                                  size_t max_connections = 1,
-                                                 const EnetLimits& limits = {});
+                                                 const EnetLimits& limits = {},
+                                                 const std::string& bind_address = "");
 
   ~EnetHost();
   EnetHost(const EnetHost&) = delete;
@@ -114,8 +123,12 @@ class EnetHost {
   void flush();
   /// Asks the remote side to close; a Disconnect event follows. Unknown connections are ignored.
   void disconnect(uint64_t conn);
-  /// Drops the connection at once, without waiting for the other side and without an event.
+  /// Drops the connection at once, without waiting for the other side and without an event (the
+  /// other side is sent one unacknowledged disconnect notice).
   void disconnect_now(uint64_t conn);
+  /// Remote addresses refused for their share of connections since the last call, one entry per
+  /// refused connection request (a server's new connections from an address at its cap).
+  std::vector<std::string> take_refused();
   /// The connection with identity `conn`, or null.
   const EnetPeer* peer(uint64_t conn) const;
   /// Number of connections that completed their handshake.
@@ -139,11 +152,15 @@ class EnetHost {
                                            int* err);
   void _pump_out();
   void _handle(std::vector<NetEvent>& out, _ENetEvent& ev);
+  void _end_sessions(std::vector<NetEvent>& out);
+  static int _intercept(_ENetHost* host, _ENetEvent* ev);
 
   std::unique_ptr<DtlsRelay> _dtls;
   _ENetHost* _host = nullptr;
   uint16_t _port = 0;
   uint64_t _next_id = 1;
+  size_t _max_per_address = 0;
+  std::vector<std::string> _refused;
   std::map<uint64_t, std::unique_ptr<EnetPeer>> _peers;
 };
 

@@ -1,14 +1,12 @@
 #include "src/account/account_config.hpp"
 
 #include "engine/io/paths.hpp"
+#include "engine/net/url.hpp"
 
 namespace tumblo {
 namespace {
 
 constexpr std::string_view GOOGLE_CLIENT_SUFFIX = ".apps.googleusercontent.com";
-constexpr std::string_view LOOPBACK_PREFIXES[] = {"http://127.0.0.1:", "http://127.0.0.1/",
-                                                  "http://localhost:", "http://localhost/",
-                                                  "http://[::1]:",     "http://[::1]/"};
 
 }  // namespace
 
@@ -38,10 +36,11 @@ AccountConfig AccountConfig::for_platform(bool android, bool debug_build,
 }
 
 bool AccountConfig::plain_loopback() const {
-  for (std::string_view p : LOOPBACK_PREFIXES)
-    if (endpoint.starts_with(p)) return true;
-  return endpoint == "http://127.0.0.1" || endpoint == "http://localhost" ||
-         endpoint == "http://[::1]";
+  // Parsed, never matched by prefix: "http://127.0.0.1:1@host" names the host after the "@".
+  auto url = engine::parse_url(endpoint);
+  return url && url->scheme == "http" && !url->has_userinfo &&
+         engine::is_loopback_host(url->host) && url->port != 0 &&
+         url->rest.find_first_of("?#") == std::string::npos;
 }
 
 bool AccountConfig::is_configured() const {

@@ -58,7 +58,8 @@ struct AccountConfig {
 
   /// True when the base address is usable: https, or http on a loopback address.
   bool is_configured() const;
-  /// True when the base address is plain http on a loopback address.
+  /// True when the base address parses as plain http to a loopback host ("localhost",
+  /// 127.0.0.0/8, [::1]) without user information, query or fragment and with no port 0.
   bool plain_loopback() const;
   /// True when the Google client id is not empty and ends with ".apps.googleusercontent.com".
   bool google_client_usable() const;

@@ -98,8 +98,13 @@ int ArenaServer::start(const std::function<const char*(const char*)>& getenv_fn)
   _saved_checkpoint = _db->table("party_checkpoint");
 
   int err = 0;
-  _host = engine::EnetHost::listen(_opt.bind_address, _opt.port, MAX_CLIENTS,
-                                   {SERVER_MAX_PACKET, SERVER_MAX_WAITING}, &err);
+  // One address holds at most its unsigned and its signed-in share, handshakes included, so that
+  // connections that never finish theirs cannot take every slot.
+  const size_t per_address = std::min<size_t>(
+      MAX_CLIENTS,
+      static_cast<size_t>(_opt.max_unsigned_per_address + _opt.max_signed_per_address));
+  engine::EnetLimits limits{SERVER_MAX_PACKET, SERVER_MAX_WAITING, per_address};
+  _host = engine::EnetHost::listen(_opt.bind_address, _opt.port, MAX_CLIENTS, limits, &err);
   if (!_host) {
     char buf[96];
     std::snprintf(buf, sizeof(buf), "GAGAL membuka port %d (err %d)", _opt.port, err);
@@ -119,8 +124,8 @@ int ArenaServer::start(const std::function<const char*(const char*)>& getenv_fn)
     std::string why;
     if (_opt.verify_url_valid())
       _host = engine::EnetHost::listen_secure(_opt.bind_address, bound, MAX_CLIENTS,
-                                              {_opt.dtls_key, _opt.dtls_cert},
-                                              {SERVER_MAX_PACKET, SERVER_MAX_WAITING}, &err, &why);
+                                              {_opt.dtls_key, _opt.dtls_cert, per_address}, limits,
+                                              &err, &why);
     if (!_host) {
       if (!why.empty()) _log("DTLS: " + why);
       _log("Konfigurasi DTLS Arena belum valid.");
@@ -164,6 +169,9 @@ void ArenaServer::poll(uint32_t timeout_ms) {
   if (_http) _http->poll();
   _events.clear();
   _host->poll(_events, timeout_ms);
+  for (const auto& address : _host->take_refused())
+    _log_refusal(address, "transport",
+                 "koneksi dari " + address + " ditolak: batas koneksi per alamat tercapai");
   for (auto& ev : _events) {
     switch (ev.kind) {
       case engine::NetEventKind::Connect:
@@ -309,28 +317,47 @@ std::string ArenaServer::_random_token_hex(size_t bytes) {
 void ArenaServer::_on_connect(uint64_t peer) {
   const auto* p = _host->peer(peer);
   std::string address = p ? p->address() : "";
+  if (p && p->over_share()) {
+    // Admitted by the transport only to hear why: its hello is answered with the refusal.
+    _over_share.insert(peer);
+    return;
+  }
   int waiting = 0;
   for (const auto& [id, u] : _unsigned) waiting += u.address == address ? 1 : 0;
   if (waiting >= _opt.max_unsigned_per_address) {
-    _log("peer " + std::to_string(peer) + " ditolak: terlalu banyak koneksi belum masuk dari " +
-         address);
-    _host->disconnect(peer);
+    _log_refusal(address, "unsigned",
+                 "peer " + std::to_string(peer) +
+                     " ditolak: terlalu banyak koneksi belum masuk dari " + address);
+    _reset_peer(peer);
     return;
   }
   _unsigned[peer] = {_clock.mono(), address};
   _log("peer " + std::to_string(peer) + " terhubung");
 }
 
+void ArenaServer::_reset_peer(uint64_t peer) {
+  // A reset frees the slot at once; a polite close would wait for a client that may never answer.
+  _host->disconnect_now(peer);
+  _on_disconnect(peer);
+}
+
+void ArenaServer::_log_refusal(const std::string& address, const std::string& kind,
+                               const std::string& text) {
+  const double now = _clock.mono();
+  auto [it, fresh] = _refusals_logged.try_emplace(kind + ":" + address, now);
+  if (!fresh && now - it->second < REFUSAL_LOG_PERIOD) return;
+  it->second = now;
+  _log(text);
+}
+
 void ArenaServer::_expire_unsigned() {
   double now = _clock.mono();
-  for (auto it = _unsigned.begin(); it != _unsigned.end();) {
-    if (now - it->second.since >= _opt.hello_deadline && !_verifying.count(it->first)) {
-      _log("peer " + std::to_string(it->first) + " ditutup: tidak ada hello");
-      _host->disconnect(it->first);
-      it = _unsigned.erase(it);
-    } else {
-      ++it;
-    }
+  std::vector<uint64_t> late;
+  for (const auto& [peer, u] : _unsigned)
+    if (now - u.since >= _opt.hello_deadline && !_verifying.count(peer)) late.push_back(peer);
+  for (uint64_t peer : late) {
+    _log("peer " + std::to_string(peer) + " ditutup: tidak ada hello");
+    _reset_peer(peer);
   }
 }
 
@@ -414,8 +441,9 @@ void ArenaServer::_on_disconnect(uint64_t peer) {
   _buckets.erase(peer);
   _unsigned.erase(peer);
   _closing.erase(peer);
+  _over_share.erase(peer);
   _verifying.erase(peer);
-  _hello_backoff_peer.erase(peer);
+  _hello_backoff.forget_peer(peer);
   auto it = _sessions.find(peer);
   if (it == _sessions.end()) return;
   std::string acc = it->second;
@@ -539,8 +567,14 @@ bool ArenaServer::_address_full(uint64_t peer, const std::string& acc) const {
 
 void ArenaServer::_refuse_address_full(uint64_t peer) {
   const auto* p = _host->peer(peer);
-  _log("peer " + std::to_string(peer) + " ditolak: terlalu banyak akun masuk dari " +
-       (p ? p->address() : std::string("?")));
+  const std::string address = p ? p->address() : std::string("?");
+  _log_refusal(
+      address, "signed",
+      "peer " + std::to_string(peer) + " ditolak: terlalu banyak akun masuk dari " + address);
+  _refuse_hello(peer);
+}
+
+void ArenaServer::_refuse_hello(uint64_t peer) {
   _err(peer, "hello", "too_many_sessions");
   // Closed a little later: a close in the same datagram burst would drop the error unread.
   _closing[peer] = _clock.mono() + CLOSE_AFTER_REFUSAL;
@@ -548,18 +582,15 @@ void ArenaServer::_refuse_address_full(uint64_t peer) {
 
 void ArenaServer::_close_refused() {
   const double now = _clock.mono();
-  for (auto it = _closing.begin(); it != _closing.end();) {
-    if (now < it->second) {
-      ++it;
-      continue;
-    }
-    _host->disconnect(it->first);
-    it = _closing.erase(it);
-  }
+  std::vector<uint64_t> due;
+  for (const auto& [peer, at] : _closing)
+    if (now >= at) due.push_back(peer);
+  for (uint64_t peer : due) _reset_peer(peer);
 }
 
 void ArenaServer::_hello(uint64_t peer, const Json& msg) {
   if (!_session(peer).empty()) return;
+  if (_over_share.count(peer)) return _refuse_hello(peer);
   if (proto::whole_field(msg, "v", -1) != proto::PROTO) {
     _err(peer, "hello", "version_mismatch");
     return;

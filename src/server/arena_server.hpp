@@ -19,6 +19,7 @@
 #include "src/arena/sim/arena_sim.hpp"
 #include "src/server/arena_server_db.hpp"
 #include "src/server/cosmetics_catalog.hpp"
+#include "src/server/hello_backoff.hpp"
 #include "src/server/ranked.hpp"
 #include "src/server/server_clock.hpp"
 #include "src/server/server_options.hpp"
@@ -70,6 +71,8 @@ inline constexpr int ROOM_STEPS_PER_FRAME = 4;
 inline constexpr double PERSIST_RETRY = 2.0;
 /// Seconds a refused connection stays open so that its error arrives before the close.
 inline constexpr double CLOSE_AFTER_REFUSAL = 0.5;
+/// Seconds within which each kind of per-address refusal is logged once per address.
+inline constexpr double REFUSAL_LOG_PERIOD = 60.0;
 /// Seconds between erasure polls.
 inline constexpr double ERASURE_PERIOD = 15.0;
 /// Shortest wait before the next outbox delivery, seconds (doubled after each failure).
@@ -78,11 +81,6 @@ inline constexpr double OUTBOX_RETRY = 0.5;
 inline constexpr double OUTBOX_RETRY_MAX = 60.0;
 /// Definite refusals (4xx) after which an outbox row is set aside (kept, no longer sent).
 inline constexpr int OUTBOX_REFUSALS_MAX = 3;
-/// First back-off after a failed account check, seconds (doubled per failure, per connection and
-/// per address).
-inline constexpr double HELLO_BACKOFF = 1.0;
-/// Longest back-off after failed account checks, seconds.
-inline constexpr double HELLO_BACKOFF_MAX = 60.0;
 /// Bot names by bot number.
 inline constexpr const char* BOT_NAMES[] = {"Bimo", "Cici", "Dodo", "Eno",
                                             "Fifi", "Gogo", "Hana", "Ipin"};
@@ -306,6 +304,10 @@ class ArenaServer {
   size_t party_count() const { return _parties.size(); }
   /// Number of connections that have not signed in (tests).
   size_t unsigned_count() const { return _unsigned.size(); }
+  /// Number of live transport connections, signed in or not (tests).
+  size_t connection_count() const { return _host ? _host->connected_count() : 0; }
+  /// The back-off of failed account checks (tests).
+  const HelloBackoff& hello_backoff() const { return _hello_backoff; }
 
  private:
   struct Bucket {
@@ -411,6 +413,9 @@ class ArenaServer {
   bool _account_creation_ok(uint64_t peer);
   bool _address_full(uint64_t peer, const std::string& acc) const;
   void _refuse_address_full(uint64_t peer);
+  void _refuse_hello(uint64_t peer);
+  void _reset_peer(uint64_t peer);
+  void _log_refusal(const std::string& address, const std::string& kind, const std::string& text);
 
   ServerOptions _opt;
   ServerClock& _clock;
@@ -430,6 +435,8 @@ class ArenaServer {
   std::set<uint64_t> _verifying;
   std::map<uint64_t, Unsigned> _unsigned;
   std::map<uint64_t, double> _closing;
+  std::set<uint64_t> _over_share;
+  std::unordered_map<std::string, double> _refusals_logged;
   std::unordered_map<std::string, std::deque<double>> _creations;
   std::unordered_map<std::string, std::deque<double>> _search_log;
 
@@ -468,13 +475,7 @@ class ArenaServer {
   bool _erasure_in_flight = false;
   double _erasure_next = 0;
   std::string _erasure_cursor;
-  struct Backoff {
-    double until = 0;
-    double delay = 0;
-    int failures = 0;
-  };
-  std::unordered_map<uint64_t, Backoff> _hello_backoff_peer;
-  std::unordered_map<std::string, Backoff> _hello_backoff_addr;
+  HelloBackoff _hello_backoff;
 };
 
 }  // namespace tumblo::server

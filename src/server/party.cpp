@@ -242,6 +242,9 @@ void ArenaServer::_sweep() {
     while (!it->second.empty() && mono - it->second.front() >= 60.0) it->second.pop_front();
     it = it->second.empty() ? _creations.erase(it) : std::next(it);
   }
+  _hello_backoff.sweep(mono);
+  for (auto it = _refusals_logged.begin(); it != _refusals_logged.end();)
+    it = mono - it->second >= REFUSAL_LOG_PERIOD ? _refusals_logged.erase(it) : std::next(it);
 }
 
 // ---- invites ----

@@ -36,10 +36,6 @@ bool ten_digits(const std::string& s) {
          std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Failures in a row from one address after which the address itself is held back (players behind
-// one carrier address must not lock each other out for one mistyped session).
-constexpr int ADDRESS_FAILURES_FREE = 3;
-
 }  // namespace
 
 void ArenaServer::_verified_qev_profile(const std::string& token,
@@ -90,26 +86,13 @@ std::string ArenaServer::_resolve_qev_binding(const QevProfile& prof,
 }
 
 bool ArenaServer::_hello_backed_off(uint64_t peer) {
-  const double now = _clock.mono();
-  auto p = _hello_backoff_peer.find(peer);
-  if (p != _hello_backoff_peer.end() && now < p->second.until) return true;
   const auto* ep = _host->peer(peer);
-  if (!ep) return true;
-  auto a = _hello_backoff_addr.find(ep->address());
-  return a != _hello_backoff_addr.end() && now < a->second.until;
+  return !ep || _hello_backoff.held(peer, ep->address(), _clock.mono());
 }
 
 void ArenaServer::_hello_failed(uint64_t peer) {
-  const double now = _clock.mono();
-  auto bump = [&](Backoff& b) {
-    b.delay = b.delay <= 0 ? HELLO_BACKOFF : std::min(b.delay * 2.0, HELLO_BACKOFF_MAX);
-    b.until = now + b.delay;
-  };
-  bump(_hello_backoff_peer[peer]);
   const auto* ep = _host->peer(peer);
-  if (!ep) return;
-  Backoff& a = _hello_backoff_addr[ep->address()];
-  if (++a.failures >= ADDRESS_FAILURES_FREE) bump(a);
+  if (ep) _hello_backoff.failed(peer, ep->address(), _clock.mono());
 }
 
 void ArenaServer::_secure_hello(uint64_t peer, const Json& msg, const std::string& token_acc) {
@@ -138,8 +121,7 @@ void ArenaServer::_finish_secure_hello(uint64_t peer, const Json& msg, const std
     _err(peer, "hello", "qev_required");
     return;
   }
-  _hello_backoff_peer.erase(peer);
-  _hello_backoff_addr.erase(ep->address());
+  _hello_backoff.succeeded(peer, ep->address());
   std::string token_account = _db->has_account(token_acc) ? token_acc : "";
   std::string acc = _resolve_qev_binding(*prof, token_account);
   if (acc.empty()) {

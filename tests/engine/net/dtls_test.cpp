@@ -214,21 +214,106 @@ TEST(DtlsLayer, HellosWithoutAVerifiedCookieHoldNoSession) {
   EXPECT_EQ(p.server->dtls()->session_count(), 1u);
 }
 
-TEST(DtlsLayer, OneAddressHoldsAtMostItsShareOfSessions) {
+TEST(DtlsLayer, OneAddressHoldsAtMostItsShareOfSessionsAndOneRefusal) {
   ASSERT_TRUE(tumblo::testing::test_certs().ok);
   auto server = secure_server(8, 2);
   ASSERT_TRUE(server);
-  BareClient a(server->port()), b(server->port()), c(server->port());
-  ASSERT_TRUE(a.relay && b.relay && c.relay);
-  std::vector<BareClient*> all = {&a, &b, &c};
-  ASSERT_TRUE(
-      run_until(*server, all, [&] { return server->dtls()->established_count() == 2; }));
-  // Give the third client every chance to get through as well.
+  BareClient a(server->port()), b(server->port()), c(server->port()), d(server->port());
+  ASSERT_TRUE(a.relay && b.relay && c.relay && d.relay);
+  std::vector<BareClient*> all = {&a, &b, &c, &d};
+  ASSERT_TRUE(run_until(*server, all, [&] { return server->dtls()->established_count() == 3; }));
+  // Give the fourth client every chance to get through as well.
   run_until(*server, all, [] { return false; }, 300);
-  EXPECT_EQ(server->dtls()->session_count(), 2u);
+  // Two sessions of the address's share and one refusal session that only carries the answer;
+  // the fourth hello gets nothing.
+  EXPECT_EQ(server->dtls()->session_count(), 3u);
   int done = 0;
   for (BareClient* x : all) done += x->established() ? 1 : 0;
-  EXPECT_EQ(done, 2);
+  EXPECT_EQ(done, 3);
+  auto refused = server->take_refused();
+  ASSERT_GE(refused.size(), 2u);
+  for (const auto& r : refused) EXPECT_EQ(r, "127.0.0.1");
+}
+
+TEST(DtlsLayer, ARefusalSessionCarriesAConnectionMarkedOverTheShare) {
+  const auto& certs = tumblo::testing::test_certs();
+  ASSERT_TRUE(certs.ok);
+  Pair p;
+  p.server = secure_server(8, 1);
+  ASSERT_TRUE(p.server);
+  auto first = EnetHost::client_secure({certs.ca, ""});
+  auto second = EnetHost::client_secure({certs.ca, ""});
+  ASSERT_TRUE(first && second);
+  ASSERT_NE(first->connect("127.0.0.1", p.server->port()), 0u);
+  std::vector<NetEvent> fev, sev2;
+  auto round = [&] {
+    p.server->poll(p.sev, 0);
+    first->poll(fev, 1);
+    second->poll(sev2, 0);
+    p.server->flush();
+  };
+  for (int i = 0; i < 3000 && p.server->connected_count() < 1; ++i) round();
+  ASSERT_TRUE(Pair::has(fev, NetEventKind::Connect));
+  ASSERT_NE(second->connect("127.0.0.1", p.server->port()), 0u);
+  for (int i = 0; i < 3000 && p.server->connected_count() < 2; ++i) round();
+  ASSERT_TRUE(Pair::has(sev2, NetEventKind::Connect));
+  ASSERT_EQ(p.server->connected_count(), 2u);
+  int over = 0;
+  for (const auto& e : p.sev)
+    if (e.kind == NetEventKind::Connect) over += p.server->peer(e.conn)->over_share() ? 1 : 0;
+  EXPECT_EQ(over, 1);
+  EXPECT_EQ(p.server->take_refused(), std::vector<std::string>({"127.0.0.1"}));
+}
+
+TEST(DtlsLayer, AClientLeavingByDisconnectNowIsGoneWithinOnePoll) {
+  const auto& certs = tumblo::testing::test_certs();
+  ASSERT_TRUE(certs.ok);
+  Pair p;
+  p.server = secure_server();
+  ASSERT_TRUE(p.server);
+  p.client = EnetHost::client_secure({certs.ca, ""});
+  ASSERT_TRUE(p.client);
+  uint64_t conn = p.client->connect("127.0.0.1", p.server->port());
+  ASSERT_TRUE(p.until([&] {
+    return Pair::has(p.sev, NetEventKind::Connect) && Pair::has(p.cev, NetEventKind::Connect);
+  }));
+  // The game's leave: the disconnect notice, then the DTLS close, then the host is gone. The
+  // close ends the server's session before ENet has read the notice.
+  p.client->disconnect_now(conn);
+  p.client->flush();
+  p.client.reset();
+  p.sev.clear();
+  p.server->poll(p.sev, 0);
+  EXPECT_TRUE(Pair::has(p.sev, NetEventKind::Disconnect));
+  EXPECT_EQ(p.server->connected_count(), 0u);
+  EXPECT_EQ(p.server->dtls()->session_count(), 0u);
+}
+
+TEST(DtlsLayer, ASessionThatEndsOnTheServerEndsItsConnectionAtOnce) {
+  const auto& certs = tumblo::testing::test_certs();
+  ASSERT_TRUE(certs.ok);
+  Pair p;
+  p.server = secure_server();
+  ASSERT_TRUE(p.server);
+  FakeClock clock;
+  clock.attach(*p.server);
+  p.client = EnetHost::client_secure({certs.ca, ""});
+  ASSERT_TRUE(p.client);
+  p.client->connect("127.0.0.1", p.server->port());
+  ASSERT_TRUE(p.until([&] {
+    return Pair::has(p.sev, NetEventKind::Connect) && Pair::has(p.cev, NetEventKind::Connect);
+  }));
+  // Silent past the relay's idle limit (on its clock): the session goes, and the connection with
+  // it in the same poll instead of at ENet's own time-out.
+  // (A datagram the client sent last counts as traffic once more; the client is quiet after it.)
+  for (int i = 0; i < 3 && p.server->dtls()->session_count() > 0; ++i) {
+    clock.t += 61.0;
+    p.sev.clear();
+    p.server->poll(p.sev, 0);
+  }
+  EXPECT_TRUE(Pair::has(p.sev, NetEventKind::Disconnect));
+  EXPECT_EQ(p.server->connected_count(), 0u);
+  EXPECT_EQ(p.server->dtls()->session_count(), 0u);
 }
 
 TEST(DtlsLayer, SessionsWithoutAnEnetConnectionAreDroppedSoon) {

@@ -1,6 +1,7 @@
 #include "engine/net/enet_host.hpp"
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -127,6 +128,63 @@ TEST(EnetHostListen, RefusesAPortInUseAndABadAddress) {
   EXPECT_EQ(second, nullptr);
   EXPECT_NE(err, 0);
   EXPECT_EQ(EnetHost::listen("not-an-address", 0, 1, {}, &err), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EnetHostLimits, HandshakesCountTowardsTheShareOfOneAddress) {
+  engine::EnetLimits limits;
+  limits.max_per_address = 3;
+  auto server = EnetHost::listen("127.0.0.1", 0, 8, limits);
+  ASSERT_NE(server, nullptr);
+  // Five connection requests from one address that never finish their handshake: the clients
+  // send their request once and are never serviced again.
+  std::vector<std::unique_ptr<EnetHost>> silent;
+  for (int i = 0; i < 5; ++i) {
+    silent.push_back(EnetHost::client(1, {}, "127.0.0.1"));
+    ASSERT_NE(silent.back(), nullptr);
+    ASSERT_GT(silent.back()->connect("127.0.0.1", server->port()), 0u);
+    silent.back()->flush();
+  }
+  std::vector<NetEvent> sev;
+  for (int i = 0; i < 20; ++i) server->poll(sev, 1);
+  EXPECT_EQ(count_kind(sev, NetEventKind::Connect), 0u);
+  EXPECT_EQ(server->take_refused(), std::vector<std::string>({"127.0.0.1", "127.0.0.1"}));
+  EXPECT_TRUE(server->take_refused().empty());
+  // Another address still finds free slots, and so does a real client of the capped one once a
+  // half-open handshake is gone.
+  auto other = EnetHost::client(1, {}, "127.0.0.2");
+  ASSERT_NE(other, nullptr);
+  ASSERT_GT(other->connect("127.0.0.1", server->port()), 0u);
+  std::vector<NetEvent> oev;
+  ASSERT_TRUE(pump({server.get(), other.get()}, {&sev, &oev}, [&] {
+    return count_kind(oev, NetEventKind::Connect) == 1 &&
+           count_kind(sev, NetEventKind::Connect) == 1;
+  }));
+  ASSERT_EQ(sev.back().kind, NetEventKind::Connect);
+  ASSERT_NE(server->peer(sev.back().conn), nullptr);
+  EXPECT_EQ(server->peer(sev.back().conn)->address(), "127.0.0.2");
+  EXPECT_TRUE(server->take_refused().empty());
+}
+
+TEST(EnetHostLimits, WithoutACapEveryRequestIsServed) {
+  auto server = EnetHost::listen("127.0.0.1", 0, 8);
+  ASSERT_NE(server, nullptr);
+  std::vector<std::unique_ptr<EnetHost>> clients;
+  std::vector<std::vector<NetEvent>> cev(5);
+  std::vector<EnetHost*> hosts = {server.get()};
+  std::vector<NetEvent> sev;
+  std::vector<std::vector<NetEvent>*> sinks = {&sev};
+  for (int i = 0; i < 5; ++i) {
+    clients.push_back(EnetHost::client(1, {}, "127.0.0.1"));
+    clients.back()->connect("127.0.0.1", server->port());
+    hosts.push_back(clients.back().get());
+    sinks.push_back(&cev[i]);
+  }
+  ASSERT_TRUE(pump(hosts, sinks, [&] { return count_kind(sev, NetEventKind::Connect) == 5; }));
+  EXPECT_TRUE(server->take_refused().empty());
 }
 
 }  // namespace

@@ -59,6 +59,25 @@ TEST(AccountConfigGate, OnlyHttpsOrLoopbackHttpCountsAsConfigured) {
       {"http://localhost:9", true},
       {"http://127.0.0.1.evil.test", false},
       {"ftp://127.0.0.1", false},
+      // Plain http only to a loopback host itself: user information, look-alike hosts and odd
+      // ports make the address unusable instead of sending a password in the clear elsewhere.
+      {"http://127.0.0.1:1@other-host:18091", false},
+      {"http://127.0.0.1@other-host", false},
+      {"http://user:pw@127.0.0.1:8080", false},
+      {"http://localhost.other-host:80", false},
+      {"http://127.0.0.1:80.other-host", false},
+      {"http://127.1:8080", false},
+      {"http://127.0.0.1:0", false},
+      {"http://127.0.0.1:65536", false},
+      {"http://127.0.0.1:", false},
+      {"http://127.0.0.1\\@other-host", false},
+      {"http://127.0.0.1?@other-host", false},
+      {"http://127.0.0.1#@other-host", false},
+      {"http://127.0.0.1", true},
+      {"http://127.0.0.1/", true},
+      {"http://LOCALHOST:18091", true},
+      {"http://127.8.9.10:65535", true},
+      {"http://[::1]:8080", true},
   };
   for (const Case& c : cases) {
     AccountConfig cfg;

@@ -314,6 +314,22 @@ TEST_F(AccountTransport, TheSignedInTokenVerifiesAsTheArenaServerAsksIt) {
   EXPECT_EQ(svc.count("/v1/internal/arena-activity"), 1u);
 }
 
+// "127.0.0.1:1@" is user information: the request would go to the host after it, in clear text.
+TEST_F(AccountTransport, AnAddressThatOnlyBeginsWithLoopbackSendsNoPassword) {
+  AccountDouble::User u;
+  u.id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  u.uid = "4820193746";
+  u.email = "rina@example.test";
+  u.password = "correct horse battery";
+  svc.add_user(u);
+  tumblo::AccountConfig c = config();
+  c.endpoint = "http://127.0.0.1:1@127.0.0.1:" + std::to_string(svc.port);
+  boot(c);
+  EXPECT_FALSE(account->is_configured());
+  EXPECT_FALSE(await(account->login_qev(u.email, u.password)));
+  EXPECT_TRUE(svc.requests().empty());
+}
+
 TEST(AccountHttps, TrustedAnswersAndAnUnknownRootGivesStatusZero) {
   ASSERT_TRUE(tumblo::testing::test_certs().ok);
   tumblo::testing::AccountDouble svc(true);

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,83 @@ TEST(ArenaServerDispatch, CapsSignedInConnectionsPerAddressAcrossRestarts) {
   h.clock.advance(CLOSE_AFTER_REFUSAL);
   ASSERT_TRUE(h.until([&] { return ninth.closed; }));
   EXPECT_FALSE(h.connect("127.0.0.2").hello("", other_token).is_null());
+}
+
+size_t lines_with(const Harness& h, const std::string& part) {
+  size_t n = 0;
+  for (const auto& l : h.log) n += l.find(part) != std::string::npos ? 1 : 0;
+  return n;
+}
+
+// Connection requests that are sent once and never serviced again: their handshakes stay open.
+std::vector<std::unique_ptr<engine::EnetHost>> half_open(const Harness& h, int n) {
+  std::vector<std::unique_ptr<engine::EnetHost>> out;
+  for (int i = 0; i < n; ++i) {
+    out.push_back(engine::EnetHost::client(1, {}, "127.0.0.1"));
+    if (!out.back() || out.back()->connect("127.0.0.1", h.server->port()) == 0) return {};
+    out.back()->flush();
+  }
+  return out;
+}
+
+TEST(ArenaServerDispatch, HalfOpenHandshakesOfOneAddressLeaveTheSlotsToOthers) {
+  Harness h;
+  ASSERT_TRUE(h.start());
+  const std::string refusal = "koneksi dari 127.0.0.1 ditolak: batas koneksi per alamat tercapai";
+  // 64 requests from one address, as many as the server has slots, none of them finished.
+  auto burst = half_open(h, 64);
+  ASSERT_EQ(burst.size(), 64u);
+  h.settle();
+  Client& other = h.connect("127.0.0.2");
+  ASSERT_TRUE(other.connected);
+  ASSERT_FALSE(other.hello("Lain").is_null());
+  EXPECT_EQ(lines_with(h, refusal), 1u);  // 48 refusals, one line
+  // A second burst five seconds later is refused just the same, still without a new line.
+  h.clock.advance(5);
+  auto again = half_open(h, 64);
+  ASSERT_EQ(again.size(), 64u);
+  h.settle();
+  Client& third = h.connect("127.0.0.3");
+  ASSERT_TRUE(third.connected);
+  EXPECT_FALSE(third.hello("Tiga").is_null());
+  EXPECT_EQ(lines_with(h, refusal), 1u);
+  // A minute on, the address is named again.
+  h.clock.advance(REFUSAL_LOG_PERIOD);
+  auto later = half_open(h, 20);
+  h.settle();
+  EXPECT_EQ(lines_with(h, refusal), 2u);
+}
+
+TEST(ArenaServerDispatch, RefusedConnectionsAreResetAndHoldNoSlot) {
+  Harness h;
+  ASSERT_TRUE(h.start());
+  // Clients that vanish right after connecting: eight wait unsigned, every later one is refused
+  // and must not stay behind waiting for a goodbye that never comes.
+  for (int i = 0; i < 20; ++i) {
+    auto host = engine::EnetHost::client(1, {}, "127.0.0.1");
+    ASSERT_NE(host, nullptr);
+    host->connect("127.0.0.1", h.server->port());
+    std::vector<engine::NetEvent> evs;
+    bool up = false;
+    for (int r = 0; r < 3000 && !up; ++r) {
+      h.round();
+      host->poll(evs, 0);
+      for (const auto& e : evs) up = up || e.kind == engine::NetEventKind::Connect;
+    }
+    ASSERT_TRUE(up) << i;
+    host->flush();
+    h.round();
+  }
+  h.settle();
+  EXPECT_EQ(h.server->unsigned_count(), 8u);
+  EXPECT_EQ(h.server->connection_count(), 8u);
+  EXPECT_EQ(lines_with(h, "terlalu banyak koneksi belum masuk dari 127.0.0.1"), 1u);
+  Client& other = h.connect("127.0.0.2");
+  ASSERT_FALSE(other.hello("Lain").is_null());
+  // The hello deadline resets the silent ones as well.
+  h.clock.advance(10.1);
+  h.settle();
+  EXPECT_EQ(h.server->connection_count(), 1u);
 }
 
 TEST(ArenaServerDispatch, LimitsAccountCreationPerAddress) {

@@ -117,7 +117,7 @@ class Client {
  public:
   Client(Harness& h, const std::string& address) : _h(h) {
     host = h.secure_ca.empty() ? engine::EnetHost::client(1, {}, address)
-                               : engine::EnetHost::client_secure({h.secure_ca, ""});
+                               : engine::EnetHost::client_secure({h.secure_ca, ""}, 1, {}, address);
     conn = host->connect("127.0.0.1", h.server->port());
   }
   void poll(uint32_t timeout_ms) {

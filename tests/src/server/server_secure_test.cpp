@@ -257,6 +257,113 @@ TEST_F(Secure, FailedChecksBackOffPerConnectionAndPerAddress) {
   EXPECT_EQ(engine::str_of(hello(d, "Y", access_token('a')), "t"), "welcome");
 }
 
+TEST_F(Secure, FailedChecksOfManyAddressesAreForgottenByTheCleanUp) {
+  ASSERT_TRUE(start_secure());
+  // Twenty addresses fail once each (a malformed token: no call to the service).
+  for (int i = 0; i < 20; ++i) {
+    Client& c = h.connect("127.0.0." + std::to_string(10 + i));
+    ASSERT_TRUE(c.connected) << i;
+    EXPECT_EQ(code_of(hello(c, "X", "short")), "qev_required") << i;
+    c.drop_now();
+  }
+  h.settle();
+  EXPECT_EQ(h.server->hello_backoff().address_count(), 20u);
+  EXPECT_EQ(h.server->hello_backoff().peer_count(), 0u);  // their connections are gone
+  // Shortly before their minute is up, one address fails three times: it is held back.
+  h.clock.advance(55);
+  Client& d = h.connect("127.0.0.9");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(code_of(hello(d, "Y", "short")), "qev_required") << i;
+    h.clock.advance(2.1);
+  }
+  // The next periodic clean-up forgets the one-time failures and keeps the recent one.
+  h.clock.advance(SWEEP_PERIOD);
+  h.settle();
+  EXPECT_EQ(h.server->hello_backoff().address_count(), 1u);
+  h.clock.advance(HELLO_FAILURE_MEMORY + SWEEP_PERIOD);
+  h.settle();
+  EXPECT_EQ(h.server->hello_backoff().address_count(), 0u);
+  Client& e = h.connect("127.0.0.9");
+  EXPECT_EQ(engine::str_of(hello(e, "Y", access_token('a')), "t"), "welcome");
+}
+
+TEST_F(Secure, ALeavingClientIsGoneFromTheServerWithinOnePoll) {
+  ASSERT_TRUE(start_secure());
+  Client& c = h.connect();
+  ASSERT_EQ(engine::str_of(hello(c, "Ani", access_token('a')), "t"), "welcome");
+  ASSERT_NE(h.server->_peer_of(c.id), 0u);
+  // The game's leave (disconnect at once, flush, drop the transport): the close of the DTLS
+  // session arrives with the ENet notice in one burst.
+  c.drop_now();
+  h.server->poll(0);
+  EXPECT_EQ(h.server->_peer_of(c.id), 0u);
+  EXPECT_EQ(h.server->connection_count(), 0u);
+  EXPECT_TRUE(h.logged("akun " + c.id + " terputus"));
+}
+
+TEST_F(Secure, ConnectAndLeaveCyclesOfOneAddressLeaveRoomForOthers) {
+  ASSERT_TRUE(start_secure());
+  // More cycles than the server has slots; before each new one the last has only been polled
+  // once after its leave.
+  for (int i = 0; i < 80; ++i) {
+    Client& c = h.connect();
+    ASSERT_TRUE(c.connected) << i;
+    c.drop_now();
+    h.server->poll(0);
+    ASSERT_EQ(h.server->connection_count(), 0u) << i;
+    if (i == 40) {
+      Client& mid = h.connect("127.0.0.2");
+      ASSERT_TRUE(mid.connected);
+      ASSERT_EQ(engine::str_of(hello(mid, "Tengah", access_token('b')), "t"), "welcome");
+      mid.drop_now();
+      h.server->poll(0);
+    }
+  }
+  Client& other = h.connect("127.0.0.2");
+  ASSERT_TRUE(other.connected);
+  ASSERT_EQ(engine::str_of(hello(other, "Lain", access_token('a')), "t"), "welcome");
+  EXPECT_EQ(h.server->connection_count(), 1u);
+}
+
+TEST_F(Secure, TheOptionsSetTheShareOfAnAddressAndARefusedHelloHearsWhy) {
+  ServerOptions opt;
+  opt.max_unsigned_per_address = 9;
+  opt.max_signed_per_address = 2;
+  opt.service_ca_file = test_certs().ca;
+  h.secure_ca = test_certs().ca;
+  ASSERT_TRUE(h.start(opt, env()));
+  // Eleven connections of one address, more than the transport's own default of eight: two
+  // signed in, nine waiting.
+  for (int i = 0; i < 2; ++i) {
+    Client& c = h.connect();
+    ASSERT_TRUE(c.connected) << i;
+    ASSERT_EQ(engine::str_of(hello(c, "S" + std::to_string(i), access_token("ab"[i])), "t"),
+              "welcome");
+  }
+  for (int i = 0; i < 9; ++i) ASSERT_TRUE(h.connect().connected) << i;
+  EXPECT_TRUE(h.until([&] { return h.server->connection_count() == 11; }));
+  // The twelfth is over the share: its hello is answered with the reason and it is closed.
+  const std::string refusal = "koneksi dari 127.0.0.1 ditolak: batas koneksi per alamat tercapai";
+  for (int round = 0; round < 2; ++round) {
+    Client& over = h.connect();
+    ASSERT_TRUE(over.connected) << round;
+    Json e = hello(over, "Lebih", access_token('a'));
+    EXPECT_EQ(engine::str_of(e, "req"), "hello") << round;
+    EXPECT_EQ(code_of(e), "too_many_sessions") << round;
+    h.clock.advance(CLOSE_AFTER_REFUSAL);
+    ASSERT_TRUE(h.until([&] { return over.closed; })) << round;
+    EXPECT_EQ(h.server->connection_count(), 11u) << round;
+  }
+  EXPECT_EQ(static_cast<int>(svc.count("/v1/me")), 2);  // refused hellos cost no account check
+  size_t lines = 0;
+  for (const auto& l : h.log) lines += l.find(refusal) != std::string::npos ? 1 : 0;
+  EXPECT_EQ(lines, 1u);  // two refusals within the minute, one line
+  // Another address has its own share.
+  Client& other = h.connect("127.0.0.2");
+  ASSERT_TRUE(other.connected);
+  EXPECT_EQ(engine::str_of(hello(other, "Lain", access_token('a')), "t"), "welcome");
+}
+
 TEST_F(Secure, OutboxDeliversInOrderBacksOffAndSetsAsideRefusedRows) {
   ASSERT_TRUE(start_secure());
   Json& ob = h.server->db().table("activity_outbox");
