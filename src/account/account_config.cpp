@@ -10,10 +10,6 @@ constexpr std::string_view GOOGLE_CLIENT_SUFFIX = ".apps.googleusercontent.com";
 
 }  // namespace
 
-AccountConfig AccountConfig::build_settings() {
-  return AccountConfig{};
-}
-
 AccountConfig AccountConfig::with_staging(AccountConfig base, const engine::Json& staging) {
   if (!staging.is_object() || engine::str_of(staging, "environment") != "staging") return base;
   if (staging.contains("account_origin")) base.endpoint = engine::str_of(staging, "account_origin");
@@ -24,6 +20,7 @@ AccountConfig AccountConfig::with_staging(AccountConfig base, const engine::Json
     base.google_web_client_id = engine::str_of(staging, "google_web_client_id");
   if (staging.contains("pgs_client_id"))
     base.pgs_client_id = engine::str_of(staging, "pgs_client_id");
+  if (staging.contains("legal_origin")) base.legal_origin = engine::str_of(staging, "legal_origin");
   return base;
 }
 
@@ -53,6 +50,14 @@ bool AccountConfig::is_configured() const {
 bool AccountConfig::google_client_usable() const {
   return google_web_client_id.size() > GOOGLE_CLIENT_SUFFIX.size() &&
          google_web_client_id.ends_with(GOOGLE_CLIENT_SUFFIX);
+}
+
+bool AccountConfig::legal_origin_usable() const {
+  constexpr std::string_view HTTPS = "https://";
+  if (!legal_origin.starts_with(HTTPS)) return false;
+  // A bare origin: a host (and port) with no path, so that "<origin>/" starts every address.
+  const std::string_view host = std::string_view(legal_origin).substr(HTTPS.size());
+  return !host.empty() && host.find_first_of("/?#@\\ ") == std::string_view::npos;
 }
 
 std::string AccountConfig::folder() const {

@@ -6,9 +6,10 @@
 
 namespace tumblo {
 
-/// Deployment settings of the account client. The build carries no value for any address or
-/// client id, so the shipped client runs unconfigured (offline) unless an Android debug build
-/// finds the staging file.
+/// Deployment settings of the account client. The build settings (the CMake cache variables
+/// TUMBLO_QEV_ENDPOINT, TUMBLO_QEV_ARENA_HOST, TUMBLO_QEV_GOOGLE_WEB_CLIENT_ID and
+/// TUMBLO_QEV_LEGAL_ORIGIN) are empty by default, so the client runs unconfigured (offline)
+/// unless a deployment sets them or an Android debug build finds the staging file.
 struct AccountConfig {
   /// Packaged staging file, read only by Android debug builds.
   static constexpr const char* STAGING_FILE = "data/qev-staging-public.json";
@@ -29,7 +30,8 @@ struct AccountConfig {
   std::string google_web_client_id;
   /// Play Games client id; without it Play Games linking is unavailable.
   std::string pgs_client_id;
-  /// The operator's web-site origin every legal-document address begins with ("https://host").
+  /// The operator's web-site origin every legal-document address begins with ("https://host");
+  /// without a usable one every document answer is refused.
   std::string legal_origin;
   /// Time-out of an ordinary request, seconds.
   double request_timeout_s = 15.0;
@@ -46,7 +48,8 @@ struct AccountConfig {
   /// Folder of the replay outbox and the journals; "" for the user data folder.
   std::string data_folder;
 
-  /// The build settings (every address and id empty).
+  /// The build settings: service address, arena host, Google client id and legal-document
+  /// origin as the build was configured (each empty by default).
   static AccountConfig build_settings();
   /// The build settings with the staging file applied when `android` and `debug_build` both
   /// hold and the file at `staging_path` parses to an object whose `environment` is "staging".
@@ -61,6 +64,8 @@ struct AccountConfig {
   /// True when the base address parses as plain http to a loopback host ("localhost",
   /// 127.0.0.0/8, [::1]) without user information, query or fragment and with no port 0.
   bool plain_loopback() const;
+  /// True when the legal origin is "https://" and a host with no path, query or user part.
+  bool legal_origin_usable() const;
   /// True when the Google client id is not empty and ends with ".apps.googleusercontent.com".
   bool google_client_usable() const;
   /// The folder that holds the outbox and journals.

@@ -89,8 +89,12 @@ class QevAccount : public engine::Node, public AccountSource {
   bool storage_blocked() const { return _storage_blocked; }
   /// True while a replay upload pass runs.
   bool campaign_uploading() const { return _campaign_uploading; }
-  /// The campaign the cloud sync reads and merges into (not owned; a stand-in when unset).
+  /// Makes the cloud sync read and merge into `campaign` (not owned) instead of the tree's
+  /// campaign service; null returns to the service.
   void set_campaign(CampaignRecordsSource* campaign) { _campaign = campaign; }
+  /// The campaign the cloud sync uses: the one set, else the "Campaign" service of the tree,
+  /// else a stand-in without records that refuses every merge.
+  CampaignRecordsSource& campaign();
   /// The client that carries every request (polled every frame).
   engine::HttpClient& http() { return _http; }
 

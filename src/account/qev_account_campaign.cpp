@@ -4,6 +4,9 @@
 
 #include "src/account/qev_account.hpp"
 
+#include "engine/core/scene_tree.hpp"
+#include "src/app/campaign_link.hpp"
+
 namespace tumblo {
 namespace {
 
@@ -43,6 +46,14 @@ bool final_upload_status(int status) {
 
 }  // namespace
 
+CampaignRecordsSource& QevAccount::campaign() {
+  if (_campaign) return *_campaign;
+  if (tree() && tree()->root())
+    if (auto* c = dynamic_cast<CampaignRecordsSource*>(tree()->root()->get_node(CampaignLink::NODE_NAME)))
+      return *c;
+  return _no_campaign;
+}
+
 engine::Future<bool> QevAccount::sync_campaign() {
   return _launch<bool>([this](bool& ok) { return _sync_campaign(ok); });
 }
@@ -56,7 +67,6 @@ engine::Task QevAccount::_sync_campaign(bool& ok) {
     _finish(false, MSG_CLOUD_UNAVAILABLE);
     co_return;
   }
-  CampaignRecordsSource& campaign = _campaign ? *_campaign : _no_campaign;
   for (int attempt = 0; attempt < MAX_SYNC_ATTEMPTS; ++attempt) {
     const std::string revision = revision_text(r.body.value("revision", engine::Json()));
     if (revision.empty()) {
@@ -64,12 +74,13 @@ engine::Task QevAccount::_sync_campaign(bool& ok) {
       co_return;
     }
     const engine::Json payload = {{"revision", revision},
-                                  {"records", engine::dump_json(campaign.cloud_records())}};
+                                  {"records", engine::dump_json(campaign().cloud_records())}};
     co_await _request_json(r, "/v1/game/campaign", "POST", payload, _access);
     if (r.status == 200) {
+      // Looked up again after the wait: the campaign is reached by name, never held across it.
       auto records = r.body.find("records");
-      const bool merged =
-          records != r.body.end() && records->is_object() && campaign.merge_cloud_records(*records);
+      const bool merged = records != r.body.end() && records->is_object() &&
+                          campaign().merge_cloud_records(*records);
       ok = merged ? _finish(true) : _finish(false, MSG_NOT_RESTORED);
       co_return;
     }

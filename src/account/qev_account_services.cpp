@@ -97,7 +97,7 @@ engine::Future<engine::Json> QevAccount::registration_documents() {
         if (!known_kind(kind)) continue;
         const std::string version = text_form(d.value("version", engine::Json()));
         const std::string url = text_form(d.value("url", engine::Json()));
-        if (version.empty() || self->_config.legal_origin.empty() || !url.starts_with(origin) ||
+        if (version.empty() || !self->_config.legal_origin_usable() || !url.starts_with(origin) ||
             found.contains(kind))
           co_return;
         found[kind] = {{"version", version}, {"url", url}};

@@ -58,7 +58,8 @@ void create_services(engine::SceneTree& tree, const engine::Args& args,
   // The campaign catalogue and records; the run and map screens reach it by name.
   tree.root()->add_child(std::make_unique<Campaign>(args));
   // Stays offline until the player acts. This build registers none of the Android plug-ins, so
-  // there is no secure store and no sign-in bridge; only Android debug builds read staging.
+  // there is no secure store and no sign-in bridge; only Android debug builds read staging. Its
+  // cloud sync reads and merges the records of the Campaign above, reached by name.
   tree.root()->add_child(std::make_unique<QevAccount>(AccountConfig::for_platform(
       engine::App::platform_name() == "Android", engine::App::debug_build(),
       engine::data_path(AccountConfig::STAGING_FILE))));

@@ -9,6 +9,7 @@
 #include "engine/core/args.hpp"
 #include "engine/core/node.hpp"
 #include "engine/io/json.hpp"
+#include "src/account/campaign_records_source.hpp"
 #include "src/app/campaign_link.hpp"
 #include "src/campaign/level_enricher.hpp"
 
@@ -44,8 +45,8 @@ struct CampaignRecord {
 
 /// The campaign of thirty worlds: the world catalogue, the re-laid level files and the
 /// crash-safe records of cleared levels, from which the unlock state follows. A global service,
-/// the root's child "Campaign".
-class Campaign : public engine::Node, public CampaignLink {
+/// the root's child "Campaign"; the account client's cloud sync reads and merges its records.
+class Campaign : public engine::Node, public CampaignLink, public CampaignRecordsSource {
  public:
   /// Name of the service node under the tree's root.
   static constexpr std::string_view NODE_NAME = "Campaign";
@@ -88,9 +89,9 @@ class Campaign : public engine::Node, public CampaignLink {
   /// Loads the records file or its backup and recomputes the unlock state.
   void reload_progress();
   /// The records for the cloud: key → {"stars", "best"}.
-  engine::Json cloud_records() const;
+  engine::Json cloud_records() const override;
   /// Validates and merges a cloud snapshot (all or nothing); saves when anything changed.
-  bool merge_cloud_records(const engine::Json& snapshot);
+  bool merge_cloud_records(const engine::Json& snapshot) override;
 
   /// The catalogue; entry i is world i + 1.
   const std::vector<CampaignWorld>& worlds() const { return _worlds; }

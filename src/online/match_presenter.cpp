@@ -118,6 +118,14 @@ void sprite(engine::CanvasItem& c, const std::shared_ptr<engine::Texture>& t, Ve
   c.draw_set_transform(Vec2());
 }
 
+// Appends `v` to a record list, dropping the oldest entries beyond MatchPresenter::LOG_KEEP.
+template <class T, class V>
+void keep_last(std::vector<T>& list, V&& v) {
+  list.push_back(std::forward<V>(v));
+  if (list.size() > MatchPresenter::LOG_KEEP)
+    list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(MatchPresenter::LOG_KEEP));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -779,7 +787,7 @@ Vec2 MatchPresenter::_runner_point(int row) const {
 }
 
 void MatchPresenter::_event(const Json& ev) {
-  _events.push_back(ev);
+  keep_last(_events, ev);
   if (!_screen || !ev.is_object()) return;
   const std::string e = engine::str_of(ev, "e"), id = engine::str_of(ev, "id");
   const int row = _row_of(id);
@@ -834,7 +842,7 @@ void MatchPresenter::_event(const Json& ev) {
 }
 
 void MatchPresenter::_flash_center(const std::string& text, const Color& color, double hold) {
-  _flash_log.push_back(text);
+  keep_last(_flash_log, text);
   _flash_text = text;
   _flash_color = color;
   _flash_age = 0;
@@ -851,7 +859,7 @@ double MatchPresenter::flash_alpha() const {
 }
 
 void MatchPresenter::_toast(const std::string& text, const Color& color) {
-  _toast_log.push_back(text);
+  keep_last(_toast_log, text);
   _feed.push_back({text, color, 0});
   if (_feed.size() > MAX_TOASTS)
     _feed.erase(_feed.begin(), _feed.end() - static_cast<std::ptrdiff_t>(MAX_TOASTS));
@@ -859,9 +867,11 @@ void MatchPresenter::_toast(const std::string& text, const Color& color) {
 }
 
 void MatchPresenter::_burst(Vec2 world, const Color& color, int count, const std::string& key) {
+  // Beyond MAX_PARTICLES a burst makes no more dots: bursts the server's events ask for
+  // never pile up beyond what a frame can draw.
   const int n = burst_count(count, _reduced());
-  _bursts.push_back({world, color, n, key});
-  for (int i = 0; i < n; ++i) {
+  keep_last(_bursts, Burst{world, color, n, key});
+  for (int i = 0; i < n && _particles.size() < MAX_PARTICLES; ++i) {
     const double a = _rng.randf_range(0, engine::TAU);
     Particle p;
     p.at = world;
@@ -871,7 +881,7 @@ void MatchPresenter::_burst(Vec2 world, const Color& color, int count, const std
     p.color = color;
     _particles.push_back(std::move(p));
   }
-  if (!key.empty())
+  if (!key.empty() && _particles.size() < MAX_PARTICLES)
     if (auto t = art(key)) {
       Particle p;
       p.at = world;

@@ -28,6 +28,10 @@ class MatchPresenter : public OnlineMatchDrawing {
  public:
   /// Most toasts on screen at once.
   static constexpr size_t MAX_TOASTS = 4;
+  /// Entries kept of each record list (events, toasts, flashes, bursts), newest last.
+  static constexpr size_t LOG_KEEP = 64;
+  /// Most live particles; a burst beyond it makes no more.
+  static constexpr size_t MAX_PARTICLES = 1024;
   /// Toast fade-in, hold and fade-out, seconds.
   static constexpr double TOAST_IN = 0.15, TOAST_HOLD = 2.6, TOAST_OUT = 0.35;
   /// Centre flash pop-in and fade-out, seconds.
@@ -110,13 +114,13 @@ class MatchPresenter : public OnlineMatchDrawing {
 
   /// The toasts on screen, oldest first.
   const std::vector<Toast>& feed() const { return _feed; }
-  /// Every toast shown, oldest first.
+  /// The last LOG_KEEP toasts shown, oldest first.
   const std::vector<std::string>& toasts() const { return _toast_log; }
-  /// Every centre flash shown, oldest first.
+  /// The last LOG_KEEP centre flashes shown, oldest first.
   const std::vector<std::string>& flashes() const { return _flash_log; }
-  /// The events presented, oldest first.
+  /// The last LOG_KEEP events presented, oldest first.
   const std::vector<engine::Json>& events() const { return _events; }
-  /// The bursts made, oldest first.
+  /// The last LOG_KEEP bursts made, oldest first.
   const std::vector<Burst>& bursts() const { return _bursts; }
   /// The live particles.
   const std::vector<Particle>& particles() const { return _particles; }

@@ -1,5 +1,6 @@
 #include "src/online/net_client.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -28,8 +29,16 @@ std::string host_port(const std::string& host, int port) {
   return host + ":" + std::to_string(port);
 }
 
-// The token file holds a credential; anything larger than this is not ours.
-constexpr size_t MAX_TOKEN_FILE = 256 * 1024;
+// The server's arena sign-in token: 64 lower-case hexadecimal characters.
+constexpr size_t TOKEN_LEN = 64;
+// Longest arena account id kept in the token file ("AR-" ids and "QEV-" ids are far shorter).
+constexpr size_t MAX_STORED_ID = 64;
+
+bool server_token(std::string_view t) {
+  return t.size() == TOKEN_LEN && std::all_of(t.begin(), t.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
 
 }  // namespace
 
@@ -76,7 +85,7 @@ void NetClient::ready() {
 // --- token file ---
 
 void NetClient::_load_tokens() {
-  auto file = engine::read_json(_token_path, MAX_TOKEN_FILE);
+  auto file = engine::read_json(_token_path, MAX_TOKEN_FILE_BYTES);
   if (!file || !file->is_object()) return;
   const Json& f = *file;
   if (f.contains("host") && f["host"].is_string() && !f["host"].get<std::string>().empty())
@@ -99,10 +108,14 @@ bool NetClient::_save_tokens() {
   const Stored mine = _tokens.count(_key()) ? _tokens.at(_key()) : Stored{};
   Json tokens = Json::object();
   for (const auto& [key, s] : _tokens) tokens[key] = {{"token", s.token}, {"id", s.id}};
+  const std::string id = _account_id.size() <= MAX_STORED_ID ? _account_id : "";
   const Json file = Json{{"token", mine.token}, {"host", _host},   {"port", _port},
-                     {"id", _account_id},   {"tokens", tokens}};
+                         {"id", id},            {"tokens", tokens}};
+  const std::string text = engine::dump_json(file);
+  // A file the loader would refuse loses every stored token at the next start: keep the old one.
+  if (text.size() > MAX_TOKEN_FILE_BYTES) return false;
   engine::make_dirs(engine::parent_path(_token_path));
-  return engine::write_file_atomic_private(_token_path, engine::dump_json(file));
+  return engine::write_file_atomic_private(_token_path, text);
 }
 
 // --- state ---
@@ -173,7 +186,7 @@ void NetClient::_connect_secure() {
   _set_state("connecting");
 }
 
-void NetClient::disconnect_net() {
+void NetClient::_close_transport() {
   ++_attempt;
   _secure = false;
   _handshaking = false;
@@ -185,6 +198,10 @@ void NetClient::disconnect_net() {
   _transport.reset();
   _conn = 0;
   _linked = false;
+}
+
+void NetClient::disconnect_net() {
+  _close_transport();
   _party = Json::object();
   _queue_state = "idle";
   if (_state != "offline") _set_state("offline");
@@ -194,11 +211,24 @@ void NetClient::_on_link_up() {
   _linked = true;
   if (_handshaking) {
     _handshaking = false;
+    // The link becomes the arena connection only as a connected peer behind a DTLS session.
+    if (!_register_secure_link()) {
+      disconnect_net();
+      _fail(TEXT_REGISTER_FAILED);
+      return;
+    }
     _secure = true;
     _deadline_on = true;
     _deadline = _now() + CONNECT_DEADLINE_S;
   }
   _send_hello();
+}
+
+bool NetClient::_register_secure_link() const {
+  if (register_link_fails) return false;
+  const engine::EnetPeer* peer = _transport ? _transport->peer(_conn) : nullptr;
+  const engine::DtlsRelay* dtls = _transport ? _transport->dtls() : nullptr;
+  return peer && peer->connected() && dtls && !dtls->remote_address(peer->port()).empty();
 }
 
 void NetClient::_send_hello() {
@@ -245,16 +275,17 @@ void NetClient::_poll() {
       case engine::NetEventKind::Disconnect: {
         const bool was_linked = _linked;
         const bool was_handshaking = _handshaking;
-        const bool was_secure = _secure;
         _linked = false;
-        disconnect_net();
         if (was_handshaking) {
+          disconnect_net();
           _fail(TEXT_UNVERIFIED);
         } else if (!was_linked) {
+          disconnect_net();
           _fail(TEXT_UNREACHABLE);
         } else {
+          // A drop by the server: the party and queue state stay until the next connect.
           _last_error = TEXT_DROPPED;
-          (void)was_secure;
+          _close_transport();
           if (_state != "offline") _set_state("offline");
         }
         return;
@@ -334,9 +365,10 @@ void NetClient::_on_message(const Json& msg) {
     _allows_bots = !(msg.contains("allows_bots") &&
                      !(msg["allows_bots"].is_boolean() && msg["allows_bots"].get<bool>()));
     Stored& mine = _tokens[_key()];
+    // Only a token of the server's form is kept; anything else keeps the stored one.
     const std::string token = protocol::text_field(msg, "token");
-    if (!token.empty()) mine.token = token;
-    mine.id = _account_id;
+    if (server_token(token)) mine.token = token;
+    mine.id = _account_id.size() <= MAX_STORED_ID ? _account_id : "";
     _save_tokens();
     _deadline_on = false;
     _set_state("online");

@@ -43,6 +43,8 @@ class NetClient : public engine::Node, public SocialSource, public ArenaLink {
   /// Largest message read from the server, bytes (a full social snapshot exceeds the server's
   /// own read limit).
   static constexpr size_t MAX_INCOMING = size_t{1} << 20;
+  /// Largest token file read at start, bytes; a file that would be longer is never written.
+  static constexpr size_t MAX_TOKEN_FILE_BYTES = 256 * 1024;
   /// Toast of a match the server dropped on restart.
   static constexpr const char* TEXT_MATCH_CANCELLED =
       "Pertandingan dibatalkan setelah server dimulai ulang.";
@@ -244,6 +246,9 @@ class NetClient : public engine::Node, public SocialSource, public ArenaLink {
   /// The token stored for `host_port` ("host:port"), "" when none (tests read it).
   std::string token_for(const std::string& host_port) const;
 
+  /// Fault injection for tests: the next secure links cannot be registered.
+  bool register_link_fails = false;
+
  private:
   struct Stored {
     std::string token;
@@ -258,7 +263,9 @@ class NetClient : public engine::Node, public SocialSource, public ArenaLink {
   void _load_tokens();
   bool _save_tokens();
   void _connect_secure();
+  void _close_transport();
   void _on_link_up();
+  bool _register_secure_link() const;
   void _send_hello();
   void _poll();
   void _on_message(const engine::Json& msg);

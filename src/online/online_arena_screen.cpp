@@ -13,6 +13,7 @@
 #include "engine/ui/button.hpp"
 #include "src/app/router.hpp"
 #include "src/online/game_pad.hpp"
+#include "src/online/match_bounds.hpp"
 #include "src/online/net_client.hpp"
 #include "src/online/online_runner_view.hpp"
 #include "src/online/match_presenter.hpp"
@@ -119,9 +120,9 @@ void OnlineArenaScreen::enter_tree() {
   if (!_catalog) _catalog = sim::ArenaCatalog::packaged();
   const Json& given = params();
   if (given.contains("match") && given["match"].is_object()) {
-    _match_info = given["match"];
+    _match_info = bounded_match(given["match"]);
   } else if (NetClient* net = _net()) {
-    _match_info = net->last_match().is_object() ? net->last_match() : Json::object();
+    _match_info = net->last_match().is_object() ? bounded_match(net->last_match()) : Json::object();
   }
   _mid = engine::str_of(_match_info, "match_id");
   std::string map_id = engine::str_of(_match_info, "map_id");
@@ -155,7 +156,8 @@ void OnlineArenaScreen::_build() {
   for (size_t i = 0; i < roster.size(); ++i)
     if (roster[i].is_object() && !me.empty() && engine::str_of(roster[i], "id") == me)
       _local_idx = static_cast<int>(i);
-  _play = std::make_unique<SnapshotPlayback>(_mid, roster.size(), _local_idx);
+  _play = std::make_unique<SnapshotPlayback>(_mid, roster.size(), _local_idx,
+                                             SnapshotLimits::for_arena(_arena));
 
   if (tree()) {
     if (AudioHub* audio = AudioHub::get(*tree())) {
@@ -290,11 +292,11 @@ void OnlineArenaScreen::_on_snap(const Json& s) {
 void OnlineArenaScreen::_on_result(const Json& r) {
   if (!r.is_object() || result_shown()) return;
   if (engine::str_of(r, "mid") != _mid || _mid.empty()) return;
-  _result = r;
+  _result = bounded_result(r);
   if (NetClient* net = _net()) _on_state(net->state());
   _drawing->set_spectator_visible(false);
   _pad_layer->set_visible(false);
-  _drawing->_show_result(r);
+  _drawing->_show_result(_result);
 }
 
 void OnlineArenaScreen::_on_cancelled(const std::string& m) {
@@ -306,10 +308,8 @@ void OnlineArenaScreen::_on_state(const std::string& state) {
   if (!_reconnect) return;
   _reconnect->set_visible(state != "online" && !result_shown());
   _reconnect->set_disabled(state == "connecting");
-  // Back online after a drop: the match may have ended meanwhile.
-  const bool back = state == "online" && !_net_state.empty() && _net_state != "online";
-  _net_state = state;
-  if (back && !result_shown())
+  // Online at set-up or back after a drop: the match may already have ended.
+  if (state == "online" && !result_shown())
     if (NetClient* net = _net()) net->request_last_result();
 }
 

@@ -101,7 +101,7 @@ class OnlineArenaScreen : public ScreenBase {
   void process(double delta) override;
 
   // --- state, read by the drawing half and by tests ---
-  /// The match as given.
+  /// The match as given, its roster cut to the match size.
   const engine::Json& match_info() const { return _match_info; }
   /// The match id ("" when absent).
   const std::string& mid() const { return _mid; }
@@ -218,7 +218,6 @@ class OnlineArenaScreen : public ScreenBase {
   std::shared_ptr<engine::Texture> _bg_tex;
   std::map<std::string, std::shared_ptr<engine::Texture>> _pictures;
   bool _listening = false;
-  std::string _net_state;
 };
 
 }  // namespace tumblo

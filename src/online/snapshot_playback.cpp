@@ -35,6 +35,13 @@ bool optional_field(const Json& snap, const char* key, F ok) {
   return it == snap.end() || ok(*it);
 }
 
+// Cuts the list under `key` to its first `most` entries.
+void cut_list(engine::Json& snap, const char* key, size_t most) {
+  auto it = snap.find(key);
+  if (it == snap.end() || !it->is_array() || it->size() <= most) return;
+  it->erase(it->begin() + static_cast<std::ptrdiff_t>(most), it->end());
+}
+
 double move_toward(double from, double to, double step) {
   if (std::abs(to - from) <= step) return to;
   return from + (to > from ? step : -step);
@@ -63,14 +70,28 @@ bool valid_snapshot(const Json& snap) {
          });
 }
 
-SnapshotPlayback::SnapshotPlayback(std::string mid, size_t runners, int local_idx)
-    : _mid(std::move(mid)), _runners(runners), _local(local_idx) {}
+SnapshotLimits SnapshotLimits::for_arena(const sim::ArenaDef& arena) {
+  SnapshotLimits l;
+  l.platforms = arena.platforms.size();
+  l.hazards = 1 + arena.hazards.size() * static_cast<size_t>(sim::MAX_GHOSTS);
+  return l;
+}
+
+SnapshotPlayback::SnapshotPlayback(std::string mid, size_t runners, int local_idx,
+                                   SnapshotLimits limits)
+    : _mid(std::move(mid)), _runners(runners), _local(local_idx), _limits(limits) {}
 
 bool SnapshotPlayback::intake(Json snap, double now) {
   if (!snap.is_object() || !snap.contains("mid") || !snap["mid"].is_string() ||
       snap["mid"].get<std::string>() != _mid)
     return false;
-  if (!valid_snapshot(snap) || snap["p"].size() != _runners) return false;
+  if (!snap.contains("p") || !snap["p"].is_array() || snap["p"].size() != _runners) return false;
+  // Kept for a second and read every frame: no list longer than a match can make.
+  cut_list(snap, "ev", _limits.events);
+  cut_list(snap, "hz", _limits.hazards);
+  cut_list(snap, "peels", _limits.peels);
+  cut_list(snap, "pl", _limits.platforms);
+  if (!valid_snapshot(snap)) return false;
   if (started() && !(snap["tick"].get<double>() > latest()["tick"].get<double>())) return false;
   _snaps.push_back({now, std::move(snap)});
   if (_snaps.size() > CAPACITY) _snaps.pop_front();
@@ -115,9 +136,8 @@ engine::Vec2 SnapshotPlayback::interp(size_t i, double now) const {
               static_cast<float>(ay + (rb[1].get<double>() - ay) * f)};
     }
   }
-  // Every buffered snapshot is newer than the target: the oldest one.
-  const Json& r = _snaps.front().s["p"][i];
-  return {r[0].get<float>(), r[1].get<float>()};
+  // No buffered snapshot is old enough: the newest one.
+  return row_pos(i);
 }
 
 void SnapshotPlayback::predict(double delta, double ax) {

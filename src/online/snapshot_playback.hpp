@@ -6,6 +6,8 @@
 
 #include "engine/io/json.hpp"
 #include "engine/math/vec2.hpp"
+#include "src/arena/protocol/arena_protocol.hpp"
+#include "src/arena/sim/arena_def.hpp"
 
 namespace tumblo {
 
@@ -16,9 +18,26 @@ namespace tumblo {
 /// numbers, `ev` objects. Absent optional keys are fine.
 bool valid_snapshot(const engine::Json& snap);
 
+/// The most of each list of one snapshot the screen keeps, presents and draws; the rest of a
+/// longer list is cut off at intake.
+struct SnapshotLimits {
+  /// Events of one snapshot (a step of eight runners makes a handful).
+  size_t events = 64;
+  /// Hazard objects (`hz`).
+  size_t hazards = 2049;
+  /// Banana peels: eight runners, each with at most two on the ground (a peel lies 9 s, the
+  /// throw's cooldown is 7 s).
+  size_t peels = 2 * protocol::MATCH_SIZE;
+  /// Platform rows (`pl`).
+  size_t platforms = 256;
+  /// The limits of a match on `arena`: its own platforms, and per hazard the most objects one
+  /// hazard makes (a chaser's ghosts), plus the shrinking bounds.
+  static SnapshotLimits for_arena(const sim::ArenaDef& arena);
+};
+
 /// The server's snapshots of one match as the screen plays them: intake (match, roster size, tick
-/// order, field kinds), a buffer of arrival times, the others shown INTERP_DELAY in the past and
-/// the own runner predicted between snapshots.
+/// order, field kinds, list lengths cut to the limits), a buffer of arrival times, the others
+/// shown INTERP_DELAY in the past and the own runner predicted between snapshots.
 class SnapshotPlayback {
  public:
   /// How far behind the screen clock the other runners are shown, seconds.
@@ -48,10 +67,10 @@ class SnapshotPlayback {
   };
 
   /// Playback of match `mid` with `runners` roster entries; `local_idx` is the own runner (-1).
-  SnapshotPlayback(std::string mid, size_t runners, int local_idx);
+  SnapshotPlayback(std::string mid, size_t runners, int local_idx, SnapshotLimits limits = {});
 
-  /// Takes `snap` arriving at screen time `now` (kept as received, moved in); false when it is
-  /// dropped (other match, wrong row count, not newer, malformed fields).
+  /// Takes `snap` arriving at screen time `now` (moved in; lists longer than the limits cut);
+  /// false when it is dropped (other match, wrong row count, not newer, malformed fields).
   bool intake(engine::Json snap, double now);
   /// True once a snapshot was accepted.
   bool started() const { return !_snaps.empty(); }
@@ -66,7 +85,8 @@ class SnapshotPlayback {
 
   /// Position of runner `i` in the newest snapshot.
   engine::Vec2 row_pos(size_t i) const;
-  /// Runner `i` as shown at screen time `now` (INTERP_DELAY behind, held past the newest).
+  /// Runner `i` as shown at screen time `now` (INTERP_DELAY behind, held past the newest; the
+  /// newest when no buffered snapshot is that old).
   engine::Vec2 interp(size_t i, double now) const;
   /// Advances the own prediction by `delta` seconds with input axis `ax`.
   void predict(double delta, double ax);
@@ -79,6 +99,7 @@ class SnapshotPlayback {
   std::string _mid;
   size_t _runners;
   int _local;
+  SnapshotLimits _limits;
   std::deque<Entry> _snaps;
   engine::Json _none = engine::Json::object();
   engine::Vec2 _pred{0, 0};

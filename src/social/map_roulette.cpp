@@ -9,6 +9,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/math/string_hash.hpp"
+#include "src/arena/protocol/arena_protocol.hpp"
 #include "src/arena/sim/arena_def.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/settings.hpp"
@@ -106,10 +107,18 @@ void MapRoulette::_start() {
   const sim::ArenaCatalog cat =
       arena_dir.empty() ? sim::ArenaCatalog::packaged() : sim::ArenaCatalog(arena_dir);
   for (const sim::ArenaIndexEntry& e : cat.index()) _index[e.id] = {e.title, e.mode};
+  // The server picks its pool among the maps both sides carry, and a match seats MATCH_SIZE
+  // runners: anything longer is cut rather than spun or drawn every frame.
+  const size_t most_maps = cat.index().size();
   std::vector<std::string> ids;
   if (pool.is_array())
-    for (const engine::Json& v : pool)
+    for (const engine::Json& v : pool) {
+      if (ids.size() >= most_maps) break;
       if (v.is_string()) ids.push_back(v.get<std::string>());
+    }
+  if (!roster.is_array()) roster = engine::Json::array();
+  if (roster.size() > protocol::MATCH_SIZE)
+    roster.erase(roster.begin() + static_cast<std::ptrdiff_t>(protocol::MATCH_SIZE), roster.end());
   for (int r = 0; r < REPEATS; ++r) _sequence.insert(_sequence.end(), ids.begin(), ids.end());
   const auto at = std::find(ids.begin(), ids.end(), map_id);
   const int pos = at == ids.end() ? 0 : static_cast<int>(at - ids.begin());

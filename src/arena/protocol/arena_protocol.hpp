@@ -13,6 +13,11 @@ namespace tumblo::protocol {
 inline constexpr int PROTO = 1;
 /// Longest packet the server reads, bytes; longer ones draw "?" / too_large.
 inline constexpr size_t MAX_PACKET = 4096;
+/// Runners of one match: every roster, result and name list the server sends has at most this
+/// many rows.
+inline constexpr size_t MATCH_SIZE = 8;
+/// Longest display name the server keeps, characters (code points).
+inline constexpr size_t NAME_MAX_LEN = 16;
 /// `req` of envelope errors raised before the message type is known.
 inline constexpr const char* REQ_UNKNOWN = "?";
 

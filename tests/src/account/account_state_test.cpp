@@ -43,6 +43,38 @@ TEST(AccountConfigGate, StagingIsReadOnlyByAndroidDebugBuildsWithTheStagingEnvir
   AccountConfig ok = AccountConfig::for_platform(true, true, fixture("staging_ok.json"));
   EXPECT_TRUE(ok.google_client_usable());
   EXPECT_EQ(ok.pgs_client_id, "pgs-77");
+  EXPECT_EQ(ok.legal_origin, "https://legal.staging.example.test");
+  EXPECT_TRUE(ok.legal_origin_usable());
+}
+
+TEST(AccountConfigGate, TheBuildSettingsAreEmptyAndOnlyABareHttpsOriginServesLegalDocuments) {
+  // This program is built with the default (empty) settings.
+  const AccountConfig built = AccountConfig::build_settings();
+  EXPECT_EQ(built.endpoint, "");
+  EXPECT_EQ(built.arena_host, "");
+  EXPECT_EQ(built.google_web_client_id, "");
+  EXPECT_EQ(built.legal_origin, "");
+  EXPECT_FALSE(built.legal_origin_usable());
+  struct Case {
+    const char* origin;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"https://legal.example.test", true},
+      {"https://legal.example.test:8443", true},
+      {"https://", false},
+      {"http://legal.example.test", false},
+      {"https://legal.example.test/", false},
+      {"https://legal.example.test/docs", false},
+      {"https://user@legal.example.test", false},
+      {"https://legal.example.test?x", false},
+  };
+  for (const Case& c : cases) {
+    AccountConfig cfg;
+    cfg.legal_origin = c.origin;
+    EXPECT_EQ(cfg.legal_origin_usable(), c.usable) << c.origin;
+  }
 }
 
 TEST(AccountConfigGate, OnlyHttpsOrLoopbackHttpCountsAsConfigured) {

@@ -314,5 +314,28 @@ TEST(MatchPresenterRender, TheHudOnANotchedScreenAndTheResultPanel) {
   EXPECT_LT(r.nearest(int(0.62 * 1280 + 1), 300, 3, Color::hex("ffd23f")), 0.15) << "panel frame";
 }
 
+TEST(MatchPresenterRender, AnOversizedResultFillsThePanelWithTheMatchsEightRows) {
+  Render r;
+  OnlineArenaScreen* s = show(r, "block_panic", snap_of(1, standing(8)));
+  Json results = Json::array(), names = Json::array();
+  results.push_back({{"id", "me"}, {"place", 3}});
+  // As many rows as a message holds: 15,000 results, 2,000 names of 120 characters.
+  for (int i = 0; i < 15000; ++i) {
+    results.push_back({{"id", "p" + std::to_string(i)}, {"place", 4 + i}});
+    if (i < 2000) names.push_back({{"id", "p" + std::to_string(i)}, {"name", std::string(120, 'W')}});
+  }
+  r.rig->feed({{"t", "match_result"}, {"mid", "m1"}, {"duration", 90}, {"results", results},
+               {"names", names}});
+  r.rig->frames(20);
+  ASSERT_TRUE(s->result_shown());
+  auto& m = r.rig->drawing();
+  ASSERT_EQ(m.result_lines().size(), 2 + protocol::MATCH_SIZE + 1);
+  EXPECT_EQ(m.result_lines()[3], "#4  " + std::string(protocol::NAME_MAX_LEN, 'W'));
+  if (!r.shot("result_panel_oversized")) GTEST_SKIP() << "no GL";
+  // The standings panel keeps its frame and its buttons; nothing is written below it.
+  EXPECT_LT(r.nearest(int(0.62 * 1280 + 1), 300, 3, Color::hex("ffd23f")), 0.15) << "panel frame";
+  EXPECT_GT(r.nearest(int(0.8 * 1280), 712, 6, Color(1, 1, 1, 1)), 0.3) << "no text below";
+}
+
 }  // namespace
 }  // namespace tumblo::testing

@@ -85,6 +85,53 @@ TEST(NetClientInput, AFailedTokenFileWriteKeepsTheOldFile) {
   }
 }
 
+TEST(NetClientInput, OnlyATokenOfTheServersFormIsStored) {
+  struct Case {
+    const char* what;
+    Json token;
+    bool kept;
+  };
+  const std::string good(64, 'e');
+  const Case cases[] = {
+      {"64 lower-case hex", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef",
+       true},
+      {"63 characters", std::string(63, 'a'), false},
+      {"65 characters", std::string(65, 'a'), false},
+      {"upper case", std::string(64, 'A'), false},
+      {"not hex", std::string(63, 'a') + "g", false},
+      {"300 KB", std::string(300 * 1024, 'a'), false},
+      {"a number", 12345, false},
+  };
+  for (const Case& c : cases) {
+    Fed f;
+    f.feed({{"t", "welcome"}, {"id", "A1"}, {"token", good}});
+    f.feed({{"t", "welcome"}, {"id", "A1"}, {"token", c.token}});
+    const std::string want = c.kept ? c.token.get<std::string>() : good;
+    EXPECT_EQ(f.net->token_for("127.0.0.1:7350"), want) << c.what;
+    // The file the next start reads holds the same token.
+    NetClient again(f.dir.file("net.json"));
+    EXPECT_EQ(again.token_for("127.0.0.1:7350"), want) << c.what;
+  }
+}
+
+TEST(NetClientInput, AHugeAccountIdKeepsTheTokenFileLoadable) {
+  Fed f;
+  const std::string path = f.dir.file("net.json");
+  f.feed({{"t", "welcome"}, {"id", "A1"}, {"token", std::string(64, 'a')}});
+  const std::string before = engine::read_file(path).value_or("");
+  // A huge account id is kept in memory but never written; the file stays loadable.
+  const std::string huge(300 * 1024, 'x');
+  f.feed({{"t", "welcome"}, {"id", huge}, {"token", std::string(64, 'b')}});
+  EXPECT_EQ(f.net->account_id(), huge);
+  const std::string after = engine::read_file(path).value_or("");
+  EXPECT_LE(after.size(), NetClient::MAX_TOKEN_FILE_BYTES);
+  EXPECT_NE(after.find(std::string(64, 'b')), std::string::npos);
+  EXPECT_EQ(after.find(huge), std::string::npos);
+  NetClient again(path);
+  EXPECT_EQ(again.token_for("127.0.0.1:7350"), std::string(64, 'b'));
+  EXPECT_NE(before, after);
+}
+
 // Seeded mutations of the messages with the richest content: the handler never crashes.
 TEST(NetClientInput, MutatedMessagesNeverCrash) {
   Fed f;

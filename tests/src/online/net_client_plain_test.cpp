@@ -4,6 +4,7 @@
 
 #include "engine/io/json.hpp"
 #include "tests/src/online/online_world.hpp"
+#include "tests/src/online/scripted_server.hpp"
 
 namespace tumblo::testing {
 namespace {
@@ -15,27 +16,6 @@ Json file_json(const std::string& path) {
 std::string port_key(int port) {
   return "127.0.0.1:" + std::to_string(port);
 }
-
-// An ENet peer that accepts connections and records what arrives; it answers only when told.
-struct ScriptedServer {
-  ScriptedServer() : host(engine::EnetHost::listen("127.0.0.1", 0, 4)) {}
-  void poll() {
-    std::vector<engine::NetEvent> evs;
-    host->poll(evs, 0);
-    for (auto& e : evs) {
-      if (e.kind == engine::NetEventKind::Connect) conn = e.conn;
-      if (e.kind == engine::NetEventKind::Receive)
-        inbox.push_back(engine::parse_json(e.data).value_or(Json(nullptr)));
-    }
-  }
-  void send(const Json& m) {
-    host->send(conn, 0, engine::dump_json(m));
-    host->flush();
-  }
-  std::unique_ptr<engine::EnetHost> host;
-  uint64_t conn = 0;
-  std::vector<Json> inbox;
-};
 
 TEST(NetClientPlain, WelcomeWritesAUserOnlyTokenFileAndAReconnectKeepsTheAccount) {
   OnlineWorld w;
@@ -143,6 +123,30 @@ TEST(NetClientPlain, ACopiedTokenFileOustsTheFirstDevice) {
   ASSERT_TRUE(w.until([&] { return first.net->state() == "offline"; }));
   EXPECT_EQ(first.net->last_error(), NetClient::TEXT_KICKED);
   EXPECT_TRUE(second.net->is_online());
+}
+
+TEST(NetClientPlain, ADropKeepsThePartyAndQueueUntilTheNextConnect) {
+  OnlineWorld w;
+  ScriptedServer srv;
+  w.extra = [&] { srv.poll(); };
+  Game& g = w.game();
+  g.net->connect_to("127.0.0.1", srv.host->port());
+  ASSERT_TRUE(w.until([&] { return srv.received("hello"); }));
+  srv.send({{"t", "welcome"}, {"id", "AR-ONE"}, {"token", std::string(64, 'd')}});
+  const Json party = {{"t", "party"}, {"id", "P1"}, {"leader", "AR-ONE"}};
+  srv.send(party);
+  srv.send({{"t", "queue"}, {"state", "searching"}});
+  ASSERT_TRUE(w.until([&] { return g.net->queue_state() == "searching"; }));
+  srv.host->disconnect(srv.conn);
+  ASSERT_TRUE(w.until([&] { return g.net->state() == "offline"; }));
+  EXPECT_EQ(g.net->last_error(), NetClient::TEXT_DROPPED);
+  EXPECT_EQ(g.net->party(), party);
+  EXPECT_EQ(g.net->queue_state(), "searching");
+  EXPECT_TRUE(g.net->is_leader());
+  // The next connect starts clean.
+  g.net->connect_to("127.0.0.1", srv.host->port());
+  EXPECT_TRUE(g.net->party().empty());
+  EXPECT_EQ(g.net->queue_state(), "idle");
 }
 
 TEST(NetClientPlain, AMutePeerDrawsTheDeadline) {

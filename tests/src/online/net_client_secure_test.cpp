@@ -72,6 +72,22 @@ TEST_F(SecureOnline, ASignedInClientConnectsOverDtls) {
   EXPECT_FALSE(g->net->account_id().empty());
 }
 
+TEST_F(SecureOnline, ALinkThatCannotBeRegisteredEndsInError) {
+  boot(test_certs().ca);
+  g->net->register_link_fails = true;
+  std::vector<std::string> states;
+  g->net->state_changed.connect(g->net, [&](const std::string& s) {
+    states.push_back(s + "|" + g->net->last_error());
+  });
+  g->net->connect_to();
+  ASSERT_TRUE(w.until([&] { return g->net->state() == "error"; }, 4000, 0.01));
+  EXPECT_EQ(g->net->last_error(), NetClient::TEXT_REGISTER_FAILED);
+  EXPECT_EQ(states.back(), std::string("error|") + NetClient::TEXT_REGISTER_FAILED);
+  EXPECT_FALSE(g->net->uses_account_cosmetics());
+  // Nothing was said on the link: no hello reached the server.
+  EXPECT_TRUE(g->net->account_id().empty());
+}
+
 TEST_F(SecureOnline, AClientDistrustingTheCaCannotVerify) {
   boot(test_certs().other_ca);
   g->net->connect_to();

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "src/arena/protocol/arena_protocol.hpp"
+#include "src/arena/sim/arena_def.hpp"
+
 namespace tumblo {
 namespace {
 
@@ -154,7 +157,44 @@ TEST(SnapshotPlayback, OthersAreShownEightyMillisecondsBehindThenHold) {
   EXPECT_NEAR(play.interp(1, 1.13).x, 150.0, 1e-3);  // halfway, 80 ms back
   EXPECT_EQ(play.interp(1, 1.1 + 0.08).x, 200.0f);   // newest, once 80 ms passed
   EXPECT_EQ(play.interp(1, 5.0).x, 200.0f);          // holding, nothing extrapolated
-  EXPECT_EQ(play.interp(1, 1.0).x, 100.0f);          // older than the buffer: the oldest
+  EXPECT_EQ(play.interp(1, 1.0).x, 200.0f);          // no snapshot old enough: the newest
+}
+
+TEST(SnapshotPlayback, ListsLongerThanAMatchMakesAreCutAtIntake) {
+  SnapshotLimits limits;
+  limits.events = 4;
+  limits.hazards = 3;
+  limits.peels = 2;
+  limits.platforms = 5;
+  SnapshotPlayback play("M", 3, 0, limits);
+  Json s = snap(1);
+  s["ev"] = Json::array();
+  s["hz"] = Json::array();
+  s["peels"] = Json::array();
+  s["pl"] = Json::array();
+  for (int i = 0; i < 20000; ++i) {
+    s["ev"].push_back({{"k", "elim"}, {"id", "P" + std::to_string(i)}});
+    s["hz"].push_back({{"k", "rect"}, {"x", i}});
+    s["peels"].push_back(Json::array({i, 10}));
+    s["pl"].push_back(Json::array({i, 100, 0}));
+  }
+  ASSERT_TRUE(play.intake(std::move(s), 1.0));
+  const Json& kept = play.latest();
+  EXPECT_EQ(kept["ev"].size(), 4u);
+  EXPECT_EQ(kept["hz"].size(), 3u);
+  EXPECT_EQ(kept["peels"].size(), 2u);
+  EXPECT_EQ(kept["pl"].size(), 5u);
+  EXPECT_EQ(kept["ev"][3]["id"], "P3");  // the first ones, in order
+}
+
+TEST(SnapshotPlayback, LimitsFollowTheMap) {
+  sim::ArenaDef arena;
+  arena.platforms.resize(12);
+  arena.hazards.resize(3);
+  const SnapshotLimits l = SnapshotLimits::for_arena(arena);
+  EXPECT_EQ(l.platforms, 12u);
+  EXPECT_EQ(l.hazards, 1u + 3u * static_cast<size_t>(sim::MAX_GHOSTS));
+  EXPECT_EQ(l.peels, 2 * protocol::MATCH_SIZE);
 }
 
 TEST(SnapshotPlayback, StunAndEliminationFromTheOwnRow) {

@@ -143,6 +143,9 @@ TEST(SocialOnline, TwoPlayersBefriendPartyQueuePlayAndRematchThroughTheScreens) 
   ASSERT_NE(aid, bid);
   std::vector<std::pair<std::string, std::string>> a_errors;
   net(a).error.connect(&net(a), [&](const std::string& req, const std::string& code) {
+    // The match screen asks for the last result when it opens online; while the match runs
+    // the server has none yet, and the screen ignores that refusal.
+    if (req == "last_match_result" && code == "not_found") return;
     a_errors.emplace_back(req, code);
   });
   a.go("arena_party");

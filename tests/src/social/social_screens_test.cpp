@@ -8,6 +8,7 @@
 
 #include "engine/io/image.hpp"
 #include "engine/io/paths.hpp"
+#include "src/arena/protocol/arena_protocol.hpp"
 #include "src/arena/sim/arena_def.hpp"
 #include "src/online/net_client.hpp"
 #include "src/online/party.hpp"
@@ -156,6 +157,25 @@ TEST(MapRoulette, TimingConfettiAndFallbacks) {
     r.frames(1.0 / 60);
   }
   r.reduce_motion(false);
+}
+
+TEST(MapRoulette, AnOversizedPoolAndRosterAreCutToTheMapsAndTheMatch) {
+  ScreenRig r;
+  r.to_lobby();
+  Json pool = Json::array(), roster = Json::array();
+  for (int i = 0; i < 20000; ++i) {
+    pool.push_back(i % 2 ? "sky_dash" : "block_panic");
+    roster.push_back({{"id", "p" + std::to_string(i)}, {"name", "N"}, {"bot", true}});
+  }
+  MapRoulette* m = place_roulette(r, "sky_dash", pool, roster, true);
+  const size_t maps = sim::ArenaCatalog::packaged().index().size();
+  ASSERT_GT(maps, 0u);
+  EXPECT_EQ(m->sequence().size(), static_cast<size_t>(MapRoulette::REPEATS) * maps);
+  EXPECT_EQ(m->target_index(), 4 * static_cast<int>(maps) + 1);
+  EXPECT_EQ(m->roster.size(), protocol::MATCH_SIZE);
+  int finishes = 0;
+  run_to_finish(m, &finishes);
+  EXPECT_EQ(finishes, 1);
 }
 
 TEST(MapRoulette, CardPicturesOnlyForListedIdsAndTitles) {
