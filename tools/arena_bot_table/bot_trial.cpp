@@ -1,5 +1,6 @@
 #include "tools/arena_bot_table/bot_trial.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "src/arena/config/arena_config.hpp"
 #include "src/arena/match/arena_bot.hpp"
 #include "src/arena/match/arena_manager.hpp"
+#include "src/arena/match/arena_rules.hpp"
 
 namespace tumblo::arena {
 
@@ -32,8 +34,28 @@ void drive(ArenaManager& m, TrialPlayer how, double& turn_clock, double& dir) {
 
 }  // namespace
 
+// What a runner was doing and facing when it went out: its place and speed, its bot's goal, and
+// the nearest push wall.
+std::string describe(const ArenaManager& m, const ArenaRunner& r) {
+  char buf[256];
+  std::string wall = "-";
+  double best = 1e18;
+  for (const auto& ref : m.obstacles)
+    if (const auto* w = dynamic_cast<const PushWall*>(ref.get()))
+      if (std::abs(w->position.x - r.position.x) < best) {
+        best = std::abs(w->position.x - r.position.x);
+        std::snprintf(buf, sizeof buf, "%s dir %+.0f x %.0f", w->pattern.c_str(), w->dir, w->position.x);
+        wall = buf;
+      }
+  const engine::Vec2 goal = r.bot ? r.bot->goal() : r.position;
+  std::snprintf(buf, sizeof buf, "%5.1f s %-6s at (%5.0f, %4.0f) v (%5.0f, %5.0f) floor %d goal (%5.0f, %4.0f) wall %s",
+                m.elapsed, r.id.c_str(), r.position.x, r.position.y, r.velocity.x, r.velocity.y,
+                r.is_on_floor() ? 1 : 0, goal.x, goal.y, wall.c_str());
+  return buf;
+}
+
 TrialResult run_trial(const std::string& arena, const std::string& difficulty, TrialPlayer player,
-                      uint64_t seed) {
+                      uint64_t seed, bool trace) {
   TrialResult out;
   out.arena = arena;
   // The autopilot switch keeps the progress file untouched; the player's bot is then taken away.
@@ -56,13 +78,20 @@ TrialResult run_trial(const std::string& arena, const std::string& difficulty, T
   // A race runs on until every runner is through or the time is up.
   m->data.qualify = static_cast<int>(m->runners.size());
   std::map<const ArenaRunner*, double> out_at, finish_at;
+  std::map<const ArenaRunner*, std::string> last_seen;
   double turn_clock = HOP_TURN, dir = -1;
   const int limit = static_cast<int>((ArenaManager::COUNTDOWN + m->data.time + OVERTIME) / TICK);
   for (int i = 0; i < limit && m->state != MatchState::END; ++i) {
     drive(*m, player, turn_clock, dir);
+    if (trace)
+      for (const ArenaRunner* r : m->runners)
+        if (r->alive) last_seen[r] = describe(*m, *r);
     tree.iteration(TICK);
     for (const ArenaRunner* r : m->runners) {
-      if (!r->alive && !out_at.count(r)) out_at[r] = m->elapsed;
+      if (!r->alive && !out_at.count(r)) {
+        out_at[r] = m->elapsed;
+        if (trace) out.trace.push_back(last_seen[r]);
+      }
       if (r->finished && !finish_at.count(r)) finish_at[r] = m->elapsed;
     }
   }
@@ -74,10 +103,12 @@ TrialResult run_trial(const std::string& arena, const std::string& difficulty, T
   for (const ArenaRunner* r : m->runners) {
     if (r == m->player) {
       out.player_time = time_of(r);
+      out.player_out = out_at.count(r) > 0;
       continue;
     }
     out.bot_ids.push_back(r->id);
     out.bot_time.push_back(time_of(r));
+    out.bot_out.push_back(out_at.count(r) > 0);
   }
   ArenaData::set_user_args({});
   return out;
@@ -102,10 +133,10 @@ TrialRow run_row(const std::string& arena, const std::string& difficulty, TrialP
       row.per_bot[i] += v;
       bots += v;
       ++count;
-      all_out = all_out && t.bot_time[i] < t.length;
+      all_out = all_out && t.bot_out[i];
     }
     row.player_mean += t.race ? (t.player_time >= 0 ? 1.0 : 0.0) : t.player_time;
-    if (!t.race && all_out && t.player_time >= t.length) row.all_bots_out_early += 1;
+    if (!t.race && all_out && !t.player_out) row.all_bots_out_early += 1;
   }
   if (row.seeds == 0) return row;
   for (double& v : row.per_bot) v /= row.seeds;

@@ -20,8 +20,11 @@ struct TrialResult {
   std::vector<std::string> bot_ids;  ///< The bots in roster order.
   std::vector<double> bot_time;      ///< Survival: each bot's seconds in play; race: finish time
                                      ///< or -1 when it did not finish.
+  std::vector<bool> bot_out;         ///< Survival: each bot went out before the end.
   double player_time = 0;            ///< The player's seconds in play (survival) or finish (-1).
+  bool player_out = false;           ///< Survival: the player went out.
   double length = 0;                 ///< Seconds of play until the end.
+  std::vector<std::string> trace;    ///< With tracing: one line per runner that went out.
 };
 
 /// Seconds between the hopping player's turns.
@@ -30,7 +33,7 @@ inline constexpr double HOP_TURN = 0.5;
 /// Plays arena `arena` of the packaged maps with seed `seed` at bot difficulty `difficulty`.
 /// The configuration and maps must be loaded (ArenaData) before; nothing is saved.
 TrialResult run_trial(const std::string& arena, const std::string& difficulty, TrialPlayer player,
-                      uint64_t seed);
+                      uint64_t seed, bool trace = false);
 
 /// One row of the bot table: a map, a difficulty and a player script over many seeds.
 struct TrialRow {

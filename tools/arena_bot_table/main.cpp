@@ -3,6 +3,10 @@
 // rate (race maps) as a markdown table.
 //
 //   arena-bot-table [--seeds=N] [--arena=<id>] [--difficulty=<name>] [--player=idle|hop]
+//   arena-bot-table --trace --arena=<id> --difficulty=<name> --player=idle|hop [--seed=N]
+//
+// --trace plays one match and prints, for every runner that went out, what it was doing in its
+// last tick (place, speed, its bot's goal, the nearest push wall).
 //
 // Run it from the repository root (or with TUMBLO_DATA_DIR set) so that the packaged
 // configuration and maps are found.
@@ -31,6 +35,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   ArenaData::set_arenas(maps);
+  if (args.has_switch("trace")) {
+    const TrialResult t =
+        run_trial(only_arena.empty() ? maps.front().id : only_arena,
+                  only_difficulty.empty() ? "normal" : only_difficulty,
+                  only_player == "idle" ? TrialPlayer::IDLE : TrialPlayer::HOP,
+                  static_cast<uint64_t>(std::atoll(args.value_or("seed", "1").c_str())), true);
+    for (const auto& line : t.trace) std::printf("%s\n", line.c_str());
+    std::printf("end %.1f s\n", t.length);
+    return 0;
+  }
   const size_t bots = static_cast<size_t>(std::max(1, ArenaData::cfg().participants - 1));
   std::printf("%s", table_header(bots).c_str());
   for (const auto& map : maps) {

@@ -179,14 +179,16 @@ TEST(ArenaHeroRender, PackagedMapsShowNamedRunners) {
   struct Case {
     const char* id;
     double seconds;  // of play before the frame
+    bool player_runs;  // the autopilot carries the player (and the camera) into the course
   };
-  const Case cases[] = {{"block_panic", 3.2},  {"magma_madness", 6.0}, {"pirate_panic", 4.5},
-                        {"falling_kingdom", 5.0}, {"jungle_dash", 2.0},  {"candy_fort", 2.0}};
+  const Case cases[] = {{"block_panic", 3.2, false},     {"magma_madness", 6.0, false},
+                        {"pirate_panic", 4.5, false},    {"falling_kingdom", 5.0, false},
+                        {"jungle_dash", 7.0, true},      {"candy_fort", 9.0, true}};
   for (const auto& k : cases) {
     HeroRender r(true, true, outfit, k.id, maps);
     if (!r.device) GTEST_SKIP() << "no GL context";
     ASSERT_TRUE(r.m->built) << k.id;
-    r.m->player->bot.reset();  // the player stands; the bots play
+    if (!k.player_runs) r.m->player->bot.reset();  // the player stands; the bots play
     for (int i = 0; i < 400 && r.m->state == MatchState::COUNTDOWN; ++i) r.frames(1);
     r.frames(static_cast<int>(k.seconds * 60));
     r.shot(std::string("local_match_") + k.id);
