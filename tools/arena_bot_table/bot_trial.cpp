@@ -44,13 +44,16 @@ std::string describe(const ArenaManager& m, const ArenaRunner& r) {
     if (const auto* w = dynamic_cast<const PushWall*>(ref.get()))
       if (std::abs(w->position.x - r.position.x) < best) {
         best = std::abs(w->position.x - r.position.x);
-        std::snprintf(buf, sizeof buf, "%s dir %+.0f x %.0f", w->pattern.c_str(), w->dir, w->position.x);
+        std::snprintf(buf, sizeof buf, "%s dir %+.0f x %.0f", w->pattern.c_str(), w->dir,
+                      w->position.x);
         wall = buf;
       }
   const engine::Vec2 goal = r.bot ? r.bot->goal() : r.position;
-  std::snprintf(buf, sizeof buf, "%5.1f s %-6s at (%5.0f, %4.0f) v (%5.0f, %5.0f) floor %d goal (%5.0f, %4.0f) wall %s",
-                m.elapsed, r.id.c_str(), r.position.x, r.position.y, r.velocity.x, r.velocity.y,
-                r.is_on_floor() ? 1 : 0, goal.x, goal.y, wall.c_str());
+  std::snprintf(
+      buf, sizeof buf,
+      "%5.1f s %-6s at (%5.0f, %4.0f) v (%5.0f, %5.0f) floor %d goal (%5.0f, %4.0f) wall %s",
+      m.elapsed, r.id.c_str(), r.position.x, r.position.y, r.velocity.x, r.velocity.y,
+      r.is_on_floor() ? 1 : 0, goal.x, goal.y, wall.c_str());
   return buf;
 }
 
@@ -167,8 +170,8 @@ std::string format_row(const TrialRow& row) {
       std::snprintf(buf, sizeof buf, " %.1f s |", v);
     return std::string(buf);
   };
-  std::string s = "| " + row.arena + " | " + row.difficulty + " | " + row.player + " |" +
-                  cell(row.bots_mean);
+  std::string s =
+      "| " + row.arena + " | " + row.difficulty + " | " + row.player + " |" + cell(row.bots_mean);
   for (double v : row.per_bot) s += cell(v);
   s += cell(row.player_mean);
   if (row.race) {

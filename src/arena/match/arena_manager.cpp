@@ -9,13 +9,13 @@
 #include "engine/math/math_util.hpp"
 #include "engine/math/string_hash.hpp"
 #include "src/app/router.hpp"
-#include "src/services/audio_hub.hpp"
-#include "src/services/game_state.hpp"
-#include "src/services/settings.hpp"
 #include "src/arena/match/arena_art.hpp"
 #include "src/arena/match/arena_bot.hpp"
 #include "src/arena/match/arena_obstacles.hpp"
 #include "src/arena/match/arena_rules.hpp"
+#include "src/services/audio_hub.hpp"
+#include "src/services/game_state.hpp"
+#include "src/services/settings.hpp"
 
 namespace tumblo::arena {
 

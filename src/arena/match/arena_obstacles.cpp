@@ -161,9 +161,9 @@ ObstacleBase* Conveyor::setup(const engine::Json& c, ArenaManager* a) {
 void SteamVent::step(double delta) {
   ObstacleBase::step(delta);
   const double period = num("period");
-  const double f = period > 0 ? std::fmod(t, period) / period : 0;
-  active = period > 0 && f < num("active") / period;
-  hint = !active && f > STEAM_HINT_FROM;
+  const double in_period = period > 0 ? std::fmod(t, period) : 0;
+  active = period > 0 && in_period < num("active");
+  hint = !active && period > 0 && in_period / period > STEAM_HINT_FROM;
 }
 
 void SteamVent::affect(ArenaRunner& r) {
@@ -589,9 +589,13 @@ void SteamVent::draw() {
 // The roller draws nothing at its spawn point: its balls are pictures of their own.
 void Roller::draw() {}
 
-double TargetMarker::radius() const { return engine::lerp(70.0, 34.0, std::clamp(tt / std::max(1e-9, life), 0.0, 1.0)); }
+double TargetMarker::radius() const {
+  return engine::lerp(70.0, 34.0, std::clamp(tt / std::max(1e-9, life), 0.0, 1.0));
+}
 
-double TargetMarker::opacity() const { return 0.4 + 0.5 * std::clamp(tt / std::max(1e-9, life), 0.0, 1.0); }
+double TargetMarker::opacity() const {
+  return 0.4 + 0.5 * std::clamp(tt / std::max(1e-9, life), 0.0, 1.0);
+}
 
 void TargetMarker::process(double delta) {
   Node2D::process(delta);
@@ -638,7 +642,8 @@ void Switch::draw() {
 void BreakableBox::draw() {
   const double a = opacity();
   if (a <= 0) return;
-  const std::string pic = broken ? "interactives/breakable_box/box_broken" : "interactives/breakable_box/box";
+  const std::string pic =
+      broken ? "interactives/breakable_box/box_broken" : "interactives/breakable_box/box";
   const Rect2 r(12, -114, 104, 104);
   if (auto tex = ArenaArt::tex(pic))
     draw_texture_rect(tex, r, false, engine::Color(1, 1, 1, a));
@@ -649,7 +654,8 @@ void BreakableBox::draw() {
 void Powerup::draw() {
   if (!shown()) return;
   const double side = 96 * 0.6;
-  ArenaArt::draw(*this, "items/powerup_box/box", Rect2(-side / 2, 8 * std::sin(3 * t) - side / 2, side, side));
+  ArenaArt::draw(*this, "items/powerup_box/box",
+                 Rect2(-side / 2, 8 * std::sin(3 * t) - side / 2, side, side));
 }
 
 void Coins::draw() {

@@ -131,9 +131,9 @@ class Cannon : public ObstacleBase {
   using ObstacleBase::ObstacleBase;
   /// One ball in flight.
   struct Ball {
-    engine::Vec2 pos, vel, target;               ///< World position, velocity and target.
-    engine::WeakRef<BallPicture> picture;        ///< Its picture in the world (none without).
-    engine::WeakRef<TargetMarker> marker;        ///< Its target marker (none without a world).
+    engine::Vec2 pos, vel, target;         ///< World position, velocity and target.
+    engine::WeakRef<BallPicture> picture;  ///< Its picture in the world (none without).
+    engine::WeakRef<TargetMarker> marker;  ///< Its target marker (none without a world).
   };
   /// Seconds the gun takes to return from its squash.
   static constexpr double SQUASH_TIME = 0.25;
@@ -156,7 +156,7 @@ class Roller : public ObstacleBase {
   using ObstacleBase::ObstacleBase;
   void draw() override;
   std::vector<engine::Vec2> rolls;  ///< Positions of the rolling balls.
-  std::vector<engine::WeakRef<BallPicture>> roll_pictures;  ///< Their pictures (none without a world).
+  std::vector<engine::WeakRef<BallPicture>> roll_pictures;  ///< Their pictures (or none).
   ObstacleBase* setup(const engine::Json& c, ArenaManager* a) override;
   void step(double delta) override;
   void affect(ArenaRunner& r) override;

@@ -6,6 +6,7 @@
 #include "engine/canvas/node2d.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/math/math_util.hpp"
+#include "engine/math/polygon_points.hpp"
 #include "engine/math/string_hash.hpp"
 #include "src/arena/config/arena_config.hpp"
 #include "src/arena/match/arena_bot.hpp"
@@ -47,24 +48,6 @@ const engine::Color TAG_BOT(0.26, 0.19, 0.12, 0.7);
 const engine::Color TAG_ARROW = engine::Color::hex("ffb13d");
 // Stun stars: circle radius, vertical sway (px), turn rate (rad/s), star radii (px).
 constexpr double STAR_ORBIT = 30, STAR_SWAY = 8, STAR_SPIN = 6, STAR_OUTER = 9, STAR_INNER = 4;
-
-std::vector<Vec2> ellipse(Vec2 c, double rx, double ry, int n = 20) {
-  std::vector<Vec2> pts(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const double a = engine::TAU * i / n;
-    pts[static_cast<size_t>(i)] = c + Vec2(std::cos(a) * rx, std::sin(a) * ry);
-  }
-  return pts;
-}
-
-std::vector<Vec2> star(Vec2 c, double outer, double inner) {
-  std::vector<Vec2> pts(10);
-  for (int i = 0; i < 10; ++i) {
-    const double a = -engine::PI / 2 + engine::PI * i / 5;
-    pts[static_cast<size_t>(i)] = c + Vec2(std::cos(a), std::sin(a)) * (i % 2 == 0 ? outer : inner);
-  }
-  return pts;
-}
 
 // The colour of the opposite hue at the same saturation and value.
 engine::Color complement(const engine::Color& c) {
@@ -245,8 +228,7 @@ void ArenaRunner::_layout_picture() {
   if (!_sprite || !_view) return;
   const double k = PICTURE_SCALE_AT_192 * 192.0 / std::max(1, _px);
   _sprite->scale = Vec2(k, k);
-  _sprite->position =
-      Vec2(0, -PICTURE_CENTRE_UP - (_view->height() - _view->width()) * 0.5 * k);
+  _sprite->position = Vec2(0, -PICTURE_CENTRE_UP - (_view->height() - _view->width()) * 0.5 * k);
   _sprite->queue_redraw();
 }
 
@@ -294,7 +276,9 @@ void ArenaRunner::process(double delta) {
       std::max(0.0, _render_clock - period * std::floor((_render_clock + RENDER_SLACK) / period));
 }
 
-std::string ArenaRunner::tag_text() const { return is_player ? PLAYER_TAG : display_name; }
+std::string ArenaRunner::tag_text() const {
+  return is_player ? PLAYER_TAG : display_name;
+}
 
 void ArenaRunner::_draw_tail(const engine::Color& fur) {
   if (species == "cat") {
@@ -302,10 +286,10 @@ void ArenaRunner::_draw_tail(const engine::Color& fur) {
     draw_polyline(tail, fur, 9);
     draw_circle(Vec2(-46, -62), 4.5, fur);
   } else if (species == "fox") {
-    draw_colored_polygon(ellipse(Vec2(-40, -34), 20, 11), fur);
-    draw_colored_polygon(ellipse(Vec2(-55, -40), 7, 6), CREAM);
+    draw_colored_polygon(engine::ellipse_points(Vec2(-40, -34), 20, 11), fur);
+    draw_colored_polygon(engine::ellipse_points(Vec2(-55, -40), 7, 6), CREAM);
   } else if (species == "raccoon") {
-    draw_colored_polygon(ellipse(Vec2(-40, -32), 18, 9), fur);
+    draw_colored_polygon(engine::ellipse_points(Vec2(-40, -32), 18, 9), fur);
     for (double x : {-46.0, -36.0}) draw_rect(Rect2(x, -40, 4, 16), INK);
   } else if (species == "duck" || species == "penguin") {
     draw_colored_polygon(std::vector<Vec2>{{-26, -30}, {-42, -22}, {-28, -18}}, fur);
@@ -319,14 +303,15 @@ void ArenaRunner::_draw_ears(const engine::Color& fur) {
   const double hy = -92;
   if (species == "cat" || species == "fox" || species == "raccoon") {
     for (double sx : {-1.0, 1.0}) {
-      draw_colored_polygon(std::vector<Vec2>{{sx * 28, hy - 8}, {sx * 22, hy - 40}, {sx * 6, hy - 24}}, fur);
-      draw_colored_polygon(std::vector<Vec2>{{sx * 23, hy - 12}, {sx * 21, hy - 32}, {sx * 11, hy - 22}},
-                           PINK);
+      draw_colored_polygon(
+          std::vector<Vec2>{{sx * 28, hy - 8}, {sx * 22, hy - 40}, {sx * 6, hy - 24}}, fur);
+      draw_colored_polygon(
+          std::vector<Vec2>{{sx * 23, hy - 12}, {sx * 21, hy - 32}, {sx * 11, hy - 22}}, PINK);
     }
   } else if (species == "bunny") {
     for (double sx : {-1.0, 1.0}) {
-      draw_colored_polygon(ellipse(Vec2(sx * 12, hy - 46), 9, 26), fur);
-      draw_colored_polygon(ellipse(Vec2(sx * 12, hy - 44), 4.5, 18), PINK);
+      draw_colored_polygon(engine::ellipse_points(Vec2(sx * 12, hy - 46), 9, 26), fur);
+      draw_colored_polygon(engine::ellipse_points(Vec2(sx * 12, hy - 44), 4.5, 18), PINK);
     }
   } else if (species == "panda" || species == "bear" || species == "koala") {
     const engine::Color ear = species == "panda" ? INK : fur;
@@ -346,14 +331,14 @@ void ArenaRunner::_draw_flat(const engine::Color& ink) {
   // Feet: the front one stretched forward while the kick is shown.
   const bool kicking = abilities.kick_anim > 0;
   const double step = running ? 6 * std::sin(_anim * 18) : 0;
-  draw_colored_polygon(ellipse(Vec2(-14 - step, -6), 12, 7), paw);
+  draw_colored_polygon(engine::ellipse_points(Vec2(-14 - step, -6), 12, 7), paw);
   if (kicking)
-    draw_colored_polygon(ellipse(Vec2(34, -22), 22, 8), paw);
+    draw_colored_polygon(engine::ellipse_points(Vec2(34, -22), 22, 8), paw);
   else
-    draw_colored_polygon(ellipse(Vec2(14 + step, -6), 12, 7), paw);
+    draw_colored_polygon(engine::ellipse_points(Vec2(14 + step, -6), 12, 7), paw);
   _draw_tail(fur);
-  draw_colored_polygon(ellipse(Vec2(0, -38), 32, 35), fur);
-  draw_colored_polygon(ellipse(Vec2(6, -32), 17, 21), CREAM);
+  draw_colored_polygon(engine::ellipse_points(Vec2(0, -38), 32, 35), fur);
+  draw_colored_polygon(engine::ellipse_points(Vec2(6, -32), 17, 21), CREAM);
   // The scarf: gold for the player, the body's complementary hue for a bot.
   const engine::Color scarf = is_player ? GOLD : complement(body_color);
   draw_colored_polygon(std::vector<Vec2>{{-27, -70}, {27, -70}, {25, -60}, {-25, -60}}, scarf);
@@ -361,7 +346,8 @@ void ArenaRunner::_draw_flat(const engine::Color& ink) {
   _draw_ears(fur);
   draw_circle(Vec2(0, -92), 30, fur);
   if (species == "panda")
-    for (double ex : {-4.0, 16.0}) draw_colored_polygon(ellipse(Vec2(ex, -95), 8, 10), ink);
+    for (double ex : {-4.0, 16.0})
+      draw_colored_polygon(engine::ellipse_points(Vec2(ex, -95), 8, 10), ink);
   // Eyes shut while blinking or stunned.
   const bool closed = stun > 0 || blinking();
   const engine::Color eye = species == "panda" ? CREAM : ink;
@@ -369,9 +355,10 @@ void ArenaRunner::_draw_flat(const engine::Color& ink) {
     if (closed)
       draw_line(Vec2(ex - 5, -95), Vec2(ex + 5, -95), eye, 3);
     else
-      draw_colored_polygon(ellipse(Vec2(ex, -96), 3.5, 5.5, 12), eye);
+      draw_colored_polygon(engine::ellipse_points(Vec2(ex, -96), 3.5, 5.5, 12), eye);
   }
-  for (double bx : {-14.0, 24.0}) draw_colored_polygon(ellipse(Vec2(bx, -83), 6, 3.5, 12), PINK.with_alpha(0.7));
+  for (double bx : {-14.0, 24.0})
+    draw_colored_polygon(engine::ellipse_points(Vec2(bx, -83), 6, 3.5, 12), PINK.with_alpha(0.7));
   draw_colored_polygon(std::vector<Vec2>{{2, -87}, {10, -87}, {6, -82}}, ink);
   draw_set_transform(Vec2());
 }
@@ -381,7 +368,7 @@ void ArenaRunner::_draw_stars() {
   for (int k = 0; k < 3; ++k) {
     const double a = STAR_SPIN * _anim + k * engine::TAU / 3;
     const Vec2 c(STAR_ORBIT * std::cos(a), centre + STAR_SWAY * std::sin(a));
-    draw_colored_polygon(star(c, STAR_OUTER, STAR_INNER), GOLD);
+    draw_colored_polygon(engine::star_points(c, STAR_OUTER, STAR_INNER), GOLD);
   }
 }
 
@@ -393,15 +380,18 @@ void ArenaRunner::_draw_tag() {
   _tag_box.bg_color = is_player ? TAG_PLAYER : TAG_BOT;
   // The box is 30 px high round the line: its text's baseline 8 px above its bottom.
   const double bottom = base + 8;
-  draw_style_box(_tag_box, Rect2(-w / 2 - TAG_MARGIN, bottom - TAG_HEIGHT, w + 2 * TAG_MARGIN, TAG_HEIGHT));
+  draw_style_box(_tag_box,
+                 Rect2(-w / 2 - TAG_MARGIN, bottom - TAG_HEIGHT, w + 2 * TAG_MARGIN, TAG_HEIGHT));
   if (font && !text.empty())
     draw_string(*font, Vec2(-w / 2, base), text, TAG_SIZE, engine::Color(1, 1, 1, 1));
   if (is_player)
-    draw_colored_polygon(std::vector<Vec2>{{-8, bottom + 2}, {8, bottom + 2}, {0, bottom + 12}}, TAG_ARROW);
+    draw_colored_polygon(std::vector<Vec2>{{-8, bottom + 2}, {8, bottom + 2}, {0, bottom + 12}},
+                         TAG_ARROW);
 }
 
 void ArenaRunner::draw() {
-  if (is_on_floor()) draw_colored_polygon(ellipse(Vec2(0, -2), 34, 7), engine::Color(0, 0, 0, 0.2));
+  if (is_on_floor())
+    draw_colored_polygon(engine::ellipse_points(Vec2(0, -2), 34, 7), engine::Color(0, 0, 0, 0.2));
   if (!_view) _draw_flat(INK);
   if (shield > 0) {
     draw_circle(Vec2(0, -50), 60, SHIELD.with_alpha(0.15));

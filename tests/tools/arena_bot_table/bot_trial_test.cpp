@@ -74,5 +74,15 @@ TEST_F(PackagedMaps, TrialsSaveNothing) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// The bots of every survival map outlast a player who only hops left and right, on average.
+TEST_F(PackagedMaps, SurvivalBotsOutlastTheHoppingPlayer) {
+  for (const auto& map : ArenaData::arenas()) {
+    if (map.is_race()) continue;
+    const TrialRow row = run_row(map.id, "normal", TrialPlayer::HOP, 10);
+    ASSERT_EQ(row.seeds, 10) << map.id;
+    EXPECT_GT(row.bots_mean, row.player_mean) << map.id;
+  }
+}
+
 }  // namespace
 }  // namespace tumblo::arena

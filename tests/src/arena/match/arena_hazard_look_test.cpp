@@ -48,7 +48,9 @@ std::vector<DrawCommand> pictures(engine::CanvasItem& item, const std::string& p
   return out;
 }
 
-bool same(const Color& a, const Color& b) { return a.to_rgba8() == b.to_rgba8(); }
+bool same(const Color& a, const Color& b) {
+  return a.to_rgba8() == b.to_rgba8();
+}
 
 TEST(ArenaHazardLook, ArtIsPackaged) {
   ASSERT_NE(ArenaArt::tex("obstacles/steam_vent/steam"), nullptr) << "arena art not built";
@@ -61,10 +63,11 @@ TEST(ArenaHazardLook, SteamHintInTheLastFifteenPercent) {
     bool shown;
     double alpha, height;
   };
-  const Case cases[] = {{0.2, true, 1.0, 300}, {1.0, false, 0, 0}, {1.65, false, 0, 0},
+  const Case cases[] = {{0.2, true, 1.0, 300},   {1.0, false, 0, 0},      {1.65, false, 0, 0},
                         {1.75, true, 0.35, 120}, {1.95, true, 0.35, 120}, {2.1, true, 1.0, 300}};
   for (const auto& k : cases) {
-    auto v = made<SteamVent>({{"type", "steam_vent"}, {"period", 2}, {"active", 0.5}, {"power", 900}});
+    auto v =
+        made<SteamVent>({{"type", "steam_vent"}, {"period", 2}, {"active", 0.5}, {"power", 900}});
     run_to(*v, k.t);
     const auto steam = pictures(*v, "obstacles/steam_vent/steam");
     ASSERT_EQ(steam.size(), k.shown ? 1u : 0u) << k.t;
@@ -198,7 +201,8 @@ TEST(ArenaHazardLook, CoinsSpinAlongTheRow) {
     const auto coins = pictures(*c, "items/coin/coin");
     ASSERT_EQ(coins.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-      const double want = 0.7 * std::abs(std::cos(3 * c->t + 0.01 * 128.0 * static_cast<double>(i)));
+      const double want =
+          0.7 * std::abs(std::cos(3 * c->t + 0.01 * 128.0 * static_cast<double>(i)));
       EXPECT_NEAR(c->coin_scale_x(i), want, 1e-9);
       EXPECT_NEAR(coins[i].rect.size.x, 48 * want, 0.01) << at << " coin " << i;
       EXPECT_NEAR(coins[i].rect.size.y, 48 * 0.7, 0.01);
@@ -208,8 +212,13 @@ TEST(ArenaHazardLook, CoinsSpinAlongTheRow) {
 
 TEST(ArenaHazardLook, PushWallBlocksMirroredWhenMovingLeft) {
   for (double dir : {1.0, -1.0}) {
-    auto w = made<PushWall>({{"dir", dir}, {"speed", 100}, {"pattern", "X_X"}, {"x", 5}, {"floor_y", 7},
-                             {"x_min", 0}, {"x_max", 18}});
+    auto w = made<PushWall>({{"dir", dir},
+                             {"speed", 100},
+                             {"pattern", "X_X"},
+                             {"x", 5},
+                             {"floor_y", 7},
+                             {"x_min", 0},
+                             {"x_max", 18}});
     w->queue_redraw();
     int blocks = 0;
     for (const auto& c : w->draw_list().commands()) {
@@ -316,7 +325,8 @@ TEST(ArenaHazardLook, HazardsAreDrawnOverTheRunners) {
   EXPECT_EQ(z["geyser"], 13);
   EXPECT_EQ(z["water"], 14);
   EXPECT_EQ(z["slime"], 1);
-  for (const char* kind : {"push_wall", "lava", "geyser", "water"}) EXPECT_GT(z[kind], runner_z) << kind;
+  for (const char* kind : {"push_wall", "lava", "geyser", "water"})
+    EXPECT_GT(z[kind], runner_z) << kind;
 }
 
 }  // namespace

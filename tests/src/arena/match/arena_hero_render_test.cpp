@@ -132,8 +132,8 @@ TEST(ArenaHeroRender, RunnersAreDrawnAsShadedHeroes) {
   EXPECT_DOUBLE_EQ(r.m->player->tag_baseline(), -196);
   bool tag = false;
   for (int dx = -20; dx <= 20 && !tag; ++dx) {
-    const Color p = r.last.get_pixel(static_cast<int>(feet.x) + dx,
-                                     static_cast<int>(feet.y - 203 * z));
+    const Color p =
+        r.last.get_pixel(static_cast<int>(feet.x) + dx, static_cast<int>(feet.y - 203 * z));
     tag = std::abs(p.r - 1.0) < 0.08 && std::abs(p.g - 0.604) < 0.08 && std::abs(p.b - 0.235) < 0.08;
   }
   EXPECT_TRUE(tag) << "name tag";
@@ -165,7 +165,8 @@ TEST(ArenaHeroRender, PictureScaleAndCentreFollowTheRenderWidth) {
     const auto* view = runner->hero_view();
     const double k = 1.05 * 192 / px;
     EXPECT_DOUBLE_EQ(runner->picture()->scale.x, k) << runner->id;
-    EXPECT_DOUBLE_EQ(runner->picture()->position.y, -62 - (view->height() - view->width()) * 0.5 * k);
+    EXPECT_DOUBLE_EQ(runner->picture()->position.y,
+                     -62 - (view->height() - view->width()) * 0.5 * k);
     EXPECT_TRUE(runner->picture()->show_behind_parent) << "the overlay goes over the hero";
   }
 }
@@ -178,12 +179,12 @@ TEST(ArenaHeroRender, PackagedMapsShowNamedRunners) {
   const engine::Json outfit = {{"hat", "crown"}, {"body", "cape"}};
   struct Case {
     const char* id;
-    double seconds;  // of play before the frame
+    double seconds;    // of play before the frame
     bool player_runs;  // the autopilot carries the player (and the camera) into the course
   };
-  const Case cases[] = {{"block_panic", 3.2, false},     {"magma_madness", 6.0, false},
-                        {"pirate_panic", 4.5, false},    {"falling_kingdom", 5.0, false},
-                        {"jungle_dash", 7.0, true},      {"candy_fort", 9.0, true}};
+  const Case cases[] = {{"block_panic", 3.2, false},  {"magma_madness", 6.0, false},
+                        {"pirate_panic", 4.5, false}, {"falling_kingdom", 5.0, false},
+                        {"jungle_dash", 7.0, true},   {"candy_fort", 9.0, true}};
   for (const auto& k : cases) {
     HeroRender r(true, true, outfit, k.id, maps);
     if (!r.device) GTEST_SKIP() << "no GL context";
@@ -199,7 +200,8 @@ TEST(ArenaHeroRender, PackagedMapsShowNamedRunners) {
     for (auto* runner : r.m->runners) {
       runner->queue_redraw();
       for (const auto& c : runner->draw_list().commands())
-        if (c.op == engine::DrawOp::Text && c.text == runner->tag_text() && !c.text.empty()) ++named;
+        if (c.op == engine::DrawOp::Text && c.text == runner->tag_text() && !c.text.empty())
+          ++named;
     }
     EXPECT_EQ(named, static_cast<int>(r.m->runners.size())) << k.id;
   }

@@ -33,7 +33,8 @@ struct Render {
     tree.use_fake_clock();
     device = engine::GlRenderDevice::create_offscreen(1280, 720);
     ArenaData::set_config(load_arena_config(engine::data_path(ArenaData::CONFIG_PATH)));
-    ArenaData::set_arenas(load_arena_maps(std::string(TUMBLO_FIXTURE_DIR) + "/arena_match/" + maps));
+    ArenaData::set_arenas(
+        load_arena_maps(std::string(TUMBLO_FIXTURE_DIR) + "/arena_match/" + maps));
     ArenaData::set_user_args(engine::Args({"--arena-autopilot"}));
     ArenaData::rng().seed(3);
     ArenaData::new_session({arena});
@@ -151,11 +152,18 @@ TEST(ArenaRender, HazardsAreDrawnOverTheRunners) {
   engine::Node2D* world = r.m->world;
   std::vector<engine::Node2D*> hazards;
   auto wall = std::make_unique<PushWall>("Wall");
-  wall->setup({{"dir", -1}, {"speed", 0}, {"pattern", "XX"}, {"x", 1.5}, {"floor_y", 7}, {"x_min", 0},
-               {"x_max", 18}}, r.m);
+  wall->setup({{"dir", -1},
+               {"speed", 0},
+               {"pattern", "XX"},
+               {"x", 1.5},
+               {"floor_y", 7},
+               {"x_min", 0},
+               {"x_max", 18}},
+              r.m);
   hazards.push_back(world->add_child(std::move(wall)));
   auto cannon = std::make_unique<Cannon>("Cannon");
-  cannon->setup({{"x", 17}, {"y", 6}, {"dir", -1}, {"interval", 99}, {"flight", 2.5}, {"start", 99}}, r.m);
+  cannon->setup(
+      {{"x", 17}, {"y", 6}, {"dir", -1}, {"interval", 99}, {"flight", 2.5}, {"start", 99}}, r.m);
   Cannon* gun = world->add_child(std::move(cannon));
   hazards.push_back(gun);
   gun->fire(crowd[1]->position + Vec2(-30, 4));  // left of the belly: the ball crosses the fur
