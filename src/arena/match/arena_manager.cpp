@@ -9,12 +9,13 @@
 #include "engine/math/math_util.hpp"
 #include "engine/math/string_hash.hpp"
 #include "src/app/router.hpp"
-#include "src/services/audio_hub.hpp"
-#include "src/services/game_state.hpp"
 #include "src/arena/match/arena_art.hpp"
 #include "src/arena/match/arena_bot.hpp"
 #include "src/arena/match/arena_obstacles.hpp"
 #include "src/arena/match/arena_rules.hpp"
+#include "src/services/audio_hub.hpp"
+#include "src/services/game_state.hpp"
+#include "src/services/settings.hpp"
 
 namespace tumblo::arena {
 
@@ -512,11 +513,15 @@ void ArenaManager::finish_match() {
 
 bool ArenaManager::perform(std::string_view action) {
   if (!player || player->bot) return false;
+  Settings* st = tree() ? Settings::get(*tree()) : nullptr;
   if (action == "jump") {
     player->press_jump();
+    if (st) st->vibrate(JUMP_VIBRATION_MS);
     return true;
   }
-  return player->abilities.use(action);
+  const bool used = player->abilities.use(action);
+  if (used && st) st->vibrate(ABILITY_VIBRATION_MS);
+  return used;
 }
 
 void ArenaManager::touch_down(int index, Vec2 p) {

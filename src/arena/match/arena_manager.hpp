@@ -47,6 +47,8 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   static constexpr double SPECTATE_SPEED = 3.0;
   /// Reason of a fall below the map.
   static constexpr const char* FALL_REASON = "Jatuh!";
+  /// Vibration of a jump press and of a used ability (ms).
+  static constexpr int JUMP_VIBRATION_MS = 10, ABILITY_VIBRATION_MS = 25;
   /// Console line and toast when no match can be built.
   static constexpr const char* NO_MATCH_TOAST = "Arena tidak bisa dimuat.";
 

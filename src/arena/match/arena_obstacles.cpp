@@ -20,6 +20,27 @@ namespace {
 constexpr double TAU = 2 * std::numbers::pi;
 constexpr double BALL_GRAVITY = 1800.0;
 constexpr double TARGET_ROW = 7.0;
+// Ball pictures: the art's side (px), the roller's scale and tint, the turn rates (rad/s).
+constexpr double BALL_SIDE = 48.0, ROLLER_SCALE = 1.6;
+constexpr double CANNON_SPIN = 6.0, ROLLER_SPIN = 5.0;
+const engine::Color ROLLER_TINT = engine::Color::hex("ff8fc8");
+// Steam: the hint's share of the period, its opacity and height share.
+constexpr double STEAM_HINT_FROM = 0.85, STEAM_HINT_ALPHA = 0.35, STEAM_HINT_HEIGHT = 0.4;
+// Spikes: warning lead (s) and tint.
+constexpr double SPIKE_WARNING = 0.45;
+const engine::Color SPIKE_WARN_TINT(1, 0.6, 0.6);
+// Breakable box: seconds before its broken picture fades, and the fade (s).
+constexpr double BOX_FADE_AFTER = 1.0, BOX_FADE = 0.4;
+
+// A ball picture in the match's world at `at`; none without a world.
+BallPicture* ball_picture(ArenaManager* a, Vec2 at, double side, double spin) {
+  if (!a || !a->world) return nullptr;
+  auto* b = a->world->make_child<BallPicture>("Ball");
+  b->setup("obstacles/cannon/ball", at, Vec2(side, side));
+  b->spin = spin;
+  b->z_index = BALL_Z;
+  return b;
+}
 
 // A static body with one rectangle whose top-left corner is `top_left` relative to `parent`.
 engine::StaticBody2D* solid_box(engine::Node& parent, Vec2 top_left, Vec2 size) {
@@ -140,7 +161,9 @@ ObstacleBase* Conveyor::setup(const engine::Json& c, ArenaManager* a) {
 void SteamVent::step(double delta) {
   ObstacleBase::step(delta);
   const double period = num("period");
-  active = period > 0 && std::fmod(t, period) < num("active");
+  const double in_period = period > 0 ? std::fmod(t, period) : 0;
+  active = period > 0 && in_period < num("active");
+  hint = !active && period > 0 && in_period / period > STEAM_HINT_FROM;
 }
 
 void SteamVent::affect(ArenaRunner& r) {
@@ -156,7 +179,7 @@ void SpikeTrap::step(double delta) {
   const double period = num("period");
   const double f = period > 0 ? std::fmod(t, period) : 0;
   up = f < num("up");
-  warn = !up && f > period - 0.45;
+  warn = !up && f > period - SPIKE_WARNING;
 }
 
 void SpikeTrap::affect(ArenaRunner& r) {
@@ -201,11 +224,27 @@ void Cannon::fire(Vec2 target) {
   const double dir = num("dir", 1) < 0 ? -1 : 1;
   const Vec2 muzzle = position + Vec2(70 * dir, -40);
   const double f = num("flight");
-  balls.push_back({muzzle,
-                   Vec2((target.x - muzzle.x) / f,
-                        (target.y - muzzle.y - 0.5 * BALL_GRAVITY * f * f) / f),
-                   target});
+  Ball b{muzzle,
+         Vec2((target.x - muzzle.x) / f, (target.y - muzzle.y - 0.5 * BALL_GRAVITY * f * f) / f),
+         target,
+         {},
+         {}};
+  b.picture = ball_picture(arena, muzzle, BALL_SIDE, CANNON_SPIN * (b.vel.x < 0 ? -1 : 1));
+  if (arena && arena->world) {
+    auto* m = arena->world->make_child<TargetMarker>("TargetMarker");
+    m->position = target;
+    m->life = f;
+    m->z_index = BALL_Z;
+    b.marker = m;
+  }
+  balls.push_back(b);
+  squash_left = SQUASH_TIME;
   if (arena) arena->sound("cannon");
+}
+
+Vec2 Cannon::gun_scale() const {
+  const double k = std::clamp(squash_left / SQUASH_TIME, 0.0, 1.0);
+  return Vec2(1 + 0.15 * k, 1 - 0.1 * k);
 }
 
 void Cannon::step(double delta) {
@@ -218,12 +257,19 @@ void Cannon::step(double delta) {
     const double x = ArenaData::rng().randf_range(2.3, 15.7) * TILE;
     fire(Vec2(x, TARGET_ROW * TILE));
   }
+  squash_left = std::max(0.0, squash_left - delta);
   for (size_t i = 0; i < balls.size();) {
     Ball& b = balls[i];
     b.vel.y += BALL_GRAVITY * delta;
     b.pos += b.vel * delta;
+    if (BallPicture* p = b.picture.get()) {
+      p->position = b.pos;
+      p->turn(delta);
+    }
     if (b.vel.y > 0 && b.pos.y >= b.target.y - 20) {
       const Vec2 target = b.target;
+      if (BallPicture* p = b.picture.get()) p->queue_free();
+      if (TargetMarker* m = b.marker.get()) m->queue_free();
       balls.erase(balls.begin() + static_cast<std::ptrdiff_t>(i));
       if (arena) {
         arena->ball_impact(target);
@@ -264,13 +310,25 @@ void Roller::step(double delta) {
   const double interval = num("interval");
   const double before = std::floor(t / interval);
   ObstacleBase::step(delta);
-  if (std::floor(t / interval) != before) rolls.push_back(position + Vec2(0, -50));
   const double dir = direction(), end = num("to_x") * TILE;
+  if (std::floor(t / interval) != before) {
+    rolls.push_back(position + Vec2(0, -50));
+    BallPicture* p = ball_picture(arena, rolls.back(), BALL_SIDE * ROLLER_SCALE, ROLLER_SPIN * dir);
+    if (p) p->self_modulate = ROLLER_TINT;
+    roll_pictures.emplace_back(p);
+  }
   for (size_t i = 0; i < rolls.size();) {
     rolls[i].x += dir * num("speed") * delta;
+    BallPicture* p = roll_pictures[i].get();
     if ((dir > 0 && rolls[i].x > end) || (dir < 0 && rolls[i].x < end)) {
+      if (p) p->queue_free();
       rolls.erase(rolls.begin() + static_cast<std::ptrdiff_t>(i));
+      roll_pictures.erase(roll_pictures.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
+    }
+    if (p) {
+      p->position = rolls[i];
+      p->turn(delta);
     }
     ++i;
   }
@@ -315,6 +373,12 @@ void BounceJelly::affect(ArenaRunner& r) {
 
 // --- slime ---
 
+ObstacleBase* Slime::setup(const engine::Json& c, ArenaManager* a) {
+  ObstacleBase::setup(c, a);
+  z_index = SLIME_Z;
+  return this;
+}
+
 void Slime::affect(ArenaRunner& r) {
   const Vec2 d = r.position - position;
   if (d.x > 0 && d.x < num("w") * TILE && std::abs(d.y) < 14 && r.is_on_floor()) r.speed_mult = 0.45;
@@ -325,6 +389,7 @@ void Slime::affect(ArenaRunner& r) {
 ObstacleBase* Water::setup(const engine::Json& c, ArenaManager* a) {
   ObstacleBase::setup(c, a);
   position = Vec2(num("x0"), num("y")) * TILE;
+  z_index = WATER_Z;
   return this;
 }
 
@@ -362,6 +427,16 @@ ObstacleBase* Door::setup(const engine::Json& c, ArenaManager* a) {
   return this;
 }
 
+void Door::step(double delta) {
+  ObstacleBase::step(delta);
+  slide = engine::move_toward(slide, is_open ? 1.0 : 0.0, delta / SLIDE_TIME);
+}
+
+double Door::picture_centre() const {
+  const double h = num("h", 2) * TILE;
+  return engine::lerp(-0.5 * h, -1.6 * h, slide);
+}
+
 void Door::set_open(bool v) {
   if (v == is_open) return;
   is_open = v;
@@ -395,6 +470,7 @@ ObstacleBase* BreakableBox::setup(const engine::Json& c, ArenaManager* a) {
 
 void BreakableBox::step(double delta) {
   ObstacleBase::step(delta);
+  if (broken) broken_t += delta;
   if (!broken && arena && arena->dash_into(position + Vec2(64, -52), 90)) smash();
 }
 
@@ -406,6 +482,11 @@ void BreakableBox::smash() {
     arena->fx("fall", position + Vec2(64, -50));
     arena->sound("crate");
   }
+}
+
+double BreakableBox::opacity() const {
+  if (!broken) return 1;
+  return std::clamp(1 - (broken_t - BOX_FADE_AFTER) / BOX_FADE, 0.0, 1.0);
 }
 
 // --- powerup ---
@@ -437,6 +518,10 @@ ObstacleBase* Coins::setup(const engine::Json& c, ArenaManager* a) {
 
 Vec2 Coins::coin_pos(size_t i) const {
   return position + Vec2(static_cast<double>(i) * num("dx") * TILE, 0);
+}
+
+double Coins::coin_scale_x(size_t i) const {
+  return 0.7 * std::abs(std::cos(3 * t + 0.01 * (coin_pos(i).x - position.x)));
 }
 
 void Coins::affect(ArenaRunner& r) {
@@ -489,20 +574,39 @@ void Conveyor::draw() {
 }
 
 void SteamVent::draw() {
-  if (active) ArenaArt::draw(*this, "obstacles/steam_vent/steam", Rect2(-64, -300, TILE, 300));
+  // The hint rises faintly from the vent at 0.4 of the steam's height.
+  if (active || hint) {
+    const double h = active ? 300 : 300 * STEAM_HINT_HEIGHT;
+    const Rect2 r(-64, -h, TILE, h);
+    if (auto tex = ArenaArt::tex("obstacles/steam_vent/steam"))
+      draw_texture_rect(tex, r, false, engine::Color(1, 1, 1, active ? 1.0 : STEAM_HINT_ALPHA));
+    else
+      ArenaArt::draw(*this, "obstacles/steam_vent/steam", r);
+  }
   ArenaArt::draw(*this, "obstacles/steam_vent/vent", Rect2(-64, -48, TILE, 48));
 }
 
-void Roller::draw() {
-  const auto ball = ArenaArt::tex("obstacles/cannon/ball");
-  const double side = 48 * 1.6;
-  for (const Vec2& p : rolls) {
-    const Rect2 r(p - position - Vec2(side, side) / 2, Vec2(side, side));
-    if (ball)
-      draw_texture_rect(ball, r, false, engine::Color::hex("ff8fc8"));
-    else
-      ArenaArt::draw(*this, "obstacles/cannon/ball", r);
-  }
+// The roller draws nothing at its spawn point: its balls are pictures of their own.
+void Roller::draw() {}
+
+double TargetMarker::radius() const {
+  return engine::lerp(70.0, 34.0, std::clamp(tt / std::max(1e-9, life), 0.0, 1.0));
+}
+
+double TargetMarker::opacity() const {
+  return 0.4 + 0.5 * std::clamp(tt / std::max(1e-9, life), 0.0, 1.0);
+}
+
+void TargetMarker::process(double delta) {
+  Node2D::process(delta);
+  tt += delta;
+  queue_redraw();
+}
+
+void TargetMarker::draw() {
+  draw_arc(Vec2(0, -6), radius(), 0, TAU, 32, MARKER.with_alpha(opacity()), 6);
+  draw_line(Vec2(-16, -22), Vec2(16, 10), MARKER.with_alpha(0.8), 6);
+  draw_line(Vec2(16, -22), Vec2(-16, 10), MARKER.with_alpha(0.8), 6);
 }
 
 void BounceJelly::draw() {
@@ -536,28 +640,41 @@ void Switch::draw() {
 }
 
 void BreakableBox::draw() {
-  ArenaArt::draw(*this, broken ? "interactives/breakable_box/box_broken" : "interactives/breakable_box/box",
-                 Rect2(12, -104, 104, 104));
+  const double a = opacity();
+  if (a <= 0) return;
+  const std::string pic =
+      broken ? "interactives/breakable_box/box_broken" : "interactives/breakable_box/box";
+  const Rect2 r(12, -114, 104, 104);
+  if (auto tex = ArenaArt::tex(pic))
+    draw_texture_rect(tex, r, false, engine::Color(1, 1, 1, a));
+  else
+    ArenaArt::draw(*this, pic, r);
 }
 
 void Powerup::draw() {
-  const auto tex = ArenaArt::tex("items/powerup_box/box");
-  const double bob = 6 * std::sin(3 * t);
-  const Rect2 r(-40, -40 + bob, 80, 80);
-  if (tex)
-    draw_texture_rect(tex, r, false, engine::Color(1, 1, 1, cooldown > 0 ? 0.3 : 1));
-  else
-    ArenaArt::draw(*this, "items/powerup_box/box", r);
+  if (!shown()) return;
+  const double side = 96 * 0.6;
+  ArenaArt::draw(*this, "items/powerup_box/box",
+                 Rect2(-side / 2, 8 * std::sin(3 * t) - side / 2, side, side));
 }
 
 void Coins::draw() {
-  for (size_t i = 0; i < taken.size(); ++i)
-    if (!taken[i]) ArenaArt::draw(*this, "items/coin/coin", Rect2(coin_pos(i) - position - Vec2(24, 24), Vec2(48, 48)));
+  const double side = BALL_SIDE * 0.7;
+  for (size_t i = 0; i < taken.size(); ++i) {
+    if (taken[i]) continue;
+    const double w = BALL_SIDE * coin_scale_x(i);
+    const Vec2 c = coin_pos(i) - position;
+    ArenaArt::draw(*this, "items/coin/coin", Rect2(c.x - w / 2, c.y - side / 2, w, side));
+  }
 }
 
 void SpikeTrap::draw() {
   const double y = up ? -32 : warn ? -14 : 8;
-  ArenaArt::draw(*this, "obstacles/spike_trap/spikes", Rect2(-64, y - 32, TILE, 64));
+  const Rect2 r(-64, y - 32, TILE, 64);
+  if (auto tex = ArenaArt::tex("obstacles/spike_trap/spikes"))
+    draw_texture_rect(tex, r, false, warn ? SPIKE_WARN_TINT : engine::Color(1, 1, 1, 1));
+  else
+    ArenaArt::draw(*this, "obstacles/spike_trap/spikes", r);
 }
 
 void Laser::draw() {
@@ -574,24 +691,16 @@ void Laser::draw() {
 }
 
 void Cannon::draw() {
+  // The gun, mirrored when it fires left and squashed for a moment after each shot.
+  const Vec2 k = gun_scale();
+  draw_set_transform(Vec2(), 0, Vec2(num("dir", 1) < 0 ? -k.x : k.x, k.y));
   ArenaArt::draw(*this, "obstacles/cannon/cannon", Rect2(-64, -64, TILE, TILE));
-  for (const Ball& b : balls) {
-    ArenaArt::draw(*this, "obstacles/cannon/ball", Rect2(b.pos - position - Vec2(24, 24), Vec2(48, 48)));
-    // The target marker: a shrinking ring and a cross.
-    const double f = num("flight");
-    const double k = std::clamp(1.0 - (b.target.y - b.pos.y) / std::max(1.0, f * 600), 0.0, 1.0);
-    const Vec2 c = b.target - position + Vec2(0, -6);
-    draw_arc(c, engine::lerp(70.0, 34.0, k), 0, 2 * std::numbers::pi, 32, MARKER.with_alpha(0.4 + 0.5 * k), 6);
-    const Vec2 m = b.target - position;
-    draw_line(m + Vec2(-16, -22), m + Vec2(16, 10), MARKER.with_alpha(0.8), 6);
-    draw_line(m + Vec2(16, -22), m + Vec2(-16, 10), MARKER.with_alpha(0.8), 6);
-  }
+  draw_set_transform(Vec2());
 }
 
 void Door::draw() {
   const double h = num("h", 2) * TILE;
-  const double centre = is_open ? -1.6 * h : -0.5 * h;
-  ArenaArt::draw(*this, "interactives/door/door", Rect2(-26, centre - h / 2, 52, h));
+  ArenaArt::draw(*this, "interactives/door/door", Rect2(-26, picture_centre() - h / 2, 52, h));
 }
 
 void Checkpoint::draw() {

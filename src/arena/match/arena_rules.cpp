@@ -6,6 +6,7 @@
 #include "src/arena/config/arena_map.hpp"
 #include "src/arena/match/arena_art.hpp"
 #include "src/arena/match/arena_manager.hpp"
+#include "src/arena/match/arena_obstacles.hpp"
 #include "src/arena/match/arena_runner.hpp"
 
 namespace tumblo::arena {
@@ -18,6 +19,9 @@ constexpr double FALL_TIME = 1.2;
 constexpr double STAND_GAIN = 1.6;
 constexpr double STAND_DRAIN = 0.6;
 constexpr double FIXED_TICK = 1.0 / 60.0;
+// A set-off tile's tint, and the geyser base's blink (rad/s).
+const engine::Color SHAKE_TINT(1, 0.85, 0.8);
+constexpr double GEYSER_BLINK = 14.0;
 }  // namespace
 
 // --- falling tile ---
@@ -102,6 +106,7 @@ ObstacleBase* PushWall::setup(const engine::Json& c, ArenaManager* a) {
   speed = num("speed");
   pattern = engine::str_of(cfg, "pattern");
   position = Vec2(num("x") * TILE, num("floor_y") * TILE);
+  z_index = PUSH_WALL_Z;
   for (size_t i = 0; i < pattern.size(); ++i)
     if (pattern[i] == 'X')
       blocks.emplace_back(Vec2(-64, -static_cast<double>(i + 1) * TILE), Vec2(TILE, TILE));
@@ -138,6 +143,7 @@ ObstacleBase* Lava::setup(const engine::Json& c, ArenaManager* a) {
   ObstacleBase::setup(c, a);
   level = num("start_y") * TILE;
   position = Vec2(-3 * TILE, level);
+  z_index = LAVA_Z;
   return this;
 }
 
@@ -160,6 +166,7 @@ ObstacleBase* Geyser::setup(const engine::Json& c, ArenaManager* a) {
   warn = num("warning");
   active = num("active");
   height = num("height");
+  z_index = GEYSER_Z;
   return this;
 }
 
@@ -175,6 +182,10 @@ void Geyser::affect(ArenaRunner& r) {
   if (std::abs(d.x) < 54 && d.y > -height * TILE && d.y < 10) r.eliminate("Tersembur magma!");
 }
 
+double Geyser::base_opacity() const {
+  return t <= warn ? 0.4 + 0.6 * std::abs(std::sin(GEYSER_BLINK * t)) : 1.0;
+}
+
 Rect2 Geyser::danger_rect() const {
   return Rect2(position + Vec2(-90, -height * TILE - 40), Vec2(180, height * TILE + 60));
 }
@@ -183,6 +194,11 @@ Rect2 Geyser::danger_rect() const {
 
 namespace tumblo::arena {
 
+engine::Color FallingTile::tint() const {
+  if (state == State::IDLE || state == State::GONE) return engine::Color(1, 1, 1, 1);
+  return SHAKE_TINT.with_alpha(state == State::FALL ? std::clamp(timer, 0.0, 1.0) : 1.0);
+}
+
 void FallingTile::draw() {
   if (state == State::GONE) return;
   const double shake = state == State::SHAKE ? 4 * std::sin(60 * t) : 0;
@@ -190,11 +206,20 @@ void FallingTile::draw() {
   std::string pic = "tiles/" + engine::str_of(cfg, "mat", "stone") + "/" + engine::str_of(cfg, "piece", "small");
   if (state != State::IDLE && engine::str_of(cfg, "mat", "stone") == "stone")
     pic = "obstacles/falling_tile/tile_cracked";
-  ArenaArt::draw(*this, pic, Rect2(shake, -27 + drop, TILE, TILE));
+  const Rect2 r(shake, -27 + drop, TILE, TILE);
+  if (auto tex = ArenaArt::tex(pic))
+    draw_texture_rect(tex, r, false, tint());
+  else
+    ArenaArt::draw(*this, pic, r);
 }
 
 void PushWall::draw() {
-  for (const Rect2& b : blocks) ArenaArt::draw(*this, "obstacles/push_wall/block", b);
+  // Mirrored about each block's centre when the wall moves left.
+  for (const Rect2& b : blocks) {
+    draw_set_transform(b.center(), 0, Vec2(dir < 0 ? -1 : 1, 1));
+    ArenaArt::draw(*this, "obstacles/push_wall/block", Rect2(b.size * -0.5, b.size));
+  }
+  draw_set_transform(Vec2());
 }
 
 void Lava::draw() {
@@ -213,7 +238,11 @@ void Lava::draw() {
 }
 
 void Geyser::draw() {
-  ArenaArt::draw(*this, "obstacles/magma_geyser/geyser_base", Rect2(-64, -84, TILE, TILE));
+  const Rect2 base(-64, -84, TILE, TILE);
+  if (auto tex = ArenaArt::tex("obstacles/magma_geyser/geyser_base"))
+    draw_texture_rect(tex, base, false, engine::Color(1, 1, 1, base_opacity()));
+  else
+    ArenaArt::draw(*this, "obstacles/magma_geyser/geyser_base", base);
   if (erupting())
     ArenaArt::draw(*this, "obstacles/magma_geyser/magma_column", Rect2(-64, -height * TILE, TILE, height * TILE));
 }

@@ -31,6 +31,8 @@ class FallingTile : public ObstacleBase {
   void set_trigger();
   /// True when `r` stands on the tile.
   bool stands_on(const ArenaRunner& r) const;
+  /// The picture's tint now: (1, 0.85, 0.8) once set off, fading over the last second of the fall.
+  engine::Color tint() const;
 };
 
 /// A wall of blocks pushed across the floor.
@@ -72,6 +74,8 @@ class Geyser : public ObstacleBase {
   engine::Rect2 danger_rect() const override;
   /// True while erupting.
   bool erupting() const { return warn < t && t < warn + active; }
+  /// Opacity of the base: blinking at 0.4 + 0.6 |sin 14 t| during the warning, then opaque.
+  double base_opacity() const;
 };
 
 }  // namespace tumblo::arena

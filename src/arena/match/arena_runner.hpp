@@ -4,7 +4,9 @@
 #include <string>
 
 #include "engine/math/color.hpp"
+#include "engine/math/rng.hpp"
 #include "engine/physics2d/character_body2d.hpp"
+#include "engine/render/style_box.hpp"
 #include "src/arena/config/arena_session.hpp"
 #include "src/arena/match/ability_system.hpp"
 
@@ -49,6 +51,16 @@ class ArenaRunner : public engine::CharacterBody2D {
   static constexpr int BOT_PX_LOW = 128, BOT_PX = 150;
   /// Speed above which a runner counts as running (px/s).
   static constexpr double RUN_VX = 30.0;
+  /// The player's name tag text.
+  static constexpr const char* PLAYER_TAG = "KAMU";
+  /// Baseline of the name tag above the feet with and without the 3D view (px).
+  static constexpr double TAG_BASELINE_VIEW = 196.0, TAG_BASELINE_FLAT = 150.0;
+  /// Name tag text size, box height, margin and corner radius (px).
+  static constexpr int TAG_SIZE = 22, TAG_HEIGHT = 30, TAG_MARGIN = 10, TAG_RADIUS = 14;
+  /// Height of the stun stars' circle above the feet with and without the 3D view (px).
+  static constexpr double STARS_VIEW = 170.0, STARS_FLAT = 126.0;
+  /// Length of a blink (s).
+  static constexpr double BLINK_TIME = 0.12;
 
   /// A runner (setup fills it).
   explicit ArenaRunner(std::string name = "ArenaRunner");
@@ -106,6 +118,16 @@ class ArenaRunner : public engine::CharacterBody2D {
 
   /// The pose the next hero render uses.
   std::string pose() const;
+  /// The name tag's text: "KAMU" for the player, else the display name.
+  std::string tag_text() const;
+  /// True while the eyes are shut for a blink.
+  bool blinking() const { return _blink_left > 0; }
+  /// Seconds to the next blink (while the eyes are open).
+  double next_blink() const { return _blink_wait; }
+  /// Baseline of the name tag (y, px; negative is up).
+  double tag_baseline() const { return -(_view ? TAG_BASELINE_VIEW : TAG_BASELINE_FLAT); }
+  /// The outfit handed to the 3D view (the player's equipped one; none for bots).
+  const engine::Json& outfit() const { return _outfit; }
   /// The off-screen hero view, null without a display.
   CatView* hero_view() const { return _view; }
   /// The picture showing it, null without a display.
@@ -125,6 +147,11 @@ class ArenaRunner : public engine::CharacterBody2D {
   void _apply_graphics();
   void _layout_picture();
   void _draw_flat(const engine::Color& ink);
+  void _draw_tail(const engine::Color& fur);
+  void _draw_ears(const engine::Color& fur);
+  void _draw_stars();
+  void _draw_tag();
+  void _tick_blink(double dt);
 
   double _jump_buffer = 0, _coyote = 0, _grace = 0, _squash = 0, _anim = 0;
   bool _launched = false, _was_floor = false;
@@ -133,6 +160,11 @@ class ArenaRunner : public engine::CharacterBody2D {
   bool _made = false;
   int _px = 0, _cadence = 30, _renders = 0;
   double _frame_clock = 0, _render_clock = 0;
+  // Blinks draw from the runner's own source so that a picture never moves the match's.
+  engine::Rng _blink_rng;
+  double _blink_left = 0, _blink_wait = 0;
+  engine::Json _outfit = engine::Json::object();
+  engine::StyleBoxFlat _tag_box;
 };
 
 }  // namespace tumblo::arena

@@ -36,23 +36,25 @@ struct HeroRender {
   ArenaManager* m = nullptr;
   engine::Image last;
 
-  explicit HeroRender(bool gl, bool with_settings = true) {
+  explicit HeroRender(bool gl, bool with_settings = true, const engine::Json& outfit = nullptr,
+                      const std::string& arena = "fx_render", const std::string& maps = "") {
     if (!with_settings) w.settings->free_now();
+    if (!outfit.is_null()) w.gs->data()["outfit"] = outfit;
     if (gl) {
       device = engine::GlRenderDevice::create_offscreen(1280, 720);
       if (device) backend = std::make_unique<engine::GlViewport3DBackend>(*device);
     }
     ArenaData::set_config(load_arena_config(engine::data_path(ArenaData::CONFIG_PATH)));
-    ArenaData::set_arenas(
-        load_arena_maps(std::string(TUMBLO_FIXTURE_DIR) + "/arena_match/render.json"));
+    ArenaData::set_arenas(load_arena_maps(
+        maps.empty() ? std::string(TUMBLO_FIXTURE_DIR) + "/arena_match/render.json" : maps));
     ArenaData::set_user_args(engine::Args({"--arena-autopilot"}));
     ArenaData::rng().seed(3);
-    ArenaData::new_session({"fx_render"});
+    ArenaData::new_session({arena});
     vp = w.tree.root()->make_child<engine::CanvasViewport>("View");
     vp->set_size(Vec2(1280, 720));
     vp->clear_color = SKY;
     auto s = std::make_unique<ArenaManager>();
-    s->setup({{"arena", "fx_render"}});
+    s->setup({{"arena", arena}});
     m = vp->add_child(std::move(s));
   }
   ~HeroRender() {
@@ -126,14 +128,83 @@ TEST(ArenaHeroRender, RunnersAreDrawnAsShadedHeroes) {
   const double area = 120 * z * 115 * z;
   EXPECT_GT(c.covered, 0.2 * area);
   EXPECT_GT(c.colours, 40u);
-  // The player's orange name tag stays above it.
+  // The player's orange name tag stays above it, lifted for the view: its box round 203 px up.
+  EXPECT_DOUBLE_EQ(r.m->player->tag_baseline(), -196);
   bool tag = false;
   for (int dx = -20; dx <= 20 && !tag; ++dx) {
-    const Color p = r.last.get_pixel(static_cast<int>(feet.x) + dx,
-                                     static_cast<int>(feet.y - 157 * z));
+    const Color p =
+        r.last.get_pixel(static_cast<int>(feet.x) + dx, static_cast<int>(feet.y - 203 * z));
     tag = std::abs(p.r - 1.0) < 0.08 && std::abs(p.g - 0.604) < 0.08 && std::abs(p.b - 0.235) < 0.08;
   }
   EXPECT_TRUE(tag) << "name tag";
+}
+
+TEST(ArenaHeroRender, ThePlayersOutfitReachesItsViewOnly) {
+  const engine::Json outfit = {{"hat", "crown"}, {"body", "cape"}, {"glasses", "none"}};
+  HeroRender r(false, true, outfit);
+  ASSERT_TRUE(r.m->built);
+  for (auto* runner : r.m->runners) {
+    ASSERT_NE(runner->hero_view(), nullptr);
+    ASSERT_NE(runner->hero_view()->cat, nullptr);
+    const engine::Json& worn = runner->hero_view()->cat->outfit;
+    if (runner->is_player) {
+      EXPECT_EQ(runner->outfit(), outfit);
+      EXPECT_EQ(engine::str_of(worn, "hat"), "crown");
+      EXPECT_EQ(engine::str_of(worn, "body"), "cape");
+    } else {
+      EXPECT_TRUE(runner->outfit().empty()) << runner->id;
+      EXPECT_EQ(engine::str_of(worn, "hat", "none"), "none") << runner->id;
+    }
+  }
+}
+
+TEST(ArenaHeroRender, PictureScaleAndCentreFollowTheRenderWidth) {
+  HeroRender r(false);
+  for (auto* runner : r.m->runners) {
+    const double px = runner->render_px();
+    const auto* view = runner->hero_view();
+    const double k = 1.05 * 192 / px;
+    EXPECT_DOUBLE_EQ(runner->picture()->scale.x, k) << runner->id;
+    EXPECT_DOUBLE_EQ(runner->picture()->position.y,
+                     -62 - (view->height() - view->width()) * 0.5 * k);
+    EXPECT_TRUE(runner->picture()->show_behind_parent) << "the overlay goes over the hero";
+  }
+}
+
+// A frame of every packaged map a few seconds into play, with the heroes rendered: the tags name
+// the runners and the hazards stand in front of them. The pictures are written as
+// test-output/arena/local_match_<id>.png.
+TEST(ArenaHeroRender, PackagedMapsShowNamedRunners) {
+  const std::string maps = engine::data_path(ArenaData::ARENAS_PATH);
+  const engine::Json outfit = {{"hat", "crown"}, {"body", "cape"}};
+  struct Case {
+    const char* id;
+    double seconds;    // of play before the frame
+    bool player_runs;  // the autopilot carries the player (and the camera) into the course
+  };
+  const Case cases[] = {{"block_panic", 3.2, false},  {"magma_madness", 6.0, false},
+                        {"pirate_panic", 4.5, false}, {"falling_kingdom", 5.0, false},
+                        {"jungle_dash", 7.0, true},   {"candy_fort", 9.0, true}};
+  for (const auto& k : cases) {
+    HeroRender r(true, true, outfit, k.id, maps);
+    if (!r.device) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(r.m->built) << k.id;
+    if (!k.player_runs) r.m->player->bot.reset();  // the player stands; the bots play
+    for (int i = 0; i < 400 && r.m->state == MatchState::COUNTDOWN; ++i) r.frames(1);
+    r.frames(static_cast<int>(k.seconds * 60));
+    r.shot(std::string("local_match_") + k.id);
+    ASSERT_NE(r.m->player->hero_view(), nullptr);
+    EXPECT_EQ(engine::str_of(r.m->player->hero_view()->cat->outfit, "hat"), "crown") << k.id;
+    // Every runner in sight carries its name in white on its tag.
+    int named = 0;
+    for (auto* runner : r.m->runners) {
+      runner->queue_redraw();
+      for (const auto& c : runner->draw_list().commands())
+        if (c.op == engine::DrawOp::Text && c.text == runner->tag_text() && !c.text.empty())
+          ++named;
+    }
+    EXPECT_EQ(named, static_cast<int>(r.m->runners.size())) << k.id;
+  }
 }
 
 TEST(ArenaHeroRender, TheViewNeverChangesTheMatch) {
