@@ -50,9 +50,12 @@ TEST(RaceRender, ALevelOfEveryWorld) {
     r.start();
     r.steps(30);
     ASSERT_TRUE(r.shot("world" + std::to_string(w)));
-    // The cap of the spawn's platform in the world's accent, 4 px below its top.
+    // The cap of the spawn's platform in the world's accent: the strip under its textured top,
+    // 10 px below the top, is the accent darkened by 0.24.
     Vec2 spawn = level_point(r.race->current, "spawn");
-    EXPECT_TRUE(r.has_color(r.screen(spawn + Vec2(40, 4)), 3, Color::hex(CAPS[w])))
+    const Color cap = Color::hex(CAPS[w]);
+    EXPECT_TRUE(r.has_color(r.screen(spawn + Vec2(40, 10)), 1,
+                            Color(cap.r * 0.76, cap.g * 0.76, cap.b * 0.76)))
         << "world " << w;
     // The runner's light outline round the hero picture.
     Vec2 feet = r.screen(r.race->player->global_position());
@@ -110,6 +113,8 @@ TEST(RaceRender, CheckpointFlags) {
   RaceRender r(Json{{"level", 0}});
   ASSERT_NE(r.race, nullptr);
   RaceGame& g = *r.race;
+  r.start();
+  r.steps(60);  // past the countdown's words
   ASSERT_TRUE(level_has_point(g.current, "checkpoint"));
   const Vec2 q = level_point(g.current, "checkpoint");
   const Color open = Color::hex("ffb43c");
