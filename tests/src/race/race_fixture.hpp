@@ -94,7 +94,6 @@ struct RunShell : AppShell {
 };
 
 // The program's shell with the run screen registered as the app does and stub menus, showing
-// "race" with the given parameters.
 // "race" with the given parameters; `skin`, when given, is equipped first.
 struct RaceShell : RunShell<RaceGame> {
   explicit RaceShell(engine::Json params = {{"level", 0}}, bool headless = true,
