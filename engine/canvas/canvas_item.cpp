@@ -99,6 +99,11 @@ void CanvasItem::draw_polygon(std::span<const Vec2> pts, std::span<const Color> 
   _list.add_polygon(pts, colors, uvs, std::move(texture), aa);
 }
 
+void CanvasItem::draw_tiled_polygon(std::span<const Vec2> pts, const std::shared_ptr<Texture>& tex,
+                                    const Color& m, Vec2 period, Vec2 offset) {
+  _list.add_tiled_polygon(pts, tex, m, period, offset);
+}
+
 void CanvasItem::draw_colored_polygon(std::span<const Vec2> pts, const Color& c, bool aa) {
   _list.add_colored_polygon(pts, c, aa);
 }

@@ -119,6 +119,9 @@ class CanvasItem : public Node {
   void draw_polygon(std::span<const Vec2> pts, std::span<const Color> colors,
                     std::span<const Vec2> uvs = {}, std::shared_ptr<Texture> texture = nullptr,
                     bool antialiased = false);
+  /// A polygon filled with `tex` repeated every `period` px from `offset` (see DrawList).
+  void draw_tiled_polygon(std::span<const Vec2> pts, const std::shared_ptr<Texture>& tex,
+                          const Color& modulate, Vec2 period, Vec2 offset = Vec2());
   /// A one-colour polygon.
   void draw_colored_polygon(std::span<const Vec2> pts, const Color& c, bool antialiased = false);
   /// A texture at its size.

@@ -376,6 +376,67 @@ void DrawList::add_polygon(std::span<const Vec2> pts, std::span<const Color> col
       static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
 }
 
+namespace {
+
+// The part of `poly` on the inner side of the line x = v (axis 0) or y = v (axis 1); `keep_below`
+// keeps the side with smaller coordinates.
+std::vector<Vec2> clip_half(const std::vector<Vec2>& poly, int axis, double v, bool keep_below) {
+  std::vector<Vec2> out;
+  const size_t n = poly.size();
+  auto coord = [axis](Vec2 p) { return axis == 0 ? p.x : p.y; };
+  auto inside = [&](Vec2 p) { return keep_below ? coord(p) <= v : coord(p) >= v; };
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 a = poly[i], b = poly[(i + 1) % n];
+    const bool ia = inside(a), ib = inside(b);
+    if (ia) out.push_back(a);
+    if (ia != ib) {
+      const double t = (v - coord(a)) / (coord(b) - coord(a));
+      out.push_back(a + (b - a) * t);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void DrawList::add_tiled_polygon(std::span<const Vec2> pts, const std::shared_ptr<Texture>& tex,
+                                 const Color& modulate, Vec2 period, Vec2 offset) {
+  if (pts.size() < 3 || !tex || period.x <= 0 || period.y <= 0) return;
+  Rect2 r(pts[0], Vec2());
+  for (const Vec2& p : pts) r = r.merge(Rect2(p, Vec2()));
+  _begin(DrawOp::Polygon, r, modulate, tex);
+  std::shared_ptr<Texture> page = tex->page_ptr() ? tex->page_ptr() : tex;
+  const Rect2 uvr = tex->uv_rect();
+  _use_page(page);
+  const uint32_t packed = pack_premultiplied(modulate);
+  const std::vector<Vec2> poly(pts.begin(), pts.end());
+  // Cells of one repeat, counted in the texture's own frame (p + offset).
+  const long i0 = static_cast<long>(std::floor((r.position.x + offset.x) / period.x));
+  const long i1 = static_cast<long>(std::ceil((r.end().x + offset.x) / period.x));
+  const long j0 = static_cast<long>(std::floor((r.position.y + offset.y) / period.y));
+  const long j1 = static_cast<long>(std::ceil((r.end().y + offset.y) / period.y));
+  for (long i = i0; i < i1; ++i) {
+    const double x0 = i * period.x - offset.x, x1 = x0 + period.x;
+    std::vector<Vec2> column = clip_half(clip_half(poly, 0, x0, false), 0, x1, true);
+    if (column.size() < 3) continue;
+    for (long j = j0; j < j1; ++j) {
+      const double y0 = j * period.y - offset.y, y1 = y0 + period.y;
+      std::vector<Vec2> piece = clip_half(clip_half(column, 1, y0, false), 1, y1, true);
+      if (piece.size() < 3) continue;
+      const std::vector<uint32_t> tris = triangulate_polygon(piece);
+      const uint32_t base = static_cast<uint32_t>(_vertices.size());
+      for (const Vec2& p : piece) {
+        const Vec2 frac((p.x - x0) / period.x, (p.y - y0) / period.y);
+        _vertex(p, uvr.position + frac * uvr.size, packed);
+      }
+      for (size_t k = 0; k + 2 < tris.size(); k += 3)
+        _tri(base + tris[k], base + tris[k + 1], base + tris[k + 2]);
+    }
+  }
+  _commands.back().vertex_count =
+      static_cast<uint32_t>(_vertices.size()) - _commands.back().first_vertex;
+}
+
 void DrawList::add_texture(const std::shared_ptr<Texture>& tex, Vec2 pos, const Color& modulate) {
   if (!tex) return;
   add_texture_rect(tex, Rect2(pos, tex->size()), false, modulate);

@@ -103,6 +103,12 @@ class DrawList {
   void add_polygon(std::span<const Vec2> pts, std::span<const Color> colors,
                    std::span<const Vec2> uvs = {}, std::shared_ptr<Texture> texture = nullptr,
                    bool antialiased = false);
+  /// A simple polygon filled with `tex` repeated every `period` px, tinted by `modulate`: a
+  /// point p samples the texture at the fraction ((p + offset) / period) modulo 1. The polygon
+  /// is cut into one piece per repeat, so the texture tiles without GL_REPEAT and two polygons
+  /// with offsets anchored to the same origin continue one another across a shared edge.
+  void add_tiled_polygon(std::span<const Vec2> pts, const std::shared_ptr<Texture>& tex,
+                         const Color& modulate, Vec2 period, Vec2 offset = Vec2());
   /// A one-colour polygon.
   void add_colored_polygon(std::span<const Vec2> pts, const Color& c, bool antialiased = false);
   /// A texture stretched over `r`, or repeated at its own size when `tile` is true.

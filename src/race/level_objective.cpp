@@ -36,10 +36,21 @@ void LevelObjective::enter_tree() {
   _world = game ? std::clamp(level_world(game->current), 0, 4) : 0;
   activated.assign(_points.size(), false);
   charge.assign(_points.size(), 0.0);
+  const engine::Color base = engine::Color::hex(COLORS[_world]);
+  _plate_lit.bg_color = base;
+  _plate_dim.bg_color = darker(base, 0.25);
+  for (engine::StyleBoxFlat* plate : {&_plate_lit, &_plate_dim})
+    plate->set_corner_radius_all(PLATE_RADIUS);
 }
 
 bool LevelObjective::is_open() const {
   return std::all_of(activated.begin(), activated.end(), [](bool a) { return a; });
+}
+
+std::string LevelObjective::counter_text() const {
+  if (is_open()) return "OK";
+  const auto on = std::count(activated.begin(), activated.end(), true);
+  return std::to_string(on) + "/" + std::to_string(activated.size());
 }
 
 std::string LevelObjective::status() const {
@@ -91,7 +102,7 @@ void LevelObjective::draw() {
     if (_pad) {
       draw_rect(engine::Rect2(q.x - 33, q.y - 6, 66, 10), Color::hex("263b4a"));
       double dep = on ? 4 : 4 * fill;
-      draw_rect(engine::Rect2(q.x - 28, q.y - (13 - dep), 56, 8), on ? base : darker(base, 0.25));
+      draw_style_box(on ? _plate_lit : _plate_dim, engine::Rect2(q.x - 28, q.y - (13 - dep), 56, 8));
       if (!on) {
         double y = q.y - 35 + 4 * std::sin(4 * clock);
         draw_line(Vec2(q.x - 6, y), Vec2(q.x, y + 7), c, 2);
@@ -121,11 +132,12 @@ void LevelObjective::draw() {
   }
   if (!game || !level_has_point(game->current, "finish")) return;
   Vec2 finish = level_point(game->current, "finish");
-  Vec2 counter = finish - Vec2(0, 96);
+  Vec2 counter = finish - Vec2(0, COUNTER_RISE);
   int on = static_cast<int>(std::count(activated.begin(), activated.end(), true));
   draw_circle(counter, 20, Color::hex("263b4a"));
   double span = engine::TAU * on / std::max<size_t>(1, _points.size());
   if (span > 0) draw_arc(counter, 16, -engine::PI / 2, -engine::PI / 2 + span, 24, base, 3);
+  _draw_counter_text(counter, base);
   if (is_open()) {
     double g = 0.5 + 0.5 * std::sin(4 * clock);
     draw_circle(finish - Vec2(0, 40), 46 + 12 * g, Color(1, 0.95, 0.6, 0.12 + 0.12 * g));
@@ -149,11 +161,12 @@ void LevelObjective::_draw_kit(const WorldKit& kit) {
   const double span = engine::TAU * on / std::max<size_t>(1, _points.size());
   if (span > 0)
     draw_arc(counter, 17, -engine::PI / 2, -engine::PI / 2 + span, 24, WorldKit::GLOW_CYAN, 3);
-  if (const std::shared_ptr<engine::Font> font = ThemeBuilder::body_font()) {
-    const std::string text = is_open() ? std::string("OK")
-                                       : std::to_string(on) + "/" + std::to_string(_points.size());
-    draw_string(*font, counter + Vec2(-12, 5), text, 12, WorldKit::GLOW_CYAN);
-  }
+  _draw_counter_text(counter, WorldKit::GLOW_CYAN);
+}
+
+void LevelObjective::_draw_counter_text(engine::Vec2 centre, const engine::Color& c) {
+  if (const std::shared_ptr<engine::Font> font = ThemeBuilder::body_font())
+    draw_string(*font, centre + engine::Vec2(-12, 5), counter_text(), 12, c);
 }
 
 }  // namespace tumblo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,10 +39,26 @@ class LevelPlatform : public engine::StaticBody2D {
   /// The packaged "assets/textures/detail_<name>.png", or null; cached by name, misses too.
   static std::shared_ptr<engine::Texture> detail_tex(std::string_view name);
 
+  /// True for a sky ledge (lower than GROUND_BLOCK_HEIGHT).
+  bool is_sky_ledge() const { return size.y < GROUND_BLOCK_HEIGHT; }
+  /// The cap colour drawn: `accent`, or 8fe3ff in biome 2.
+  engine::Color cap_color() const;
+
   void enter_tree() override;
   void draw() override;
 
  private:
+  /// Fills `pts` with the detail texture `name` tinted by `tint`, repeating every 256 × `scale`
+  /// px from the world origin; false (nothing drawn) when textures are off or the file is missing.
+  bool textured_fill(std::span<const engine::Vec2> pts, std::string_view name,
+                     const engine::Color& tint, double scale);
+  void _draw_ground_block();
+  void _draw_pattern(int biome, const engine::Color& base, const engine::Color& dark,
+                     const engine::Color& light);
+  void _draw_cap(int biome);
+  void _draw_cap_decor(int biome);
+  void _draw_sky_ledge();
+
   bool _shadow = true;
   bool _shaped = false;
 };

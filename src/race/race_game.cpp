@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "engine/canvas/canvas_viewport.hpp"
 #include "engine/core/log.hpp"
@@ -12,6 +13,7 @@
 #include "engine/io/random_bytes.hpp"
 #include "engine/math/math_util.hpp"
 #include "src/app/router.hpp"
+#include "src/characters/animal_model.hpp"
 #include "src/data/data_db.hpp"
 #include "src/level/art/texture_depot.hpp"
 #include "src/race/classic_art.hpp"
@@ -68,6 +70,8 @@ constexpr const char* MISSING_LEVEL = "Data level %d tidak ditemukan.";
 constexpr int STAMP_CAP_MINIMAL = 8;
 constexpr int STAMP_CAP = 28;
 constexpr double SHAKE_HIT = 1.7;
+// A flag's shadow disc is squashed to this fraction of its height.
+constexpr double FLAG_SHADOW_SQUASH = 0.32;
 
 double ease(double rate, double dt) {
   return 1.0 - std::exp(-rate * dt);
@@ -216,12 +220,6 @@ void RaceGame::_build_level() {
       trap_nodes.push_back(world->add_child(std::move(trap)));
     }
   }
-  if (!boss_defeated) {
-    engine::Vec2 f = level_point(current, "finish");
-    auto boss = std::make_unique<LevelTrap>("Boss");
-    boss->configure({{"kind", "boss"}, {"x", f.x - 220}, {"y", 450}, {"w", 90}, {"h", 90}}, this);
-    trap_nodes.push_back(world->add_child(std::move(boss)));
-  }
   if (current.contains("encounters") && current["encounters"].is_array()) {
     for (const engine::Json& rec : current["encounters"]) {
       if (!rec.is_object()) continue;
@@ -229,6 +227,12 @@ void RaceGame::_build_level() {
       enc->configure(rec, this);
       encounter_nodes.push_back(world->add_child(std::move(enc)));
     }
+  }
+  if (!boss_defeated) {
+    engine::Vec2 f = level_point(current, "finish");
+    auto boss = std::make_unique<LevelTrap>("Boss");
+    boss->configure({{"kind", "boss"}, {"x", f.x - 220}, {"y", 450}, {"w", 90}, {"h", 90}}, this);
+    trap_nodes.push_back(world->add_child(std::move(boss)));
   }
 
   const engine::Json* picked = nullptr;
@@ -288,11 +292,13 @@ void RaceGame::_spawn_player() {
     p->skin_id = static_cast<int>(gs->active_skin());
     if (gs->data().contains("outfit")) p->outfit = gs->data()["outfit"];
   }
+  voice_species = std::string(AnimalModel::species_for_skin(p->skin_id));
   if (st) p->render_size = st->player_render_size();
-  if (audio) {
-    p->step_sound = [audio] { audio->step(); };
-    p->voice = [audio](double pitch) { audio->voice("cat", pitch); };
-  }
+  if (audio) p->step_sound = [audio] { audio->step(); };
+  p->voice = [this, audio](double pitch) {
+    voices.push_back(voice_species);
+    if (audio) audio->voice(voice_species, pitch);
+  };
   p->position = checkpoint;
   player = world->add_child(std::move(p));
   player->reset_interpolation();
@@ -382,7 +388,8 @@ RunControls RaceGame::_poll_controls() {
 }
 
 void RaceGame::physics_process(double dt) {
-  if (!playing || paused || !player || finished) return;
+  // The clock and the playtime stand still behind the game-over panel as behind the others.
+  if (!playing || paused || !player || finished || exhausted) return;
   engine::SceneTree* t = tree();
   GameState* gs = t ? GameState::get(*t) : nullptr;
   Settings* st = t ? Settings::get(*t) : nullptr;
@@ -776,6 +783,8 @@ void RaceGame::process(double dt) {
   if (input && is_live() && input->is_action_just_pressed("pause")) pause_game();
   engine::SceneTree* t = tree();
   Settings* st = t ? Settings::get(*t) : nullptr;
+  // The hero model's calm switch follows reduced motion (the whole process shares it).
+  AnimalModel::calm = st && st->reduced_motion();
   if (playing && !paused) {
     if (player->is_on_floor())
       camera_ground_y += (player->global_position().y - camera_ground_y) * ease(9, dt);
@@ -844,18 +853,30 @@ void RaceGame::_draw_classic_gate(engine::Vec2 f) {
   Color glow = lime;
   glow.a = 0.1;
   draw_circle(f - Vec2(0, 33), 29, glow);
+  engine::SceneTree* t = tree();
+  Settings* st = t ? Settings::get(*t) : nullptr;
+  const bool motion = st ? !st->reduced_motion() : true;
   for (int i = 0; i < 2; ++i) {
     if (!level_has_point(current, keys[i])) continue;
     Vec2 q = level_point(current, keys[i]);
     bool used = i == 0 ? checkpoint_used : checkpoint2_used;
     Color c = used ? lime : Color::hex(FLAG_OPEN);
+    if (!used && motion) {
+      const double u = 0.5 + 0.5 * std::sin(4 * elapsed);
+      draw_circle(q - Vec2(0, 40), 34 + 8 * u, c.with_alpha(0.1 + 0.08 * u));
+    }
+    // The shadow: a disc squashed to a third of its height.
+    draw_set_transform(q - Vec2(0, 2), 0, Vec2(1, FLAG_SHADOW_SQUASH));
+    draw_circle(Vec2(), 26, Color::hex("3b3f6b").with_alpha(0.35));
+    draw_set_transform(Vec2());
     draw_line(q, q - Vec2(0, 78), Color::hex("fffaf0"), 5);
     draw_circle(q - Vec2(0, 80), 5, Color::hex("ffd84a"));
-    double wv = 4 * std::sin(6 * elapsed);
-    const std::array<Vec2, 5> pennant = {q + Vec2(0, -76), q + Vec2(24, -74 + wv / 2),
+    const double wv = motion ? 4 * std::sin(6 * elapsed) : 0.0;
+    const std::array<Vec2, 6> pennant = {q + Vec2(0, -76), q + Vec2(24, -74 + wv / 2),
                                          q + Vec2(48, -66 + wv), q + Vec2(24, -58 + wv / 2),
-                                         q + Vec2(0, -50)};
-    draw_colored_polygon(pennant, c);
+                                         q + Vec2(0, -50),  q + Vec2(0, -76)};
+    draw_colored_polygon(std::span(pennant).first(5), c);
+    draw_polyline(pennant, Color(c.r * 0.7, c.g * 0.7, c.b * 0.7, c.a), 2);
   }
 }
 

@@ -152,6 +152,8 @@ class RaceGame : public engine::PhysicsWorld2D, public ScreenContract {
   std::shared_ptr<const WorldKit> kit;  ///< The campaign world's texture kit; null in classic runs.
   KitFx* kit_fx = nullptr;              ///< The kit's particle bursts, or null.
   std::vector<std::string> sounds;                    ///< Sound effects asked for, in order.
+  std::string voice_species = "cat";  ///< Species of the runner's voice (the active skin's).
+  std::vector<std::string> voices;    ///< Species of the runner's voices asked for, in order.
 
   /// The polled input state (null: only `controls` and touches steer).
   engine::Input* input = nullptr;

@@ -133,9 +133,8 @@ void WorldMapScreen::enter_tree() {
   auto* layout = add_page_frame(*this);
   auto top = std::make_unique<TopBar>();
   top->title = "Peta Klasik";
-  int completed = 0;
-  if (gs->data().contains("completed") && gs->data()["completed"].is_array())
-    completed = static_cast<int>(gs->data()["completed"].size());
+  // "completed" is the whole number of classic levels cleared at least once.
+  const int completed = static_cast<int>(engine::int_of(gs->data(), "completed", 0));
   char buf[128];
   std::snprintf(buf, sizeof buf, "Total %lld / 90 bintang  •  %d / 30 level tamat",
                 static_cast<long long>(gs->total_stars()), completed);

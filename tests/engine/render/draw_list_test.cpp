@@ -1,5 +1,8 @@
 #include "engine/render/draw_list.hpp"
 
+#include <cmath>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/render/style_box.hpp"
@@ -63,6 +66,43 @@ TEST(DrawList, ArcPointCountAndTiledTextureQuads) {
   tiles.add_texture_rect(tex, Rect2(0, 0, 25, 10), true);
   EXPECT_EQ(tiles.vertices().size(), 12u);  // 10 + 10 + 5 px wide quads
   EXPECT_NEAR(tiles.vertices()[9].u, 0.5, 1e-6);
+}
+
+TEST(DrawList, TiledPolygonRepeatsInItsOwnFrame) {
+  auto tex = Texture::from_image(Image(8, 8, Color(1, 1, 1)));
+  // A 250 × 40 rectangle with a 100 px repeat starting 30 px into a repeat: cells cut at
+  // x = 70 and 170, and its area is kept.
+  const std::vector<Vec2> rect = {Vec2(0, 0), Vec2(250, 0), Vec2(250, 40), Vec2(0, 40)};
+  DrawList list;
+  list.add_tiled_polygon(rect, tex, Color(1, 1, 1), Vec2(100, 100), Vec2(30, 0));
+  ASSERT_EQ(list.commands().size(), 1u);
+  EXPECT_EQ(list.commands()[0].op, DrawOp::Polygon);
+  EXPECT_NEAR(tri_area(list), 250 * 40, 1e-6);
+  for (const CanvasVertex& v : list.vertices()) {
+    EXPECT_GE(v.u, -1e-6);
+    EXPECT_LE(v.u, 1 + 1e-6);
+    // u is where the point lies in its repeat.
+    const double want = std::fmod(v.x + 30, 100.0) / 100.0;
+    EXPECT_TRUE(std::abs(v.u - want) < 1e-4 || std::abs(v.u - 1) < 1e-4) << v.x << " " << v.u;
+  }
+  // Two rectangles side by side, each offset by its own position, meet with the same u.
+  const std::vector<Vec2> right = {Vec2(0, 0), Vec2(60, 0), Vec2(60, 40), Vec2(0, 40)};
+  DrawList a, b;
+  a.add_tiled_polygon(rect, tex, Color(1, 1, 1), Vec2(100, 100), Vec2(30, 0));
+  b.add_tiled_polygon(right, tex, Color(1, 1, 1), Vec2(100, 100), Vec2(280, 0));
+  double a_end = -1, b_start = -1;
+  for (const CanvasVertex& v : a.vertices())
+    if (std::abs(v.x - 250) < 1e-4) a_end = v.u;
+  for (const CanvasVertex& v : b.vertices())
+    if (std::abs(v.x) < 1e-4) b_start = v.u;
+  EXPECT_NEAR(a_end, 0.8, 1e-4);
+  EXPECT_NEAR(b_start, 0.8, 1e-4);
+  // Nothing without a texture, a period or three points.
+  DrawList none;
+  none.add_tiled_polygon(rect, nullptr, Color(1, 1, 1), Vec2(100, 100));
+  none.add_tiled_polygon(rect, tex, Color(1, 1, 1), Vec2(0, 100));
+  none.add_tiled_polygon(std::span(rect).first(2), tex, Color(1, 1, 1), Vec2(100, 100));
+  EXPECT_TRUE(none.empty());
 }
 
 TEST(StyleBox, ContentMarginsDefaultToBordersOrTextureMargins) {

@@ -102,6 +102,22 @@ TEST(WorldMapScreen, NewPlayerSeesWorldZeroWithTheFirstLevel) {
   EXPECT_FALSE(m->path_layer()->drawn().empty());
 }
 
+TEST(WorldMapScreen, SubtitleCountsTheFirstClear) {
+  ScreenRig r;
+  r.to_lobby();
+  r.game().complete_level(0, 2, 41.0, 0);
+  ASSERT_EQ(r.game().data()["completed"], 1);
+  WorldMapScreen* m = world_map(r);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->top_bar()->subtitle_label()->text(), "Total 2 / 90 bintang  •  1 / 30 level tamat");
+  // A replay clears nothing new; a second level does.
+  r.game().complete_level(0, 3, 38.0, 0);
+  r.game().complete_level(1, 1, 50.0, 0);
+  m = world_map(r);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->top_bar()->subtitle_label()->text(), "Total 4 / 90 bintang  •  2 / 30 level tamat");
+}
+
 TEST(WorldMapScreen, ReducedMotionLeavesTheHaloStill) {
   ScreenRig r;
   r.reduce_motion(true);

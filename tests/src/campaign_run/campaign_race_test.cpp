@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/files.hpp"
+#include "src/characters/animal_model.hpp"
 #include "src/campaign/world_theme.hpp"
 #include "src/campaign_run/hazard.hpp"
 #include "src/campaign_run/scenery_row.hpp"
@@ -347,6 +348,25 @@ TEST(CampaignRace, MissingOrBrokenLevelGoesBackToTheMap) {
     EXPECT_NE(std::find(toasts.begin(), toasts.end(), CampaignRace::MISSING_LEVEL), toasts.end())
         << level.dump();
   }
+}
+
+TEST(CampaignRace, HeroVoiceAndCalmSwitchAsInClassicRuns) {
+  const bool was = AnimalModel::calm;
+  CampaignShell s;
+  s.blueprint = campaign_fixture("fixture_level.json");
+  s.game().data()["skin"] = 42;  // a fox hero's skin
+  s.play(1);
+  ASSERT_NE(s.race, nullptr);
+  s.race->player->surprise();
+  ASSERT_FALSE(s.race->voices.empty());
+  EXPECT_EQ(s.race->voices.back(), "fox");
+  Settings::get(s.tree)->set_value("motion", false);
+  s.steps(1);
+  EXPECT_TRUE(AnimalModel::calm);
+  Settings::get(s.tree)->set_value("motion", true);
+  s.steps(1);
+  EXPECT_FALSE(AnimalModel::calm);
+  AnimalModel::calm = was;
 }
 
 TEST(CampaignRace, ExitsGoBackToTheMap) {

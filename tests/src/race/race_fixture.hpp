@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -93,12 +94,14 @@ struct RunShell : AppShell {
 };
 
 // The program's shell with the run screen registered as the app does and stub menus, showing
-// "race" with the given parameters.
+// "race" with the given parameters; `skin`, when given, is equipped first.
 struct RaceShell : RunShell<RaceGame> {
-  explicit RaceShell(engine::Json params = {{"level", 0}}, bool headless = true)
+  explicit RaceShell(engine::Json params = {{"level", 0}}, bool headless = true,
+                     std::optional<int> skin = std::nullopt)
       : RunShell(headless) {
     stub_menus({"modes", "world_map", "prerace", "lobby"});
     reach_lobby();
+    if (skin) game().data()["skin"] = *skin;
     show("race", std::move(params));
   }
 };

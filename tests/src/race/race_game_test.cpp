@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "src/characters/animal_model.hpp"
 #include "src/data/data_db.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/level_platform.hpp"
@@ -85,6 +87,58 @@ TEST(RaceGameBuild, LevelZeroPiecesCameraAndCountdown) {
   double z = g->world_camera->zoom.x;
   EXPECT_NEAR(target.x, std::max(1280 / (2 * z), 100 + 0.16 * 1280 / z), 1e-9);
   EXPECT_NEAR(target.y, std::min(g->camera_ground_y, 660.0) - 0.1 * 720 / z, 1e-9);
+}
+
+TEST(RaceGameBuild, TheVoiceIsTheActiveSkinsSpecies) {
+  struct Case {
+    int skin;
+    std::string species;
+  };
+  // The first and last skin of each hero, classic skins and the extra animals; a skin the
+  // model's species table lacks (classic skins, Rumi's 59) speaks with the cat's voice.
+  const std::vector<Case> cases = {
+      {0, "cat"},     {16, "cat"},   {17, "bunny"}, {23, "koala"}, {24, "cat"},
+      {29, "cat"},    {30, "bunny"}, {35, "bunny"}, {36, "panda"}, {41, "panda"},
+      {42, "fox"},    {47, "fox"},   {48, "bear"},  {53, "bear"},  {59, "cat"},
+  };
+  for (const HeroRecord& h : DataDB::HEROES)
+    EXPECT_TRUE(std::any_of(cases.begin(), cases.end(),
+                            [&](const Case& k) { return k.skin == h.base_skin; }))
+        << h.id;
+  for (const Case& k : cases) {
+    RaceShell shell(Json{{"level", 0}}, true, k.skin);
+    ASSERT_NE(shell.race, nullptr);
+    EXPECT_EQ(shell.race->player->skin_id, k.skin);
+    shell.race->player->surprise();  // the runner speaks
+    ASSERT_FALSE(shell.race->voices.empty()) << k.skin;
+    EXPECT_EQ(shell.race->voices.back(), k.species) << k.skin;
+  }
+}
+
+TEST(RaceGameBuild, TheTrollKingComesAfterTheEncounters) {
+  int index = -1;
+  {
+    RaceShell probe;
+    DataDB* db = DataDB::get(probe.tree);
+    for (int i = 0; i < db->level_count() && index < 0; ++i)
+      if (LevelRef l = db->get_level(i); l && level_is_boss(*l) && level_count(*l, "encounters") > 0)
+        index = i;
+  }
+  ASSERT_GE(index, 0);
+  RaceShell shell(Json{{"level", index}});
+  RaceGame* g = shell.race;
+  ASSERT_FALSE(g->encounter_nodes.empty());
+  ASSERT_EQ(g->trap_nodes.back()->piece_kind(), "boss");
+  auto order = [g](engine::Node* n) {
+    const auto& kids = g->world->children();
+    for (size_t i = 0; i < kids.size(); ++i)
+      if (kids[i].get() == n) return static_cast<int>(i);
+    return -1;
+  };
+  const int boss = order(dynamic_cast<engine::Node*>(g->trap_nodes.back()));
+  EXPECT_GT(boss, order(dynamic_cast<engine::Node*>(g->encounter_nodes.back())));
+  for (size_t i = 0; i + 1 < g->trap_nodes.size(); ++i)
+    EXPECT_LT(order(dynamic_cast<engine::Node*>(g->trap_nodes[i])), boss);
 }
 
 TEST(RaceGameBuild, MissingLevelToastsAndLeaves) {
@@ -286,6 +340,45 @@ TEST(RaceGameLoop, DeathsRespawnAndGameOver) {
   shell.settle();
   EXPECT_EQ(shell.router().current_name(), "world_map");
   EXPECT_EQ(shell.router().current_params()["level"].get<int>(), 0);
+}
+
+TEST(RaceGameLoop, GameOverStopsTheClockAndThePlaytime) {
+  RaceShell shell;
+  shell.start();
+  RaceGame* g = shell.race;
+  shell.steps(60);
+  for (int i = 0; i < 3; ++i) {
+    g->kill_player("Kena duri!");
+    shell.steps(24);
+  }
+  ASSERT_TRUE(g->exhausted);
+  ASSERT_EQ(g->hud->panel(), "game_over");
+  const double elapsed = g->elapsed;
+  const double playtime = shell.game().data()["playtime"].get<double>();
+  const std::string clock = g->hud->time_text();
+  shell.steps(180);  // three seconds with the panel up
+  EXPECT_EQ(g->elapsed, elapsed);
+  EXPECT_EQ(shell.game().data()["playtime"].get<double>(), playtime);
+  EXPECT_EQ(g->hud->time_text(), clock);
+}
+
+TEST(RaceGameLoop, CalmSwitchFollowsReducedMotion) {
+  const bool was = AnimalModel::calm;
+  RaceShell shell;
+  shell.start();
+  Settings& st = *Settings::get(shell.tree);
+  for (bool reduced : {true, false, true}) {
+    st.set_value("motion", !reduced);
+    shell.steps(1);
+    EXPECT_EQ(AnimalModel::calm, reduced);
+    // Paused too: the switch is copied every frame, whatever the run's state.
+    shell.race->pause_game();
+    st.set_value("motion", reduced);
+    shell.steps(1);
+    EXPECT_EQ(AnimalModel::calm, !reduced);
+    shell.race->resume_game();
+  }
+  AnimalModel::calm = was;
 }
 
 TEST(RaceGameLoop, PauseFocusLossAndTouches) {

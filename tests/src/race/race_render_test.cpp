@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "src/data/data_db.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/feedback.hpp"
+#include "src/services/settings.hpp"
 #include "tests/src/race/race_fixture.hpp"
 
 namespace tumblo::test {
@@ -48,9 +50,12 @@ TEST(RaceRender, ALevelOfEveryWorld) {
     r.start();
     r.steps(30);
     ASSERT_TRUE(r.shot("world" + std::to_string(w)));
-    // The cap of the spawn's platform in the world's accent, 4 px below its top.
+    // The cap of the spawn's platform in the world's accent: the strip under its textured top,
+    // 10 px below the top, is the accent darkened by 0.24.
     Vec2 spawn = level_point(r.race->current, "spawn");
-    EXPECT_TRUE(r.has_color(r.screen(spawn + Vec2(40, 4)), 3, Color::hex(CAPS[w])))
+    const Color cap = Color::hex(CAPS[w]);
+    EXPECT_TRUE(r.has_color(r.screen(spawn + Vec2(40, 10)), 1,
+                            Color(cap.r * 0.76, cap.g * 0.76, cap.b * 0.76)))
         << "world " << w;
     // The runner's light outline round the hero picture.
     Vec2 feet = r.screen(r.race->player->global_position());
@@ -91,6 +96,75 @@ TEST(RaceRender, BossGatePurpleThenLime) {
   r.steps(1);
   ASSERT_TRUE(r.shot("gate_open"));
   EXPECT_TRUE(r.has_color(arc_top, 4, Color::hex("f3cb7c"), 0.08));
+}
+
+// The draw calls of the run screen's own pass in colour `c` (any alpha).
+std::vector<engine::DrawCommand> calls_in(RaceGame& g, const Color& c) {
+  g.queue_redraw();
+  std::vector<engine::DrawCommand> out;
+  for (const engine::DrawCommand& k : g.draw_list().commands())
+    if (std::abs(k.color.r - c.r) < 1e-3 && std::abs(k.color.g - c.g) < 1e-3 &&
+        std::abs(k.color.b - c.b) < 1e-3)
+      out.push_back(k);
+  return out;
+}
+
+TEST(RaceRender, CheckpointFlags) {
+  RaceRender r(Json{{"level", 0}});
+  ASSERT_NE(r.race, nullptr);
+  RaceGame& g = *r.race;
+  r.start();
+  r.steps(60);  // past the countdown's words
+  ASSERT_TRUE(level_has_point(g.current, "checkpoint"));
+  const Vec2 q = level_point(g.current, "checkpoint");
+  const Color open = Color::hex("ffb43c");
+  const Color rim(open.r * 0.7, open.g * 0.7, open.b * 0.7);
+  g.elapsed = 0.3;
+  // A halo pulsing round a flag not yet taken; a 2 px outline 30 % darker round the pennant;
+  // the squashed shadow disc.
+  auto halo = [&] {
+    for (const engine::DrawCommand& k : calls_in(g, open))
+      if (k.op == engine::DrawOp::Circle && k.rect.size.x > 60) return k;
+    return engine::DrawCommand{engine::DrawOp::Line, {}, {}, {}, nullptr, 0, 0};
+  };
+  const double u = 0.5 + 0.5 * std::sin(4 * 0.3);
+  engine::DrawCommand h = halo();
+  ASSERT_EQ(h.op, engine::DrawOp::Circle);
+  EXPECT_NEAR(h.rect.size.x, 2 * (34 + 8 * u), 0.5);
+  EXPECT_NEAR(h.color.a, 0.1 + 0.08 * u, 1e-6);
+  EXPECT_FALSE(calls_in(g, rim).empty());
+  EXPECT_FALSE(calls_in(g, Color::hex("3b3f6b")).empty());
+  if (r.device) {
+    r.race->world_camera->position = q - Vec2(0, 40);
+    ASSERT_TRUE(r.shot("checkpoint_flag"));
+    // The pennant's darker edge at its tip (the shadow lies under the platform's cap).
+    const Vec2 tip = r.screen(q + Vec2(48, -66 + 4 * std::sin(6 * 0.3)));
+    EXPECT_TRUE(r.has_color(tip, 3, rim, 0.08));
+  }
+  // Under reduced motion: no halo and a still pennant.
+  Settings::get(r.tree)->set_value("motion", false);
+  auto pennant = [&](double t) {
+    g.elapsed = t;
+    std::vector<Vec2> pts;
+    g.queue_redraw();
+    const engine::DrawList& list = g.draw_list();
+    for (const engine::DrawCommand& k : list.commands())
+      if (k.op == engine::DrawOp::Polygon && std::abs(k.color.r - open.r) < 1e-3)
+        for (uint32_t i = 0; i < k.vertex_count; ++i)
+          pts.emplace_back(list.vertices()[k.first_vertex + i].x,
+                           list.vertices()[k.first_vertex + i].y);
+    return pts;
+  };
+  EXPECT_EQ(halo().op, engine::DrawOp::Line);
+  const std::vector<Vec2> still = pennant(0.3);
+  ASSERT_FALSE(still.empty());
+  EXPECT_EQ(pennant(0.55), still);
+  Settings::get(r.tree)->set_value("motion", true);
+  EXPECT_NE(pennant(0.55), still);
+  // Taken flags turn lime and lose their halo.
+  g.checkpoint_used = g.checkpoint2_used = true;
+  EXPECT_EQ(halo().op, engine::DrawOp::Line);
+  EXPECT_FALSE(calls_in(g, Color::hex("f3cb7c")).empty());
 }
 
 TEST(RaceRender, TheTrollKing) {
