@@ -828,7 +828,6 @@ void menu_art() {
   cat_portraits(write, draw_face);
   medals(write);
   key_art(write, draw_face);
-  cobble(write);
   live_meadow(write_page, meadow_body());
 }
 

@@ -102,26 +102,4 @@ void key_art(const PngWriter& write, const FaceFn& face) {
   write("assets/branding/tumblo/key-art.png", svg_doc(W, H, b), W, H);
 }
 
-void cobble(const PngWriter& write) {
-  std::string b = "<rect width=\"64\" height=\"64\" fill=\"#c9b28f\"/>";
-  const std::array<std::array<double, 4>, 7> stones = {{{14, 14, 12, 9},
-                                                        {42, 12, 13, 9},
-                                                        {58, 34, 9, 10},
-                                                        {28, 34, 13, 10},
-                                                        {6, 40, 8, 10},
-                                                        {16, 56, 12, 8},
-                                                        {46, 54, 13, 9}}};
-  for (const auto& s : stones) {
-    b +=
-        fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#e9dcc4\" "
-            "stroke=\"#a08a68\" stroke-width=\"1.5\"/>",
-            s[0], s[1], s[2], s[3]);
-    b +=
-        fmt("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"#ffffff\" "
-            "fill-opacity=\"0.35\"/>",
-            s[0] - s[2] * 0.3, s[1] - s[3] * 0.35, s[2] * 0.4, s[3] * 0.3);
-  }
-  write("assets/textures/detail_cobble.png", svg_doc(64, 64, b), 64, 64);
-}
-
 }  // namespace tumblo::ui_art

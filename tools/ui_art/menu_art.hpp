@@ -24,8 +24,6 @@ void cat_portraits(const PngWriter& write, const FaceFn& face);
 void medals(const PngWriter& write);
 /// "assets/branding/tumblo/key-art.png": the six heroes on a sunny hill.
 void key_art(const PngWriter& write, const FaceFn& face);
-/// "assets/textures/detail_cobble.png": a 64 × 64 tile of plain stones.
-void cobble(const PngWriter& write);
 
 /// Frames of the live meadow.
 inline constexpr int LIVE_FRAMES = 78;
