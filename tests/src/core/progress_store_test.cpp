@@ -814,8 +814,8 @@ TEST(ProgressStoreLoad, HugeCountersAreHeldToTheCountRange) {
 }
 
 TEST(ProgressStoreLoad, LongProfileNamesAreCutToTheNameLimit) {
-  // A 100,000-character name slowed every endless run twelvefold: its labels were laid out again
-  // and again.
+  // A 100,000-character name cost seconds in the lobby on every way into a run: its name label
+  // ellipsizes by dropping one glyph at a time and measuring the whole line again.
   auto repeat = [](std::string_view piece, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += piece;
