@@ -84,10 +84,31 @@ std::string encode_png(const Image& img) {
   return out;
 }
 
+std::optional<Image> decode_png(std::string_view bytes, const PictureLimits& limits) {
+  if (bytes.empty() || bytes.size() > limits.max_bytes ||
+      bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    return std::nullopt;
+  }
+  // The header alone: a few bytes can claim a picture of gigabytes.
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                             static_cast<int>(bytes.size()), &w, &h, &channels)) {
+    return std::nullopt;
+  }
+  if (w <= 0 || h <= 0 || w > limits.max_width || h > limits.max_height) return std::nullopt;
+  return decode_png(bytes);
+}
+
 std::optional<Image> load_png(const std::string& path) {
   auto bytes = read_file(path);
   if (!bytes) return std::nullopt;
   return decode_png(*bytes);
+}
+
+std::optional<Image> load_png(const std::string& path, const PictureLimits& limits) {
+  auto bytes = read_file(path, limits.max_bytes);
+  if (!bytes) return std::nullopt;
+  return decode_png(*bytes, limits);
 }
 
 bool save_png(const std::string& path, const Image& img) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,12 +38,28 @@ struct Image {
   void set_rgba8(int x, int y, std::array<uint8_t, 4> rgba);
 };
 
+/// Bounds a picture must keep to be decoded; checked on the file size and the header, before any
+/// pixel is unpacked.
+struct PictureLimits {
+  /// Largest file, bytes.
+  size_t max_bytes = SIZE_MAX;
+  /// Widest picture, px.
+  int max_width = INT32_MAX;
+  /// Tallest picture, px.
+  int max_height = INT32_MAX;
+};
+
 /// Decodes PNG bytes to RGBA8; nothing when they are no picture stb_image can read.
 std::optional<Image> decode_png(std::string_view bytes);
+/// decode_png, or nothing when the bytes or the size their header gives exceed `limits`.
+std::optional<Image> decode_png(std::string_view bytes, const PictureLimits& limits);
 /// PNG bytes of `img`; empty when the picture is empty or inconsistent.
 std::string encode_png(const Image& img);
 /// Reads and decodes the PNG file at `path`.
 std::optional<Image> load_png(const std::string& path);
+/// load_png of a file that may be anything (the user data folder): a file over the byte bound is
+/// not read, and a picture over the size bound is not decoded.
+std::optional<Image> load_png(const std::string& path, const PictureLimits& limits);
 /// Encodes `img` and writes it crash-safely to `path`; false on failure.
 bool save_png(const std::string& path, const Image& img);
 /// Baseline JPEG bytes of `img` (alpha dropped) at `quality` 1-100; empty when the picture is

@@ -31,7 +31,7 @@ std::string PendingOperationJournal::file_name(const std::string& prefix,
 
 bool PendingOperationJournal::load() {
   _pending = engine::Json::object();
-  auto text = engine::read_file(_path);
+  auto text = engine::read_file(_path, engine::MAX_GAME_FILE_BYTES);
   if (!text) return false;
   auto parsed = engine::parse_json(*text);
   if (!parsed || !parsed->is_object() || parsed->empty()) return false;

@@ -24,8 +24,8 @@ std::string run_of(const std::string& name, const std::string& prefix, bool& is_
 
 // The parsed entry of one file, or null when it must not be sent.
 engine::Json read_entry(const std::string& path) {
-  auto text = engine::read_file(path);
-  if (!text || text->size() > ReplayOutbox::MAX_FILE_BYTES) return nullptr;
+  auto text = engine::read_file(path, ReplayOutbox::MAX_FILE_BYTES);
+  if (!text) return nullptr;
   auto parsed = engine::parse_json(*text);
   if (!parsed || !parsed->is_object()) return nullptr;
   auto run = parsed->find("run_id");

@@ -8,7 +8,6 @@
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/action_map.hpp"
-#include "engine/io/file_lock.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/render/render_device.hpp"
@@ -20,6 +19,7 @@
 #include "src/account/qev_account.hpp"
 #include "src/app/app_host.hpp"
 #include "src/app/app_screens.hpp"
+#include "src/app/instance_lock.hpp"
 #include "src/app/router.hpp"
 #include "src/app/window_display.hpp"
 #include "src/campaign/campaign.hpp"
@@ -184,19 +184,16 @@ int run_headless(engine::SceneTree& tree, const HeadlessLoopOptions& options) {
 
 int game_main(const engine::Args& args, const std::atomic<bool>* stop) {
   const bool headless = args.has_switch("--headless");
-  // One game per progress file: two would share its files and overwrite each other's saves.
-  const std::string save_path = GameState::save_path_from_args(args, ProgressStore::PATH());
-  const std::string folder = engine::parent_path(save_path);
-  if (!folder.empty()) engine::make_dirs(folder);
-  const engine::FileLock lock = engine::FileLock::acquire(ProgressStore::lock_path(save_path));
-  if (lock.status() == engine::FileLock::Status::Busy) {
+  // One game per progress file and per user folder: two would share their files and overwrite
+  // each other's saves.
+  const InstanceLock lock = InstanceLock::acquire(args);
+  if (lock.busy()) {
     const std::string text(ALREADY_RUNNING_TEXT);
     if (headless || !engine::App::show_message_box("Tumblo", text)) engine::print_line(text);
     return ALREADY_RUNNING_EXIT_CODE;
   }
-  // A folder where no lock file can be made (read-only, say) proves no other game: run, and let
-  // the saves report what they can.
-  if (!lock.held()) engine::print_error("tumblo: no lock beside " + save_path);
+  for (const std::string& path : lock.unavailable())
+    engine::print_error("tumblo: no lock at " + path);
   if (!headless) {
     const int code = run_windowed(args, stop);
     if (code >= 0) return code;

@@ -42,15 +42,15 @@ struct HeadlessLoopOptions {
 /// on the way out. Answers the exit code.
 int run_headless(engine::SceneTree& tree, const HeadlessLoopOptions& options);
 
-/// Exit code of a game that found another one running on the same progress file.
+/// Exit code of a game that found another one running on the same progress file or user folder.
 inline constexpr int ALREADY_RUNNING_EXIT_CODE = 3;
 /// Shown (windowed: a message box; headless: one console line) by that game before it exits.
 inline constexpr std::string_view ALREADY_RUNNING_TEXT = "Tumblo sudah berjalan.";
 
-/// The whole game program: parses nothing itself beyond `args`, holds the lock beside the
-/// progress file for its whole run (a second game on the same file shows ALREADY_RUNNING_TEXT
-/// and exits with ALREADY_RUNNING_EXIT_CODE without writing), builds the tree and its services
-/// and runs the loop. Answers the process exit code.
+/// The whole game program: parses nothing itself beyond `args`, holds the InstanceLock (beside
+/// the progress file and in the user data folder) for its whole run (a second game on the same
+/// file or folder shows ALREADY_RUNNING_TEXT and exits with ALREADY_RUNNING_EXIT_CODE without
+/// writing), builds the tree and its services and runs the loop. Answers the process exit code.
 int game_main(const engine::Args& args, const std::atomic<bool>* stop);
 
 }  // namespace tumblo

@@ -134,7 +134,7 @@ void Campaign::reload_progress() {
   _main_text.clear();
   const std::string paths[2] = {_save_path, _save_path + ".bak"};
   for (int i = 0; i < 2; ++i) {
-    std::optional<std::string> text = engine::read_file(paths[i]);
+    std::optional<std::string> text = engine::read_file(paths[i], engine::MAX_GAME_FILE_BYTES);
     if (!text) continue;
     if (auto recs = parse_records(*text)) {
       _records = std::move(*recs);
@@ -157,7 +157,7 @@ bool Campaign::_write_records(const std::map<std::string, CampaignRecord>& next)
     if (!engine::copy_file(tmp, bak_tmp) || !engine::rename_file(bak_tmp, bak)) return false;
   } else if (!_recovered && engine::exists(main)) {
     // The text this service last read or wrote is known valid; anything else is checked.
-    std::optional<std::string> current = engine::read_file(main);
+    std::optional<std::string> current = engine::read_file(main, engine::MAX_GAME_FILE_BYTES);
     if (current && ((!_main_text.empty() && *current == _main_text) || parse_records(*current))) {
       if (!engine::copy_file(main, bak_tmp) || !engine::rename_file(bak_tmp, bak)) return false;
     }

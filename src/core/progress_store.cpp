@@ -9,6 +9,7 @@
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/io/sha256.hpp"
+#include "engine/math/string_hash.hpp"
 #include "src/core/graphics_options.hpp"
 
 namespace tumblo {
@@ -285,6 +286,15 @@ ProgressStore::Attempt ProgressStore::_try_file(const std::string& path, bool fr
   Json& outfit = record["outfit"];
   for (auto slot : OUTFIT) {
     if (!outfit.contains(slot)) outfit[std::string(slot)] = "none";
+  }
+
+  // A name is set to at most PROFILE_NAME_MAX characters; a longer stored one is cut here, before
+  // any screen lays it out or any message carries it.
+  Json& name = record["profile_name"];
+  if (name.is_string() && name.get_ref<const std::string&>().size() > PROFILE_NAME_MAX) {
+    const std::u32string cps = engine::utf8_to_u32(name.get_ref<const std::string&>());
+    if (cps.size() > PROFILE_NAME_MAX)
+      name = engine::u32_to_utf8(std::u32string_view(cps).substr(0, PROFILE_NAME_MAX));
   }
 
   if (checked.changed) {

@@ -86,13 +86,16 @@ class ProgressStore {
   // Progress rules: level results, quests, the login gift, star chests, experience, the free
   // spin clock and the profile name (progress_rules.cpp). They change `data` in place.
 
+  /// Longest profile name kept (characters); a longer stored name is cut at load.
+  static constexpr size_t PROFILE_NAME_MAX = 16;
   /// Largest balance of the device wallet.
   static constexpr int64_t MAX_BALANCE = 1000000000000LL;
-  /// Largest value of a counter of the record (experience, stars, clears, quest counts, streaks).
+  /// Largest value of a counter of the record (experience, stars, clears, quests, streaks, stomps).
   static constexpr int64_t MAX_COUNT = 1000000000000LL;
   /// The counters of the record that the load holds to 0 … MAX_COUNT.
-  static constexpr std::array<std::string_view, 6> COUNTER_KEYS = {
-      "xp", "completed", "quests_done", "login_streak", "best_login_streak", "gift_streak"};
+  static constexpr std::array<std::string_view, 8> COUNTER_KEYS = {
+      "xp",          "completed", "quests_done", "login_streak", "best_login_streak",
+      "gift_streak", "stomps",    "endless_runs"};
   /// The objects whose values are counters held to 0 … MAX_COUNT at load (per level, per quest).
   static constexpr std::array<std::string_view, 2> COUNTER_MAPS = {"stars", "quest_progress"};
   /// `a` (a negative one counts as 0) + `b`, held to 0 … MAX_COUNT; never overflows.

@@ -107,7 +107,8 @@ void RaceGame::setup(const engine::Json& p) {
             for (unsigned char c : *bytes) seed = seed << 8 | c;
           gs->session_endless_seed = static_cast<int64_t>(seed);
           engine::Json& d = gs->data();
-          d["endless_runs"] = whole_of(d.value("endless_runs", engine::Json(0)), 0) + 1;
+          d["endless_runs"] = ProgressStore::add_count(
+              whole_of(ProgressStore::clamp_count(d.value("endless_runs", engine::Json(0))), 0), 1);
         }
       }
     }
@@ -561,7 +562,8 @@ void RaceGame::stomp(engine::Vec2 point) {
     gs->store().quest_add("stomp", 1);
     gs->store().credit_run_coins(STOMP_COIN);
     engine::Json& d = gs->data();
-    d["stomps"] = whole_of(d.value("stomps", engine::Json(0)), 0) + 1;
+    d["stomps"] = ProgressStore::add_count(
+        whole_of(ProgressStore::clamp_count(d.value("stomps", engine::Json(0))), 0), 1);
     gs->wallet_changed.emit();
     // Campaign runs skip every other progress save: keep the paid coins safe at once.
     if (!campaign_id.empty()) gs->save();

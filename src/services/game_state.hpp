@@ -53,7 +53,7 @@ class GameState : public engine::Node {
   /// Currency id to display name ("Koin", "Diamond", "Token").
   static const std::map<std::string, std::string, std::less<>> CURRENCY_LABEL;
   /// Longest profile name kept (characters).
-  static constexpr size_t PROFILE_NAME_MAX = 16;
+  static constexpr size_t PROFILE_NAME_MAX = ProgressStore::PROFILE_NAME_MAX;
 
   /// Takes the progress path from `args` (else ProgressStore::PATH()) and runs load_game.
   /// `clock` gives the local date and time while the service is outside a tree (it must outlive

@@ -40,7 +40,9 @@ std::string Thumbs::file_for(int64_t skin_id) const {
 
 std::shared_ptr<engine::Texture> Thumbs::get_thumb(int64_t skin_id) {
   if (auto it = _cache.find(skin_id); it != _cache.end()) return it->second;
-  if (std::optional<engine::Image> img = engine::load_png(file_for(skin_id));
+  // A file of another size or shape is no picture of ours: it is rendered again and replaced.
+  const engine::PictureLimits limits{MAX_FILE_BYTES, WIDTH, HEIGHT};
+  if (std::optional<engine::Image> img = engine::load_png(file_for(skin_id), limits);
       img && !img->pixels.empty()) {
     auto tex = engine::Texture::from_image(std::move(*img));
     _cache[skin_id] = tex;

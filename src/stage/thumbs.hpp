@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -27,6 +28,8 @@ class Thumbs : public engine::Node, public ThumbSource {
   static constexpr int HEIGHT = 224;
   /// Turn of the model about its vertical axis (rad).
   static constexpr double TURN = -0.35;
+  /// Largest picture file read back (bytes); a picture of WIDTH × HEIGHT is far smaller.
+  static constexpr size_t MAX_FILE_BYTES = size_t{1} << 20;
   /// Folder of the pictures inside the user data folder.
   static constexpr std::string_view FOLDER = "thumbs";
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,15 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/image.hpp"
 #include "engine/render/gl_render_device.hpp"
-#include "src/arena/config/arena_config.hpp"
-#include "src/arena/match/arena_manager.hpp"
 #include "engine/ui/gui_viewport.hpp"
 #include "src/app/app_host.hpp"
 #include "src/app/game_main.hpp"
+#include "src/app/instance_lock.hpp"
 #include "src/app/router.hpp"
+#include "src/arena/config/arena_config.hpp"
+#include "src/arena/match/arena_manager.hpp"
 #include "src/input/gesture_router.hpp"
+#include "tools/common/tool_args.hpp"
 
 namespace {
 
@@ -77,7 +80,16 @@ int run_select(const engine::Args& args) {
 
 int main(int argc, char** argv) {
   const engine::Args args = engine::Args::from_main(argc, argv);
-  if (args.has_switch("select")) return run_select(args);
+  // It saves the arena progress (and with --select the whole record) like the game: never beside
+  // a running game.
+  std::optional<tumblo::InstanceLock> lock;
+  auto lock_user_data = [&args, &lock] {
+    lock = tumblo::InstanceLock::acquire(args);
+    if (lock->busy()) engine::print_line(tumblo::ALREADY_RUNNING_TEXT);
+    return !lock->busy();
+  };
+  if (args.has_switch("select"))
+    return lock_user_data() ? run_select(args) : tumblo::ALREADY_RUNNING_EXIT_CODE;
   const auto id = args.value("arena");
   if (!id) {
     engine::print_error("usage: arena-sandbox --arena=<id> [--headless] [--shot=FILE.png] [--seconds=N] "
@@ -86,7 +98,9 @@ int main(int argc, char** argv) {
   }
   const bool headless = args.has_switch("headless");
   const std::string shot = args.value_or("shot", "");
-  const double seconds = std::atof(args.value_or("seconds", "600").c_str());
+  const std::optional<double> seconds = tumblo::tools::seconds_option(args, "arena-sandbox", 600);
+  if (!seconds) return 2;
+  if (!lock_user_data()) return tumblo::ALREADY_RUNNING_EXIT_CODE;
   ArenaData::set_user_args(args);
   ArenaData::rng().seed(static_cast<uint64_t>(std::atoll(args.value_or("seed", "1").c_str())));
 
@@ -128,7 +142,7 @@ int main(int argc, char** argv) {
                            Scancode::K,     Scancode::C, Scancode::L,  Scancode::V, Scancode::P,
                            Scancode::Escape};
   std::vector<bool> held(std::size(KEYS), false);
-  const int frames = static_cast<int>(seconds / STEP);
+  const int frames = static_cast<int>(*seconds / STEP);
   for (int i = 0; i < frames && m->state != MatchState::END && !app.quit_requested(); ++i) {
     if (device) {
       app.pump_events();

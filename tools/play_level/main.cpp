@@ -22,10 +22,12 @@
 #include "engine/ui/gui_viewport.hpp"
 #include "src/app/app_host.hpp"
 #include "src/app/game_main.hpp"
+#include "src/app/instance_lock.hpp"
 #include "src/app/router.hpp"
 #include "src/race/race_game.hpp"
 #include "src/race/race_script.hpp"
 #include "src/services/game_state.hpp"
+#include "tools/common/tool_args.hpp"
 
 namespace {
 
@@ -37,7 +39,7 @@ struct Options {
   int level = 0;
   bool headless = false;
   std::string script;
-  double seconds = 120;
+  double seconds = 120;  // 0 < seconds <= tools::MAX_SECONDS
   std::optional<int64_t> seed;
   std::string screenshot;
 };
@@ -58,7 +60,9 @@ std::optional<Options> parse(const engine::Args& args, int argc, char** argv) {
   o.headless = args.has_switch("headless");
   o.script = args.value_or("script", "");
   o.screenshot = args.value_or("screenshot", "");
-  if (auto s = args.value("seconds")) o.seconds = std::atof(s->c_str());
+  const std::optional<double> seconds = tumblo::tools::seconds_option(args, "play_level", 120);
+  if (!seconds) return std::nullopt;
+  o.seconds = *seconds;
   if (auto s = args.value("seed")) o.seed = std::atoll(s->c_str());
   return o;
 }
@@ -82,6 +86,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (auto dir = args.value("user-dir")) setenv("TUMBLO_USER_DIR", dir->c_str(), 1);
+  // It saves the progress record like the game: never beside a running game.
+  const tumblo::InstanceLock lock = tumblo::InstanceLock::acquire(args);
+  if (lock.busy()) {
+    engine::print_line(tumblo::ALREADY_RUNNING_TEXT);
+    return tumblo::ALREADY_RUNNING_EXIT_CODE;
+  }
 
   std::optional<tumblo::RaceScript> script;
   if (!opt->script.empty()) {

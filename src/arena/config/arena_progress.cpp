@@ -10,14 +10,22 @@ namespace {
 using engine::Json;
 
 std::optional<Json> read_record(const std::string& path) {
-  auto text = engine::read_file(path);
+  auto text = engine::read_file(path, engine::MAX_GAME_FILE_BYTES);
   if (!text) return std::nullopt;
   auto j = engine::parse_json(*text);
   if (!j || !ArenaProgress::usable(*j)) return std::nullopt;
+  ArenaProgress::hold_counters(*j);
   return j;
 }
 
 void set_counter(Json& rec, std::string_view key, int64_t v) { rec[std::string(key)] = v; }
+
+// A whole number held to 0 … MAX_COUNT (an unsigned one beyond the signed range included).
+int64_t held(const Json& v) {
+  if (v.is_number_unsigned())
+    return static_cast<int64_t>(std::min<uint64_t>(v.get<uint64_t>(), ArenaProgress::MAX_COUNT));
+  return std::clamp<int64_t>(v.get<int64_t>(), 0, ArenaProgress::MAX_COUNT);
+}
 
 }  // namespace
 
@@ -29,7 +37,21 @@ Json ArenaProgress::fresh() {
 int64_t ArenaProgress::counter(std::string_view key) const {
   auto it = record.find(key);
   if (it == record.end() || !(it->is_number_integer() || it->is_number_unsigned())) return 0;
-  return engine::to_int(*it);
+  return held(*it);
+}
+
+int64_t ArenaProgress::add_count(int64_t count, int64_t add) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(std::clamp<int64_t>(count, 0, MAX_COUNT), add, &sum))
+    sum = add > 0 ? MAX_COUNT : 0;
+  return std::clamp<int64_t>(sum, 0, MAX_COUNT);
+}
+
+void ArenaProgress::hold_counters(Json& rec) {
+  for (std::string_view key : COUNTER_KEYS) {
+    auto it = rec.find(key);
+    if (it != rec.end() && it->is_number_integer()) *it = held(*it);
+  }
 }
 
 std::optional<int64_t> ArenaProgress::best(std::string_view arena_id) const {
@@ -38,7 +60,9 @@ std::optional<int64_t> ArenaProgress::best(std::string_view arena_id) const {
   auto it = b->find(arena_id);
   if (it == b->end() || !(it->is_number_integer() || it->is_number_unsigned()))
     return std::nullopt;
-  return engine::to_int(*it);
+  if (it->is_number_unsigned())
+    return static_cast<int64_t>(std::min<uint64_t>(it->get<uint64_t>(), INT64_MAX));
+  return it->get<int64_t>();
 }
 
 bool ArenaProgress::usable(const Json& rec) {
@@ -75,11 +99,11 @@ bool ArenaProgressFile::save_result(std::string_view arena_id, int64_t place, in
   if (!_loaded) load();
   ArenaProgress next = _progress;
   Json& rec = next.record;
-  set_counter(rec, "matches", next.counter("matches") + 1);
-  if (place == 1) set_counter(rec, "wins", next.counter("wins") + 1);
+  set_counter(rec, "matches", ArenaProgress::add_count(next.counter("matches"), 1));
+  if (place == 1) set_counter(rec, "wins", ArenaProgress::add_count(next.counter("wins"), 1));
   if (place >= 1 && place <= 3) {
-    set_counter(rec, "podiums", next.counter("podiums") + 1);
-    set_counter(rec, "trophies", next.counter("trophies") + trophies);
+    set_counter(rec, "podiums", ArenaProgress::add_count(next.counter("podiums"), 1));
+    set_counter(rec, "trophies", ArenaProgress::add_count(next.counter("trophies"), trophies));
   }
   const int64_t best = std::min<int64_t>(next.best(arena_id).value_or(99), place);
   rec["best"][std::string(arena_id)] = best;
@@ -89,8 +113,10 @@ bool ArenaProgressFile::save_result(std::string_view arena_id, int64_t place, in
     engine::remove_file(tmp);
     return false;
   }
-  // A record read from ".bak" means the main file is broken: keep the only good copy.
-  if (_source != ProgressSource::Backup && engine::is_file(_path))
+  // A record read from ".bak" means the main file is broken: keep the only good copy. Only a main
+  // file that still reads as a record is backed up, so a broken or oversized one never replaces
+  // ".bak".
+  if (_source != ProgressSource::Backup && read_record(_path))
     engine::copy_file(_path, _path + ".bak");
   if (!engine::rename_file(tmp, _path)) {
     engine::remove_file(tmp);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,13 +12,23 @@ namespace tumblo::arena {
 
 /// The local arena progress record; unknown keys are kept for the next save.
 struct ArenaProgress {
+  /// Largest value of a counter; additions stop there instead of overflowing.
+  static constexpr int64_t MAX_COUNT = 1000000000000LL;
+  /// The counters of the record, held to 0 … MAX_COUNT at load.
+  static constexpr std::array<std::string_view, 4> COUNTER_KEYS = {"matches", "wins", "podiums",
+                                                                   "trophies"};
+
   /// The record as JSON (version, counters, best places and any other keys).
   engine::Json record = fresh();
 
   /// A fresh record: version 1, all counters 0, `best` empty.
   static engine::Json fresh();
-  /// A counter; 0 when missing or not a whole number.
+  /// A counter held to 0 … MAX_COUNT; 0 when missing or not a whole number.
   int64_t counter(std::string_view key) const;
+  /// `count` (held to 0 … MAX_COUNT) + `add`, held to 0 … MAX_COUNT; never overflows.
+  static int64_t add_count(int64_t count, int64_t add);
+  /// Holds every whole counter of `rec` to 0 … MAX_COUNT (other kinds stay as they are).
+  static void hold_counters(engine::Json& rec);
   /// The best place on an arena, nothing when absent or not a whole number.
   std::optional<int64_t> best(std::string_view arena_id) const;
   /// True for a record that loads: `version` 1 and `best` an object.

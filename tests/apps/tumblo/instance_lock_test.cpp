@@ -1,7 +1,6 @@
-// The game program itself, started as a second process on a progress file whose lock is held.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// The game program itself, started as a second process on a progress file or a user folder whose
+// lock is held.
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -10,56 +9,29 @@
 
 #include "engine/io/file_lock.hpp"
 #include "engine/io/files.hpp"
+#include "tests/apps/run_program.hpp"
 #include "tests/engine/io/temp_dir.hpp"
-
-extern char** environ;
 
 namespace {
 
-struct GameRun {
-  int exit_code = -1;
-  std::string out;
-};
+using tumblo::testing::BackgroundProgram;
+using tumblo::testing::ProgramRun;
+using tumblo::testing::run_program;
 
-// Runs the game with `args` and the current environment plus `env`; collects its stdout.
-GameRun run_game(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  std::vector<std::string> argv_s = {TUMBLO_GAME_BIN};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_s;
-  for (char** e = environ; *e; ++e) {
-    const std::string kv = *e;
-    // No display reaches the child: a message box must not wait for a click.
-    if (kv.starts_with("DISPLAY=") || kv.starts_with("WAYLAND_DISPLAY=")) continue;
-    env_s.push_back(kv);
-  }
-  env_s.insert(env_s.end(), env.begin(), env.end());
-  std::vector<char*> envp;
-  for (auto& e : env_s) envp.push_back(e.data());
-  envp.push_back(nullptr);
+ProgramRun run_game(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  std::vector<std::string> all = env;
+  all.push_back("SDL_VIDEODRIVER=offscreen");
+  all.push_back("SDL_AUDIODRIVER=dummy");
+  return run_program(TUMBLO_GAME_BIN, args, all);
+}
 
-  int pipe_fds[2];
-  GameRun run;
-  if (::pipe(pipe_fds) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[1]);
-  if (rc == 0) {
-    char buf[4096];
-    ssize_t n = 0;
-    while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0) run.out.append(buf, size_t(n));
-    int status = 0;
-    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-  }
-  ::close(pipe_fds[0]);
-  return run;
+// True when some process holds a lock on the file at `path` (read from /proc/locks: probing with
+// a lock of our own would take it for a moment, and a game starting then would refuse to run).
+bool locked(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  const std::string needle = ":" + std::to_string(st.st_ino) + " ";
+  return engine::read_file("/proc/locks").value_or("").find(needle) != std::string::npos;
 }
 
 }  // namespace
@@ -88,8 +60,7 @@ TEST(GameInstanceLock, SecondGameOnTheSameSaveExitsWithoutWriting) {
 
     std::vector<std::string> args = c.args;
     args.push_back("--save-path=" + save);
-    const GameRun run = run_game(args, {"TUMBLO_USER_DIR=" + dir.file("user"),
-                                        "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    const ProgramRun run = run_game(args, {"TUMBLO_USER_DIR=" + dir.file("user")});
     EXPECT_EQ(run.exit_code, 3);
     EXPECT_EQ(run.out, "Tumblo sudah berjalan.\n");
     std::vector<std::string> expected = {"progress.json.lock"};
@@ -100,4 +71,51 @@ TEST(GameInstanceLock, SecondGameOnTheSameSaveExitsWithoutWriting) {
     }
     EXPECT_FALSE(engine::exists(dir.file("user")));
   }
+}
+
+// Campaign records, arena progress, the token file and the outbox live in the user folder
+// whatever the progress file: a second game there, on a save path of its own, must not run.
+TEST(GameInstanceLock, SecondGameOnTheSameUserFolderExitsWithoutWriting) {
+  engine::testing::TempDir dir;
+  const std::string user = dir.file("user");
+  ASSERT_TRUE(engine::make_dirs(user));
+  const std::string records = R"({"version":1,"matches":4,"best":{}})";
+  ASSERT_TRUE(engine::write_file(user + "/arena_progress_v1.json", records));
+  for (const bool windowed : {false, true}) {
+    SCOPED_TRACE(windowed ? "windowed without a display" : "headless");
+    engine::FileLock first = engine::FileLock::acquire(user + "/tumblo.lock");
+    ASSERT_TRUE(first.held());
+    std::vector<std::string> args = {"--save-path=" + dir.file("second/progress.json")};
+    if (!windowed) args.push_back("--headless");
+    const ProgramRun run = run_game(args, {"TUMBLO_USER_DIR=" + user});
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.out, "Tumblo sudah berjalan.\n");
+    EXPECT_EQ(engine::list_dir(user),
+              (std::vector<std::string>{"arena_progress_v1.json", "tumblo.lock"}));
+    EXPECT_EQ(engine::read_file(user + "/arena_progress_v1.json"), records);
+    // Only the lock beside its own progress file was made, never the record.
+    EXPECT_EQ(engine::list_dir(dir.file("second")),
+              (std::vector<std::string>{"progress.json.lock"}));
+  }
+}
+
+TEST(GameInstanceLock, TwoRealGamesOnOneUserFolder) {
+  engine::testing::TempDir dir;
+  const std::string user = dir.file("user");
+  const std::vector<std::string> env = {"TUMBLO_USER_DIR=" + user, "SDL_VIDEODRIVER=offscreen",
+                                        "SDL_AUDIODRIVER=dummy"};
+  BackgroundProgram first(TUMBLO_GAME_BIN, {"--headless", "--save-path=" + dir.file("a.json")},
+                          env);
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(first.wait_until([&] { return locked(user + "/tumblo.lock"); }));
+  const ProgramRun second =
+      run_game({"--headless", "--save-path=" + dir.file("b.json")}, {"TUMBLO_USER_DIR=" + user});
+  EXPECT_EQ(second.exit_code, 3);
+  EXPECT_EQ(second.out, "Tumblo sudah berjalan.\n");
+  EXPECT_FALSE(engine::exists(dir.file("b.json")));
+  EXPECT_EQ(first.stop(), 0);
+  EXPECT_TRUE(engine::exists(dir.file("a.json")));
+  // Once the first game is gone the folder is free again.
+  engine::FileLock after = engine::FileLock::acquire(user + "/tumblo.lock");
+  EXPECT_TRUE(after.held());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/files.hpp"
+#include "tests/engine/io/sparse_file.hpp"
 #include "tests/engine/io/temp_dir.hpp"
 
 using engine::Color;
@@ -53,6 +54,43 @@ TEST(ImagePng, FailuresAnswerNothingOrFalse) {
   EXPECT_FALSE(engine::exists(dir.file("b.png")));
   engine::write_file(dir.file("plain"), "x");
   EXPECT_FALSE(engine::save_png(dir.file("plain/p.png"), Image(1, 1)));
+}
+
+TEST(ImagePng, LimitsAreCheckedBeforeDecoding) {
+  engine::testing::TempDir dir;
+  ASSERT_TRUE(engine::save_png(dir.file("pic.png"), Image(12, 8, Color(1, 0, 0, 1))));
+  const std::string bytes = engine::read_file(dir.file("pic.png")).value();
+  // The same picture with a header claiming 60000 × 60000 px (14 GB of pixels once decoded).
+  std::string giant = bytes;
+  for (int at : {16, 20}) giant.replace(size_t(at), 4, std::string("\x00\x00\xea\x60", 4));
+  ASSERT_TRUE(engine::write_file(dir.file("giant.png"), giant));
+  ASSERT_TRUE(engine::testing::make_sparse_file(dir.file("huge.png")));
+  struct Case {
+    const char* what;
+    std::string file;
+    engine::PictureLimits limits;
+    bool loads;
+  } cases[] = {
+      {"within every bound", "pic.png", {bytes.size(), 12, 8}, true},
+      {"one byte over", "pic.png", {bytes.size() - 1, 12, 8}, false},
+      {"one px too wide", "pic.png", {bytes.size(), 11, 8}, false},
+      {"one px too tall", "pic.png", {bytes.size(), 12, 7}, false},
+      {"a header claiming a giant", "giant.png", {1 << 20, 4096, 4096}, false},
+      {"a sparse 40 GB file", "huge.png", {1 << 20, 4096, 4096}, false},
+      {"no file", "missing.png", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto img = engine::load_png(dir.file(c.file), c.limits);
+    EXPECT_EQ(img.has_value(), c.loads);
+    if (img) {
+      EXPECT_EQ(img->width, 12);
+      EXPECT_EQ(img->get_rgba8(3, 3), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+    }
+    if (auto read = engine::read_file(dir.file(c.file), size_t{1} << 20)) {
+      EXPECT_EQ(engine::decode_png(*read, c.limits).has_value(), c.loads);
+    }
+  }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
+#include "tests/engine/io/sparse_file.hpp"
 #include "tests/src/account/account_harness.hpp"
 
 namespace {
@@ -134,21 +135,28 @@ TEST_F(AccountCampaign, TheOutboxSkipsBadFilesAndSendsEachRunOnce) {
   engine::write_file(outbox("big"),
                      entry("big", std::string(170001 - entry("big", "").size(), 'x')));
   ASSERT_EQ(engine::read_file(outbox("big"))->size(), 170001u);
+  engine::write_file(outbox("edge"),
+                     entry("edge", std::string(170000 - entry("edge", "").size(), 'x')));
+  // Sparse 40 GB entries: read whole before the size check, each pass would exhaust memory.
+  ASSERT_TRUE(engine::testing::make_sparse_file(outbox("huge")));
+  ASSERT_TRUE(engine::testing::make_sparse_file(outbox("hugetmp", ".json.tmp")));
   engine::write_file(outbox("notrace"), Json{{"run_id", "notrace"}}.dump());
   engine::write_file(outbox("garbage"), "{oops");
   engine::write_file((folder / "campaign-replay-1111111111-other.json").string(), entry("other"));
   account->_set_state("online");
-  ASSERT_TRUE(pump_until([&] { return finished.size() == 2; }));
+  ASSERT_TRUE(pump_until([&] { return finished.size() == 3; }));
   settle();
   auto sent = svc.requests_to("/v1/game/campaign/replay");
-  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(sent.size(), 3u);
   std::set<std::string> runs;
   for (const auto& s : sent) runs.insert(engine::str_of(s.json(), "run_id"));
-  EXPECT_EQ(runs, (std::set<std::string>{"both", "crashed"}));
+  EXPECT_EQ(runs, (std::set<std::string>{"both", "crashed", "edge"}));
   EXPECT_FALSE(engine::exists(outbox("both")));
   EXPECT_FALSE(engine::exists(outbox("both", ".json.tmp")));
   EXPECT_FALSE(engine::exists(outbox("crashed", ".json.tmp")));
-  for (const char* kept : {"big", "notrace", "garbage"}) EXPECT_TRUE(engine::exists(outbox(kept)));
+  for (const char* kept : {"big", "notrace", "garbage", "huge"})
+    EXPECT_TRUE(engine::exists(outbox(kept)));
+  EXPECT_TRUE(engine::exists(outbox("hugetmp", ".json.tmp")));
   EXPECT_TRUE(engine::exists((folder / "campaign-replay-1111111111-other.json").string()));
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/sha256.hpp"
+#include "tests/engine/io/sparse_file.hpp"
 #include "tests/src/account/account_harness.hpp"
 
 namespace {
@@ -154,6 +155,11 @@ TEST_F(JournalTest, UnparsableOrIncompleteJournalsAreIgnored) {
     EXPECT_FALSE(j.load()) << text;
     EXPECT_FALSE(j.has_pending()) << text;
   }
+  // A sparse 40 GB journal: read whole, every opening of the dialog would exhaust memory.
+  ASSERT_TRUE(engine::testing::make_sparse_file(j.path()));
+  EXPECT_FALSE(j.load());
+  EXPECT_FALSE(j.has_pending());
+  EXPECT_TRUE(engine::exists(j.path()));
 }
 
 // Over HTTP: the live gateway carries the journalled command; the double answers a repeated

@@ -6,6 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
 #include "src/campaign/campaign.hpp"
+#include "tests/engine/io/sparse_file.hpp"
 #include "tests/engine/io/temp_dir.hpp"
 
 namespace tumblo {
@@ -184,6 +185,45 @@ TEST(CampaignRecords, BadFilesAreIgnored) {
       EXPECT_TRUE(camp->recovered());
       EXPECT_EQ(camp->unlocked(), 2);
     }
+  }
+}
+
+TEST(CampaignRecords, OversizedFilesAreUnreadableAndNeverBackedUp) {
+  // Sparse 40 GB files: read whole, each would exhaust memory at start or at the next save.
+  {
+    SCOPED_TRACE("an oversized main file falls back to the backup");
+    Rig rig;
+    const std::string bak = Rig::records_of(2);
+    ASSERT_TRUE(engine::testing::make_sparse_file(rig.path()));
+    rig.put(rig.path() + ".bak", bak);
+    auto c = rig.make();
+    EXPECT_TRUE(c->recovered());
+    EXPECT_EQ(c->records().size(), 2u);
+    ASSERT_FALSE(c->finish(3, 1, 9, 0).empty());
+    EXPECT_EQ(*engine::read_file(rig.path() + ".bak"), bak);
+    EXPECT_EQ(*engine::read_file(rig.path()), Campaign::records_text(c->records()));
+  }
+  {
+    SCOPED_TRACE("an oversized backup alone starts empty");
+    Rig rig;
+    ASSERT_TRUE(engine::testing::make_sparse_file(rig.path() + ".bak"));
+    auto c = rig.make();
+    EXPECT_TRUE(c->records().empty());
+    EXPECT_FALSE(c->recovered());
+  }
+  {
+    SCOPED_TRACE("a main file grown oversized after the load is not copied to the backup");
+    Rig rig;
+    const std::string bak = Rig::records_of(1);
+    rig.put(rig.path(), Rig::records_of(2));
+    rig.put(rig.path() + ".bak", bak);
+    auto c = rig.make();
+    ASSERT_FALSE(c->recovered());
+    ASSERT_TRUE(engine::testing::make_sparse_file(rig.path()));
+    ASSERT_FALSE(c->finish(3, 1, 9, 0).empty());
+    EXPECT_EQ(*engine::read_file(rig.path() + ".bak"), bak);
+    EXPECT_EQ(*engine::read_file(rig.path()), Campaign::records_text(c->records()));
+    EXPECT_EQ(c->records().size(), 3u);
   }
 }
 

@@ -779,6 +779,8 @@ TEST(ProgressStoreLoad, HugeCountersAreHeldToTheCountRange) {
   EXPECT_EQ(d["login_streak"], max);
   EXPECT_EQ(d["best_login_streak"], max);
   EXPECT_EQ(d["gift_streak"], 0);
+  EXPECT_EQ(d["stomps"], max);
+  EXPECT_EQ(d["endless_runs"], max);
   EXPECT_EQ(d["stars"], (Json{{"1", max}, {"2", max}, {"3", 0}, {"4", 2}}));
   EXPECT_EQ(d["quest_progress"], (Json{{"clear", max}, {"coin", 0}}));
   for (std::string_view key : ProgressStore::COUNTER_KEYS) {
@@ -809,6 +811,35 @@ TEST(ProgressStoreLoad, HugeCountersAreHeldToTheCountRange) {
   Json saved = engine::parse_json(f.get("").value()).value();
   EXPECT_EQ(saved["xp"], max);
   EXPECT_EQ(saved["stars"]["1"], max);
+}
+
+TEST(ProgressStoreLoad, LongProfileNamesAreCutToTheNameLimit) {
+  // A 100,000-character name cost seconds in the lobby on every way into a run: its name label
+  // ellipsizes by dropping one glyph at a time and measuring the whole line again.
+  auto repeat = [](std::string_view piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string stored, loaded;
+  } cases[] = {
+      {"100,000 letters", std::string(100000, 'a'), std::string(16, 'a')},
+      {"just over", "Pemain-Tumblo-123", "Pemain-Tumblo-12"},
+      {"at the limit", "Pemain-Tumblo-12", "Pemain-Tumblo-12"},
+      {"characters, not bytes", repeat("é", 20), repeat("é", 16)},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder f;
+    f.put("", v4({{"profile_name", c.stored}}));
+    ProgressStore store = f.store();
+    store.load_progress();
+    ASSERT_FALSE(store.save_blocked);
+    EXPECT_EQ(store.data["profile_name"], c.loaded);
+  }
 }
 
 TEST(ProgressStoreCounters, AddCountSaturatesBothWays) {

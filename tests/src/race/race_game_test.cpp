@@ -57,6 +57,36 @@ TEST(RaceGameSetup, ParametersAndEndlessSeed) {
   }
 }
 
+TEST(RaceGameCounters, StompsAndEndlessRunsSaturate) {
+  // Values a record may hold in memory; a plain + 1 overflowed the largest (sanitizer build).
+  const int64_t max = ProgressStore::MAX_COUNT;
+  struct Case {
+    const char* what;
+    Json stored;
+    int64_t after;
+  } cases[] = {
+      {"at the top", Json(max), max},
+      {"the signed limit", Json(INT64_MAX), max},
+      {"beyond the signed range", Json(UINT64_MAX), max},
+      {"a huge real", Json(1e300), max},
+      {"negative", Json(-4), 1},
+      {"not a number", Json("x"), 1},
+  };
+  RaceShell shell;
+  shell.start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameState& gs = shell.game();
+    gs.data()["stomps"] = c.stored;
+    shell.race->stomp(Vec2(10, 10));
+    EXPECT_EQ(gs.data()["stomps"], c.after);
+    gs.data()["endless_runs"] = c.stored;
+    RaceGame g;
+    g.setup(Json{{"level", 1000}});
+    EXPECT_EQ(gs.data()["endless_runs"], c.after);
+  }
+}
+
 TEST(RaceGameBuild, LevelZeroPiecesCameraAndCountdown) {
   RaceShell shell;
   RaceGame* g = shell.race;

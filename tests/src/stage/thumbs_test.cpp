@@ -9,10 +9,12 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/files.hpp"
+#include "engine/io/image.hpp"
 #include "engine/io/json.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/render3d/gl_viewport_backend.hpp"
 #include "src/stage/thumbs.hpp"
+#include "tests/engine/io/sparse_file.hpp"
 #include "tests/engine/io/temp_dir.hpp"
 #include "tests/src/stage/stage_render.hpp"
 
@@ -56,6 +58,38 @@ TEST_F(ThumbsTest, HeadlessNeverQueues) {
   EXPECT_TRUE(w.ready.empty());
   EXPECT_EQ(w.thumbs->viewport(), nullptr);
   EXPECT_EQ(w.thumbs->file_for(24), folder() + "/skin_24_v4.png");
+}
+
+TEST_F(ThumbsTest, OnlyPicturesOfTheThumbSizeAreRead) {
+  // Read whole, a sparse 40 GB file would exhaust memory; a small file can claim a huge picture.
+  ThumbWorld w(folder(), false, nullptr);
+  struct Case {
+    const char* what;
+    int64_t skin;
+    int width, height;  // 0: a sparse 40 GB file
+    bool served;
+  } cases[] = {
+      {"the thumb size", 1, Thumbs::WIDTH, Thumbs::HEIGHT, true},
+      {"smaller", 2, 64, 80, true},
+      {"too wide", 3, Thumbs::WIDTH + 1, Thumbs::HEIGHT, false},
+      {"too tall", 4, Thumbs::WIDTH, Thumbs::HEIGHT + 1, false},
+      {"a sparse 40 GB file", 5, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = w.thumbs->file_for(c.skin);
+    if (c.width == 0) {
+      ASSERT_TRUE(engine::testing::make_sparse_file(file));
+    } else {
+      ASSERT_TRUE(
+          engine::save_png(file, engine::Image(c.width, c.height, engine::Color(0, 0, 1, 1))));
+    }
+    const auto tex = w.thumbs->get_thumb(c.skin);
+    EXPECT_EQ(tex != nullptr, c.served);
+    if (tex) {
+      EXPECT_EQ(tex->width(), c.width);
+    }
+  }
 }
 
 TEST_F(ThumbsTest, EmptyReadBackCachesNothing) {

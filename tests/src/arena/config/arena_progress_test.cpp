@@ -7,6 +7,7 @@
 
 #include "engine/io/files.hpp"
 #include "src/arena/config/arena_config.hpp"
+#include "tests/engine/io/sparse_file.hpp"
 
 namespace tumblo::arena {
 namespace {
@@ -184,6 +185,94 @@ TEST_F(ArenaProgressTest, AStopAfterEachStepLeavesAValidRecord) {
     if (k.bak) put(path + ".bak", k.bak);
     EXPECT_EQ(ArenaProgressFile(path).load().counter("matches"), k.matches) << k.what;
   }
+}
+
+TEST_F(ArenaProgressTest, OversizedFilesAreUnreadableAndNeverBackedUp) {
+  // Sparse 40 GB files: read whole, each would exhaust memory, and a broken main file copied to
+  // ".bak" would leave no good copy.
+  enum class File { None, Good4, Good7, Huge };
+  struct Case {
+    const char* what;
+    File main, bak;
+    int64_t matches;
+    ProgressSource source;
+    File bak_after;  // ".bak" after one save
+  };
+  const Case cases[] = {
+      {"oversized main, good bak", File::Huge, File::Good4, 4, ProgressSource::Backup, File::Good4},
+      {"oversized main alone", File::Huge, File::None, 0, ProgressSource::Fresh, File::None},
+      {"oversized main and bak", File::Huge, File::Huge, 0, ProgressSource::Fresh, File::Huge},
+      {"good main, oversized bak", File::Good7, File::Huge, 7, ProgressSource::Main, File::Good7},
+  };
+  auto make = [this](const std::string& p, File f) {
+    if (f == File::Huge) return engine::testing::make_sparse_file(p);
+    if (f != File::None) put(p, f == File::Good4 ? GOOD_4 : GOOD_7);
+    return true;
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (const char* ext : {"", ".tmp", ".bak"}) std::filesystem::remove(path + ext);
+    ASSERT_TRUE(make(path, k.main));
+    ASSERT_TRUE(make(path + ".bak", k.bak));
+    ArenaProgressFile f(path);
+    EXPECT_EQ(f.load().counter("matches"), k.matches);
+    EXPECT_EQ(f.source(), k.source);
+    ASSERT_TRUE(f.save_result("block_panic", 4, 0));
+    EXPECT_EQ(read(path)["matches"], k.matches + 1);
+    const std::string bak = path + ".bak";
+    switch (k.bak_after) {
+      case File::None:
+        EXPECT_FALSE(std::filesystem::exists(bak));
+        break;
+      case File::Huge:
+        EXPECT_EQ(std::filesystem::file_size(bak), uint64_t(engine::testing::HUGE_FILE_BYTES));
+        break;
+      case File::Good4:
+        EXPECT_EQ(read(bak)["matches"], 4);
+        break;
+      case File::Good7:
+        EXPECT_EQ(read(bak)["matches"], 7);
+        break;
+    }
+  }
+}
+
+TEST_F(ArenaProgressTest, CountersAtTheTopStayThere) {
+  // Beyond the signed range a counter read back negative; a plain addition overflowed.
+  put(path,
+      R"({"version":1,"matches":9223372036854775807,"wins":18446744073709551615,)"
+      R"("podiums":-4,"trophies":9223372036854775800,"best":{"block_panic":18446744073709551615}})");
+  ArenaProgressFile f(path);
+  const ArenaProgress& loaded = f.load();
+  EXPECT_EQ(loaded.counter("matches"), ArenaProgress::MAX_COUNT);
+  EXPECT_EQ(loaded.counter("wins"), ArenaProgress::MAX_COUNT);
+  EXPECT_EQ(loaded.counter("podiums"), 0);
+  EXPECT_EQ(loaded.counter("trophies"), ArenaProgress::MAX_COUNT);
+  EXPECT_EQ(loaded.best("block_panic"), INT64_MAX);
+  ASSERT_TRUE(f.save_result("block_panic", 1, INT64_MAX));
+  const Json j = read(path);
+  EXPECT_EQ(j["matches"], ArenaProgress::MAX_COUNT);
+  EXPECT_EQ(j["wins"], ArenaProgress::MAX_COUNT);
+  EXPECT_EQ(j["podiums"], 1);
+  EXPECT_EQ(j["trophies"], ArenaProgress::MAX_COUNT);
+  EXPECT_EQ(j["best"]["block_panic"], 1);
+  // A record set in memory (not loaded) is held by counter() and the additions alike.
+  ArenaProgress p;
+  p.record["matches"] = Json(UINT64_MAX);
+  EXPECT_EQ(p.counter("matches"), ArenaProgress::MAX_COUNT);
+  struct Case {
+    int64_t count, add, sum;
+  } cases[] = {
+      {0, 1, 1},
+      {ArenaProgress::MAX_COUNT, 1, ArenaProgress::MAX_COUNT},
+      {ArenaProgress::MAX_COUNT, INT64_MAX, ArenaProgress::MAX_COUNT},
+      {INT64_MAX, 1, ArenaProgress::MAX_COUNT},
+      {5, -9, 0},
+      {0, INT64_MIN, 0},
+      {-3, 2, 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ArenaProgress::add_count(c.count, c.add), c.sum) << c.count << " + " << c.add;
 }
 
 TEST_F(ArenaProgressTest, DataServiceTakesTheLastSaveArgument) {
