@@ -1,5 +1,6 @@
 #include "src/ui/components/top_bar.hpp"
 
+#include "engine/canvas/canvas_viewport.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "src/app/router.hpp"
 #include "src/ui/components/currency_display.hpp"
@@ -58,7 +59,11 @@ void TopBar::enter_tree() {
   _subtitle = col->add_child(UIKit::label(subtitle, "BadgeLabel", 17));
   _subtitle->set_visible(!subtitle.empty());
   add_child(UIKit::spacer(true));
-  if (show_wallet)
+  // On a narrow view (a phone held upright, a 4:3 window) the pills would push the bar past
+  // the edge.
+  const engine::CanvasViewport* vp = viewport();
+  const bool room = !vp || vp->visible_size().x >= WALLET_MIN_VIEW_WIDTH;
+  if (show_wallet && room)
     for (const std::string& c : currencies) add_child(UIKit::currency_pill(c));
 }
 

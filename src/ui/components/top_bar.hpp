@@ -19,8 +19,10 @@ class TopBar : public engine::HBoxContainer {
   std::string title = "Judul";
   /// A line under the title, shown only when not empty.
   std::string subtitle;
-  /// Show the currency pills.
+  /// Show the currency pills (only where the view is at least WALLET_MIN_VIEW_WIDTH wide).
   bool show_wallet = true;
+  /// Least view width (units) for the back button, a title and three pills side by side.
+  static constexpr double WALLET_MIN_VIEW_WIDTH = 1100;
   /// The pills, in order.
   std::vector<std::string> currencies = {"coin", "diamond", "token"};
   /// Sets the title (also later).
