@@ -59,12 +59,17 @@ void TopBar::enter_tree() {
   _subtitle = col->add_child(UIKit::label(subtitle, "BadgeLabel", 17));
   _subtitle->set_visible(!subtitle.empty());
   add_child(UIKit::spacer(true));
-  // On a narrow view (a phone held upright, a 4:3 window) the pills would push the bar past
-  // the edge.
+  if (!show_wallet) return;
+  std::vector<engine::Control*> pills;
+  for (const std::string& c : currencies) pills.push_back(add_child(UIKit::currency_pill(c)));
+  // On a narrow view (a phone held upright, a 4:3 window) the pills would push the bar past the
+  // view's edge: then the bar shows none of them.
   const engine::CanvasViewport* vp = viewport();
-  const bool room = !vp || vp->visible_size().x >= WALLET_MIN_VIEW_WIDTH;
-  if (show_wallet && room)
-    for (const std::string& c : currencies) add_child(UIKit::currency_pill(c));
+  if (!vp) return;
+  const SafeInsets in = UIKit::safe_insets(vp);
+  const double room = vp->visible_size().x - in.left - in.right - 2 * PAGE_MARGIN;
+  if (combined_minimum_size().x > room)
+    for (engine::Control* p : pills) p->set_visible(false);
 }
 
 }  // namespace tumblo

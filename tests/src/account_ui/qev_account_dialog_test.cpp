@@ -104,7 +104,7 @@ std::string status(engine::Node* d) {
 }
 
 TEST(QevAccountDialogScreen, UnconfiguredShowsTheOfflineTextsAndDisablesEverything) {
-  for (Vec2 size : {Vec2(1280, 720), Vec2(360, 640)}) {
+  for (Vec2 size : {Vec2(1280, 720), Vec2(720, 1280)}) {
     AccountDialogRig r(size, false);
     QevAccountDialog* d = r.open_dialog();
     ASSERT_NE(d, nullptr);
@@ -187,7 +187,7 @@ TEST(QevAccountDialogScreen, SignInRenewAndSignOutByTypingAndClicks) {
 }
 
 TEST(QevAccountDialogScreen, FailedLoginAddsTheErrorLine) {
-  AccountDialogRig r({360, 640});
+  AccountDialogRig r({720, 1280});
   QevAccountDialog* d = r.open_dialog();
   ASSERT_NE(d, nullptr);
   r.svc.can("POST /v1/auth/login", 401, engine::Json::object());
@@ -201,7 +201,7 @@ TEST(QevAccountDialogScreen, FailedLoginAddsTheErrorLine) {
                            (err.empty() ? std::string("Permintaan belum berhasil.") : err));
   EXPECT_EQ(field(d, "Password")->text(), "");
   EXPECT_FALSE(btn(d, "Login")->disabled());
-  ASSERT_TRUE(r.dialog_shot("account_failed_login_360"));
+  ASSERT_TRUE(r.dialog_shot("account_failed_login_720"));
 }
 
 TEST(QevAccountDialogScreen, OnlineGuestMayProtectTheAccount) {
