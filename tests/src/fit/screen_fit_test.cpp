@@ -107,6 +107,8 @@ const std::vector<Visit>& visits() {
       {"world_map", [](ScreenRig& r) { return route(r, "world_map"); }},
       {"gacha", [](ScreenRig& r) { return route(r, "gacha"); }},
       {"campaign_map", [](ScreenRig& r) { return route(r, "campaign_map"); }},
+      {"campaign_world",
+       [](ScreenRig& r) { return route(r, "campaign_map", {{"world", 1}, {"selected", 1}}); }},
       {"race", [](ScreenRig& r) { return route(r, "race", {{"level", 1}}); }},
       {"account_dialog", account_dialog},
       {"prerace", [](ScreenRig& r) { return route(r, "prerace", {{"level", 0}}); }},
