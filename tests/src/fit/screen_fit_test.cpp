@@ -13,6 +13,7 @@
 
 #include "engine/io/image.hpp"
 #include "src/arena/config/arena_config.hpp"
+#include "src/race/race_game.hpp"
 #include "src/social/map_roulette.hpp"
 #include "src/ui/account/qev_account_dialog.hpp"
 #include "tests/src/app/screen_rig.hpp"
@@ -110,6 +111,15 @@ const std::vector<Visit>& visits() {
       {"campaign_world",
        [](ScreenRig& r) { return route(r, "campaign_map", {{"world", 1}, {"selected", 1}}); }},
       {"race", [](ScreenRig& r) { return route(r, "race", {{"level", 1}}); }},
+      {"race_paused",
+       [](ScreenRig& r) -> engine::Node* {
+         auto* game = dynamic_cast<RaceGame*>(route(r, "race", {{"level", 1}}));
+         if (!game) return nullptr;
+         for (int i = 0; i < 600 && !game->playing; ++i) r.frames(1.0 / 60);  // the countdown
+         game->pause_game();
+         if (!game->paused) ADD_FAILURE() << "the run did not pause";
+         return game;
+       }},
       {"account_dialog", account_dialog},
       {"prerace", [](ScreenRig& r) { return route(r, "prerace", {{"level", 0}}); }},
       {"modes", [](ScreenRig& r) { return route(r, "modes"); }},
