@@ -13,6 +13,7 @@
 
 #include "engine/io/image.hpp"
 #include "src/arena/config/arena_config.hpp"
+#include "src/arena/match/arena_manager.hpp"
 #include "src/race/race_game.hpp"
 #include "src/social/map_roulette.hpp"
 #include "src/ui/account/qev_account_dialog.hpp"
@@ -137,6 +138,24 @@ const std::vector<Visit>& visits() {
       {"arena_match",
        [](ScreenRig& r) {
          return route(r, "arena_match", {{"arena", arena::ArenaData::current_arena_id()}});
+       }},
+      {"arena_match_paused",
+       [](ScreenRig& r) -> engine::Node* {
+         auto* m = dynamic_cast<arena::ArenaManager*>(
+             route(r, "arena_match", {{"arena", arena::ArenaData::current_arena_id()}}));
+         if (!m) return nullptr;
+         r.frames(4.0);  // past the countdown
+         m->set_paused(true);
+         return m;
+       }},
+      {"arena_match_result",
+       [](ScreenRig& r) -> engine::Node* {
+         auto* m = dynamic_cast<arena::ArenaManager*>(
+             route(r, "arena_match", {{"arena", arena::ArenaData::current_arena_id()}}));
+         if (!m) return nullptr;
+         r.frames(4.0);
+         m->finish_match();
+         return m;
        }},
       {"online_arena", [](ScreenRig& r) { return route(r, "online_arena", {{"match", online_match()}}); }},
       {"campaign_race", [](ScreenRig& r) { return route(r, "campaign_race", {{"number", 1}}); }},
