@@ -17,6 +17,7 @@
 #include "src/race/race_game.hpp"
 #include "src/social/map_roulette.hpp"
 #include "src/ui/account/qev_account_dialog.hpp"
+#include "src/ui/lobby_screen.hpp"
 #include "tests/src/app/screen_rig.hpp"
 #include "tests/src/fit/fit_check.hpp"
 
@@ -106,6 +107,16 @@ engine::Node* roulette(ScreenRig& r) {
 const std::vector<Visit>& visits() {
   static const std::vector<Visit> v = {
       {"lobby", [](ScreenRig& r) { return route(r, "lobby"); }},
+      {"leaderboard",
+       [](ScreenRig& r) -> engine::Node* {
+         auto* lobby = dynamic_cast<LobbyScreen*>(route(r, "lobby"));
+         if (!lobby) return nullptr;
+         Json rows = Json::array();
+         for (int i = 0; i < 20; ++i)
+           rows.push_back({{"name", "Pemain " + std::to_string(i + 1)}, {"wins", 20 - i}, {"played", 30}});
+         lobby->_show_arena_leaderboard(rows);
+         return lobby->find("ArenaLeaderboard");
+       }},
       {"world_map", [](ScreenRig& r) { return route(r, "world_map"); }},
       {"gacha", [](ScreenRig& r) { return route(r, "gacha"); }},
       {"campaign_map", [](ScreenRig& r) { return route(r, "campaign_map"); }},
