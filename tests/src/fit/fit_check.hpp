@@ -2,11 +2,14 @@
 
 // The fit rules for a built screen: every visible control a player reads or presses lies inside
 // the view and inside the clip of the parents that clip it (scroll areas excepted: their content
-// is meant to run past the edge), no two pressable controls overlap, and a label whose text is
-// wider than its box shortens it (ellipsis or wrapping). Answers one line per fault.
+// is meant to run past the edge, and what shows of it must be in the view), no two pressable
+// controls of the same scroll area (or of none) overlap, since a control floating over a scroll
+// area overlaps its content by design, and a label whose text is wider than its box shortens it
+// (ellipsis or wrapping). Answers one line per fault, naming the control by its path.
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
