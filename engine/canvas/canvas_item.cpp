@@ -14,6 +14,14 @@ const DrawList& CanvasItem::draw_list() {
   return _list;
 }
 
+const DrawList& CanvasItem::draw_list(double raster_scale) {
+  if (raster_scale != _list.raster_scale()) {
+    _list.set_raster_scale(raster_scale);
+    _dirty = true;
+  }
+  return draw_list();
+}
+
 CanvasItem* CanvasItem::parent_item() const {
   // A plain node or a layer between items starts a new chain, as at the top of a layer.
   return as_canvas_item(parent());

@@ -40,6 +40,9 @@ class CanvasItem : public Node {
   bool redraw_pending() const { return _dirty; }
   /// The cached draw list (draw() runs first when a redraw is pending).
   const DrawList& draw_list();
+  /// The cached draw list for a viewport of `raster_scale` pixels per unit: drawn again when the
+  /// scale differs from the one it was drawn at (text is rasterised at that density).
+  const DrawList& draw_list(double raster_scale);
 
   /// Transform from this item's space to its parent's (px).
   virtual Transform2D local_transform() const { return Transform2D(); }

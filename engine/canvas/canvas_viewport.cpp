@@ -14,6 +14,7 @@ void CanvasViewport::set_size(Vec2 px) {
   if (px == _size) return;
   _size = px;
   if (_texture) _texture->resize_target(static_cast<int>(px.x), static_cast<int>(px.y));
+  _content_scale = std::max(pixels_per_unit() * _ui_scale, 0.01);
   if (auto* p = as_canvas_item(parent())) p->child_viewport_changed();
   size_changed.emit();
 }
@@ -22,10 +23,29 @@ void CanvasViewport::enter_tree() {
   if (auto* p = as_canvas_item(parent())) p->child_viewport_changed();
 }
 
-void CanvasViewport::set_content_scale(double s) {
+double CanvasViewport::pixels_per_unit() const {
+  if (_short_units <= 0) return 1.0;
+  return std::max(std::min(_size.x, _size.y) / _short_units, 0.01);
+}
+
+void CanvasViewport::set_units_on_short_side(double units) {
+  units = std::max(units, 0.0);
+  if (units == _short_units) return;
+  _short_units = units;
+  _update_scale();
+}
+
+void CanvasViewport::set_ui_scale(double s) {
   s = std::max(s, 0.01);
-  if (s == _content_scale) return;
-  _content_scale = s;
+  if (s == _ui_scale) return;
+  _ui_scale = s;
+  _update_scale();
+}
+
+void CanvasViewport::_update_scale() {
+  const double k = std::max(pixels_per_unit() * _ui_scale, 0.01);
+  if (k == _content_scale) return;
+  _content_scale = k;
   size_changed.emit();
 }
 
@@ -240,7 +260,7 @@ void CanvasViewport::build_frame(CanvasFrame& frame) {
       batcher.begin_pass(e.layer);
       layer = e.layer;
     }
-    batcher.add(e.item->draw_list(), e.state);
+    batcher.add(e.item->draw_list(_content_scale), e.state);
   }
   batcher.end();
 }

@@ -51,9 +51,21 @@ class CanvasViewport : public Node {
   void set_size(Vec2 px);
   /// Size in pixels.
   Vec2 size() const { return _size; }
-  /// Pixels per viewport unit (≥ 0.01); controls see size() / content_scale.
-  void set_content_scale(double s);
-  /// Pixels per viewport unit.
+  /// Lays out in resolution-independent units: the shorter side of the viewport holds `units`
+  /// units whatever its pixel size, the longer side grows with the aspect (720 gives 1280 × 720
+  /// at 16:9 and 720 × 1280 in portrait). 0 (the default) maps one unit to one pixel.
+  void set_units_on_short_side(double units);
+  /// Units on the shorter side (0: one unit per pixel).
+  double units_on_short_side() const { return _short_units; }
+  /// Pixels per unit before the UI scale: shorter side px / units_on_short_side (1 when off).
+  double pixels_per_unit() const;
+  /// The player's interface scale, multiplied into the content scale (clamped to ≥ 0.01).
+  void set_ui_scale(double s);
+  /// The player's interface scale.
+  double ui_scale() const { return _ui_scale; }
+  /// Same as set_ui_scale: without units on the short side it is the content scale itself.
+  void set_content_scale(double s) { set_ui_scale(s); }
+  /// Pixels per viewport unit: pixels_per_unit() × ui_scale(); controls see size() / this.
   double content_scale() const { return _content_scale; }
   /// The size controls lay out in (units).
   Vec2 visible_size() const { return _size / _content_scale; }
@@ -125,6 +137,7 @@ class CanvasViewport : public Node {
   void _collect(Node* n, int layer, const Transform2D& xf, const Color& mod,
                 const std::optional<Rect2>& clip, const std::shared_ptr<CanvasMaterial>& mat,
                 int parent_z, std::vector<CanvasViewport*>& nested);
+  void _update_scale();
   void _collect_layer(CanvasLayer* cl, std::vector<CanvasViewport*>& nested);
   void _collect_item(CanvasItem* ci, int layer, const Transform2D& xf, const Color& mod,
                      const std::optional<Rect2>& clip, const std::shared_ptr<CanvasMaterial>& mat,
@@ -132,6 +145,8 @@ class CanvasViewport : public Node {
 
   Vec2 _size{1280, 720};
   double _content_scale = 1.0;
+  double _ui_scale = 1.0;
+  double _short_units = 0.0;
   std::shared_ptr<Texture> _texture;
   Image _captured;
   Insets _safe;

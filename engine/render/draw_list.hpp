@@ -72,8 +72,13 @@ struct DrawPiece {
 /// it.
 class DrawList {
  public:
-  /// Empties the list (geometry, pieces, commands, transform).
+  /// Empties the list (geometry, pieces, commands, transform; the raster scale stays).
   void clear();
+  /// Device pixels per local unit the list is drawn at (the viewport's content scale): text is
+  /// rasterised at this density so it stays sharp when the view is scaled up.
+  void set_raster_scale(double k) { _raster_scale = k > 0.01 ? k : 0.01; }
+  /// Device pixels per local unit (1 by default).
+  double raster_scale() const { return _raster_scale; }
   /// True when nothing was drawn.
   bool empty() const { return _indices.empty(); }
 
@@ -162,6 +167,7 @@ class DrawList {
   uint32_t _untex(Vec2 p, uint32_t color) { return _vertex(p, Vec2(2, 2), color); }
   void _tri(uint32_t a, uint32_t b, uint32_t c);
   void _use_page(const std::shared_ptr<Texture>& page);
+  double _raster_scale = 1.0;
   void _begin(DrawOp op, const Rect2& rect, const Color& c, std::shared_ptr<Texture> tex = nullptr);
   void _strip(std::span<const Vec2> pts, const Color& c, double width, bool aa, bool closed);
 

@@ -239,19 +239,23 @@ const GlyphImage& Font::glyph(uint32_t index, int size, int outline) const {
 
 void Font::draw_glyphs(DrawList& list, Vec2 pos, const std::vector<ShapedGlyph>& glyphs, int size,
                        const Color& color, int outline_size) const {
-  double pen = std::round(pos.x);
-  double base = std::round(pos.y);
+  // Glyphs are rasterised at the list's device density and placed back in local units, so a
+  // view scaled by k shows bitmaps of k × size pixels instead of magnified ones.
+  const double k = list.raster_scale();
+  const int px = std::max(1, static_cast<int>(std::lround(size * k)));
+  const int outline = outline_size > 0 ? std::max(1, static_cast<int>(std::lround(outline_size * k))) : 0;
+  auto snap = [k](double v) { return std::round(v * k) / k; };
+  double pen = snap(pos.x);
+  double base = snap(pos.y);
   for (const ShapedGlyph& sg : glyphs) {
     const Font* f = sg.font ? sg.font : this;
-    const GlyphImage& gi = f->glyph(sg.index, size, outline_size);
+    const GlyphImage& gi = f->glyph(sg.index, px, outline);
     if (gi.page) {
       const Texture* page = gi.page.get();
       double pw = page->width(), ph = page->height();
-      double x0 = std::round(pen + sg.x_offset) + gi.left, y0 = base - sg.y_offset - gi.top;
-      Vec2 p[4] = {{x0, y0},
-                   {x0 + gi.region.w, y0},
-                   {x0 + gi.region.w, y0 + gi.region.h},
-                   {x0, y0 + gi.region.h}};
+      double x0 = snap(pen + sg.x_offset) + gi.left / k, y0 = base - sg.y_offset - gi.top / k;
+      const double w = gi.region.w / k, h = gi.region.h / k;
+      Vec2 p[4] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
       double u0 = gi.region.x / pw, v0 = gi.region.y / ph, u1 = (gi.region.x + gi.region.w) / pw,
              v1 = (gi.region.y + gi.region.h) / ph;
       Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};

@@ -28,6 +28,10 @@ class Label : public Control {
   void set_autowrap_mode(AutowrapMode m);
   /// Cuts overflowing text with "…".
   void set_ellipsis(bool on);
+  /// True when overflowing text is cut with "…".
+  bool ellipsis() const { return _ellipsis; }
+  /// Line breaking in effect.
+  AutowrapMode autowrap_mode() const { return _wrap; }
   /// Largest number of lines shown (≤ 0: all).
   void set_max_lines_visible(int n);
   /// Shows the text in upper case.

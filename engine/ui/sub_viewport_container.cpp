@@ -35,8 +35,13 @@ Vec2 SubViewportContainer::get_minimum_size() const {
 
 void SubViewportContainer::_sync_size() {
   if (!stretch) return;
-  int k = std::max(1, stretch_shrink);
-  Vec2 px(std::max(1.0, std::floor(size().x / k)), std::max(1.0, std::floor(size().y / k)));
+  // The picture is rendered at the screen's real pixel size (units × the content scale), so
+  // a scaled-up view stays sharp.
+  const CanvasViewport* vp = viewport();
+  const double scale = vp ? vp->content_scale() : 1.0;
+  const double k = std::max(1, stretch_shrink);
+  Vec2 px(std::max(1.0, std::floor(size().x * scale / k + 1e-6)),
+          std::max(1.0, std::floor(size().y * scale / k + 1e-6)));
   Source s = find_source(this);
   if (s.vs) s.vs->set_viewport_size(px);
   if (s.cv) s.cv->set_size(px);

@@ -22,7 +22,8 @@ class ViewportSource {
 };
 
 /// Shows the picture of its sub-viewport child. With `stretch`, the sub-viewport is sized to the
-/// container divided by `stretch_shrink` and its picture scaled up to fill it; without, the
+/// container's size in screen pixels (units × the content scale) divided by `stretch_shrink` and
+/// its picture scaled to fill it; without, the
 /// container's minimum size is the sub-viewport's size.
 class SubViewportContainer : public Control {
  public:

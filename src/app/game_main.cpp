@@ -73,6 +73,8 @@ AppHost* install_main_scene(engine::SceneTree& tree, const engine::Args& args, b
                             engine::Vec2 size) {
   auto* gui = tree.root()->make_child<engine::GuiViewport>("Main");
   gui->draws_free_layers = true;  // Settings' frame counter and benchmark overlay
+  // Screens lay out in units: 720 on the window's shorter side, whatever its pixels.
+  gui->set_units_on_short_side(UI_UNITS_SHORT_SIDE);
   gui->set_size(size);
   gui->clear_color = engine::Color::hex("080d17");
   if (auto notch = UIKit::fake_notch(args))

@@ -21,8 +21,12 @@ void create_services(engine::SceneTree& tree, const engine::Args& args,
 
 class AppHost;
 
+/// Units the main viewport keeps on the window's shorter side (1280 × 720 at 16:9).
+inline constexpr double UI_UNITS_SHORT_SIDE = 720.0;
+
 /// Adds the main scene under the tree's root: a GUI viewport of `size` px named "Main" holding
-/// the application host (headless: no intro, "boot" at once). Answers the host.
+/// the application host (headless: no intro, "boot" at once); it lays out in units, 720 on the
+/// shorter side. Answers the host.
 AppHost* install_main_scene(engine::SceneTree& tree, const engine::Args& args, bool headless,
                             engine::Vec2 size = {1280, 720});
 

@@ -69,6 +69,20 @@ void Router::replace(std::string_view name, engine::Json params) {
   go(name, std::move(params), false);
 }
 
+void Router::return_to(std::string_view name) {
+  if (_stack.empty() || _stack.back().name != name) {
+    go(name, engine::Json::object(), false);
+    return;
+  }
+  RouteEntry entry = std::move(_stack.back());
+  _stack.pop_back();
+  engine::Completion<void> done;
+  const Start s = _request(entry.name, entry.params, false, done);
+  if (s != Start::Started) done.resolve();
+  // A screen that cannot be shown keeps its entry; a queued return takes it with it.
+  if (s == Start::Ignored) _stack.push_back(std::move(entry));
+}
+
 Router::Start Router::_request(const std::string& name, engine::Json params, bool push,
                                engine::Completion<void> done) {
   if (!app() || !is_screen(name)) return Start::Ignored;

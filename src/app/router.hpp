@@ -84,6 +84,7 @@ class Router : public engine::Node, public ScreenRouter {
                                   engine::Json params = engine::Json::object(), bool push = true);
   /// go without pushing the screen being left.
   void replace(std::string_view name, engine::Json params = engine::Json::object());
+  void return_to(std::string_view name) override;
   /// The back action: top dialog, then the screen's handle_back, then the stack, then the lobby
   /// (and on the lobby the quit confirmation). Dropped while busy.
   void back();

@@ -34,7 +34,7 @@ WindowSize WindowDisplay::window_size() const {
 }
 
 void WindowDisplay::set_content_scale(double scale) {
-  if (_viewport) _viewport->set_content_scale(scale);
+  if (_viewport) _viewport->set_ui_scale(scale);
 }
 
 }  // namespace tumblo

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/canvas/canvas_viewport.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/weak_ref.hpp"
 #include "engine/render/texture.hpp"
@@ -44,6 +45,9 @@ constexpr Color FOOT_SHADE{0.1, 0.06, 0.04, 0.82};
 constexpr Color WORLD_SHADE{0.08, 0.05, 0.03, 0.18};
 constexpr Color FRAME_OPEN{1, 1, 1, 0.95};
 constexpr Color FRAME_LOCKED{0.85, 0.82, 0.9, 0.9};
+// Least view widths (units) for the overview header with captions, and with its world pill.
+constexpr double HEADER_FULL_WIDTH = 1100;
+constexpr double HEADER_PILL_WIDTH = 900;
 constexpr Vec2 OVERVIEW_ART{960, 540};
 constexpr Vec2 PAGE_ART{1280, 720};
 // Camera of the world page's background landscape.
@@ -219,20 +223,29 @@ void CampaignMapScreen::_render_overview() {
   _indicator = pill->add_child(title_label("World 01 / 30", 26, Color(1, 1, 1, 1)));
   // The pill takes the header's height; its text sits in the middle of it.
   _indicator->set_vertical_alignment(engine::VAlign::Center);
+  // A narrow view keeps the header on screen: the two buttons show only their icons (their
+  // captions become tips), and held upright the pill gives way (the scrubber shows the place).
+  const double view_w = viewport() ? viewport()->visible_size().x : 1600;
+  const bool icons_only = view_w < HEADER_FULL_WIDTH;
+  pill->set_visible(view_w >= HEADER_PILL_WIDTH);
   _extras.push_back(_bar->add_child(std::move(pill)));
-  _extras.push_back(_bar->add_child(UIKit::button(
-      "Dunia Aktif", "AccentButton",
+  auto active = UIKit::button(
+      icons_only ? "" : "Dunia Aktif", "AccentButton",
       [this] {
         const Campaign* camp = _campaign();
         go_to((camp ? camp->active_world() : 1) - 1, true);
       },
-      "flag")));
-  _extras.push_back(_bar->add_child(UIKit::button(
-      "Klasik", "WoodButton",
+      "flag", icons_only ? Vec2(76, 0) : Vec2());
+  active->set_meta("tooltip", "Dunia Aktif");
+  _extras.push_back(_bar->add_child(std::move(active)));
+  auto classic = UIKit::button(
+      icons_only ? "" : "Klasik", "WoodButton",
       [this] {
         if (Router* r = tree() ? Router::get(*tree()) : nullptr) r->go("world_map");
       },
-      "adventure")));
+      "adventure", icons_only ? Vec2(76, 0) : Vec2());
+  classic->set_meta("tooltip", "Klasik");
+  _extras.push_back(_bar->add_child(std::move(classic)));
 
   auto* col = fill(_body->make_child<engine::VBoxContainer>("Overview"));
   col->mouse_filter = engine::MouseFilter::Pass;

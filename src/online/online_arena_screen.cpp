@@ -144,7 +144,7 @@ void OnlineArenaScreen::_refuse() {
     if (Router* r = Router::get(*tree())) r->toast(TEXT_UNKNOWN_MAP, "error");
   set_processing(false);
   if (tree())
-    if (ScreenRouter* r = ScreenRouter::get(*tree())) r->go(PARTY_SCREEN, Json::object(), false);
+    if (ScreenRouter* r = ScreenRouter::get(*tree())) r->return_to(PARTY_SCREEN);
 }
 
 void OnlineArenaScreen::_build() {
@@ -272,7 +272,7 @@ void OnlineArenaScreen::set_pad_held(const std::string& name, bool held) {
 
 void OnlineArenaScreen::leave() {
   if (tree())
-    if (ScreenRouter* r = ScreenRouter::get(*tree())) r->go(PARTY_SCREEN, Json::object(), false);
+    if (ScreenRouter* r = ScreenRouter::get(*tree())) r->return_to(PARTY_SCREEN);
 }
 
 void OnlineArenaScreen::_on_snap(const Json& s) {

@@ -30,6 +30,8 @@ using engine::Vec2;
 namespace {
 constexpr double TAU = 6.283185307179586;
 constexpr double TOP_MARGIN = 12, SIDE_MARGIN = 18;
+// Views narrower than this (units) shorten the top bar's title instead of overflowing.
+constexpr double NARROW_VIEW_WIDTH = 1000;
 constexpr double OBJECTIVE_PERIOD = 0.25;
 constexpr double TOAST_FADE = 0.25;
 constexpr double STAR_STEP = 0.35;
@@ -93,9 +95,15 @@ void RaceHud::countdown(double delay) {
   if (_count_label) _count_label->queue_free();
   auto* box = _root->make_child<engine::CenterContainer>("Countdown");
   box->mouse_filter = engine::MouseFilter::Ignore;
-  Vec2 view = game ? game->view_size : Vec2(1280, 720);
-  box->set_position(Vec2(view.x / 2 - 200, view.y * 0.42 - 50));
-  box->set_size(Vec2(400, 100));
+  // Anchored to the HUD's own area, so it stays centred in portrait and after a resize.
+  box->set_anchor(engine::Side::Left, 0.5);
+  box->set_anchor(engine::Side::Right, 0.5);
+  box->set_anchor(engine::Side::Top, 0.42);
+  box->set_anchor(engine::Side::Bottom, 0.42);
+  box->set_offset(engine::Side::Left, -200);
+  box->set_offset(engine::Side::Right, 200);
+  box->set_offset(engine::Side::Top, -50);
+  box->set_offset(engine::Side::Bottom, 50);
   auto l = UIKit::label("SIAP?", "TitleLabel", 72);
   l->set_horizontal_alignment(engine::HAlign::Center);
   _count_label = box->add_child(std::move(l));
@@ -317,8 +325,16 @@ void RaceHud::_build_top_bar() {
   _title_label->set_name("Title");
   _objective_label = col->add_child(UIKit::label(_objective_text, "BadgeLabel", 16));
   _objective_label->set_name("Objective");
-
-  row->add_child(UIKit::spacer());
+  const engine::CanvasViewport* vp = viewport();
+  if (vp && vp->visible_size().x < NARROW_VIEW_WIDTH) {
+    // A narrow (portrait) view: the title panel takes the room the stats leave and shortens its
+    // lines with "…", so the timer and hearts stay on screen.
+    info->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+    _title_label->set_ellipsis(true);
+    _objective_label->set_ellipsis(true);
+  } else {
+    row->add_child(UIKit::spacer());
+  }
 
   auto* stats_panel = _hud_panel(row, "StatsPanel");
   auto* stats = stats_panel->make_child<engine::HBoxContainer>("Stats");

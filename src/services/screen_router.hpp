@@ -29,6 +29,10 @@ class ScreenRouter {
   virtual bool busy() const = 0;
   /// Switches to the screen `name` with `params`; `push` puts the screen left on the back stack.
   virtual void go(std::string_view name, engine::Json params, bool push) = 0;
+  /// Goes back to `name` without pushing the screen left: when the newest back-stack entry is
+  /// `name` (the screen that opened this one) it is taken off and shown with its parameters, so
+  /// no stale entry stays behind; otherwise `name` is shown as a replace.
+  virtual void return_to(std::string_view name) { go(name, engine::Json::object(), false); }
 
   /// The router service of `tree` (the root's child "Router"), null when absent.
   static ScreenRouter* get(const engine::SceneTree& tree);

@@ -32,6 +32,9 @@ using engine::Vec2;
 namespace {
 
 constexpr double HERO_BUTTON_H = 74;
+// Hero buttons are this wide in the side column; narrower on views under NARROW_VIEW_WIDTH.
+constexpr double HERO_BUTTON_W = 230, HERO_BUTTON_W_NARROW = 170;
+constexpr double NARROW_VIEW_WIDTH = 1100;
 constexpr double ARROW_SIDE = 72;
 
 // The showroom podium: the screen shows through, a drag turns the hero, it waves only when asked.
@@ -119,6 +122,7 @@ void CollectionScreen::enter_tree() {
   auto* heroes = body->make_child<engine::GridContainer>("Heroes");
   heroes->columns = portrait ? 4 : 1;
   _heroes_wide = portrait;
+  _narrow = !portrait && view.x < NARROW_VIEW_WIDTH;
   heroes->add_theme_constant_override("h_separation", 6);
   heroes->add_theme_constant_override("v_separation", 6);
   _heroes = heroes;
@@ -130,7 +134,7 @@ void CollectionScreen::enter_tree() {
   mid->add_theme_constant_override("separation", 6);
   _stage = mid->add_child(make_menu_stage(tree(), stage_settings()));
   _stage->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
-  _stage->set_custom_minimum_size(Vec2(300, portrait ? 300 : 220));
+  _stage->set_custom_minimum_size(Vec2(_narrow ? 240 : 300, portrait ? 300 : 220));
   for (int dir : {-1, 1}) {
     auto arrow = std::make_unique<engine::Button>(std::string(), dir < 0 ? "HeroPrev" : "HeroNext");
     arrow->focus_mode = engine::FocusMode::None;
@@ -167,7 +171,16 @@ void CollectionScreen::enter_tree() {
   right->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   right->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   right->size_flags_stretch_ratio = portrait ? 1.6 : 1.3;
-  auto* tabs = right->make_child<engine::HBoxContainer>("Tabs");
+  // On a narrow landscape view the tab row scrolls sideways instead of widening the page.
+  engine::Control* tabs_parent = right;
+  if (_narrow) {
+    auto* tab_scroll = right->make_child<SwipeScroll>("TabScroll");
+    tab_scroll->axis = SwipeScroll::Axis::HORIZONTAL;
+    tab_scroll->show_indicator = false;
+    tab_scroll->set_custom_minimum_size(Vec2(0, 56));
+    tabs_parent = tab_scroll;
+  }
+  auto* tabs = tabs_parent->make_child<engine::HBoxContainer>("Tabs");
   tabs->add_theme_constant_override("separation", 6);
   auto group = std::make_shared<engine::ButtonGroup>();
   for (const auto& [id, label] : TABS) {
@@ -210,7 +223,8 @@ void CollectionScreen::_build_heroes() {
     }
     auto b = std::make_unique<engine::Button>(std::string(), "Hero_" + h.id);
     b->focus_mode = engine::FocusMode::None;
-    b->set_custom_minimum_size(Vec2(_heroes_wide ? 0 : 230, HERO_BUTTON_H));
+    b->set_custom_minimum_size(
+        Vec2(_heroes_wide ? 0 : (_narrow ? HERO_BUTTON_W_NARROW : HERO_BUTTON_W), HERO_BUTTON_H));
     b->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
     const bool sel = h.id == _hero_id;
     const Color hc = Color::hex(h.color);

@@ -102,6 +102,7 @@ class CollectionScreen : public ScreenBase {
   engine::Json _selection = engine::Json::object();
   bool _pick = false;
   bool _heroes_wide = false;
+  bool _narrow = false;  // a landscape view under the width for the three columns
   std::vector<engine::Button*> _tab_buttons;
   engine::Container* _heroes = nullptr;
   MenuStage* _stage = nullptr;

@@ -10,6 +10,7 @@
 #include "src/account/qev_account.hpp"
 #include "src/app/router.hpp"
 #include "src/data/spin_rewards.hpp"
+#include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/ui/account/live_service_dialog.hpp"
 #include "src/services/game_state.hpp"
@@ -105,7 +106,16 @@ void GachaScreen::enter_tree() {
     std::uniform_real_distribution<double> pitch(1.2, 1.4);
     if (AudioHub* a = AudioHub::get(*tree())) a->sfx("ui", pitch(rng));
   });
-  auto* side = body->make_child<engine::VBoxContainer>("Side");
+  // Beside the wheel the column scrolls when it is taller than the view; held upright the
+  // whole page is one column under the wheel.
+  engine::Control* side_parent = body;
+  if (!portrait) {
+    auto* scroll = body->make_child<SwipeScroll>("SideScroll");
+    scroll->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+    scroll->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
+    side_parent = scroll;
+  }
+  auto* side = side_parent->make_child<engine::VBoxContainer>("Side");
   side->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   side->add_theme_constant_override("separation", 10);
   auto* box = side->make_child<engine::VBoxContainer>("SpinBox");

@@ -147,7 +147,9 @@ void paint_icon(engine::DrawList& dl, std::string_view kind, const engine::Rect2
     g.disc(16, 11, 6, c);
     g.poly(g.pts({{5.5, 28}, {26.5, 28}, {23.5, 19}, {8.5, 19}}), c);
   } else if (kind == "smile") {
-    const Color ink = Color::hex("2b2f58");
+    // The face's features stay readable on a dark tint (a dark face gets light features).
+    const double lum = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+    const Color ink = lum < 0.5 ? Color::hex("fff6e6") : Color::hex("2b2f58");
     g.disc(16, 16, 13, c);
     g.disc(11.5, 13, 2.2, ink);
     g.disc(20.5, 13, 2.2, ink);

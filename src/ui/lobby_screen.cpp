@@ -51,6 +51,7 @@ constexpr double RIGHT_WIDTH = 290;
 constexpr Vec2 BANNER_SIZE{290, 186};
 constexpr double PROGRESS_WIDTH = 320;
 constexpr double CENTER_WIDTH = 480;
+constexpr double CENTER_GAP = 12;  // least room between the centre column and a corner panel
 constexpr Vec2 SHORTCUT_SIZE{132, 56};
 constexpr Vec2 PLAY_SIZE{290, 84};
 constexpr Vec2 PROFILE_SIZE{380, 66};
@@ -470,7 +471,10 @@ void LobbyScreen::_place_stage(const SafeInsets& in) {
 }
 
 void LobbyScreen::_build_center(const SafeInsets& in) {
-  const bool portrait = _view().y > _view().x;
+  // The column rises above the corner panels wherever it cannot sit between them (held
+  // upright, or a landscape view too narrow for the three side by side).
+  const double between = _view().x - in.left - in.right - 2 * M - PROGRESS_WIDTH - PLAY_SIZE.x;
+  const bool portrait = _view().y > _view().x || between < CENTER_WIDTH + 2 * CENTER_GAP;
   auto* colm = _hud->make_child<engine::VBoxContainer>("CenterBottom");
   colm->set_anchor(Side::Left, 0.5);
   colm->set_anchor(Side::Right, 0.5);
@@ -609,6 +613,11 @@ void LobbyScreen::_bump() {
 }
 
 bool LobbyScreen::handle_back() {
+  // An open leaderboard closes first, like any dialog (never the quit question).
+  if (auto* board = find_as<engine::Control>("ArenaLeaderboard")) {
+    board->free_now();
+    return true;
+  }
   if (Router* r = Router::get(*tree()); r && r->app() && r->app()->close_friends_drawer(this))
     return true;
   if (FriendsDrawerStandIn* d = _drawer.get()) {

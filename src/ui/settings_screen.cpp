@@ -258,7 +258,11 @@ void SettingsScreen::_color_tabs() {
     auto* pb = dynamic_cast<PremiumButton*>(b);
     const Color c = b->is_pressed() ? Color(1, 1, 1, 1) : Color::hex(ThemeBuilder::INK_SOFT);
     if (pb && pb->label()) pb->label()->add_theme_color_override("font_color", c);
-    if (pb && pb->icon()) pb->icon()->modulate = c;
+    // The icon is painted in the tint (a modulate would darken its inner marks along with it).
+    if (pb && pb->icon()) {
+      pb->icon()->modulate = Color(1, 1, 1, 1);
+      pb->icon()->set_color(c);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "src/app/router.hpp"
 #include "src/data/data_db.hpp"
+#include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
 #include "src/ui/components/item_card.hpp"
@@ -35,6 +36,9 @@ namespace {
 constexpr int STONE_POINTS = 12;
 constexpr double STONE_RY = 5.5;
 constexpr double ARCH = 18;
+// The detail panel's width beside the path, and on views narrower than NARROW_VIEW_WIDTH.
+constexpr double DETAIL_WIDTH = 380, DETAIL_WIDTH_NARROW = 300;
+constexpr double NARROW_VIEW_WIDTH = 1100;
 const Color STONE_WARM = Color::hex("fff0cf");
 const Color STONE_GREY(0.92, 0.92, 0.95, 0.75);
 const Color STONE_SHADOW(0.2, 0.12, 0.05, 0.25);
@@ -140,7 +144,9 @@ void WorldMapScreen::enter_tree() {
                 static_cast<long long>(gs->total_stars()), completed);
   top->subtitle = buf;
   _bar = layout->add_child(std::move(top));
-  auto* cards_scroll = layout->make_child<engine::ScrollContainer>("WorldScroll");
+  // The five world cards scroll sideways where the view is narrower than their row.
+  auto* cards_scroll = layout->make_child<SwipeScroll>("WorldScroll");
+  cards_scroll->axis = SwipeScroll::Axis::HORIZONTAL;
   cards_scroll->set_custom_minimum_size(Vec2(0, 116));
   _cards = cards_scroll->make_child<engine::HBoxContainer>("WorldRow");
   _cards->add_theme_constant_override("separation", 10);
@@ -176,7 +182,9 @@ void WorldMapScreen::enter_tree() {
   auto* panel = body->make_child<engine::PanelContainer>("DetailPanel");
   panel->set_theme_type_variation("CardPanel");
   panel->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
-  panel->set_custom_minimum_size(Vec2(portrait ? 0 : 380, 0));
+  // A narrow landscape view gives the path more of the width, so its nodes keep apart.
+  const double panel_w = view.x < NARROW_VIEW_WIDTH ? DETAIL_WIDTH_NARROW : DETAIL_WIDTH;
+  panel->set_custom_minimum_size(Vec2(portrait ? 0 : panel_w, 0));
   _detail = panel->make_child<engine::VBoxContainer>("Detail");
   _detail->add_theme_constant_override("separation", 8);
   _build_cards();

@@ -41,6 +41,8 @@ struct Difficulty {
 constexpr Difficulty DIFFICULTIES[] = {{"Santai", "easy"}, {"Normal", "normal"}, {"Jago", "hard"}};
 
 constexpr int BACKDROP_WORLD = 11;
+// Views narrower than this (units) stack the tournament button under the difficulty row.
+constexpr double NARROW_VIEW_WIDTH = 1000;
 const Color SHADE(0.15, 0.08, 0.12, 0.25);
 const Color TINT_FAR(0.8, 0.8, 0.84, 1);
 const Color GRADIENT(0.1, 0.05, 0.05, 1);
@@ -181,7 +183,16 @@ void ArenaSelectScreen::_build() {
   auto* r = _area->add_child(std::move(right));
   r->set_anchors_and_offsets_preset(engine::LayoutPreset::CenterRight, 8);
 
-  auto* bottom = col->make_child<engine::HBoxContainer>("BottomRow");
+  // A narrow view (held upright) puts the tournament button under the difficulty row.
+  const engine::Vec2 view = viewport() ? viewport()->visible_size() : engine::Vec2(1600, 720);
+  const bool narrow = view.x < NARROW_VIEW_WIDTH;
+  engine::BoxContainer* bottom_col = nullptr;
+  if (narrow) {
+    bottom_col = col->make_child<engine::VBoxContainer>("BottomColumn");
+    bottom_col->add_theme_constant_override("separation", 10);
+  }
+  auto* bottom = (narrow ? static_cast<engine::Node*>(bottom_col) : col)
+                     ->make_child<engine::HBoxContainer>("BottomRow");
   bottom->add_theme_constant_override("separation", 12);
   bottom->alignment = engine::BoxAlignment::Center;
   bottom->add_child(UIKit::label("Bot:", {}, 22, Color(1, 1, 1)))->size_flags_vertical =
@@ -197,11 +208,12 @@ void ArenaSelectScreen::_build() {
     b->pressed.connect(b.get(), [this, id = std::string(d.id)] { choose_difficulty(id); });
     _diff_buttons.push_back(bottom->add_child(std::move(b)));
   }
-  bottom->add_child(UIKit::spacer());
+  if (!narrow) bottom->add_child(UIKit::spacer());
   auto tour = UIKit::button("Turnamen 3 Ronde", "AccentButton", [this] { tournament(); }, "trophy", Vec2(320, 84));
   tour->set_name("Tournament");
   tour->focus_mode = engine::FocusMode::None;
-  bottom->add_child(std::move(tour));
+  if (narrow) tour->size_flags_horizontal = engine::SizeFlags::SHRINK_CENTER;
+  (narrow ? static_cast<engine::Node*>(bottom_col) : bottom)->add_child(std::move(tour));
 
   const engine::Json& f = params()["focus"];
   _wanted = f.is_number_integer() ? static_cast<int>(f.get<int64_t>()) : 0;

@@ -4,6 +4,7 @@
 
 #include "engine/canvas/canvas_viewport.hpp"
 #include "engine/ui/simple_controls.hpp"
+#include "src/input/swipe_scroll.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "src/ui/settings_screen.hpp"
 #include "src/ui/theme_builder.hpp"
@@ -51,8 +52,10 @@ Vec2 account_scroll_minimum(Vec2 viewport) {
 }
 
 engine::VBoxContainer* account_dialog_content(AccountDialog& dialog) {
-  auto* scroll = dialog.body()->make_child<engine::ScrollContainer>("Scroll");
-  scroll->horizontal_enabled = false;
+  // The kinetic scroller: drags (also when they start on a button), flings and the wheel.
+  auto* scroll = dialog.body()->make_child<SwipeScroll>("Scroll");
+  scroll->axis = SwipeScroll::Axis::VERTICAL;
+  scroll->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   scroll->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   const Vec2 view = dialog.viewport() ? dialog.viewport()->visible_size() : Vec2(1280, 720);
   scroll->set_custom_minimum_size(account_scroll_minimum(view));

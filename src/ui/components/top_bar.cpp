@@ -1,5 +1,6 @@
 #include "src/ui/components/top_bar.hpp"
 
+#include "engine/canvas/canvas_viewport.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "src/app/router.hpp"
 #include "src/ui/components/currency_display.hpp"
@@ -58,8 +59,17 @@ void TopBar::enter_tree() {
   _subtitle = col->add_child(UIKit::label(subtitle, "BadgeLabel", 17));
   _subtitle->set_visible(!subtitle.empty());
   add_child(UIKit::spacer(true));
-  if (show_wallet)
-    for (const std::string& c : currencies) add_child(UIKit::currency_pill(c));
+  if (!show_wallet) return;
+  std::vector<engine::Control*> pills;
+  for (const std::string& c : currencies) pills.push_back(add_child(UIKit::currency_pill(c)));
+  // On a narrow view (a phone held upright, a 4:3 window) the pills would push the bar past the
+  // view's edge: then the bar shows none of them.
+  const engine::CanvasViewport* vp = viewport();
+  if (!vp) return;
+  const SafeInsets in = UIKit::safe_insets(vp);
+  const double room = vp->visible_size().x - in.left - in.right - 2 * PAGE_MARGIN;
+  if (combined_minimum_size().x > room)
+    for (engine::Control* p : pills) p->set_visible(false);
 }
 
 }  // namespace tumblo

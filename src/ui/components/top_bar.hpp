@@ -19,8 +19,11 @@ class TopBar : public engine::HBoxContainer {
   std::string title = "Judul";
   /// A line under the title, shown only when not empty.
   std::string subtitle;
-  /// Show the currency pills.
+  /// Show the currency pills (only where the whole bar fits the view's width inside the page
+  /// margins; otherwise they are hidden).
   bool show_wallet = true;
+  /// Page margin (units) on each side of the bar that the fit of the pills allows for.
+  static constexpr double PAGE_MARGIN = 24;
   /// The pills, in order.
   std::vector<std::string> currencies = {"coin", "diamond", "token"};
   /// Sets the title (also later).

@@ -137,7 +137,7 @@ TEST(AccountManagementDialog, FailedSnapshotShowsTheAlert) {
 }
 
 TEST(AccountManagementDialog, ShowsTheAccountAndUnlinksGoogleOnlyWhenConfirmed) {
-  for (Vec2 size : {Vec2(1280, 720), Vec2(360, 640)}) {
+  for (Vec2 size : {Vec2(1280, 720), Vec2(720, 1280)}) {
     ManagementRig r(size);
     QevAccountDialog* d = r.signed_in_dialog();
     ASSERT_NE(d, nullptr);
@@ -208,7 +208,7 @@ TEST(AccountManagementDialog, UnverifiedEmailGetsTheVerificationControls) {
 }
 
 TEST(AccountDeletionDialogScreen, GuestSeesOnlyTheGuestMethod) {
-  ManagementRig r({360, 640});
+  ManagementRig r({720, 1280});
   QevAccountDialog* d = r.signed_in_dialog();
   ASSERT_NE(d, nullptr);
   r.methods({{"is_guest", true}});
@@ -226,10 +226,10 @@ TEST(AccountDeletionDialogScreen, GuestSeesOnlyTheGuestMethod) {
   EXPECT_FALSE(shown(del, "CheckStatus"));
   EXPECT_FALSE(shown(del, "Acknowledge"));
   EXPECT_EQ(status(del), "Penghapusan akan menghilangkan akses ke UID dan data akun di server.");
-  ASSERT_TRUE(r.dialog_shot("deletion_guest_360"));
+  ASSERT_TRUE(r.dialog_shot("deletion_guest_720"));
   const engine::Rect2 rect = del->global_rect();
   EXPECT_GE(rect.position.x, 0);
-  EXPECT_LE(rect.end().x, 360);
+  EXPECT_LE(rect.end().x, 720);
 }
 
 TEST(AccountDeletionDialogScreen, WrongPasswordLeavesNothingPendingAndTheBoxUnchecked) {
@@ -278,7 +278,7 @@ TEST(AccountDeletionDialogScreen, WrongPasswordLeavesNothingPendingAndTheBoxUnch
 }
 
 TEST(AccountDeletionDialogScreen, PendingDeletionWithoutMethodsThenAcknowledgedClosesTheParent) {
-  for (Vec2 size : {Vec2(1280, 720), Vec2(360, 640)}) {
+  for (Vec2 size : {Vec2(1280, 720), Vec2(720, 1280)}) {
     ManagementRig r(size);
     r.sign_in();
     r.make_pending();

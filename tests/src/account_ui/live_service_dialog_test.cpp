@@ -205,7 +205,7 @@ TEST(LiveServiceDialogScreen, SignedOutScreensShowTheNotice) {
 }
 
 TEST(LiveServiceDialogScreen, PagesFromTheSnapshotWithPictures) {
-  for (Vec2 size : {Vec2(1280, 720), Vec2(360, 640)}) {
+  for (Vec2 size : {Vec2(1280, 720), Vec2(720, 1280)}) {
     const std::string w = std::to_string(int(size.x));
     LiveRig r(size);
     r.serve(r.snap);
@@ -264,7 +264,7 @@ TEST(LiveServiceDialogScreen, PagesFromTheSnapshotWithPictures) {
 }
 
 TEST(LiveServiceDialogScreen, EmptyAndMalformedSnapshotsAndAFailedLoad) {
-  LiveRig r({360, 640});
+  LiveRig r({720, 1280});
   r.serve({{"server_time", "soon"}, {"missions", "none"}, {"wallet", {{"coins", 1.5}}},
            {"banners", {{{"title", "Rusak"}, {"pool", 7}, {"ends_at", 12}}}}});
   LiveServiceDialog* d = r.open_from_gacha();
@@ -278,7 +278,7 @@ TEST(LiveServiceDialogScreen, EmptyAndMalformedSnapshotsAndAFailedLoad) {
   r.press(in(d, "Reload"));
   r.settle([&] { return !d->busy(); });
   EXPECT_EQ(label_text(in<engine::Node>(d, "GachaPage"), "Empty"), "Belum ada undian QEV yang aktif.");
-  ASSERT_TRUE(r.dialog_shot("live_empty_360"));
+  ASSERT_TRUE(r.dialog_shot("live_empty_720"));
   // A failed reload keeps the content.
   r.svc.canned.clear();
   r.serve(Json::object(), 503);
@@ -314,7 +314,7 @@ TEST(LiveServiceDialogScreen, ClaimIsJournalledSentAndReloads) {
 }
 
 TEST(LiveServiceDialogScreen, DrawRevealsRowsOneAfterAnotherAndTheWonSkin) {
-  for (Vec2 size : {Vec2(1280, 720), Vec2(360, 640)}) {
+  for (Vec2 size : {Vec2(1280, 720), Vec2(720, 1280)}) {
     LiveRig r(size);
     r.serve(r.snap);
     LiveServiceDialog* d = r.open_from_gacha();

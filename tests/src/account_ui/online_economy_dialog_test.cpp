@@ -183,7 +183,7 @@ TEST(OnlineEconomyDialogScreen, SignedOutShowsTheNotice) {
 }
 
 TEST(OnlineEconomyDialogScreen, ListFiltersAndPanelWithPictures) {
-  for (Vec2 size : {Vec2(1280, 720), Vec2(360, 640)}) {
+  for (Vec2 size : {Vec2(1280, 720), Vec2(720, 1280)}) {
     const std::string w = std::to_string(int(size.x));
     EconomyRig r(size);
     r.serve(r.snap);
@@ -377,7 +377,7 @@ TEST(OnlineEconomyDialogScreen, RefusalLostAnswerAndAnUndeletableJournal) {
 }
 
 TEST(OnlineEconomyDialogScreen, FailedLoadLeavesEverythingDisabled) {
-  EconomyRig r({360, 640});
+  EconomyRig r({720, 1280});
   r.serve(Json::object(), 500);
   OnlineEconomyDialog* d = r.open();
   ASSERT_NE(d, nullptr);
@@ -385,11 +385,11 @@ TEST(OnlineEconomyDialogScreen, FailedLoadLeavesEverythingDisabled) {
   EXPECT_EQ(label_text(d, "Balance"), "Saldo QEV belum dimuat");
   EXPECT_TRUE(r.rows(d).empty());
   for (const char* b : {"Buy", "Equip", "Unequip", "Try", "Retry"}) EXPECT_TRUE(in(d, b)->disabled()) << b;
-  ASSERT_TRUE(r.dialog_shot("economy_failed_360"));
+  ASSERT_TRUE(r.dialog_shot("economy_failed_720"));
 }
 
 TEST(OnlineEconomyDialogScreen, HistoryPagesFailAndRetryTheSameCursor) {
-  for (Vec2 size : {Vec2(1280, 720), Vec2(360, 640)}) {
+  for (Vec2 size : {Vec2(1280, 720), Vec2(720, 1280)}) {
     EconomyRig r(size);
     r.serve(r.snap);
     OnlineEconomyDialog* d = r.open();

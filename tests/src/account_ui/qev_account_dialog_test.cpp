@@ -8,6 +8,7 @@
 
 #include "engine/ui/containers.hpp"
 #include "engine/ui/simple_controls.hpp"
+#include "src/input/swipe_scroll.hpp"
 #include "tests/src/account_ui/account_dialog_rig.hpp"
 
 namespace {
@@ -103,7 +104,7 @@ std::string status(engine::Node* d) {
 }
 
 TEST(QevAccountDialogScreen, UnconfiguredShowsTheOfflineTextsAndDisablesEverything) {
-  for (Vec2 size : {Vec2(1280, 720), Vec2(360, 640)}) {
+  for (Vec2 size : {Vec2(1280, 720), Vec2(720, 1280)}) {
     AccountDialogRig r(size, false);
     QevAccountDialog* d = r.open_dialog();
     ASSERT_NE(d, nullptr);
@@ -186,7 +187,7 @@ TEST(QevAccountDialogScreen, SignInRenewAndSignOutByTypingAndClicks) {
 }
 
 TEST(QevAccountDialogScreen, FailedLoginAddsTheErrorLine) {
-  AccountDialogRig r({360, 640});
+  AccountDialogRig r({720, 1280});
   QevAccountDialog* d = r.open_dialog();
   ASSERT_NE(d, nullptr);
   r.svc.can("POST /v1/auth/login", 401, engine::Json::object());
@@ -200,7 +201,7 @@ TEST(QevAccountDialogScreen, FailedLoginAddsTheErrorLine) {
                            (err.empty() ? std::string("Permintaan belum berhasil.") : err));
   EXPECT_EQ(field(d, "Password")->text(), "");
   EXPECT_FALSE(btn(d, "Login")->disabled());
-  ASSERT_TRUE(r.dialog_shot("account_failed_login_360"));
+  ASSERT_TRUE(r.dialog_shot("account_failed_login_720"));
 }
 
 TEST(QevAccountDialogScreen, OnlineGuestMayProtectTheAccount) {
@@ -362,9 +363,9 @@ TEST(AccountDialogFrame, ScrollAreaMinimumBannerAndGaps) {
   AccountDialogRig r({400, 500}, false);
   QevAccountDialog* d = r.open_dialog();
   ASSERT_NE(d, nullptr);
-  auto* scroll = d->find_as<engine::ScrollContainer>("Scroll");
+  auto* scroll = d->find_as<tumblo::SwipeScroll>("Scroll");
   ASSERT_NE(scroll, nullptr);
-  EXPECT_FALSE(scroll->horizontal_enabled);
+  EXPECT_EQ(scroll->axis, tumblo::SwipeScroll::Axis::VERTICAL);
   EXPECT_GE(scroll->size().x, 328 - 1e-6);
   EXPECT_GE(scroll->size().y, 300 - 1e-6);
   auto* column = scroll->find_as<engine::VBoxContainer>("Column");
@@ -379,7 +380,6 @@ TEST(AccountDialogFrame, ScrollAreaMinimumBannerAndGaps) {
   auto* second = dynamic_cast<engine::Control*>(column->children()[1].get());
   EXPECT_NEAR(second->position().y - (first->position().y + first->size().y), 9, 0.5);
   EXPECT_LE(column->size().x, scroll->size().x + 0.5);
-  EXPECT_EQ(scroll->max_scroll().x, 0);
   ASSERT_TRUE(r.dialog_shot("account_frame_400x500"));
 }
 

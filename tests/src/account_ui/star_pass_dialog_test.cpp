@@ -219,7 +219,7 @@ TEST(StarPassDialogScreen, SignedOutShowsTheNotice) {
 }
 
 TEST(StarPassDialogScreen, RendersTheSeasonWithPictures) {
-  for (Vec2 size : {Vec2(1280, 720), Vec2(360, 640)}) {
+  for (Vec2 size : {Vec2(1280, 720), Vec2(720, 1280)}) {
     const std::string w = std::to_string(int(size.x));
     StarRig r(size);
     r.serve(snapshot(season(100)));
@@ -280,7 +280,7 @@ TEST(StarPassDialogScreen, RendersTheSeasonWithPictures) {
 }
 
 TEST(StarPassDialogScreen, NullSeasonAndMalformedSeasons) {
-  StarRig r({360, 640});
+  StarRig r({720, 1280});
   Json none = snapshot(nullptr);
   none["history"] = Json::array();
   r.serve(none);
@@ -290,7 +290,7 @@ TEST(StarPassDialogScreen, NullSeasonAndMalformedSeasons) {
   EXPECT_FALSE(shown(d, "SeasonArea"));
   EXPECT_FALSE(shown(d, "Actions"));
   EXPECT_EQ(d->countdown_text(), "");
-  ASSERT_TRUE(r.dialog_shot("star_pass_no_season_360"));
+  ASSERT_TRUE(r.dialog_shot("star_pass_no_season_720"));
   struct Case {
     const char* what;
     Json snap;
@@ -329,7 +329,7 @@ TEST(StarPassDialogScreen, NullSeasonAndMalformedSeasons) {
   auto* hero = in<tumblo::HeroPreview>(preview, "HeroPreview");
   ASSERT_NE(hero, nullptr);
   EXPECT_EQ(hero->skin(), 59);
-  ASSERT_TRUE(r.dialog_shot("star_pass_reward_preview_360"));
+  ASSERT_TRUE(r.dialog_shot("star_pass_reward_preview_720"));
 }
 
 TEST(StarPassDialogScreen, ClaimTileThenClaimAllWithTheOutcomeTable) {

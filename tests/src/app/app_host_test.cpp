@@ -162,6 +162,9 @@ TEST(AppHostDialog, PanelWidthFollowsTheViewport) {
       {360, {}, 312}, {1920, {}, 560}, {300, {}, 300}, {480, {"--fake-notch=40"}, 372}};
   for (const Case& c : cases) {
     AppShell app(true, {c.width, 720}, c.notch);
+    // The rule reads the viewport's width in units: one unit per pixel here, so that narrow
+    // viewports below the 720 units a phone keeps are reachable.
+    app.gui->set_units_on_short_side(0);
     engine::Node* d = app.host->confirm("Judul", "Isi", "Ya", nullptr);
     auto* panel = d->find_as<engine::Control>("Panel");
     ASSERT_NE(panel, nullptr);

@@ -50,12 +50,20 @@ struct ShellRender : tumblo::test::AppShell {
     std::filesystem::create_directories(dir);
     return engine::save_png((dir / (name + ".png")).string(), last);
   }
-  Color at(int x, int y) const { return last.get_pixel(x, y); }
+  // The 960 × 540 window shows the 1280 × 720 layout at 0.75 px per unit: positions below are
+  // in units and sampled at the pixel they land on.
+  Color at(double x, double y) const {
+    const double k = gui->content_scale();
+    return last.get_pixel(static_cast<int>(x * k), static_cast<int>(y * k));
+  }
   double coverage(int x0, int y0, int w, int h, const Color& bg, double tol = 0.1) const {
+    const double k = gui->content_scale();
+    const int px0 = static_cast<int>(x0 * k), py0 = static_cast<int>(y0 * k);
+    const int pw = static_cast<int>(w * k), ph = static_cast<int>(h * k);
     int hit = 0, all = 0;
-    for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x) {
-        const Color c = at(x, y);
+    for (int y = py0; y < py0 + ph; ++y)
+      for (int x = px0; x < px0 + pw; ++x) {
+        const Color c = last.get_pixel(x, y);
         ++all;
         if (std::abs(c.r - bg.r) > tol || std::abs(c.g - bg.g) > tol || std::abs(c.b - bg.b) > tol)
           ++hit;
@@ -77,10 +85,10 @@ TEST(ShellRender, BootMidLoadShowsFamilyBarAndNote) {
   ASSERT_TRUE(r.shot("boot_mid_load"));
   EXPECT_LT(boot->steps_done(), 5);
   // The sky at the top, the family picture with its colours, the gold bar partly filled.
-  EXPECT_NEAR(r.at(480, 4).b, Color::hex("8fd3f4").b, 0.08);
+  EXPECT_NEAR(r.at(640, 4).b, Color::hex("8fd3f4").b, 0.08);
   const engine::Rect2 fam = boot->family()->global_rect();
   EXPECT_GT(r.coverage(static_cast<int>(fam.position.x), static_cast<int>(fam.position.y),
-                       static_cast<int>(fam.size.x), static_cast<int>(fam.size.y), r.at(480, 4)),
+                       static_cast<int>(fam.size.x), static_cast<int>(fam.size.y), r.at(640, 4)),
             0.2);
   const engine::Rect2 bar = boot->bar()->global_rect();
   const Color left = r.at(static_cast<int>(bar.position.x + 6), static_cast<int>(bar.center().y));
@@ -160,7 +168,7 @@ TEST(ShellRender, FrameCounterShowsOverTheScreenWhenEnabled) {
   ASSERT_EQ(r.router().current_name(), "lobby");
   r.host->set_wipe(0);
   tumblo::Settings& settings = *tumblo::Settings::get(r.tree);
-  const int cx = 480, cy = (tumblo::RealtimeFPSCounter::PANEL_TOP +
+  const int cx = 640, cy = (tumblo::RealtimeFPSCounter::PANEL_TOP +
                             tumblo::RealtimeFPSCounter::PANEL_BOTTOM) /
                            2;
   ASSERT_TRUE(r.shot("fps_counter_off"));
@@ -175,7 +183,7 @@ TEST(ShellRender, FrameCounterShowsOverTheScreenWhenEnabled) {
   EXPECT_TRUE(counter->visible);
   EXPECT_NE(counter->text.find("FPS"), std::string::npos);
   const engine::Rect2 panel = counter->panel()->global_rect();
-  EXPECT_DOUBLE_EQ(panel.position.x, 480 - 100);
+  EXPECT_DOUBLE_EQ(panel.position.x, 640 - 100);
   EXPECT_DOUBLE_EQ(panel.size.x, 200);
   // The dark panel over the light screen, with its text.
   const Color fill = r.at(cx - 90, cy);
@@ -186,7 +194,7 @@ TEST(ShellRender, FrameCounterShowsOverTheScreenWhenEnabled) {
                  160, static_cast<int>(panel.size.y) - 16, fill, 0.2),
       0.02);
   // Clicks pass through it to the screen.
-  EXPECT_NE(r.gui->control_at(engine::Vec2(cx, cy)), counter->panel());
+  EXPECT_NE(r.gui->control_at(engine::Vec2(cx, cy) * r.gui->content_scale()), counter->panel());
 
   settings.set_fps_counter_enabled(false);
   r.frames(0.2);

@@ -304,6 +304,28 @@ TEST(LobbyScreen, RankFollowsTheArenaClientAndShowsOneBoard) {
   EXPECT_TRUE(l->rank_badge()->visible());
 }
 
+TEST(LobbyScreen, BackClosesTheLeaderboardInsteadOfAskingToQuit) {
+  ScreenRig r;
+  auto* net = install_fake_net(r);
+  r.to_lobby();
+  LobbyScreen* l = lobby(r);
+  net->online = true;
+  net->state.emit("online");
+  r.tap(l->rank_button());
+  net->board.emit(Json::array({{{"name", "Z"}, {"wins", 1}, {"played", 2}}}));
+  ASSERT_NE(l->find_as<engine::Control>("ArenaLeaderboard"), nullptr);
+  const auto dialogs = r.host->dialogs()->child_count();
+  r.router().back();
+  r.frames(0.1);
+  EXPECT_EQ(l->find_as<engine::Control>("ArenaLeaderboard"), nullptr);
+  EXPECT_EQ(r.host->dialogs()->child_count(), dialogs) << "no quit question";
+  EXPECT_EQ(r.router().current_name(), "lobby");
+  // With the board gone the next back asks to quit, as on a bare lobby.
+  r.router().back();
+  r.frames(0.1);
+  EXPECT_GT(r.host->dialogs()->child_count(), dialogs);
+}
+
 TEST(LobbyScreen, AccountBoardUnavailableAlerts) {
   ScreenRig r;
   auto* net = install_fake_net(r);

@@ -46,5 +46,26 @@ TEST(OnlineArenaRoute, ThePartyFlowOpensTheMatchScreenByName) {
   EXPECT_TRUE(toasted(rig.host, OnlineArenaScreen::TEXT_UNKNOWN_MAP));
 }
 
+TEST(OnlineArenaRoute, AfterTwoMatchesOneBackFromThePartyReachesTheLobby) {
+  ScreenRig rig;
+  rig.to_lobby();
+  rig.go("arena_party");
+  ASSERT_EQ(rig.router().current_name(), "arena_party");
+  const auto depth = rig.router().stack().size();
+  for (int match = 0; match < 2; ++match) {
+    rig.go("online_arena", {{"match", match_on("block_panic")}});  // the party pushes itself
+    ASSERT_EQ(rig.router().current_name(), "online_arena");
+    auto* s = dynamic_cast<OnlineArenaScreen*>(rig.router().current());
+    ASSERT_NE(s, nullptr);
+    s->leave();  // the match hands back to the party
+    rig.wait_idle();
+    ASSERT_EQ(rig.router().current_name(), "arena_party");
+    EXPECT_EQ(rig.router().stack().size(), depth) << "no stale party entry after match " << match;
+  }
+  rig.router().back();
+  rig.wait_idle();
+  EXPECT_EQ(rig.router().current_name(), "lobby");
+}
+
 }  // namespace
 }  // namespace tumblo::test

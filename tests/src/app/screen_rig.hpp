@@ -108,10 +108,15 @@ struct ScreenRig : AppShell {
     dispatcher.dispatch(b);
     frames(1.0 / 60);
   }
-  // Taps the middle of a control.
+  // Taps the middle of a control (its units turned into the viewport's pixels).
   void tap(const engine::Control* c) {
     ASSERT_NE(c, nullptr);
-    tap(c->global_rect().center());
+    tap(c->global_rect().center() * gui->content_scale());
+  }
+  // A rectangle in units as the pixels of the picture it covers.
+  engine::Rect2 to_px(const engine::Rect2& r) const {
+    const double k = gui->content_scale();
+    return engine::Rect2(r.position * k, r.size * k);
   }
   template <class T = engine::Control>
   T* find(std::string_view name) {
@@ -130,11 +135,14 @@ struct ScreenRig : AppShell {
     std::filesystem::create_directories(dir);
     return engine::save_png((dir / (name + ".png")).string(), last);
   }
+  // Positions and rectangles below are in units, sampled at the pixels they land on.
   engine::Color at(double x, double y) const {
-    return last.get_pixel(static_cast<int>(x), static_cast<int>(y));
+    const double k = gui->content_scale();
+    return last.get_pixel(static_cast<int>(x * k), static_cast<int>(y * k));
   }
   // True when some pixel of the rectangle is within `tol` of `c`.
-  bool has_color(const engine::Rect2& r, const engine::Color& c, double tol = 0.06) const {
+  bool has_color(const engine::Rect2& unit_rect, const engine::Color& c, double tol = 0.06) const {
+    const engine::Rect2 r = to_px(unit_rect);
     for (int y = static_cast<int>(r.position.y); y < static_cast<int>(r.end().y); ++y)
       for (int x = static_cast<int>(r.position.x); x < static_cast<int>(r.end().x); ++x) {
         if (x < 0 || y < 0 || x >= last.width || y >= last.height) continue;
@@ -145,7 +153,8 @@ struct ScreenRig : AppShell {
     return false;
   }
   // Share of the rectangle's pixels far from `bg`.
-  double coverage(const engine::Rect2& r, const engine::Color& bg, double tol = 0.1) const {
+  double coverage(const engine::Rect2& unit_rect, const engine::Color& bg, double tol = 0.1) const {
+    const engine::Rect2 r = to_px(unit_rect);
     int hit = 0, all = 0;
     for (int y = static_cast<int>(r.position.y); y < static_cast<int>(r.end().y); ++y)
       for (int x = static_cast<int>(r.position.x); x < static_cast<int>(r.end().x); ++x) {

@@ -1,0 +1,312 @@
+// Every screen a player reaches, built by the real program at each phone and window size, keeps
+// its controls inside the view and its parents' clips without pressable controls overlapping.
+// A picture per screen and size lands in test-output/fit/.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/io/image.hpp"
+#include "src/arena/config/arena_config.hpp"
+#include "src/arena/match/arena_manager.hpp"
+#include "src/race/race_game.hpp"
+#include "src/social/map_roulette.hpp"
+#include "src/ui/account/qev_account_dialog.hpp"
+#include "src/ui/lobby_screen.hpp"
+#include "tests/src/app/screen_rig.hpp"
+#include "tests/src/fit/fit_check.hpp"
+
+namespace tumblo::test {
+namespace {
+
+using engine::Json;
+using engine::Vec2;
+
+struct FitSize {
+  const char* name;
+  Vec2 window;  // px
+  std::vector<std::string> args;
+};
+
+// The sizes every screen must fit: phones and windows in landscape and portrait.
+const std::vector<FitSize>& fit_sizes() {
+  static const std::vector<FitSize> sizes = {
+      {"1280x720", {1280, 720}, {}},
+      {"1600x720", {1600, 720}, {}},
+      {"2400x1080_notch40", {2400, 1080}, {"--fake-notch=40"}},
+      {"1024x768", {1024, 768}, {}},
+      {"960x540", {960, 540}, {}},
+      {"720x1280", {720, 1280}, {}},
+      {"720x1600", {720, 1600}, {}},
+  };
+  return sizes;
+}
+
+// One screen or dialog: how to reach it from the lobby and which node to check. `not_covered`
+// names the sizes at which the screen does not fit yet and is left out (kept short and honest:
+// every size outside it is asserted).
+struct Visit {
+  const char* name;
+  std::function<engine::Node*(ScreenRig&)> open;
+  std::vector<std::string> not_covered = {};
+};
+
+engine::Node* route(ScreenRig& r, const char* screen, Json params = Json::object()) {
+  r.go(screen, std::move(params));
+  if (r.router().current_name() != screen) {
+    ADD_FAILURE() << "could not reach " << screen;
+    return nullptr;
+  }
+  return r.router().current();
+}
+
+engine::Node* account_dialog(ScreenRig& r) {
+  if (!route(r, "settings", {{"tab", "account"}})) return nullptr;
+  auto* row = r.find<engine::Control>("Row_QEV Account");
+  if (!row) return nullptr;
+  auto* b = row->find_as<engine::BaseButton>("PremiumButton");
+  if (!b) return nullptr;
+  b->button_down.emit();
+  b->pressed.emit();
+  b->button_up.emit();
+  r.frames(0.5);
+  return engine::as_control(r.router().current()->get_node(QevAccountDialog::NODE_NAME));
+}
+
+engine::Node* friends_drawer(ScreenRig& r) {
+  if (!route(r, "lobby")) return nullptr;
+  return engine::as_control(r.host->open_friends_drawer(r.router().current(), "Teman"));
+}
+
+Json online_match() {
+  Json roster = Json::array();
+  for (int i = 0; i < 8; ++i)
+    roster.push_back({{"id", i == 0 ? std::string("AR-AAAAAA") : "bot_" + std::to_string(i)},
+                      {"name", i == 0 ? "Aku" : "Bot " + std::to_string(i)},
+                      {"skin", 24 + 6 * (i % 5)},
+                      {"bot", i > 0}});
+  return {{"match_id", "m7"}, {"map_id", "block_panic"}, {"seed", 1}, {"roster", roster}};
+}
+
+engine::Node* roulette(ScreenRig& r) {
+  if (!route(r, "arena_party")) return nullptr;
+  auto m = std::make_unique<MapRoulette>();
+  m->map_id = "sky_dash";
+  m->pool = Json::array({"block_panic", "lava_tower", "sky_dash", "ball_meadow"});
+  m->roster = online_match()["roster"];
+  m->local_id = "AR-AAAAAA";
+  return r.router().current()->add_child(std::move(m));
+}
+
+// The screens checked, in the order a player meets them.
+const std::vector<Visit>& visits() {
+  static const std::vector<Visit> v = {
+      {"lobby", [](ScreenRig& r) { return route(r, "lobby"); }},
+      {"leaderboard",
+       [](ScreenRig& r) -> engine::Node* {
+         auto* lobby = dynamic_cast<LobbyScreen*>(route(r, "lobby"));
+         if (!lobby) return nullptr;
+         Json rows = Json::array();
+         for (int i = 0; i < 20; ++i)
+           rows.push_back({{"name", "Pemain " + std::to_string(i + 1)}, {"wins", 20 - i}, {"played", 30}});
+         lobby->_show_arena_leaderboard(rows);
+         return lobby->find("ArenaLeaderboard");
+       }},
+      {"world_map", [](ScreenRig& r) { return route(r, "world_map"); }},
+      {"gacha", [](ScreenRig& r) { return route(r, "gacha"); }},
+      {"campaign_map", [](ScreenRig& r) { return route(r, "campaign_map"); }},
+      {"campaign_world",
+       [](ScreenRig& r) { return route(r, "campaign_map", {{"world", 1}, {"selected", 1}}); }},
+      {"race", [](ScreenRig& r) { return route(r, "race", {{"level", 1}}); }},
+      {"race_paused",
+       [](ScreenRig& r) -> engine::Node* {
+         auto* game = dynamic_cast<RaceGame*>(route(r, "race", {{"level", 1}}));
+         if (!game) return nullptr;
+         for (int i = 0; i < 600 && !game->playing; ++i) r.frames(1.0 / 60);  // the countdown
+         game->pause_game();
+         if (!game->paused) ADD_FAILURE() << "the run did not pause";
+         return game;
+       }},
+      {"account_dialog", account_dialog},
+      {"prerace", [](ScreenRig& r) { return route(r, "prerace", {{"level", 0}}); }},
+      {"modes", [](ScreenRig& r) { return route(r, "modes"); }},
+      {"collection", [](ScreenRig& r) { return route(r, "collection"); }},
+      {"shop", [](ScreenRig& r) { return route(r, "shop"); }},
+      {"settings_graphics", [](ScreenRig& r) { return route(r, "settings", {{"tab", "graphics"}}); }},
+      {"settings_sound", [](ScreenRig& r) { return route(r, "settings", {{"tab", "sound"}}); }},
+      {"settings_controls", [](ScreenRig& r) { return route(r, "settings", {{"tab", "controls"}}); }},
+      {"settings_access", [](ScreenRig& r) { return route(r, "settings", {{"tab", "access"}}); }},
+      {"settings_account", [](ScreenRig& r) { return route(r, "settings", {{"tab", "account"}}); }},
+      {"friends_drawer", friends_drawer},
+      {"arena_party", [](ScreenRig& r) { return route(r, "arena_party"); }},
+      {"roulette", roulette},
+      {"arena_select", [](ScreenRig& r) { return route(r, "arena_select"); }},
+      {"arena_match",
+       [](ScreenRig& r) {
+         return route(r, "arena_match", {{"arena", arena::ArenaData::current_arena_id()}});
+       }},
+      {"arena_match_paused",
+       [](ScreenRig& r) -> engine::Node* {
+         auto* m = dynamic_cast<arena::ArenaManager*>(
+             route(r, "arena_match", {{"arena", arena::ArenaData::current_arena_id()}}));
+         if (!m) return nullptr;
+         r.frames(4.0);  // past the countdown
+         m->set_paused(true);
+         return m;
+       }},
+      {"arena_match_result",
+       [](ScreenRig& r) -> engine::Node* {
+         auto* m = dynamic_cast<arena::ArenaManager*>(
+             route(r, "arena_match", {{"arena", arena::ArenaData::current_arena_id()}}));
+         if (!m) return nullptr;
+         r.frames(4.0);
+         m->finish_match();
+         return m;
+       }},
+      {"online_arena", [](ScreenRig& r) { return route(r, "online_arena", {{"match", online_match()}}); }},
+      {"campaign_race", [](ScreenRig& r) { return route(r, "campaign_race", {{"number", 1}}); }},
+  };
+  return v;
+}
+
+bool save_shot(ScreenRig& r, const std::string& name) {
+  if (!r.device) return false;
+  r.gui->update_layout();
+  if (!r.step3d) r.step3d = std::make_unique<engine::SubViewportRenderer>(*r.device);
+  r.step3d->render(r.tree);
+  r.gui->render(*r.device);
+  r.last = r.gui->read_back(*r.device);
+  const auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "fit";
+  std::filesystem::create_directories(dir);
+  return engine::save_png((dir / (name + ".png")).string(), r.last);
+}
+
+class ScreenFit : public ::testing::TestWithParam<FitSize> {};
+
+TEST_P(ScreenFit, EveryControlInsideTheViewAndItsClip) {
+  const FitSize& size = GetParam();
+  ScreenRig r(size.window, size.args, true);
+  r.to_lobby();
+  r.host->set_wipe(0);
+  const engine::Rect2 view(Vec2(), r.gui->visible_size());
+  // TUMBLO_FIT_ONLY=lobby,shop narrows a run to some screens while working on them.
+  const char* only = std::getenv("TUMBLO_FIT_ONLY");
+  for (const Visit& v : visits()) {
+    if (only && ("," + std::string(only) + ",").find("," + std::string(v.name) + ",") == std::string::npos)
+      continue;
+    if (std::find(v.not_covered.begin(), v.not_covered.end(), size.name) != v.not_covered.end())
+      continue;
+    SCOPED_TRACE(std::string(v.name) + " at " + size.name);
+    r.go("lobby");
+    engine::Node* root = v.open(r);
+    if (!root) {
+      ADD_FAILURE() << v.name << " could not be opened at " << size.name;
+      continue;
+    }
+    r.host->set_wipe(0);
+    r.frames(0.8);
+    r.gui->update_layout();
+    const std::string what = std::string(v.name) + " " + size.name;
+    for (const std::string& fault : FitCheck(view).run(root, what)) ADD_FAILURE() << fault;
+    if (r.device) {
+      EXPECT_TRUE(save_shot(r, std::string(v.name) + "_" + size.name));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenFit, ::testing::ValuesIn(fit_sizes()),
+                         [](const ::testing::TestParamInfo<FitSize>& i) {
+                           return std::string(i.param.name);
+                         });
+
+}  // namespace
+}  // namespace tumblo::test
+
+namespace tumblo::test {
+namespace {
+
+// Drags the pointer from `from` by `by` in small steps through the dispatcher.
+void drag(ScreenRig& r, Vec2 from, Vec2 by, int steps = 12) {
+  engine::MouseButtonEvent b;
+  b.button = engine::MouseButton::Left;
+  b.pressed = true;
+  b.position = from;
+  b.button_mask = 1;
+  r.dispatcher.dispatch(b);
+  r.frames(1.0 / 60);
+  for (int i = 1; i <= steps; ++i) {
+    engine::MouseMotionEvent m;
+    m.position = from + by * (static_cast<double>(i) / steps);
+    m.relative = by / steps;
+    m.button_mask = 1;
+    r.dispatcher.dispatch(m);
+    r.frames(1.0 / 60);
+  }
+  b.pressed = false;
+  b.button_mask = 0;
+  b.position = from + by;
+  r.dispatcher.dispatch(b);
+  r.frames(1.0 / 60);
+}
+
+// A point in the lower part of `area` whose control is no text field or slider (those keep the
+// pointer for themselves), for a drag to start on.
+Vec2 drag_start(ScreenRig& r, const engine::Rect2& area) {
+  for (double fy = 0.85; fy > 0.45; fy -= 0.05)
+    for (double fx : {0.5, 0.25, 0.75, 0.1, 0.9}) {
+      const Vec2 p = area.position + Vec2(area.size.x * fx, area.size.y * fy);
+      bool blocked = false;
+      for (engine::Node* n = r.gui->control_at(p); n; n = n->parent())
+        blocked |= dynamic_cast<engine::LineEdit*>(n) || dynamic_cast<engine::Range*>(n);
+      if (!blocked) return p;
+    }
+  return area.position + area.size * 0.5;
+}
+
+TEST(AccountDialogScroll, ADragBringsTheLastButtonIntoReach) {
+  for (const Vec2 window : {Vec2(1280, 720), Vec2(720, 1280)}) {
+    SCOPED_TRACE(std::to_string(int(window.x)) + "x" + std::to_string(int(window.y)));
+    ScreenRig r(window, {}, true);
+    r.to_lobby();
+    r.host->set_wipe(0);
+    engine::Node* dialog = account_dialog(r);
+    ASSERT_NE(dialog, nullptr);
+    auto* scroll = dialog->find_as<SwipeScroll>("Scroll");
+    ASSERT_NE(scroll, nullptr);
+    r.frames(0.5);
+    r.gui->update_layout();
+    // The last pressable control of the scrolled column.
+    engine::Control* last = nullptr;
+    std::vector<engine::Node*> stack{scroll->content()};
+    while (!stack.empty()) {
+      engine::Node* n = stack.back();
+      stack.pop_back();
+      if (auto* c = engine::as_control(n); c && c != scroll->content() && FitCheck::pressable(c) &&
+                                           c->is_visible_in_tree())
+        if (!last || c->global_rect().end().y > last->global_rect().end().y) last = c;
+      for (const auto& k : n->children()) stack.push_back(k.get());
+    }
+    ASSERT_NE(last, nullptr);
+    const engine::Rect2 area = scroll->global_rect();
+    ASSERT_GT(last->global_rect().end().y, area.end().y) << "the column is taller than its area";
+    const double before = scroll->offset();
+    for (int i = 0; i < 6 && last->global_rect().end().y > area.end().y + 0.5; ++i) {
+      drag(r, drag_start(r, area), Vec2(0, -area.size.y * 0.4));
+      r.frames(1.0);
+      r.gui->update_layout();
+    }
+    EXPECT_GT(scroll->offset(), before);
+    EXPECT_LE(last->global_rect().end().y, area.end().y + 0.5) << last->name();
+    EXPECT_GE(last->global_rect().position.y, area.position.y - 0.5) << last->name();
+    EXPECT_TRUE(save_shot(r, "account_dialog_scrolled_" + std::to_string(int(window.x)) + "x" +
+                                 std::to_string(int(window.y))));
+  }
+}
+
+}  // namespace
+}  // namespace tumblo::test
