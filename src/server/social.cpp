@@ -87,7 +87,7 @@ Json ArenaServer::_social_snapshot(const std::string& acc) {
   s["incoming"] = std::move(incoming);
 
   std::vector<std::pair<double, std::string>> out_ids;
-  Json& requests = _db->table("requests");
+  const Json& requests = _db->view("requests");
   for (auto it = requests.begin(); it != requests.end(); ++it) {
     if (it.key() == acc || !it->is_array()) continue;
     bool asked = false;
@@ -210,7 +210,7 @@ void ArenaServer::_search(uint64_t peer, const std::string& acc, const Json& msg
   notfound["found"] = false;
   notfound["id"] = query;
   if (!decided && !query.empty() && engine::utf8_to_u32(query).size() <= NAME_MAX_LEN) {
-    Json& accounts = _db->table("accounts");
+    const Json& accounts = _db->view("accounts");
     for (auto it = accounts.begin(); it != accounts.end(); ++it) {
       if (it.key() == acc || _blocked_either(acc, it.key())) continue;
       if (upper_ascii(engine::str_of(*it, "name")) != query) continue;
