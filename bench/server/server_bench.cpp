@@ -156,7 +156,8 @@ void BM_Leaderboard(benchmark::State& state) {
   uint64_t conn = client->connect("127.0.0.1", server.port());
   std::vector<engine::NetEvent> evs;
   auto pump_until = [&](const std::string& type, double* server_s) {
-    for (int i = 0; i < 200000; ++i) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < give_up) {
       auto t0 = std::chrono::steady_clock::now();
       server.poll(0);
       if (server_s)

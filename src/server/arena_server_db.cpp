@@ -99,6 +99,14 @@ bool ArenaServerDb::load(double wall) {
   _validate();
   _reindex_all();
   _invalidate_all();
+  // The rows are encoded and the board ordered now, at start, so that the first write and the
+  // first board request cost the serving loop no more than later ones.
+  for (size_t slot = 0; slot < TABLES.size(); ++slot) {
+    DbImage::Table unused;
+    const Json& t = _table(slot);
+    if (t.is_object() || t.is_array()) _rows[slot].image(t, unused);
+  }
+  board();
   return moved;
 }
 
