@@ -10,6 +10,9 @@
 #include "src/server/db_json.hpp"
 
 namespace tumblo::server {
+
+static_assert(ArenaServerDb::TABLES[ArenaServerDb::REQUESTS_SLOT] == "requests");
+
 namespace {
 
 using engine::Json;
@@ -107,6 +110,7 @@ bool ArenaServerDb::load(double wall) {
     if (t.is_object() || t.is_array()) _rows[slot].image(t, unused);
   }
   board();
+  (void)asked_by(std::string());
   return moved;
 }
 
@@ -359,12 +363,57 @@ const Json* ArenaServerDb::peek(std::string_view table_key, const std::string& k
 
 void ArenaServerDb::_touch(size_t slot, size_t pos, const std::string& key) {
   _rows[slot].touched(pos);
+  _key_changed(slot, key);
+}
+
+void ArenaServerDb::_key_changed(size_t slot, const std::string& key) {
   if (slot == 0) _board_touched.insert(key);
+  if (slot == REQUESTS_SLOT) _asked_touched.insert(key);
 }
 
 void ArenaServerDb::_invalidate(size_t slot) {
   _rows[slot].invalidate();
   if (slot == 0) _board_stale = true;
+  if (slot == REQUESTS_SLOT) _asked_stale = true;
+}
+
+std::vector<std::pair<std::string, size_t>> ArenaServerDb::asked_by(const std::string& asker) {
+  auto index_row = [&](const std::string& key, const Json* list) {
+    if (auto old = _asked_rows.find(key); old != _asked_rows.end()) {
+      for (const auto& a : old->second)
+        if (auto it = _asked.find(a); it != _asked.end()) {
+          it->second.erase(key);
+          if (it->second.empty()) _asked.erase(it);
+        }
+      _asked_rows.erase(old);
+    }
+    if (!list || !list->is_array()) return;
+    std::vector<std::string> askers;
+    for (const auto& e : *list)
+      if (e.is_string()) askers.push_back(e.get<std::string>());
+    for (const auto& a : askers) _asked[a].insert(key);
+    if (!askers.empty()) _asked_rows.emplace(key, std::move(askers));
+  };
+  if (_asked_stale) {
+    _asked.clear();
+    _asked_rows.clear();
+    const Json& t = _table(REQUESTS_SLOT);
+    if (t.is_object())
+      for (const auto& [key, list] : t.get_ref<const Json::object_t&>()) index_row(key, &list);
+    _asked_stale = false;
+  } else {
+    for (const auto& key : _asked_touched) index_row(key, _find("requests", key));
+  }
+  _asked_touched.clear();
+  std::vector<std::pair<std::string, size_t>> out;
+  auto it = _asked.find(asker);
+  if (it == _asked.end()) return out;
+  for (const auto& key : it->second) {
+    size_t pos = 0;
+    if (_find("requests", key, &pos)) out.emplace_back(key, pos);
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return out;
 }
 
 void ArenaServerDb::_invalidate_all() {
@@ -501,7 +550,7 @@ Json& ArenaServerDb::put(std::string_view table_key, const std::string& key, Jso
     _invalidate(slot);
   }
   _rows[slot].appended();
-  if (slot == 0) _board_touched.insert(key);
+  _key_changed(slot, key);
   return append_entry(t.get_ref<Json::object_t&>(), key, std::move(value));
 }
 
@@ -513,7 +562,7 @@ bool ArenaServerDb::erase(std::string_view table_key, const std::string& key) {
   auto& obj = _table(slot).get_ref<Json::object_t&>();
   obj.erase(obj.begin() + static_cast<std::ptrdiff_t>(pos));
   _rows[slot].erased(pos);
-  if (slot == 0) _board_touched.insert(key);
+  _key_changed(slot, key);
   _index[slot].stale = true;
   return true;
 }
@@ -545,7 +594,7 @@ size_t ArenaServerDb::erase_keys(std::string_view table_key, const std::vector<s
   for (size_t i = 0; i < obj.size(); ++i) {
     if (next < at.size() && at[next] == i) {
       ++next;
-      if (slot == 0) _board_touched.insert(entry(obj, i).first);
+      _key_changed(slot, entry(obj, i).first);
       continue;
     }
     kept.emplace_back(entry(obj, i).first, std::move(entry(obj, i).second));
@@ -633,7 +682,7 @@ void ArenaServerDb::_undo(Journal& changes) {
     if (pos == obj.size()) rebuilt.emplace_back(c.key, std::move(c.value));
     obj = std::move(rebuilt);
     _rows[c.table].inserted(pos);
-    if (c.table == 0) _board_touched.insert(c.key);
+    _key_changed(c.table, c.key);
     _index[c.table].stale = true;
   }
   changes.clear();

@@ -56,6 +56,8 @@ class ArenaServerDb {
   static constexpr size_t MAX_RECENT = 12;
   /// Most stored report rows.
   static constexpr size_t MAX_REPORTS = 10000;
+  /// Slot of `requests` in TABLES.
+  static constexpr size_t REQUESTS_SLOT = 4;
 
   /// A database stored at `path`; `log` receives console lines (without the "[server] " prefix).
   ArenaServerDb(std::string path, std::function<void(const std::string&)> log);
@@ -97,6 +99,9 @@ class ArenaServerDb {
   const engine::Json* peek(std::string_view table_key, const std::string& key);
   /// The casual leaderboard, brought up to date with every account record touched since.
   const CasualBoard& board();
+  /// The accounts whose incoming `requests` list holds `asker` (its outgoing friend requests),
+  /// each with its place in the table; kept up to date with every list touched since.
+  std::vector<std::pair<std::string, size_t>> asked_by(const std::string& asker);
   /// A deep copy of the whole database (to restore after a failed write).
   engine::Json copy() const { return _data; }
   /// Puts a copy taken with copy() back.
@@ -180,6 +185,7 @@ class ArenaServerDb {
   engine::Json* _find(std::string_view table_key, const std::string& id, size_t* pos = nullptr);
   engine::Json* _find_marked(std::string_view table_key, const std::string& id);
   void _touch(size_t slot, size_t pos, const std::string& key);
+  void _key_changed(size_t slot, const std::string& key);
   void _invalidate(size_t slot);
   void _invalidate_all();
   void _record(size_t slot, const std::string& key);
@@ -204,6 +210,11 @@ class ArenaServerDb {
   CasualBoard _board;
   bool _board_stale = true;
   std::unordered_set<std::string> _board_touched;
+  // Reverse index of `requests`: asker to the lists that hold it, and each list as indexed.
+  std::unordered_map<std::string, std::unordered_set<std::string>> _asked;
+  std::unordered_map<std::string, std::vector<std::string>> _asked_rows;
+  bool _asked_stale = true;
+  std::unordered_set<std::string> _asked_touched;
   std::vector<Done> _requests;
   std::vector<Done> _in_hand;
   bool _refresh_next = false;
