@@ -684,3 +684,39 @@ TEST(ArenaServerDbErase, TheWriteAfterAnErasureLeavesNoCopyOfTheAccount) {
 
 }  // namespace
 }  // namespace tumblo::server::testing
+
+namespace tumblo::server::testing {
+namespace {
+
+// The reverse index of friend requests follows lists changed by key, whole-table edits,
+// erasures and roll-backs, and answers in table order.
+TEST(ArenaServerDbIndex, AskedByFollowsEveryChangeOfTheRequestLists) {
+  ArenaServerDb db(fresh_dir("db_asked_by") + "/server_db.json", [](const std::string&) {});
+  auto targets = [&](const std::string& asker) {
+    std::vector<std::string> out;
+    for (const auto& [k, pos] : db.asked_by(asker)) out.push_back(k);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  for (const char* id : {"T1", "T2", "T3"}) db.put("requests", id, Json::array());
+  EXPECT_EQ(targets("A"), V{});
+  db.list("requests", "T3").push_back("A");
+  db.list("requests", "T1").push_back("A");
+  db.list("requests", "T1").push_back("B");
+  EXPECT_EQ(targets("A"), (V{"T1", "T3"}));
+  EXPECT_EQ(targets("B"), V{"T1"});
+  db.list_remove("requests", "T1", "A");
+  EXPECT_EQ(targets("A"), V{"T3"});
+  db.table("requests")["T2"].push_back("A");
+  EXPECT_EQ(targets("A"), (V{"T2", "T3"}));
+  db.track_changes();
+  db.erase("requests", "T2");
+  db.put("requests", "T4", Json::array({"A"}));
+  EXPECT_EQ(targets("A"), (V{"T3", "T4"}));
+  db.roll_back();
+  EXPECT_EQ(targets("A"), (V{"T2", "T3"}));
+  EXPECT_EQ(targets("B"), V{"T1"});
+}
+
+}  // namespace
+}  // namespace tumblo::server::testing
