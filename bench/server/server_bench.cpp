@@ -91,7 +91,8 @@ void BM_ServerStart(benchmark::State& state) {
     std::vector<engine::NetEvent> evs;
     bool welcomed = false, answered = false;
     std::chrono::steady_clock::time_point asked;
-    for (int i = 0; i < 20000 && !answered; ++i) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!answered && std::chrono::steady_clock::now() < give_up) {
       server.poll(0);
       evs.clear();
       client->poll(evs, 0);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/io/files.hpp"
@@ -102,15 +103,26 @@ bool ArenaServerDb::load(double wall) {
   _validate();
   _reindex_all();
   _invalidate_all();
-  // The rows are encoded and the board ordered now, at start, so that the first write and the
-  // first board request cost the serving loop no more than later ones.
+  // The rows are encoded and the indexes built now, at start, so that the first write and the
+  // first board request cost the serving loop no more than later ones. Nothing changes the
+  // tables meanwhile: each is read by a thread of its own.
+  std::array<const Json*, TABLES.size()> tables{};
+  for (size_t slot = 0; slot < TABLES.size(); ++slot) tables[slot] = &_table(slot);
+  std::vector<std::thread> work;
   for (size_t slot = 0; slot < TABLES.size(); ++slot) {
-    DbImage::Table unused;
-    const Json& t = _table(slot);
-    if (t.is_object() || t.is_array()) _rows[slot].image(t, unused);
+    if (!tables[slot]->is_object() && !tables[slot]->is_array()) continue;
+    auto encode = [this, slot, t = tables[slot]] {
+      DbImage::Table unused;
+      _rows[slot].image(*t, unused);
+    };
+    if (tables[slot]->size() < 4096)
+      encode();
+    else
+      work.emplace_back(encode);
   }
-  board();
-  (void)asked_by(std::string());
+  work.emplace_back([this, &tables] { _rebuild_board(*tables[0]); });
+  work.emplace_back([this, &tables] { _rebuild_asked(*tables[REQUESTS_SLOT]); });
+  for (auto& w : work) w.join();
   return moved;
 }
 
@@ -377,34 +389,40 @@ void ArenaServerDb::_invalidate(size_t slot) {
   if (slot == REQUESTS_SLOT) _asked_stale = true;
 }
 
-std::vector<std::pair<std::string, size_t>> ArenaServerDb::asked_by(const std::string& asker) {
-  auto index_row = [&](const std::string& key, const Json* list) {
-    if (auto old = _asked_rows.find(key); old != _asked_rows.end()) {
-      for (const auto& a : old->second)
-        if (auto it = _asked.find(a); it != _asked.end()) {
-          it->second.erase(key);
-          if (it->second.empty()) _asked.erase(it);
-        }
-      _asked_rows.erase(old);
-    }
-    if (!list || !list->is_array()) return;
-    std::vector<std::string> askers;
-    for (const auto& e : *list)
-      if (e.is_string()) askers.push_back(e.get<std::string>());
-    for (const auto& a : askers) _asked[a].insert(key);
-    if (!askers.empty()) _asked_rows.emplace(key, std::move(askers));
-  };
-  if (_asked_stale) {
-    _asked.clear();
-    _asked_rows.clear();
-    const Json& t = _table(REQUESTS_SLOT);
-    if (t.is_object())
-      for (const auto& [key, list] : t.get_ref<const Json::object_t&>()) index_row(key, &list);
-    _asked_stale = false;
-  } else {
-    for (const auto& key : _asked_touched) index_row(key, _find("requests", key));
+void ArenaServerDb::_index_asked_row(const std::string& key, const Json* list) {
+  if (auto old = _asked_rows.find(key); old != _asked_rows.end()) {
+    for (const auto& a : old->second)
+      if (auto it = _asked.find(a); it != _asked.end()) {
+        it->second.erase(key);
+        if (it->second.empty()) _asked.erase(it);
+      }
+    _asked_rows.erase(old);
   }
+  if (!list || !list->is_array() || list->empty()) return;
+  std::vector<std::string> askers;
+  for (const auto& e : *list)
+    if (e.is_string()) askers.push_back(e.get<std::string>());
+  for (const auto& a : askers) _asked[a].insert(key);
+  if (!askers.empty()) _asked_rows.emplace(key, std::move(askers));
+}
+
+void ArenaServerDb::_rebuild_asked(const Json& requests) {
+  _asked.clear();
+  _asked_rows.clear();
+  if (requests.is_object())
+    for (const auto& [key, list] : requests.get_ref<const Json::object_t&>())
+      if (list.is_array() && !list.empty()) _index_asked_row(key, &list);
+  _asked_stale = false;
   _asked_touched.clear();
+}
+
+std::vector<std::pair<std::string, size_t>> ArenaServerDb::asked_by(const std::string& asker) {
+  if (_asked_stale) {
+    _rebuild_asked(_table(REQUESTS_SLOT));
+  } else {
+    for (const auto& key : _asked_touched) _index_asked_row(key, _find("requests", key));
+    _asked_touched.clear();
+  }
   std::vector<std::pair<std::string, size_t>> out;
   auto it = _asked.find(asker);
   if (it == _asked.end()) return out;
@@ -420,16 +438,20 @@ void ArenaServerDb::_invalidate_all() {
   for (size_t slot = 0; slot < TABLES.size(); ++slot) _invalidate(slot);
 }
 
+void ArenaServerDb::_rebuild_board(const Json& accounts) {
+  _board.clear();
+  if (accounts.is_object())
+    for (const auto& [id, rec] : accounts.get_ref<const Json::object_t&>()) _board.update(id, &rec);
+  _board_stale = false;
+  _board_touched.clear();
+}
+
 const CasualBoard& ArenaServerDb::board() {
   if (_board_stale) {
-    _board.clear();
-    const Json& accounts = _table(0);
-    if (accounts.is_object())
-      for (const auto& [id, rec] : accounts.get_ref<const Json::object_t&>()) _board.update(id, &rec);
-    _board_stale = false;
-  } else {
-    for (const auto& id : _board_touched) _board.update(id, _find("accounts", id));
+    _rebuild_board(_table(0));
+    return _board;
   }
+  for (const auto& id : _board_touched) _board.update(id, _find("accounts", id));
   _board_touched.clear();
   return _board;
 }

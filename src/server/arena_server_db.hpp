@@ -186,6 +186,9 @@ class ArenaServerDb {
   engine::Json* _find_marked(std::string_view table_key, const std::string& id);
   void _touch(size_t slot, size_t pos, const std::string& key);
   void _key_changed(size_t slot, const std::string& key);
+  void _rebuild_board(const engine::Json& accounts);
+  void _rebuild_asked(const engine::Json& requests);
+  void _index_asked_row(const std::string& key, const engine::Json* list);
   void _invalidate(size_t slot);
   void _invalidate_all();
   void _record(size_t slot, const std::string& key);
