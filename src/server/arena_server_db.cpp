@@ -318,8 +318,14 @@ void ArenaServerDb::_finish_write(bool ok) {
   }
   std::vector<Done> done = std::move(_in_hand);
   _in_hand.clear();
-  for (auto& d : done)
-    if (d) d(ok);
+  // After a failure the callbacks undo their changes: newest first, as one roll-back would.
+  if (ok) {
+    for (auto& d : done)
+      if (d) d(true);
+  } else {
+    for (size_t i = done.size(); i-- > 0;)
+      if (done[i]) done[i](false);
+  }
 }
 
 void ArenaServerDb::save_async(Done done) {

@@ -720,3 +720,34 @@ TEST(ArenaServerDbIndex, AskedByFollowsEveryChangeOfTheRequestLists) {
 
 }  // namespace
 }  // namespace tumblo::server::testing
+
+namespace tumblo::server::testing {
+namespace {
+
+// Two erasures that share one failed write are both undone, the later one first, so that a list
+// both changed comes back whole.
+TEST(ArenaServerDbErase, ErasuresSharingAFailedWriteAreUndoneNewestFirst) {
+  DbFixture f("db_erase_two_failed");
+  auto db = f.open();
+  for (const std::string id : {"AR-ONE001", "AR-TWO002", "AR-KEEP03"})
+    db->add_account(id, {{"id", id}, {"name", id}}, "digest-" + id);
+  (*db->account("AR-ONE001"))["qev_uid"] = "1111111111";
+  (*db->account("AR-TWO002"))["qev_uid"] = "2222222222";
+  db->put("qev_index", "1111111111", "AR-ONE001");
+  db->put("qev_index", "2222222222", "AR-TWO002");
+  db->list("friends", "AR-KEEP03") = Json::array({"AR-ONE001", "AR-TWO002", "AR-X"});
+  ASSERT_TRUE(db->save());
+  const std::string before = dump_db_json(db->copy());
+  engine::ScopedIoFaults guard;
+  IoFaults::fail_next(IoOp::Write);
+  std::vector<bool> outcomes;
+  for (const char* uid : {"1111111111", "2222222222"})
+    ASSERT_TRUE(db->erase_account(uid, [] { return std::string("erased-1"); },
+                                  [&](bool ok) { outcomes.push_back(ok); }));
+  db->finish_writes();
+  EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
+  EXPECT_EQ(dump_db_json(db->copy()), before);
+}
+
+}  // namespace
+}  // namespace tumblo::server::testing
