@@ -359,9 +359,7 @@ void ArenaServer::_on_connect(uint64_t peer) {
 void ArenaServer::_expire_unsigned() {
   double now = _clock.mono();
   for (auto it = _unsigned.begin(); it != _unsigned.end();) {
-    // A connection whose hello waits for the account check or the writer has said hello.
-    if (now - it->second.since >= _opt.hello_deadline && !_verifying.count(it->first) &&
-        !_creating.count(it->first)) {
+    if (now - it->second.since >= _opt.hello_deadline && !_verifying.count(it->first)) {
       _log("peer " + std::to_string(it->first) + " ditutup: tidak ada hello");
       _host->disconnect(it->first);
       it = _unsigned.erase(it);
@@ -596,12 +594,14 @@ void ArenaServer::_close_refused() {
 }
 
 void ArenaServer::_hello(uint64_t peer, const Json& msg) {
-  // A hello while this connection's new account is being written is ignored.
-  if (!_session(peer).empty() || _creating.count(peer)) return;
+  if (!_session(peer).empty()) return;
   if (proto::whole_field(msg, "v", -1) != proto::PROTO) {
     _err(peer, "hello", "version_mismatch");
     return;
   }
+
+  // A hello while this connection's new account is being written is ignored.
+  if (_creating.count(peer)) return;
   std::string acc;
   std::string token = proto::text_field(msg, "token");
   if (engine::utf8_to_u32(token).size() == 64) {
@@ -642,10 +642,11 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
     const std::string digest = engine::sha256_hex(new_token);
     _db->add_account(acc, std::move(rec), digest);
     // The token must be on disk before the client keeps it: a token the file does not know
-    // would sign into a new, empty account after a restart. The welcome waits for the writer.
-    _creating.insert(peer);
+    // would sign into a new, empty account after a restart. The welcome waits for the writer;
+    // the connection has said hello, so the hello deadline no longer runs for it meanwhile.
+    _wait_for_writer(peer);
     _db->save_async([this, peer, acc, digest, msg, new_token](bool ok) {
-      _creating.erase(peer);
+      _writer_answered(peer, ok);
       if (!ok) {
         _db->drop_account(acc, digest);
         _err(peer, "hello", "storage_unavailable");
@@ -658,6 +659,24 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
     return;
   }
   _complete_hello(peer, acc, msg, new_token, false);
+}
+
+void ArenaServer::_wait_for_writer(uint64_t peer) {
+  _creating.insert(peer);
+  if (auto u = _unsigned.find(peer); u != _unsigned.end()) {
+    _unsigned_waiting[peer] = u->second;
+    _unsigned.erase(u);
+  }
+}
+
+void ArenaServer::_writer_answered(uint64_t peer, bool ok) {
+  _creating.erase(peer);
+  auto w = _unsigned_waiting.find(peer);
+  if (w == _unsigned_waiting.end()) return;
+  // Refused: the connection is unsigned again, its deadline starting afresh.
+  const auto* p = _host ? _host->peer(peer) : nullptr;
+  if (!ok && p && _session(peer).empty()) _unsigned[peer] = {_clock.mono(), w->second.address};
+  _unsigned_waiting.erase(w);
 }
 
 void ArenaServer::_complete_hello(uint64_t peer, const std::string& acc, const Json& msg,

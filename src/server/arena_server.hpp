@@ -350,6 +350,8 @@ class ArenaServer {
   bool _flush_db(bool force);
   void _flushed(bool ok, const std::vector<PendingReport>& reports, const engine::Json& checkpoint);
   void _room_settled(const std::string& match_id, bool ok, engine::Json result);
+  void _wait_for_writer(uint64_t peer);
+  void _writer_answered(uint64_t peer, bool ok);
   void _match_registered(const std::string& match_id, const engine::Json& info,
                          const std::vector<std::string>& parties,
                          const std::vector<std::string>& humans, bool ok);
@@ -461,8 +463,10 @@ class ArenaServer {
   bool _dirty = false;
   bool _stopped = false;
   double _last_save = -1e18;
-  // Connections whose sign-in waits for the write that holds their account.
+  // Connections whose sign-in waits for the write that holds their account, and their unsigned
+  // entries (out of the hello deadline meanwhile).
   std::set<uint64_t> _creating;
+  std::map<uint64_t, Unsigned> _unsigned_waiting;
   // Writes in hand that hold outbox rows not yet on disk (no delivery meanwhile).
   int _outbox_holds = 0;
   // A new match's registration is being written.

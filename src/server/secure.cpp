@@ -172,9 +172,9 @@ void ArenaServer::_finish_secure_hello(uint64_t peer, const Json& msg, const std
   _db->put("qev_index", prof->public_uid, acc);
   auto journal = std::make_shared<ArenaServerDb::Journal>(_db->take_changes());
   // The welcome waits for the writer; a second hello meanwhile is ignored.
-  _creating.insert(peer);
+  _wait_for_writer(peer);
   _db->save_async([this, peer, acc, msg, new_token, journal, prof = *prof](bool ok) {
-    _creating.erase(peer);
+    _writer_answered(peer, ok);
     if (!ok) {
       _db->roll_back(std::move(*journal));
       _err(peer, "hello", "qev_binding_unavailable");
