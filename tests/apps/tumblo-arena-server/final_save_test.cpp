@@ -136,9 +136,10 @@ TEST(ArenaServerProgram, TheFinalSaveDecidesTheExitCode) {
       client->flush();
       return !id.empty();
     }));
-    // The folder going away makes every later write fail.
+    // The folder going away makes every later write fail (tried again while a write of the
+    // sign-in is still putting its files there).
     if (fails) {
-      ASSERT_TRUE(engine::remove_dir(db_dir));
+      ASSERT_TRUE(within(10, [&] { return engine::remove_dir(db_dir); }));
     }
     client->send(conn, 0, R"({"t":"profile","name":"Akhir"})");
     client->flush();
