@@ -42,6 +42,6 @@ int main(int argc, char** argv) {
     tree.iteration(std::chrono::duration<double>(now - last).count());
     last = now;
   }
-  node->server().save_now();
-  return 0;
+  // A final save that fails loses the last changes: said on the console and in the exit code.
+  return node->server().stop();
 }

@@ -30,8 +30,9 @@ double thread_cpu_seconds() {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
-// Settling one match of eight humans: the result rows, statistics, receipt and the one write,
-// on a database of `n` accounts.
+// Settling one match of eight humans on a database of `n` accounts, as the loop sees it: the
+// result rows, statistics, receipt and the image of the changed rows handed to the writer
+// (manual time). `write_ms` is the writer thread's time for the whole file, off the loop.
 void BM_SettleMatch(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::string dir = bench_dir("settle-" + std::to_string(n));
@@ -42,28 +43,44 @@ void BM_SettleMatch(benchmark::State& state) {
   fill_accounts(server.db(), n, 20);
   server.db().save();
   int match = 0;
+  double write_s = 0, rows = 0;
   for (auto _ : state) {
     std::string mid = "M" + std::to_string(1000000 + match);
     std::vector<std::string> humans;
-    Json rows = Json::array(), names = Json::array();
+    Json rows_json = Json::array(), names = Json::array();
     for (int k = 0; k < 8; ++k) {
       std::string id = account_id((match * 8 + k) % n);
       humans.push_back(id);
-      rows.push_back({{"id", id}, {"key", 8 - k}, {"place", k + 1}});
+      rows_json.push_back({{"id", id}, {"key", 8 - k}, {"place", k + 1}});
       names.push_back({{"id", id}, {"name", "Pemain"}, {"bot", false}});
     }
-    Json result = {{"t", "match_result"}, {"mid", mid},      {"map_id", "block_panic"},
-                   {"mode", "survival"},  {"results", rows}, {"score", {0, 0}},
+    Json result = {{"t", "match_result"}, {"mid", mid},           {"map_id", "block_panic"},
+                   {"mode", "survival"},  {"results", rows_json}, {"score", {0, 0}},
                    {"duration", 61.2},    {"names", names}};
-    server.db().table("active_matches")[mid] = humans;
-    if (!server._commit_match_result(mid, result, humans)) state.SkipWithError("write failed");
+    server.db().put("active_matches", mid, humans);
+    bool stored = false;
+    auto t0 = std::chrono::steady_clock::now();
+    server._settle_match(mid, std::move(result), humans, [&](bool ok, Json) { stored = ok; });
+    server.db().pump();  // the image is taken and handed over
+    auto t1 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    rows += static_cast<double>(server.db().rows_encoded());
+    server.db().finish_writes();
+    write_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+    if (!stored) state.SkipWithError("write failed");
     ++match;
   }
-  state.counters["settled_rows"] = static_cast<double>(server.db().table("settled_matches").size());
+  state.counters["write_ms"] = 1000.0 * write_s / static_cast<double>(std::max(match, 1));
+  state.counters["rows_encoded"] = rows / static_cast<double>(std::max(match, 1));
   state.counters["file_kb"] =
       static_cast<double>(std::filesystem::file_size(dir + "/server_db.json")) / 1024.0;
 }
-BENCHMARK(BM_SettleMatch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettleMatch)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // 64 clients in eight rooms on the packaged "block_panic" map (90 s cap), each sending an input
 // every simulation step as the game does; the loop runs frames of 4 ms like the server program.
@@ -71,8 +88,14 @@ BENCHMARK(BM_SettleMatch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::k
 // the server's CPU share, its frame time p99 and the bytes each client receives per second.
 void BM_EightMatchesOnLoopback(benchmark::State& state) {
   const double play_s = static_cast<double>(state.range(0));
+  const int accounts = static_cast<int>(state.range(1));
   for (auto _ : state) {
     std::string dir = bench_dir("matches");
+    if (accounts > 0) {
+      ArenaServerDb seed(dir + "/server_db.json", [](const std::string&) {});
+      fill_accounts(seed, accounts, 20);
+      if (!seed.save()) state.SkipWithError("seed write failed");
+    }
     SystemServerClock clock;
     ServerOptions opt;
     opt.bind_address = "127.0.0.1";
@@ -102,10 +125,17 @@ void BM_EightMatchesOnLoopback(benchmark::State& state) {
       p.host = engine::EnetHost::client();
       p.conn = p.host->connect("127.0.0.1", server.port());
     }
+    // New accounts during the matches, one every half second: the 64 connections fill the
+    // transport, so they are added as a hello adds them (the record and a write request).
+    int new_accounts = 0;
     std::vector<engine::NetEvent> evs;
     bool measuring = false;
+    using steady = std::chrono::steady_clock;
+    std::vector<steady::time_point> last_snap(ps.size());
+    double worst_gap = 0;
     auto pump = [&](bool send_input) {
-      for (auto& p : ps) {
+      for (size_t pi = 0; pi < ps.size(); ++pi) {
+        auto& p = ps[pi];
         evs.clear();
         p.host->poll(evs, 0);
         for (auto& e : evs) {
@@ -113,7 +143,15 @@ void BM_EightMatchesOnLoopback(benchmark::State& state) {
             p.host->send(p.conn, 0, R"({"t":"hello","v":1,"token":"","name":"Bot","skin":24})");
           } else if (e.kind == engine::NetEventKind::Receive) {
             if (measuring) p.bytes += e.data.size();
-            if (e.channel != 0) continue;
+            if (e.channel != 0) {
+              // Gaps between snapshots of one room: 33 ms when every step is on time.
+              const auto now = steady::now();
+              if (measuring && last_snap[pi] != steady::time_point{})
+                worst_gap = std::max(
+                    worst_gap, std::chrono::duration<double>(now - last_snap[pi]).count());
+              last_snap[pi] = now;
+              continue;
+            }
             auto j = Json::parse(e.data, nullptr, false);
             std::string t = engine::str_of(j, "t");
             if (t == "welcome") p.id = engine::str_of(j, "id");
@@ -153,12 +191,19 @@ void BM_EightMatchesOnLoopback(benchmark::State& state) {
     auto run_for = [&](double s, bool measure) {
       measuring = measure;
       auto start = std::chrono::steady_clock::now();
-      double last_input = 0;
+      double last_input = 0, last_newcomer = 0;
       while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < s &&
              (!measure || server.room_count() > 0)) {
         double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         bool input = t - last_input >= 1.0 / 30.0;
         if (input) last_input = t;
+        if (measure && accounts > 0 && t - last_newcomer >= 0.5) {
+          last_newcomer = t;
+          const std::string id = "AR-NEW" + std::to_string(new_accounts++);
+          server.db().add_account(id, {{"id", id}, {"name", "Baru"}, {"status", "active"}},
+                                  std::string(64, 'f') + id);
+          server.db().save_async();
+        }
         frame(input);
         next += period;
         std::this_thread::sleep_until(next);
@@ -180,10 +225,17 @@ void BM_EightMatchesOnLoopback(benchmark::State& state) {
     state.counters["bytes_per_client_s"] = static_cast<double>(bytes) / 64.0 / wall;
     state.counters["rooms_left"] = static_cast<double>(server.room_count());
     state.counters["measured_s"] = wall;
-    state.counters["receipts"] = static_cast<double>(server.db().table("match_receipts").size());
+    state.counters["receipts"] = static_cast<double>(server.db().view("match_receipts").size());
+    state.counters["max_snapshot_gap_ms"] = worst_gap * 1000.0;
+    state.counters["new_accounts"] = static_cast<double>(new_accounts);
+    state.counters["frame_max_ms"] = frames.empty() ? 0 : frames.back() * 1000.0;
   }
 }
-BENCHMARK(BM_EightMatchesOnLoopback)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_EightMatchesOnLoopback)
+    ->Args({100, 0})
+    ->Args({100, 100000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -90,7 +91,8 @@ void BM_ServerStart(benchmark::State& state) {
     std::vector<engine::NetEvent> evs;
     bool welcomed = false, answered = false;
     std::chrono::steady_clock::time_point asked;
-    for (int i = 0; i < 20000 && !answered; ++i) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!answered && std::chrono::steady_clock::now() < give_up) {
       server.poll(0);
       evs.clear();
       client->poll(evs, 0);
@@ -128,6 +130,73 @@ BENCHMARK(BM_ServerStart)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// One arena_leaderboard on a database of `n` accounts: the server's time in the polls from the
+// request's arrival to its answer (manual time), the board's order kept since start.
+void BM_Leaderboard(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::string dir = bench_dir("board-" + std::to_string(n));
+  {
+    ArenaServerDb seed(dir + "/server_db.json", [](const std::string&) {});
+    fill_accounts(seed, n, 2);
+    if (!seed.save()) state.SkipWithError("seed write failed");
+  }
+  SystemServerClock clock;
+  ServerOptions opt;
+  opt.bind_address = "127.0.0.1";
+  opt.port = 0;
+  opt.db_path = dir + "/server_db.json";
+  CosmeticsCatalog catalog;
+  catalog.add_skin(24);
+  ArenaServer server(opt, clock, catalog, [](const std::string&) {});
+  if (server.start([](const char*) -> const char* { return nullptr; }) != 0) {
+    state.SkipWithError("server did not start");
+    return;
+  }
+  auto client = engine::EnetHost::client();
+  uint64_t conn = client->connect("127.0.0.1", server.port());
+  std::vector<engine::NetEvent> evs;
+  auto pump_until = [&](const std::string& type, double* server_s) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < give_up) {
+      auto t0 = std::chrono::steady_clock::now();
+      server.poll(0);
+      if (server_s)
+        *server_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      evs.clear();
+      client->poll(evs, 0);
+      bool seen = false;
+      for (auto& e : evs) {
+        if (e.kind == engine::NetEventKind::Connect)
+          client->send(conn, 0, R"({"t":"hello","v":1,"token":"","name":"Bot"})");
+        if (e.kind == engine::NetEventKind::Receive &&
+            engine::str_of(Json::parse(e.data, nullptr, false), "t") == type)
+          seen = true;
+      }
+      client->flush();
+      if (seen) return true;
+    }
+    return false;
+  };
+  if (!pump_until("party", nullptr)) state.SkipWithError("no sign-in");
+  for (auto _ : state) {
+    client->send(conn, 0, R"({"t":"arena_leaderboard"})");
+    client->flush();
+    double server_s = 0;
+    if (!pump_until("arena_leaderboard", &server_s)) state.SkipWithError("no leaderboard");
+    state.SetIterationTime(server_s);
+    // The bucket holds 24: a pause now and then keeps the requests within it.
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(85));
+    state.ResumeTiming();
+  }
+  state.counters["ranked_accounts"] = static_cast<double>(server.db().board().size());
+}
+BENCHMARK(BM_Leaderboard)
+    ->Arg(200000)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
 
 double thread_cpu_seconds() {
   timespec ts{};

@@ -69,7 +69,22 @@ ArenaServer::ArenaServer(ServerOptions options, ServerClock& clock, CosmeticsCat
 }
 
 ArenaServer::~ArenaServer() {
-  if (_host) _flush_db(true);
+  if (_host && !_stopped) stop();
+  // Callbacks of writes still in hand would reach a server that is gone.
+  _db->finish_writes();
+}
+
+int ArenaServer::stop() {
+  if (_stopped) return 0;
+  _db->finish_writes();
+  _flush_db(true);
+  _db->finish_writes();
+  _stopped = true;
+  if (_db->last_write_failed()) {
+    _log("database " + _opt.db_path + " gagal disimpan saat server berhenti; perubahan terakhir hilang");
+    return EXIT_FAILURE_CODE;
+  }
+  return 0;
 }
 
 void ArenaServer::_log(const std::string& text) const {
@@ -89,7 +104,10 @@ int ArenaServer::start(const std::function<const char*(const char*)>& getenv_fn)
 
   std::string dir = engine::parent_path(_opt.db_path);
   if (!dir.empty()) engine::make_dirs(dir);
-  _db->load(_clock.wall());
+  if (!_db->load(_clock.wall())) {
+    _log("database rusak tidak bisa dipindahkan; server tidak dimulai");
+    return EXIT_FAILURE_CODE;
+  }
   if (!_db->cancel_interrupted_matches()) {
     _log("Status pertandingan terputus gagal disimpan.");
     return EXIT_FAILURE_CODE;
@@ -166,6 +184,7 @@ void ArenaServer::set_handler(const std::string& type, Handler handler) {
 
 void ArenaServer::poll(uint32_t timeout_ms) {
   if (!_host) return;
+  _db->pump();
   if (_http) _http->poll();
   _events.clear();
   _host->poll(_events, timeout_ms);
@@ -202,6 +221,7 @@ void ArenaServer::poll(uint32_t timeout_ms) {
   for (auto& step : frame_steps)
     if (step) step();
   _flush_db(false);
+  _db->pump();
   _host->flush();
 }
 
@@ -210,24 +230,40 @@ void ArenaServer::_save_soon() {
 }
 
 bool ArenaServer::save_now() {
-  return _flush_db(true);
+  _db->finish_writes();
+  _flush_db(true);
+  _db->finish_writes();
+  return !_db->last_write_failed();
 }
 
 bool ArenaServer::_flush_db(bool force) {
   if (!_dirty && _pending_reports.empty()) return true;
   double now = _clock.mono();
-  if (!force && now - _last_save < SAVE_INTERVAL) return true;
+  // Changes made while a write is in hand wait for the next one, which then holds them all.
+  if (!force && (now - _last_save < SAVE_INTERVAL || _db->writing())) return true;
   _last_save = now;
   std::vector<PendingReport> reports = std::move(_pending_reports);
   _pending_reports.clear();
-  if (_db->save()) {
-    _dirty = false;
-    _saved_checkpoint = _db->table("party_checkpoint");
+  _dirty = false;
+  Json checkpoint = _db->view("party_checkpoint");
+  if (!reports.empty()) ++_outbox_holds;
+  _db->save_async([this, reports, checkpoint](bool ok) {
+    if (!reports.empty()) --_outbox_holds;
+    _flushed(ok, reports, checkpoint);
+  });
+  return true;
+}
+
+void ArenaServer::_flushed(bool ok, const std::vector<PendingReport>& reports,
+                           const Json& checkpoint) {
+  if (ok) {
+    _saved_checkpoint = checkpoint;
     for (const auto& r : reports) _send(r.peer, protocol::ok("report"));
-    return true;
+    return;
   }
   // The party checkpoint goes back to what the file holds; other changes stay in memory and
   // reach the file with the next successful write. Reports are withdrawn and refused.
+  _dirty = true;
   _db->table("party_checkpoint") = _saved_checkpoint;
   for (const auto& r : reports) {
     Json& rows = _db->table("reports");
@@ -242,7 +278,6 @@ bool ArenaServer::_flush_db(bool force) {
     if (!r.outbox_key.empty()) _db->erase("activity_outbox", r.outbox_key);
     _err(r.peer, "report", "storage_unavailable");
   }
-  return false;
 }
 
 void ArenaServer::_send(uint64_t peer, const Json& msg) {
@@ -595,6 +630,9 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
     _err(peer, "hello", "version_mismatch");
     return;
   }
+
+  // A hello while this connection's new account is being written is ignored.
+  if (_creating.count(peer)) return;
   std::string acc;
   std::string token = proto::text_field(msg, "token");
   if (engine::utf8_to_u32(token).size() == 64) {
@@ -635,15 +673,41 @@ void ArenaServer::_hello(uint64_t peer, const Json& msg) {
     const std::string digest = engine::sha256_hex(new_token);
     _db->add_account(acc, std::move(rec), digest);
     // The token must be on disk before the client keeps it: a token the file does not know
-    // would sign into a new, empty account after a restart.
-    _save_soon();
-    if (!_flush_db(true)) {
-      _db->drop_account(acc, digest);
-      _err(peer, "hello", "storage_unavailable");
-      return;
-    }
+    // would sign into a new, empty account after a restart. The welcome waits for the writer;
+    // the connection has said hello, so the hello deadline no longer runs for it meanwhile.
+    _wait_for_writer(peer);
+    _db->save_async([this, peer, acc, digest, msg, new_token](bool ok) {
+      _writer_answered(peer, ok);
+      if (!ok) {
+        _db->drop_account(acc, digest);
+        _err(peer, "hello", "storage_unavailable");
+        return;
+      }
+      const auto* p = _host ? _host->peer(peer) : nullptr;
+      if (!p || !p->connected() || !_session(peer).empty()) return;
+      _complete_hello(peer, acc, msg, new_token, false);
+    });
+    return;
   }
   _complete_hello(peer, acc, msg, new_token, false);
+}
+
+void ArenaServer::_wait_for_writer(uint64_t peer) {
+  _creating.insert(peer);
+  if (auto u = _unsigned.find(peer); u != _unsigned.end()) {
+    _unsigned_waiting[peer] = u->second;
+    _unsigned.erase(u);
+  }
+}
+
+void ArenaServer::_writer_answered(uint64_t peer, bool ok) {
+  _creating.erase(peer);
+  auto w = _unsigned_waiting.find(peer);
+  if (w == _unsigned_waiting.end()) return;
+  // Refused: the connection is unsigned again, its deadline starting afresh.
+  const auto* p = _host ? _host->peer(peer) : nullptr;
+  if (!ok && p && _session(peer).empty()) _unsigned[peer] = {_clock.mono(), w->second.address};
+  _unsigned_waiting.erase(w);
 }
 
 void ArenaServer::_complete_hello(uint64_t peer, const std::string& acc, const Json& msg,
@@ -665,9 +729,10 @@ void ArenaServer::_complete_hello(uint64_t peer, const std::string& acc, const J
   _unsigned.erase(peer);
   _graces.erase(acc);
 
-  _profile(acc, msg, verified);
+  _profile(acc, msg, verified, false);
   _save_soon();
 
+  // The welcome comes first; the party (with this sign-in's profile) follows it.
   Json w = Json::object();
   w["t"] = "welcome";
   w["id"] = acc;
@@ -694,7 +759,8 @@ void ArenaServer::_complete_hello(uint64_t peer, const std::string& acc, const J
   if (on_signed_in) on_signed_in(peer, acc);
 }
 
-void ArenaServer::_profile(const std::string& account, const Json& msg, bool verified) {
+void ArenaServer::_profile(const std::string& account, const Json& msg, bool verified,
+                           bool push_party) {
   Json* rec = _db->account(account);
   if (!rec || !msg.is_object()) return;
   const Json before = *rec;
@@ -729,29 +795,32 @@ void ArenaServer::_profile(const std::string& account, const Json& msg, bool ver
     (*rec)["outfit"] = std::move(out);
   }
   if (*rec != before) _save_soon();
+  if (!push_party) return;
   if (Party* p = _party_of(account)) _push_party(p->id);
 }
 
 bool ArenaServer::_erase_local_account(const std::string& uid) {
-  const Json* bound = _db->find("qev_index", uid);
+  const Json* bound = _db->peek("qev_index", uid);
   if (!bound || !bound->is_string()) return false;
   std::string acc = bound->get<std::string>();
   if (_in_running_room(acc) || !_db->has_account(acc)) return false;
-  bool ok = _db->erase_account(uid, [this] { return "erased-" + _random_token_hex(8); });
-  if (!ok) return false;
-  _invites.erase(acc);
-  if (_party_of(acc))
-    _party_leave(acc, true);
-  else
-    _party_of_acc.erase(acc);
-  if (uint64_t peer = _peer_of(acc)) {
-    _sessions.erase(peer);
-    _peer_of_acc.erase(acc);
-    _status.erase(acc);
-    _host->disconnect(peer);
-  }
-  _graces.erase(acc);
-  return true;
+  return _db->erase_account(
+      uid, [this] { return "erased-" + _random_token_hex(8); },
+      [this, acc](bool ok) {
+        if (!ok) return;
+        _invites.erase(acc);
+        if (_party_of(acc))
+          _party_leave(acc, true);
+        else
+          _party_of_acc.erase(acc);
+        if (uint64_t peer = _peer_of(acc)) {
+          _sessions.erase(peer);
+          _peer_of_acc.erase(acc);
+          _status.erase(acc);
+          _host->disconnect(peer);
+        }
+        _graces.erase(acc);
+      });
 }
 
 }  // namespace tumblo::server

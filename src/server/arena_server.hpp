@@ -133,6 +133,7 @@ struct ServerRoom {
   std::map<std::string, int64_t> meaningful_input_tick;  ///< Step of the last counted one.
   std::set<std::string> ranked_expired;                  ///< Came back too late to be rated.
   double persist_retry_at = 0;                           ///< No storing try before this.
+  bool settling = false;                                 ///< Its result's write is in hand.
   bool ranked = false;                                   ///< Created under a ranked rule.
 };
 
@@ -168,8 +169,12 @@ class ArenaServer {
   void poll(uint32_t timeout_ms = 0);
   /// Sends every queued packet now.
   void flush();
-  /// Writes pending changes now; false when the write failed.
+  /// Writes pending changes now and waits for every write; false when the last write failed.
   bool save_now();
+  /// The final save at shutdown: waits for the writes in hand and writes what is pending; 0, or
+  /// EXIT_FAILURE_CODE (logged) when the changes could not be written. The server stays usable
+  /// for nothing but destruction afterwards.
+  int stop();
   /// Bound UDP port (after start).
   uint16_t port() const;
   /// The options in force.
@@ -250,8 +255,10 @@ class ArenaServer {
   engine::Json _party_state(const Party& p);
 
   // Sign-in and erasure.
-  /// The profile update of hello, profile and appearance_refresh.
-  void _profile(const std::string& account, const engine::Json& msg, bool verified);
+  /// The profile update of hello, profile and appearance_refresh; the party is told of the
+  /// change unless `push_party` is false (a sign-in sends it after the welcome).
+  void _profile(const std::string& account, const engine::Json& msg, bool verified,
+                bool push_party = true);
   /// Removes an account bound to `uid` everywhere; false when skipped or the write failed.
   bool _erase_local_account(const std::string& uid);
 
@@ -271,7 +278,12 @@ class ArenaServer {
   void _tick_rooms(double dt);
   /// Finishes a room whose simulation is over: settles, tells the players, removes it.
   void _finish_room(const std::string& match_id);
-  /// Settles and stores a match result; false (database unchanged) when the write failed.
+  /// Settles a match result and requests its write; `done` gets the outcome and the result as
+  /// settled (after a failed write everything the settlement changed is back as it was).
+  void _settle_match(const std::string& match_id, engine::Json result,
+                     const std::vector<std::string>& humans,
+                     std::function<void(bool, engine::Json)> done);
+  /// _settle_match() that waits for the write; false (database unchanged) when it failed.
   bool _commit_match_result(const std::string& match_id, engine::Json& result,
                             const std::vector<std::string>& humans);
   /// Applies the ranked rating to a result (ranked matches of eight humans).
@@ -338,6 +350,13 @@ class ArenaServer {
 
   void _save_soon();
   bool _flush_db(bool force);
+  void _flushed(bool ok, const std::vector<PendingReport>& reports, const engine::Json& checkpoint);
+  void _room_settled(const std::string& match_id, bool ok, engine::Json result);
+  void _wait_for_writer(uint64_t peer);
+  void _writer_answered(uint64_t peer, bool ok);
+  void _match_registered(const std::string& match_id, const engine::Json& info,
+                         const std::vector<std::string>& parties,
+                         const std::vector<std::string>& humans, bool ok);
   void _on_connect(uint64_t peer);
   void _on_disconnect(uint64_t peer);
   void _on_packet(uint64_t peer, uint8_t channel, const std::string& bytes);
@@ -449,7 +468,16 @@ class ArenaServer {
   double _next_sweep = 0;
   bool _reports_full_logged = false;
   bool _dirty = false;
+  bool _stopped = false;
   double _last_save = -1e18;
+  // Connections whose sign-in waits for the write that holds their account, and their unsigned
+  // entries (out of the hello deadline meanwhile).
+  std::set<uint64_t> _creating;
+  std::map<uint64_t, Unsigned> _unsigned_waiting;
+  // Writes in hand that hold outbox rows not yet on disk (no delivery meanwhile).
+  int _outbox_holds = 0;
+  // A new match's registration is being written.
+  bool _registering = false;
   engine::Json _saved_checkpoint = engine::Json::object();
   std::vector<PendingReport> _pending_reports;
 

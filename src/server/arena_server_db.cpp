@@ -4,12 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/io/files.hpp"
 #include "src/server/db_json.hpp"
 
 namespace tumblo::server {
+
+static_assert(ArenaServerDb::TABLES[ArenaServerDb::REQUESTS_SLOT] == "requests");
+
 namespace {
 
 using engine::Json;
@@ -37,7 +41,7 @@ size_t keep_strings(Json& arr) {
 }  // namespace
 
 ArenaServerDb::ArenaServerDb(std::string path, std::function<void(const std::string&)> log)
-    : _path(std::move(path)), _log(std::move(log)) {
+    : _path(std::move(path)), _log(std::move(log)), _writer(std::make_unique<DbWriter>(_path)) {
   _data = Json::object();
   for (auto k : TABLES) _data[std::string(k)] = (k == "reports") ? Json::array() : Json::object();
 }
@@ -58,24 +62,34 @@ bool ArenaServerDb::_read_candidate(const std::string& path, Json& out, bool& ex
   return false;
 }
 
-void ArenaServerDb::load(double wall) {
+bool ArenaServerDb::_move_aside(const std::string& path, const std::string& stamp) {
+  const std::string aside = path + ".corrupt-" + stamp;
+  if (engine::rename_file(path, aside)) {
+    _log("database " + path + " bukan objek JSON; dipindahkan ke " + aside);
+    return true;
+  }
+  _log("database " + path + " bukan objek JSON dan tidak bisa dipindahkan");
+  return false;
+}
+
+bool ArenaServerDb::load(double wall) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof(stamp), "%lld", static_cast<long long>(std::floor(wall)));
   Json file;
   bool bad = false;
+  bool moved = true;
   bool have = _read_candidate(_path, file, bad);
-  if (bad) {
-    // Never let the first write replace a damaged file with an empty database.
-    char stamp[32];
-    std::snprintf(stamp, sizeof(stamp), "%lld", static_cast<long long>(std::floor(wall)));
-    std::string aside = _path + ".corrupt-" + stamp;
-    if (engine::rename_file(_path, aside))
-      _log("database " + _path + " bukan objek JSON; dipindahkan ke " + aside);
-    else
-      _log("database " + _path + " bukan objek JSON dan tidak bisa dipindahkan");
-  }
+  // Never let a write replace a damaged file with an empty database: it is moved aside.
+  if (bad) moved = _move_aside(_path, stamp);
   if (!have) {
+    const std::string bak = _path + ".bak";
     bool bak_bad = false;
-    have = _read_candidate(_path + ".bak", file, bak_bad);
-    if (have) _log("database dimuat dari cadangan " + _path + ".bak");
+    have = _read_candidate(bak, file, bak_bad);
+    if (have) _log("database dimuat dari cadangan " + bak);
+    // A damaged ".bak" would be replaced by the second write; it goes aside as well.
+    if (bak_bad) moved = _move_aside(bak, stamp) && moved;
+    if (!have && (bad || bak_bad))
+      _log("database " + _path + " dan cadangannya rusak; server mulai dengan database kosong");
   }
   for (auto k : TABLES) _data[std::string(k)] = (k == "reports") ? Json::array() : Json::object();
   _reindex_all();
@@ -88,6 +102,28 @@ void ArenaServerDb::load(double wall) {
   }
   _validate();
   _reindex_all();
+  _invalidate_all();
+  // The rows are encoded and the indexes built now, at start, so that the first write and the
+  // first board request cost the serving loop no more than later ones. Nothing changes the
+  // tables meanwhile: each is read by a thread of its own.
+  std::array<const Json*, TABLES.size()> tables{};
+  for (size_t slot = 0; slot < TABLES.size(); ++slot) tables[slot] = &_table(slot);
+  std::vector<std::thread> work;
+  for (size_t slot = 0; slot < TABLES.size(); ++slot) {
+    if (!tables[slot]->is_object() && !tables[slot]->is_array()) continue;
+    auto encode = [this, slot, t = tables[slot]] {
+      DbImage::Table unused;
+      _rows[slot].image(*t, unused);
+    };
+    if (tables[slot]->size() < 4096)
+      encode();
+    else
+      work.emplace_back(encode);
+  }
+  work.emplace_back([this, &tables] { _rebuild_board(*tables[0]); });
+  work.emplace_back([this, &tables] { _rebuild_asked(*tables[REQUESTS_SLOT]); });
+  for (auto& w : work) w.join();
+  return moved;
 }
 
 void ArenaServerDb::_validate() {
@@ -247,32 +283,183 @@ void ArenaServerDb::_validate() {
   if (dropped > 20) _log("entri database dibuang: " + std::to_string(dropped) + " seluruhnya");
 }
 
-bool ArenaServerDb::save() {
-  const std::string tmp = _path + ".tmp";
-  const std::string bak = _path + ".bak";
-  auto write = [&] {
-    // The text buffer is kept between writes: a fresh one of many megabytes costs its pages.
-    dump_db_json_into(_data, _text);
-    if (!engine::write_file(tmp, _text)) return false;
-    // The previous file becomes the ".bak"; between the two moves a crash leaves only the
-    // ".bak", which load() falls back to.
-    bool had_main = engine::is_file(_path);
-    if (had_main && !engine::rename_file(_path, bak)) return false;
-    if (!engine::rename_file(tmp, _path)) {
-      if (had_main) engine::rename_file(bak, _path);
-      return false;
+void ArenaServerDb::_start_write() {
+  auto image = std::make_shared<DbImage>();
+  image->tables.resize(TABLES.size());
+  _rows_encoded = 0;
+  for (size_t slot = 0; slot < TABLES.size(); ++slot) {
+    const Json& t = _table(slot);
+    DbImage::Table& out = image->tables[slot];
+    if (slot) out.head.push_back(',');
+    append_db_key(std::string(TABLES[slot]), out.head);
+    if (t.is_object() || t.is_array()) {
+      out.head.push_back(t.is_object() ? '{' : '[');
+      out.close = t.is_object() ? '}' : ']';
+      _rows_encoded += _rows[slot].image(t, out);
+    } else {
+      append_db_json(t, out.head);
+      _rows[slot].invalidate();
     }
-    return true;
-  };
-  if (!write()) {
+  }
+  _in_hand = std::move(_requests);
+  _requests.clear();
+  _writer->submit(std::move(image), _refresh_next);
+  _refresh_next = false;
+}
+
+void ArenaServerDb::_finish_write(bool ok) {
+  if (!ok) {
     if (!_write_failing) _log("database " + _path + " gagal ditulis; perubahan tetap di memori");
     _write_failing = true;
-    return false;
+  } else {
+    if (_write_failing) _log("database " + _path + " tertulis lagi");
+    _write_failing = false;
+    ++_saves;
   }
-  if (_write_failing) _log("database " + _path + " tertulis lagi");
-  _write_failing = false;
-  ++_saves;
-  return true;
+  std::vector<Done> done = std::move(_in_hand);
+  _in_hand.clear();
+  // After a failure the callbacks undo their changes: newest first, as one roll-back would.
+  if (ok) {
+    for (auto& d : done)
+      if (d) d(true);
+  } else {
+    for (size_t i = done.size(); i-- > 0;)
+      if (done[i]) done[i](false);
+  }
+}
+
+void ArenaServerDb::save_async(Done done) {
+  _requests.push_back(std::move(done));
+}
+
+void ArenaServerDb::pump() {
+  if (_writer->busy()) {
+    auto r = _writer->poll();
+    if (!r) return;
+    _finish_write(*r);
+  }
+  if (!_requests.empty() && !_writer->busy()) _start_write();
+}
+
+void ArenaServerDb::finish_writes() {
+  while (writing()) {
+    if (_writer->busy())
+      _finish_write(_writer->wait());
+    else
+      _start_write();
+  }
+}
+
+bool ArenaServerDb::save() {
+  if (_writer->busy()) _finish_write(_writer->wait());
+  _requests.push_back({});
+  _start_write();
+  const bool ok = _writer->wait();
+  _finish_write(ok);
+  return ok;
+}
+
+Json& ArenaServerDb::data() {
+  _invalidate_all();
+  return _data;
+}
+
+Json& ArenaServerDb::table(std::string_view key) {
+  _invalidate(_slot(key));
+  return _data[std::string(key)];
+}
+
+const Json& ArenaServerDb::view(std::string_view key) const {
+  static const Json empty = Json::object();
+  auto it = _data.find(std::string(key));
+  return it == _data.end() ? empty : *it;
+}
+
+const Json* ArenaServerDb::peek(std::string_view table_key, const std::string& key) {
+  return _find(table_key, key);
+}
+
+void ArenaServerDb::_touch(size_t slot, size_t pos, const std::string& key) {
+  _rows[slot].touched(pos);
+  _key_changed(slot, key);
+}
+
+void ArenaServerDb::_key_changed(size_t slot, const std::string& key) {
+  if (slot == 0) _board_touched.insert(key);
+  if (slot == REQUESTS_SLOT) _asked_touched.insert(key);
+}
+
+void ArenaServerDb::_invalidate(size_t slot) {
+  _rows[slot].invalidate();
+  if (slot == 0) _board_stale = true;
+  if (slot == REQUESTS_SLOT) _asked_stale = true;
+}
+
+void ArenaServerDb::_index_asked_row(const std::string& key, const Json* list) {
+  if (auto old = _asked_rows.find(key); old != _asked_rows.end()) {
+    for (const auto& a : old->second)
+      if (auto it = _asked.find(a); it != _asked.end()) {
+        it->second.erase(key);
+        if (it->second.empty()) _asked.erase(it);
+      }
+    _asked_rows.erase(old);
+  }
+  if (!list || !list->is_array() || list->empty()) return;
+  std::vector<std::string> askers;
+  for (const auto& e : *list)
+    if (e.is_string()) askers.push_back(e.get<std::string>());
+  for (const auto& a : askers) _asked[a].insert(key);
+  if (!askers.empty()) _asked_rows.emplace(key, std::move(askers));
+}
+
+void ArenaServerDb::_rebuild_asked(const Json& requests) {
+  _asked.clear();
+  _asked_rows.clear();
+  if (requests.is_object())
+    for (const auto& [key, list] : requests.get_ref<const Json::object_t&>())
+      if (list.is_array() && !list.empty()) _index_asked_row(key, &list);
+  _asked_stale = false;
+  _asked_touched.clear();
+}
+
+std::vector<std::pair<std::string, size_t>> ArenaServerDb::asked_by(const std::string& asker) {
+  if (_asked_stale) {
+    _rebuild_asked(_table(REQUESTS_SLOT));
+  } else {
+    for (const auto& key : _asked_touched) _index_asked_row(key, _find("requests", key));
+    _asked_touched.clear();
+  }
+  std::vector<std::pair<std::string, size_t>> out;
+  auto it = _asked.find(asker);
+  if (it == _asked.end()) return out;
+  for (const auto& key : it->second) {
+    size_t pos = 0;
+    if (_find("requests", key, &pos)) out.emplace_back(key, pos);
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return out;
+}
+
+void ArenaServerDb::_invalidate_all() {
+  for (size_t slot = 0; slot < TABLES.size(); ++slot) _invalidate(slot);
+}
+
+void ArenaServerDb::_rebuild_board(const Json& accounts) {
+  _board.clear();
+  if (accounts.is_object())
+    for (const auto& [id, rec] : accounts.get_ref<const Json::object_t&>()) _board.update(id, &rec);
+  _board_stale = false;
+  _board_touched.clear();
+}
+
+const CasualBoard& ArenaServerDb::board() {
+  if (_board_stale) {
+    _rebuild_board(_table(0));
+    return _board;
+  }
+  for (const auto& id : _board_touched) _board.update(id, _find("accounts", id));
+  _board_touched.clear();
+  return _board;
 }
 
 size_t ArenaServerDb::_slot(std::string_view table_key) {
@@ -288,10 +475,11 @@ void ArenaServerDb::_reindex_all() {
 void ArenaServerDb::restore(Json copy) {
   _data = std::move(copy);
   _reindex_all();
+  _invalidate_all();
 }
 
-Json* ArenaServerDb::_find(std::string_view table_key, const std::string& id) {
-  Json& t = table(table_key);
+Json* ArenaServerDb::_find(std::string_view table_key, const std::string& id, size_t* pos) {
+  Json& t = _table(_slot(table_key));
   if (!t.is_object()) return nullptr;
   auto& obj = t.get_ref<Json::object_t&>();
   Index& ix = _index[_slot(table_key)];
@@ -309,16 +497,25 @@ Json* ArenaServerDb::_find(std::string_view table_key, const std::string& id) {
     ix.pos.emplace(entry(obj, ix.covered).first, ix.covered);
   auto at = ix.pos.find(id);
   if (at == ix.pos.end()) return nullptr;
-  if (at->second < obj.size() && entry(obj, at->second).first == id)
-    return &entry(obj, at->second).second;
-  // The table changed behind the index's back: one pass puts it right.
-  rebuild();
-  at = ix.pos.find(id);
-  return at == ix.pos.end() ? nullptr : &entry(obj, at->second).second;
+  if (at->second >= obj.size() || entry(obj, at->second).first != id) {
+    // The table changed behind the index's back: one pass puts it right.
+    rebuild();
+    at = ix.pos.find(id);
+    if (at == ix.pos.end()) return nullptr;
+  }
+  if (pos) *pos = at->second;
+  return &entry(obj, at->second).second;
+}
+
+Json* ArenaServerDb::_find_marked(std::string_view table_key, const std::string& id) {
+  size_t pos = 0;
+  Json* v = _find(table_key, id, &pos);
+  if (v) _touch(_slot(table_key), pos, id);
+  return v;
 }
 
 Json* ArenaServerDb::find(std::string_view table_key, const std::string& key) {
-  return _find(table_key, key);
+  return _find_marked(table_key, key);
 }
 
 void ArenaServerDb::_record(size_t slot, const std::string& key) {
@@ -326,9 +523,10 @@ void ArenaServerDb::_record(size_t slot, const std::string& key) {
   Change c;
   c.table = slot;
   c.key = key;
-  if (Json* v = _find(TABLES[slot], key)) {
+  size_t pos = 0;
+  if (Json* v = _find(TABLES[slot], key, &pos)) {
     c.existed = true;
-    c.pos = _index[slot].pos.at(key);
+    c.pos = pos;
     c.value = *v;
   }
   _changes.push_back(std::move(c));
@@ -338,23 +536,61 @@ void ArenaServerDb::remember(std::string_view table_key, const std::string& key)
   _record(_slot(table_key), key);
 }
 
+void ArenaServerDb::remember_field(std::string_view table_key, const std::string& key,
+                                   const std::string& field) {
+  if (!_tracking) return;
+  Change c;
+  c.table = _slot(table_key);
+  c.key = key;
+  c.field = field;
+  if (const Json* v = _find(table_key, key); v && v->is_object()) {
+    auto it = v->find(field);
+    if (it != v->end()) {
+      c.existed = true;
+      c.value = *it;
+    }
+  }
+  _changes.push_back(std::move(c));
+}
+
+void ArenaServerDb::remember_table(std::string_view table_key) {
+  if (!_tracking) return;
+  Change c;
+  c.table = _slot(table_key);
+  c.whole = true;
+  c.existed = true;
+  c.value = _table(c.table);
+  _changes.push_back(std::move(c));
+}
+
 Json& ArenaServerDb::put(std::string_view table_key, const std::string& key, Json value) {
-  _record(_slot(table_key), key);
-  if (Json* v = _find(table_key, key)) {
+  const size_t slot = _slot(table_key);
+  _record(slot, key);
+  size_t pos = 0;
+  if (Json* v = _find(table_key, key, &pos)) {
+    _touch(slot, pos, key);
     *v = std::move(value);
     return *v;
   }
-  Json& t = table(table_key);
-  if (!t.is_object()) t = Json::object();
+  Json& t = _table(slot);
+  if (!t.is_object()) {
+    t = Json::object();
+    _invalidate(slot);
+  }
+  _rows[slot].appended();
+  _key_changed(slot, key);
   return append_entry(t.get_ref<Json::object_t&>(), key, std::move(value));
 }
 
 bool ArenaServerDb::erase(std::string_view table_key, const std::string& key) {
-  if (!_find(table_key, key)) return false;
-  _record(_slot(table_key), key);
   const size_t slot = _slot(table_key);
-  auto& obj = table(table_key).get_ref<Json::object_t&>();
-  obj.erase(obj.begin() + static_cast<std::ptrdiff_t>(_index[slot].pos.at(key)));
+  size_t pos = 0;
+  if (!_find(table_key, key, &pos)) return false;
+  _record(slot, key);
+  auto& obj = _table(slot).get_ref<Json::object_t&>();
+  obj.erase(obj.begin() + static_cast<std::ptrdiff_t>(pos));
+  _rows[slot].erased(pos);
+  _key_changed(slot, key);
   _index[slot].stale = true;
   return true;
 }
@@ -362,12 +598,14 @@ bool ArenaServerDb::erase(std::string_view table_key, const std::string& key) {
 size_t ArenaServerDb::erase_keys(std::string_view table_key, const std::vector<std::string>& keys) {
   const size_t slot = _slot(table_key);
   std::vector<size_t> at;
-  for (const auto& k : keys)
-    if (_find(table_key, k)) at.push_back(_index[slot].pos.at(k));
+  for (const auto& k : keys) {
+    size_t pos = 0;
+    if (_find(table_key, k, &pos)) at.push_back(pos);
+  }
   if (at.empty()) return 0;
   std::sort(at.begin(), at.end());
   at.erase(std::unique(at.begin(), at.end()), at.end());
-  auto& obj = table(table_key).get_ref<Json::object_t&>();
+  auto& obj = _table(slot).get_ref<Json::object_t&>();
   // Recorded as if erased one by one from the front, so that a roll-back puts each back in place.
   for (size_t n = 0; n < at.size() && _tracking; ++n) {
     Change c;
@@ -384,11 +622,13 @@ size_t ArenaServerDb::erase_keys(std::string_view table_key, const std::vector<s
   for (size_t i = 0; i < obj.size(); ++i) {
     if (next < at.size() && at[next] == i) {
       ++next;
+      _key_changed(slot, entry(obj, i).first);
       continue;
     }
     kept.emplace_back(entry(obj, i).first, std::move(entry(obj, i).second));
   }
   obj = std::move(kept);
+  for (size_t n = at.size(); n-- > 0;) _rows[slot].erased(at[n]);
   _index[slot].stale = true;
   return at.size();
 }
@@ -403,23 +643,63 @@ void ArenaServerDb::keep_changes() {
   _tracking = false;
 }
 
+ArenaServerDb::Journal ArenaServerDb::take_changes() {
+  _tracking = false;
+  Journal out = std::move(_changes);
+  _changes.clear();
+  return out;
+}
+
 void ArenaServerDb::roll_back() {
   _tracking = false;
-  for (size_t i = _changes.size(); i-- > 0;) {
-    Change& c = _changes[i];
+  Journal changes = std::move(_changes);
+  _changes.clear();
+  _undo(changes);
+}
+
+void ArenaServerDb::roll_back(Journal journal) {
+  const bool tracking = _tracking;
+  _tracking = false;
+  _undo(journal);
+  _tracking = tracking;
+}
+
+void ArenaServerDb::_undo(Journal& changes) {
+  for (size_t i = changes.size(); i-- > 0;) {
+    Change& c = changes[i];
     const std::string_view key = TABLES[c.table];
-    Json* now = _find(key, c.key);
+    if (c.whole) {
+      _table(c.table) = std::move(c.value);
+      _invalidate(c.table);
+      _index[c.table].stale = true;
+      continue;
+    }
+    size_t at = 0;
+    Json* now = _find(key, c.key, &at);
+    if (!c.field.empty()) {
+      // Only the one member goes back; the entry may have changed otherwise since.
+      if (!now || !now->is_object()) continue;
+      _touch(c.table, at, c.key);
+      if (c.existed)
+        (*now)[c.field] = std::move(c.value);
+      else
+        now->erase(c.field);
+      continue;
+    }
     if (!c.existed) {
       if (now) erase(key, c.key);
       continue;
     }
-    if (now && _index[c.table].pos.at(c.key) == c.pos) {
+    if (now && at == c.pos) {
+      _touch(c.table, at, c.key);
       *now = std::move(c.value);
       continue;
     }
     if (now) erase(key, c.key);
     // Back at its old place: the object is rebuilt around it (rare, only after failed writes).
-    auto& obj = table(key).get_ref<Json::object_t&>();
+    Json& t = _table(c.table);
+    if (!t.is_object()) t = Json::object();
+    auto& obj = t.get_ref<Json::object_t&>();
     Json::object_t rebuilt;
     rebuilt.reserve(obj.size() + 1);
     const size_t pos = std::min(c.pos, obj.size());
@@ -429,9 +709,11 @@ void ArenaServerDb::roll_back() {
     }
     if (pos == obj.size()) rebuilt.emplace_back(c.key, std::move(c.value));
     obj = std::move(rebuilt);
+    _rows[c.table].inserted(pos);
+    _key_changed(c.table, c.key);
     _index[c.table].stale = true;
   }
-  _changes.clear();
+  changes.clear();
 }
 
 void ArenaServerDb::add_account(const std::string& id, Json record, const std::string& digest) {
@@ -447,11 +729,11 @@ void ArenaServerDb::drop_account(const std::string& id, const std::string& diges
 }
 
 Json* ArenaServerDb::account(const std::string& id) {
-  return _find("accounts", id);
+  return _find_marked("accounts", id);
 }
 
 Json& ArenaServerDb::list(std::string_view table_key, const std::string& id) {
-  Json* l = _find(table_key, id);
+  Json* l = _find_marked(table_key, id);
   if (!l) l = &put(table_key, id, Json::array());
   if (!l->is_array()) *l = Json::array();
   return *l;
@@ -468,18 +750,13 @@ bool ArenaServerDb::list_has(std::string_view table_key, const std::string& id,
 
 bool ArenaServerDb::list_remove(std::string_view table_key, const std::string& id,
                                 const std::string& value) {
-  Json* l = _find(table_key, id);
-  if (!l || !l->is_array()) return false;
-  bool removed = false;
+  if (!list_has(table_key, id, value)) return false;
+  Json* l = _find_marked(table_key, id);
   Json out = Json::array();
-  for (auto& e : *l) {
-    if (e.is_string() && e.get_ref<const std::string&>() == value)
-      removed = true;
-    else
-      out.push_back(std::move(e));
-  }
+  for (auto& e : *l)
+    if (!(e.is_string() && e.get_ref<const std::string&>() == value)) out.push_back(std::move(e));
   *l = std::move(out);
-  return removed;
+  return true;
 }
 
 bool ArenaServerDb::cancel_interrupted_matches() {
@@ -501,164 +778,165 @@ bool ArenaServerDb::cancel_interrupted_matches() {
   return false;
 }
 
-bool ArenaServerDb::register_active_match(const std::string& match_id,
-                                          const std::vector<std::string>& humans) {
+void ArenaServerDb::register_active_match(const std::string& match_id,
+                                          const std::vector<std::string>& humans, Done done) {
   Json arr = Json::array();
   for (const auto& h : humans) arr.push_back(h);
   put("active_matches", match_id, std::move(arr));
-  if (save()) return true;
-  erase("active_matches", match_id);
-  return false;
+  save_async([this, match_id, done = std::move(done)](bool ok) {
+    if (!ok) erase("active_matches", match_id);
+    if (done) done(ok);
+  });
 }
 
 void ArenaServerDb::acknowledge_cancelled_match(const std::string& account,
                                                 const std::string& match_id) {
-  const Json* e = find("cancelled_matches", account);
+  const Json* e = peek("cancelled_matches", account);
   if (match_id.empty() || !e || !e->is_string() || e->get_ref<const std::string&>() != match_id)
     return;
   erase("cancelled_matches", account);
-  if (!save()) put("cancelled_matches", account, match_id);
+  save_async([this, account, match_id](bool ok) {
+    if (!ok && !peek("cancelled_matches", account)) put("cancelled_matches", account, match_id);
+  });
 }
 
 bool ArenaServerDb::erase_account(const std::string& uid,
-                                  const std::function<std::string()>& anon_id) {
-  Json& qev = table("qev_index");
-  const Json* bound = find("qev_index", uid);
+                                  const std::function<std::string()>& anon_id, Done done) {
+  const Json* bound = _find("qev_index", uid);
   if (!bound || !bound->is_string()) return false;
   const std::string acc = bound->get<std::string>();
-  Json* rec = account(acc);
+  const Json* rec = _find("accounts", acc);
   if (!rec) return false;
-  Json before = copy();
   const std::string qev_id = engine::str_of(*rec, "qev_id");
+  auto is_acc = [&](const Json& e) { return e.is_string() && e.get_ref<const std::string&>() == acc; };
+  // Every entry is recorded before it changes: a failed write puts back exactly these, and the
+  // rows the write must encode again are the ones marked here.
+  track_changes();
+  erase("accounts", acc);
+  erase("qev_index", uid);
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : _table(_slot("token_index")).get_ref<const Json::object_t&>())
+    if (is_acc(v)) keys.push_back(k);
+  erase_keys("token_index", keys);
 
-  table("accounts").erase(acc);
-  qev.erase(uid);
-  Json& tokens = table("token_index");
-  for (auto it = tokens.begin(); it != tokens.end();) {
-    if (it->is_string() && it->get<std::string>() == acc)
-      it = tokens.erase(it);
-    else
-      ++it;
-  }
+  // Entries of an object table that name the account (`involved`) are recorded and edited in
+  // place by `apply`; those it answers false for are removed.
+  auto edit_each = [&](std::string_view key, const std::function<bool(const Json&)>& involved,
+                       const std::function<bool(Json&)>& apply) {
+    const size_t slot = _slot(key);
+    std::vector<size_t> hits;
+    {
+      const auto& obj = _table(slot).get_ref<const Json::object_t&>();
+      for (size_t i = 0; i < obj.size(); ++i)
+        if (involved((obj.begin() + static_cast<std::ptrdiff_t>(i))->second)) hits.push_back(i);
+    }
+    std::vector<std::string> drop;
+    for (size_t i : hits) {
+      const std::string name = entry(_table(slot).get_ref<Json::object_t&>(), i).first;
+      _record(slot, name);
+      if (!apply(entry(_table(slot).get_ref<Json::object_t&>(), i).second)) drop.push_back(name);
+      _touch(slot, i, name);
+    }
+    erase_keys(key, drop);
+  };
+  auto lists_acc = [&](const Json& l) { return l.is_array() && std::any_of(l.begin(), l.end(), is_acc); };
+  auto without_acc = [&](Json& l) {
+    auto& arr = l.get_ref<Json::array_t&>();
+    arr.erase(std::remove_if(arr.begin(), arr.end(), is_acc), arr.end());
+  };
   for (auto key : {"friends", "requests", "blocks", "recent_players"}) {
-    Json& t = table(key);
-    t.erase(acc);
-    for (auto& l : t) {
-      if (!l.is_array()) continue;
-      auto& arr = l.get_ref<Json::array_t&>();
-      arr.erase(std::remove_if(arr.begin(), arr.end(),
-                               [&](const Json& e) { return e.is_string() && e == acc; }),
-                arr.end());
-    }
+    erase(key, acc);
+    edit_each(key, lists_acc, [&](Json& l) {
+      without_acc(l);
+      return true;
+    });
   }
-  Json& ranked = table("ranked");
-  for (auto season = ranked.begin(); season != ranked.end(); ++season) {
-    if (!season->is_object()) continue;
-    season->erase(acc);
-    for (auto p = season->begin(); p != season->end(); ++p) {
-      if (!p->is_object() || !p->contains("history") || !(*p)["history"].is_array()) continue;
-      for (auto& row : (*p)["history"])
-        if (row.is_object() && row.contains("opponents") && row["opponents"].is_array()) {
-          Json kept = Json::array();
-          for (auto& o : row["opponents"])
-            if (!(o.is_string() && o.get<std::string>() == acc)) kept.push_back(o);
-          row["opponents"] = std::move(kept);
+  auto history_names_acc = [&](const Json& p) {
+    if (!p.is_object() || !p.contains("history") || !p["history"].is_array()) return false;
+    for (const auto& row : p["history"])
+      if (row.is_object() && row.contains("opponents") && lists_acc(row["opponents"])) return true;
+    return false;
+  };
+  edit_each(
+      "ranked",
+      [&](const Json& season) {
+        return season.is_object() &&
+               (season.contains(acc) || std::any_of(season.begin(), season.end(), history_names_acc));
+      },
+      [&](Json& season) {
+        season.erase(acc);
+        for (auto& [id, p] : season.get_ref<Json::object_t&>())
+          if (history_names_acc(p))
+            for (auto& row : p["history"])
+              if (row.is_object() && row.contains("opponents") && row["opponents"].is_array())
+                without_acc(row["opponents"]);
+        return true;
+      });
+  erase("cancelled_matches", acc);
+  erase("last_match_receipt", acc);
+
+  edit_each(
+      "match_receipts",
+      [&](const Json& r) { return r.is_object() && r.contains("humans") && lists_acc(r["humans"]); },
+      [&](Json& r) {
+        without_acc(r["humans"]);
+        if (r["humans"].empty()) return false;
+        Json& msg = r["message"];
+        if (msg.is_object()) {
+          if (msg.contains("ranked") && msg["ranked"].is_object() &&
+              msg["ranked"].contains("deltas") && msg["ranked"]["deltas"].is_object())
+            msg["ranked"]["deltas"].erase(acc);
+          const std::string anon = anon_id();
+          for (auto key : {"results", "names"}) {
+            if (!msg.contains(key) || !msg[key].is_array()) continue;
+            for (auto& row : msg[key]) {
+              if (!row.is_object() || !row.contains("id") || !is_acc(row["id"])) continue;
+              row["id"] = anon;
+              if (row.contains("name")) row["name"] = "Pemain dihapus";
+            }
+          }
         }
-    }
-  }
-  table("cancelled_matches").erase(acc);
-  table("last_match_receipt").erase(acc);
+        return true;
+      });
 
-  Json& receipts = table("match_receipts");
-  for (auto it = receipts.begin(); it != receipts.end();) {
-    Json& r = *it;
-    if (!r.is_object() || !r.contains("humans") || !r["humans"].is_array()) {
-      ++it;
-      continue;
-    }
-    bool listed = false;
-    Json humans = Json::array();
-    for (auto& h : r["humans"]) {
-      if (h.is_string() && h.get<std::string>() == acc)
-        listed = true;
-      else
-        humans.push_back(h);
-    }
-    if (!listed) {
-      ++it;
-      continue;
-    }
-    if (humans.empty()) {
-      it = receipts.erase(it);
-      continue;
-    }
-    r["humans"] = std::move(humans);
-    Json& msg = r["message"];
-    if (msg.is_object()) {
-      if (msg.contains("ranked") && msg["ranked"].is_object() && msg["ranked"].contains("deltas") &&
-          msg["ranked"]["deltas"].is_object())
-        msg["ranked"]["deltas"].erase(acc);
-      const std::string anon = anon_id();
-      for (auto key : {"results", "names"}) {
-        if (!msg.contains(key) || !msg[key].is_array()) continue;
-        for (auto& row : msg[key]) {
-          if (!row.is_object() || !row.contains("id") || !row["id"].is_string() ||
-              row["id"].get<std::string>() != acc)
-            continue;
-          row["id"] = anon;
-          if (row.contains("name")) row["name"] = "Pemain dihapus";
-        }
-      }
-    }
-    ++it;
+  const Json& reports = _table(_slot("reports"));
+  if (reports.is_array() && std::any_of(reports.begin(), reports.end(), [&](const Json& r) {
+        return engine::str_of(r, "from") == acc || engine::str_of(r, "target") == acc;
+      })) {
+    remember_table("reports");
+    Json& rows = table("reports");
+    Json kept = Json::array();
+    for (auto& r : rows)
+      if (engine::str_of(r, "from") != acc && engine::str_of(r, "target") != acc)
+        kept.push_back(std::move(r));
+    rows = std::move(kept);
   }
 
-  Json& reports = table("reports");
-  Json kept = Json::array();
-  for (auto& r : reports)
-    if (engine::str_of(r, "from") != acc && engine::str_of(r, "target") != acc)
-      kept.push_back(std::move(r));
-  reports = std::move(kept);
+  keys.clear();
+  for (const auto& [k, row] : _table(_slot("activity_outbox")).get_ref<const Json::object_t&>())
+    if ((!qev_id.empty() && engine::str_of(row, "owner") == qev_id) ||
+        engine::str_of(row, "uid") == uid || engine::str_of(row, "target") == uid)
+      keys.push_back(k);
+  erase_keys("activity_outbox", keys);
 
-  Json& outbox = table("activity_outbox");
-  for (auto it = outbox.begin(); it != outbox.end();) {
-    bool mine = (!qev_id.empty() && engine::str_of(*it, "owner") == qev_id) ||
-                engine::str_of(*it, "uid") == uid || engine::str_of(*it, "target") == uid;
-    it = mine ? outbox.erase(it) : std::next(it);
-  }
+  edit_each(
+      "party_checkpoint",
+      [&](const Json& cp) { return cp.is_object() && cp.contains("members") && lists_acc(cp["members"]); },
+      [&](Json& cp) {
+        without_acc(cp["members"]);
+        if (cp["members"].size() < 2) return false;
+        if (engine::str_of(cp, "leader") == acc) cp["leader"] = cp["members"][0];
+        return true;
+      });
 
-  Json& cps = table("party_checkpoint");
-  for (auto it = cps.begin(); it != cps.end();) {
-    Json& cp = *it;
-    if (!cp.is_object() || !cp.contains("members") || !cp["members"].is_array()) {
-      ++it;
-      continue;
-    }
-    Json members = Json::array();
-    bool listed = false;
-    for (auto& m : cp["members"]) {
-      if (m.is_string() && m.get<std::string>() == acc)
-        listed = true;
-      else
-        members.push_back(m);
-    }
-    if (!listed) {
-      ++it;
-      continue;
-    }
-    if (members.size() < 2) {
-      it = cps.erase(it);
-      continue;
-    }
-    if (engine::str_of(cp, "leader") == acc) cp["leader"] = members[0];
-    cp["members"] = std::move(members);
-    ++it;
-  }
-
-  _reindex_all();
-  if (save()) return true;
-  restore(std::move(before));
-  return false;
+  auto journal = std::make_shared<Journal>(take_changes());
+  // The write after an erasure replaces the ".bak" too: no copy on disk keeps the account.
+  refresh_backup_next();
+  save_async([this, journal, done = std::move(done)](bool ok) {
+    if (!ok) roll_back(std::move(*journal));
+    if (done) done(ok);
+  });
+  return true;
 }
 
 }  // namespace tumblo::server

@@ -484,6 +484,15 @@ void dump_db_json_into(const Json& v, std::string& out) {
   write(v, out);
 }
 
+void append_db_json(const Json& v, std::string& out) {
+  write(v, out);
+}
+
+void append_db_key(const std::string& key, std::string& out) {
+  write_string(key, out);
+  out.push_back(':');
+}
+
 std::string dump_db_json(const Json& v) {
   std::string out;
   write(v, out);

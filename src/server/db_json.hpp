@@ -30,4 +30,9 @@ std::string dump_db_json(const engine::Json& v);
 /// The same text written into `out` (replacing its content, keeping its room for the next use).
 void dump_db_json_into(const engine::Json& v, std::string& out);
 
+/// Appends the compact JSON text of `v` to `out`.
+void append_db_json(const engine::Json& v, std::string& out);
+/// Appends `key` as a JSON string followed by ":" to `out` (an object member's start).
+void append_db_key(const std::string& key, std::string& out);
+
 }  // namespace tumblo::server

@@ -118,7 +118,8 @@ std::vector<std::string> ArenaServer::_eligible_maps() {
 }
 
 void ArenaServer::_tick_matchmaking() {
-  if (_queue.empty()) return;
+  // One match at a time waits for its registration's write.
+  if (_queue.empty() || _registering) return;
   const double now = _clock.wall();
   auto cancel_entry = [&](const std::string& pid, const std::string& reason) {
     Party* p = _party(pid);
@@ -209,17 +210,58 @@ void ArenaServer::_tick_matchmaking() {
   info["chaos"] = bots && def.mode == sim::ArenaMode::Survival;
   if (_ranked) info["ranked"] = _ranked->record;
 
-  if (!_db->register_active_match(mid, humans)) {
-    for (const auto& e : taken) cancel_entry(e.party_id, "storage_unavailable");
+  std::vector<std::string> parties;
+  for (const auto& e : taken) parties.push_back(e.party_id);
+  _registering = true;
+  _db->register_active_match(mid, humans, [this, mid, info, parties, humans](bool ok) {
+    _registering = false;
+    _match_registered(mid, info, parties, humans, ok);
+  });
+}
+
+void ArenaServer::_match_registered(const std::string& mid, const Json& info,
+                                    const std::vector<std::string>& parties,
+                                    const std::vector<std::string>& humans, bool ok) {
+  auto cancel_entry = [&](const std::string& pid, const std::string& reason) {
+    Party* p = _party(pid);
+    if (p && !p->members.empty())
+      _queue_cancel(p->leader, reason);
+    else
+      on_queue_remove(pid);
+  };
+  if (!ok) {
+    for (const auto& pid : parties) cancel_entry(pid, "storage_unavailable");
     return;
   }
-  for (const auto& e : taken) {
-    on_queue_remove(e.party_id);
-    if (Party* p = _party(e.party_id)) p->state = "match";
+  // The parties may have changed during the write: the match opens only as it was made.
+  std::vector<std::string> now_humans;
+  bool same = true;
+  for (const auto& pid : parties) {
+    Party* p = _party(pid);
+    bool queued = std::any_of(_queue.begin(), _queue.end(),
+                              [&](const QueueEntry& e) { return e.party_id == pid; });
+    if (!p || !queued) {
+      same = false;
+      break;
+    }
+    for (const auto& m : p->members) {
+      if (_peer_of(m) == 0) same = false;
+      now_humans.push_back(m);
+    }
+  }
+  if (!same || now_humans != humans) {
+    _db->erase("active_matches", mid);
+    _save_soon();
+    return;
+  }
+  for (const auto& pid : parties) {
+    on_queue_remove(pid);
+    if (Party* p = _party(pid)) p->state = "match";
   }
   for (const auto& h : humans) _set_status(h, "match");
   _match_infos[mid] = info;
   _open_room(mid, info);
+  const std::string map_id = engine::str_of(info, "map_id");
   char buf[160];
   std::snprintf(buf, sizeof(buf), "match %s map=%s manusia=%d AI=%d", mid.c_str(), map_id.c_str(),
                 static_cast<int>(humans.size()), static_cast<int>(MATCH_SIZE - humans.size()));
@@ -304,7 +346,7 @@ void ArenaServer::_tick_rooms(double dt) {
     ServerRoom* r = room(id);
     if (!r) continue;
     if (r->sim->over()) {
-      if (now >= r->persist_retry_at) _finish_room(id);
+      if (!r->settling && now >= r->persist_retry_at) _finish_room(id);
       continue;
     }
     r->in_win += dt;

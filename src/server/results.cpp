@@ -36,7 +36,7 @@ bool contains(const std::vector<std::string>& v, const std::string& s) {
 
 void ArenaServer::_finish_room(const std::string& match_id) {
   ServerRoom* r = room(match_id);
-  if (!r) return;
+  if (!r || r->settling) return;
   const sim::ArenaSim& s = *r->sim;
   const Json& info = _match_infos[match_id];
   Json result = Json::object();
@@ -57,10 +57,23 @@ void ArenaServer::_finish_room(const std::string& match_id) {
   }
   result["names"] = std::move(names);
   const std::vector<std::string> humans = r->humans;
-  if (!_commit_match_result(match_id, result, humans)) {
+  // The room waits for the write; every other room goes on meanwhile.
+  r->settling = true;
+  _settle_match(match_id, std::move(result), humans, [this, match_id](bool ok, Json settled) {
+    _room_settled(match_id, ok, std::move(settled));
+  });
+}
+
+void ArenaServer::_room_settled(const std::string& match_id, bool ok, Json result) {
+  ServerRoom* r = room(match_id);
+  if (!r) return;
+  r->settling = false;
+  if (!ok) {
     r->persist_retry_at = _clock.mono() + PERSIST_RETRY;
     return;
   }
+  const sim::ArenaSim& s = *r->sim;
+  const std::vector<std::string> humans = r->humans;
   char buf[160];
   std::snprintf(buf, sizeof(buf), "match %s selesai %s %.1fs", match_id.c_str(),
                 s.arena().id.c_str(), s.t());
@@ -109,24 +122,37 @@ void ArenaServer::_prune_settled() {
   // Receipts that no account names any more go, and with them the settled entries that matter
   // only while their match can still be settled again (a live room retrying, or a receipt).
   std::unordered_set<std::string_view> named;
-  const auto& last = _db->table("last_match_receipt").get_ref<const Json::object_t&>();
+  const auto& last = _db->view("last_match_receipt").get_ref<const Json::object_t&>();
   named.reserve(last.size());
   for (const auto& [acc, mid] : last)
     if (mid.is_string()) named.insert(mid.get_ref<const std::string&>());
   std::vector<std::string> unnamed;
-  for (const auto& [mid, r] : _db->table("match_receipts").get_ref<const Json::object_t&>())
+  for (const auto& [mid, r] : _db->view("match_receipts").get_ref<const Json::object_t&>())
     if (!named.count(mid)) unnamed.push_back(mid);
   named.clear();
   _db->erase_keys("match_receipts", unnamed);
   std::vector<std::string> done;
-  for (const auto& [mid, v] : _db->table("settled_matches").get_ref<const Json::object_t&>())
-    if (!_rooms.count(mid) && !_db->find("match_receipts", mid)) done.push_back(mid);
+  for (const auto& [mid, v] : _db->view("settled_matches").get_ref<const Json::object_t&>())
+    if (!_rooms.count(mid) && !_db->peek("match_receipts", mid)) done.push_back(mid);
   _db->erase_keys("settled_matches", done);
 }
 
 bool ArenaServer::_commit_match_result(const std::string& match_id, Json& result,
                                        const std::vector<std::string>& humans) {
-  if (_db->find("settled_matches", match_id) || _db->find("match_receipts", match_id)) return true;
+  bool stored = false;
+  _settle_match(match_id, result, humans, [&](bool ok, Json settled) {
+    stored = ok;
+    result = std::move(settled);
+  });
+  _db->finish_writes();
+  return stored;
+}
+
+void ArenaServer::_settle_match(const std::string& match_id, Json result,
+                                const std::vector<std::string>& humans,
+                                std::function<void(bool, Json)> done) {
+  if (_db->peek("settled_matches", match_id) || _db->peek("match_receipts", match_id))
+    return done(true, std::move(result));
   // Only what the settlement changes is kept for the roll-back: the humans' records and ranked
   // rows, the entries it sets or removes, and the outbox rows it queues.
   _db->track_changes();
@@ -160,8 +186,10 @@ bool ArenaServer::_commit_match_result(const std::string& match_id, Json& result
   const std::string source = "arena:" + engine::sha256_hex(match_id);
   for (auto& row : rows) {
     std::string id = engine::str_of(row, "id");
-    if (!contains(humans, id) || !_db->account(id)) continue;
-    _db->remember("accounts", id);
+    if (!contains(humans, id) || !_db->has_account(id)) continue;
+    // Only the statistics go back after a failed write: the rest of the record may change
+    // meanwhile (a new name, say) and stays.
+    _db->remember_field("accounts", id, "match_stats");
     Json* acc = _db->account(id);
     int64_t place = engine::int_of(row, "place");
     int64_t trophies = 0;
@@ -209,26 +237,29 @@ bool ArenaServer::_commit_match_result(const std::string& match_id, Json& result
   receipt["message"] = result;
   _db->put("match_receipts", match_id, std::move(receipt));
   _prune_settled();
-  if (_db->save()) {
-    _db->keep_changes();
-    return true;
-  }
-  _db->roll_back();
-  if (_ranked) {
-    Json& seasons = _db->table("ranked");
-    if (!season_existed) {
-      seasons.erase(season);
-    } else if (auto sit = seasons.find(season); sit != seasons.end() && sit->is_object()) {
-      for (auto& [h, old] : ranked_before) {
-        if (old)
-          (*sit)[h] = std::move(*old);
-        else
-          sit->erase(h);
+  auto journal = std::make_shared<ArenaServerDb::Journal>(_db->take_changes());
+  ++_outbox_holds;
+  _db->save_async([this, journal, season, season_existed, ranked_before = std::move(ranked_before),
+                   result = std::move(result), done = std::move(done)](bool ok) mutable {
+    --_outbox_holds;
+    if (ok) return done(true, std::move(result));
+    _db->roll_back(std::move(*journal));
+    if (_ranked) {
+      Json& seasons = _db->table("ranked");
+      if (!season_existed) {
+        seasons.erase(season);
+      } else if (auto sit = seasons.find(season); sit != seasons.end() && sit->is_object()) {
+        for (auto& [h, old] : ranked_before) {
+          if (old)
+            (*sit)[h] = std::move(*old);
+          else
+            sit->erase(h);
+        }
       }
     }
-  }
-  // The result message is rebuilt at the next try.
-  return false;
+    // The result message is rebuilt at the next try.
+    done(false, std::move(result));
+  });
 }
 
 // ---- ranked ----
@@ -237,7 +268,7 @@ bool ArenaServer::_ranked_eligible_opponents(const std::string& a, const std::st
                                              double now) {
   if (!_ranked) return true;
   static const Json none = Json::object();
-  const Json& seasons = _db->table("ranked");
+  const Json& seasons = _db->view("ranked");
   auto sit = seasons.find(_ranked->season);
   const Json& season = sit != seasons.end() && sit->is_object() ? *sit : none;
   auto rating = [&](const std::string& id) {
@@ -331,33 +362,15 @@ void ArenaServer::_send_last_receipt(uint64_t peer, const std::string& acc) {
 }
 
 void ArenaServer::_leaderboard(uint64_t peer, const std::string& acc) {
-  struct Row {
-    const std::string* id;
-    const Json* rec;
-    int64_t played, wins;
-  };
-  std::vector<Row> rows;
-  const auto& accounts = _db->table("accounts").get_ref<const Json::object_t&>();
-  for (const auto& [id, rec] : accounts) {
-    auto st = rec.find("match_stats");
-    if (st == rec.end() || !st->is_object()) continue;
-    int64_t played = engine::int_of(*st, "played");
-    if (played <= 0 || _blocked_either(acc, id)) continue;
-    rows.push_back({&id, &rec, played, engine::int_of(*st, "wins")});
-  }
-  auto better = [](const Row& a, const Row& b) {
-    if (a.wins != b.wins) return a.wins > b.wins;
-    if (a.played != b.played) return a.played < b.played;
-    return *a.id < *b.id;
-  };
-  const size_t shown = std::min<size_t>(rows.size(), 20);
-  std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(shown), rows.end(),
-                    better);
+  // The board's order is kept at every change of a record; a request reads its first rows.
+  auto rows = _db->board().top(20, [&](const std::string& id) { return _blocked_either(acc, id); });
   Json entries = Json::array();
-  for (size_t i = 0; i < shown; ++i)
-    entries.push_back({{"name", engine::str_of(*rows[i].rec, "name", "Pemain")},
-                       {"played", rows[i].played},
-                       {"wins", rows[i].wins}});
+  for (const auto* row : rows) {
+    const Json* rec = _db->peek("accounts", row->id);
+    entries.push_back({{"name", rec ? engine::str_of(*rec, "name", "Pemain") : "Pemain"},
+                       {"played", row->played},
+                       {"wins", row->wins}});
+  }
   _send(peer, Json{{"t", "arena_leaderboard"}, {"entries", std::move(entries)}});
 }
 
@@ -368,7 +381,7 @@ void ArenaServer::_ranked_board(uint64_t peer, const std::string& acc) {
   };
   std::vector<Row> rows;
   static const Json none = Json::object();
-  const Json& seasons = _db->table("ranked");
+  const Json& seasons = _db->view("ranked");
   auto sit = seasons.find(_ranked->season);
   const Json& season = sit != seasons.end() && sit->is_object() ? *sit : none;
   Json history = Json::array();
@@ -416,9 +429,11 @@ std::string ArenaServer::_internal_url(const std::string& path) const {
 
 void ArenaServer::_flush_activity() {
   if (_opt.activity_secret.empty() || !_opt.secure() || !_http || _outbox_in_flight) return;
+  // Rows of a settlement or report whose write is in hand are not on disk yet.
+  if (_outbox_holds > 0) return;
   const double now = _clock.mono();
   if (now < _outbox_next) return;
-  Json& outbox = _db->table("activity_outbox");
+  const Json& outbox = _db->view("activity_outbox");
   auto row_it = outbox.begin();
   while (row_it != outbox.end() && _outbox_aside.count(row_it.key())) ++row_it;
   if (row_it == outbox.end()) return;
@@ -441,11 +456,13 @@ void ArenaServer::_flush_activity() {
     if (rep.completed() && rep.status == 200) {
       _outbox_refusals.erase(key);
       _outbox_delay = OUTBOX_RETRY;
-      Json& ob = _db->table("activity_outbox");
-      if (ob.contains(key)) {
-        Json kept = ob[key];
+      if (const Json* delivered = _db->peek("activity_outbox", key)) {
+        Json kept = *delivered;
         _db->erase("activity_outbox", key);
-        if (!_db->save()) _db->put("activity_outbox", key, std::move(kept));  // as the newest
+        _db->save_async([this, key, kept](bool ok) {
+          if (!ok && !_db->peek("activity_outbox", key))
+            _db->put("activity_outbox", key, kept);  // as the newest
+        });
       }
     } else {
       // A definite refusal (4xx other than time-out and rate limits) a few times over sets
@@ -468,8 +485,8 @@ void ArenaServer::_poll_erasure() {
   if (now < _erasure_next) return;
   _erasure_next = now + ERASURE_PERIOD;
   std::vector<std::string> keys;
-  for (auto it = _db->table("qev_index").begin(); it != _db->table("qev_index").end(); ++it)
-    keys.push_back(it.key());
+  const Json& qev_index = _db->view("qev_index");
+  for (auto it = qev_index.begin(); it != qev_index.end(); ++it) keys.push_back(it.key());
   std::sort(keys.begin(), keys.end());
   std::vector<std::string> batch;
   for (const auto& k : keys) {

@@ -130,11 +130,13 @@ void ArenaServer::_finish_secure_hello(uint64_t peer, const Json& msg, const std
   }
   // Other connections of the address may have signed in during the check.
   if (_address_full(peer, acc)) return _refuse_address_full(peer);
-  Json before = _db->copy();
+  // Only what the binding changes is recorded: a failed write puts exactly that back.
+  _db->track_changes();
   std::string new_token;
   if (!_db->has_account(acc)) {
     new_token = _random_token_hex(32);
     if (new_token.empty()) {
+      _db->keep_changes();
       _log("sumber acak tidak tersedia; hello ditolak");
       return;
     }
@@ -145,21 +147,30 @@ void ArenaServer::_finish_secure_hello(uint64_t peer, const Json& msg, const std
     rec["status"] = "active";
     _db->add_account(acc, std::move(rec), engine::sha256_hex(new_token));
   }
+  _db->remember("accounts", acc);
   Json* rec = _db->account(acc);
   (*rec)["qev_uid"] = prof->public_uid;
   (*rec)["qev_id"] = prof->id;
   _db->put("qev_index", prof->public_uid, acc);
-  if (!_db->save()) {
-    _db->restore(std::move(before));
-    _err(peer, "hello", "qev_binding_unavailable");
-    return;
-  }
-  Json m = msg;
-  m["skin"] = prof->appearance.contains("skin") ? prof->appearance["skin"] : Json(24);
-  m["outfit"] = prof->appearance.contains("outfit") && prof->appearance["outfit"].is_object()
-                    ? prof->appearance["outfit"]
-                    : Json::object();
-  _complete_hello(peer, acc, m, new_token, true);
+  auto journal = std::make_shared<ArenaServerDb::Journal>(_db->take_changes());
+  // The welcome waits for the writer; a second hello meanwhile is ignored.
+  _wait_for_writer(peer);
+  _db->save_async([this, peer, acc, msg, new_token, journal, prof = *prof](bool ok) {
+    _writer_answered(peer, ok);
+    if (!ok) {
+      _db->roll_back(std::move(*journal));
+      _err(peer, "hello", "qev_binding_unavailable");
+      return;
+    }
+    const auto* p = _host ? _host->peer(peer) : nullptr;
+    if (!p || !_session(peer).empty()) return;
+    Json m = msg;
+    m["skin"] = prof.appearance.contains("skin") ? prof.appearance["skin"] : Json(24);
+    m["outfit"] = prof.appearance.contains("outfit") && prof.appearance["outfit"].is_object()
+                      ? prof.appearance["outfit"]
+                      : Json::object();
+    _complete_hello(peer, acc, m, new_token, true);
+  });
 }
 
 void ArenaServer::_refresh_account_appearance(uint64_t peer, const std::string& acc,

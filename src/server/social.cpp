@@ -86,20 +86,13 @@ Json ArenaServer::_social_snapshot(const std::string& acc) {
     incoming.push_back(_public(r.get<std::string>()));
   s["incoming"] = std::move(incoming);
 
+  // The lists that hold this account, in table order, from the kept reverse index.
   std::vector<std::pair<double, std::string>> out_ids;
-  Json& requests = _db->table("requests");
-  for (auto it = requests.begin(); it != requests.end(); ++it) {
-    if (it.key() == acc || !it->is_array()) continue;
-    bool asked = false;
-    for (const auto& e : *it)
-      if (e.is_string() && e.get_ref<const std::string&>() == acc) {
-        asked = true;
-        break;
-      }
-    if (!asked) continue;
-    const Json* rec = _db->account(it.key());
+  for (const auto& [target, pos] : _db->asked_by(acc)) {
+    if (target == acc) continue;
+    const Json* rec = _db->account(target);
     if (!rec) continue;
-    out_ids.emplace_back(engine::num_of(*rec, "created"), it.key());
+    out_ids.emplace_back(engine::num_of(*rec, "created"), target);
   }
   std::stable_sort(out_ids.begin(), out_ids.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -210,7 +203,7 @@ void ArenaServer::_search(uint64_t peer, const std::string& acc, const Json& msg
   notfound["found"] = false;
   notfound["id"] = query;
   if (!decided && !query.empty() && engine::utf8_to_u32(query).size() <= NAME_MAX_LEN) {
-    Json& accounts = _db->table("accounts");
+    const Json& accounts = _db->view("accounts");
     for (auto it = accounts.begin(); it != accounts.end(); ++it) {
       if (it.key() == acc || _blocked_either(acc, it.key())) continue;
       if (upper_ascii(engine::str_of(*it, "name")) != query) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,15 +187,23 @@ TEST(ArenaServerDbMatches, CancelRegisterAndAcknowledgeWithTheirFailureRules) {
   DbFixture f("db_matches");
   auto db = f.open();
   for (const char* id : {"AR-AAAAAA", "AR-BBBBBB"}) db->table("accounts")[id] = {{"id", id}};
-  // Registering: a failed write removes the entry again.
+  // Registering: a failed write removes the entry again; the outcome comes once it is written.
+  auto registered = [&](const std::string& mid, const std::vector<std::string>& humans) {
+    std::optional<bool> outcome;
+    db->register_active_match(mid, humans, [&](bool ok) { outcome = ok; });
+    EXPECT_FALSE(outcome.has_value());
+    db->finish_writes();
+    EXPECT_TRUE(outcome.has_value());
+    return outcome.value_or(false);
+  };
   {
     engine::ScopedIoFaults guard;
     IoFaults::fail_next(IoOp::Write);
-    EXPECT_FALSE(db->register_active_match("m1", {"AR-AAAAAA", "AR-BBBBBB"}));
+    EXPECT_FALSE(registered("m1", {"AR-AAAAAA", "AR-BBBBBB"}));
     EXPECT_FALSE(db->table("active_matches").contains("m1"));
   }
-  ASSERT_TRUE(db->register_active_match("m1", {"AR-AAAAAA", "AR-BBBBBB", "AR-GONE"}));
-  ASSERT_TRUE(db->register_active_match("m2", {"AR-AAAAAA"}));
+  ASSERT_TRUE(registered("m1", {"AR-AAAAAA", "AR-BBBBBB", "AR-GONE"}));
+  ASSERT_TRUE(registered("m2", {"AR-AAAAAA"}));
   db->table("settled_matches")["m2"] = true;
   // Cancelling at start: a failed write restores everything.
   {
@@ -215,10 +224,13 @@ TEST(ArenaServerDbMatches, CancelRegisterAndAcknowledgeWithTheirFailureRules) {
     engine::ScopedIoFaults guard;
     IoFaults::fail_next(IoOp::Write);
     db->acknowledge_cancelled_match("AR-AAAAAA", "m1");
+    db->finish_writes();
     EXPECT_TRUE(db->table("cancelled_matches").contains("AR-AAAAAA"));
   }
   db->acknowledge_cancelled_match("AR-AAAAAA", "m1");
+  db->finish_writes();
   EXPECT_FALSE(db->table("cancelled_matches").contains("AR-AAAAAA"));
+  EXPECT_EQ(f.read(f.path).find("\"AR-AAAAAA\":\"m1\""), std::string::npos);
 }
 
 TEST(ArenaServerDbErase, RemovesEveryTraceAndAnonymisesSharedReceipts) {
@@ -264,12 +276,19 @@ TEST(ArenaServerDbErase, RemovesEveryTraceAndAnonymisesSharedReceipts) {
     engine::ScopedIoFaults guard;
     IoFaults::fail_next(IoOp::Write);
     Json before = db->copy();
-    EXPECT_FALSE(
-        db->erase_account("1234567890", [] { return std::string("erased-0011223344556677"); }));
+    std::optional<bool> outcome;
+    EXPECT_TRUE(db->erase_account(
+        "1234567890", [] { return std::string("erased-0011223344556677"); },
+        [&](bool ok) { outcome = ok; }));
+    db->finish_writes();
+    EXPECT_EQ(outcome, false);
     EXPECT_EQ(db->data(), before);
+    // Put back in place: the next write gives the same text as before the erasure.
+    EXPECT_EQ(dump_db_json(db->data()), dump_db_json(before));
   }
   ASSERT_TRUE(
       db->erase_account("1234567890", [] { return std::string("erased-0011223344556677"); }));
+  db->finish_writes();
   EXPECT_FALSE(db->has_account(me));
   EXPECT_FALSE(db->table("qev_index").contains("1234567890"));
   EXPECT_EQ(db->table("token_index"), Json({{"h-a", a}}));
@@ -479,6 +498,255 @@ TEST(ArenaServerDbSave, LogsOneLinePerRunOfFailedWrites) {
     EXPECT_TRUE(db->save());
     EXPECT_NE(f.log.back().find("tertulis lagi"), std::string::npos);
   }
+}
+
+}  // namespace
+}  // namespace tumblo::server::testing
+
+namespace tumblo::server::testing {
+namespace {
+
+using engine::IoFaults;
+using engine::IoOp;
+
+std::string acc_id(int i) {
+  return "AR-" + std::to_string(100000 + i);
+}
+
+// Each write is the database's exact text, though only the chunks of rows that changed (or
+// could have) are encoded again.
+TEST(ArenaServerDbImage, EveryWriteIsTheWholeDatabaseWithOnlyChangedRowsEncoded) {
+  DbFixture f("db_image_rows");
+  auto db = f.open();
+  constexpr int N = 3000;
+  for (int i = 0; i < N; ++i)
+    db->add_account(acc_id(i), {{"id", acc_id(i)}, {"name", "P" + std::to_string(i)}},
+                    "digest" + std::to_string(i));
+  ASSERT_TRUE(db->save());
+  ASSERT_EQ(f.read(f.path), dump_db_json(db->copy()));
+  const size_t chunk = RowChunks::CHUNK_ROWS;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    size_t most_rows;  // rows the write may encode again
+  };
+  const Step steps[] = {
+      {"a read only", [&] { (void)db->peek("accounts", acc_id(7)); (void)db->view("friends"); }, 0},
+      {"a name", [&] { (*db->account(acc_id(1500)))["name"] = "Baru"; }, chunk},
+      {"a list", [&] { db->list("friends", acc_id(10)).push_back(acc_id(11)); }, chunk},
+      {"the first account erased", [&] { db->erase("accounts", acc_id(0)); }, chunk},
+      {"keys erased across chunks",
+       [&] { db->erase_keys("token_index", {"digest5", "digest2999", "digest1000", "nope"}); },
+       3 * chunk},
+      {"a new account at the end",
+       [&] { db->add_account("AR-NEW", {{"id", "AR-NEW"}, {"name", "Nu"}}, "digest-new"); },
+       6 * chunk},
+      {"an erase rolled back into its place",
+       [&] {
+         db->track_changes();
+         db->erase("accounts", acc_id(700));
+         db->put("accounts", acc_id(700), {{"id", acc_id(700)}});
+         db->roll_back();
+       },
+       2 * chunk},
+      {"a list removal", [&] { db->list_remove("friends", acc_id(10), acc_id(11)); }, chunk},
+      {"a whole table taken", [&] { db->table("blocks")[acc_id(3)].push_back(acc_id(4)); },
+       static_cast<size_t>(N) + 1},
+      {"the report rows", [&] { db->table("reports").push_back({{"from", "a"}, {"at", 1}}); }, 1},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    ASSERT_TRUE(db->save()) << step.what;
+    EXPECT_EQ(f.read(f.path), dump_db_json(db->copy())) << step.what;
+    EXPECT_LE(db->rows_encoded(), step.most_rows) << step.what;
+  }
+}
+
+// The loop goes on while the writer works; a write that fails is rolled back before the next
+// one is taken, so its changes never reach a later file.
+TEST(ArenaServerDbImage, AFailedWriteIsRolledBackBeforeTheNextOneIsTaken) {
+  DbFixture f("db_image_rollback_order");
+  auto db = f.open();
+  db->put("accounts", "AR-A", {{"id", "AR-A"}});
+  ASSERT_TRUE(db->save());
+  engine::ScopedIoFaults guard;
+  IoFaults::fail_next(IoOp::Write);
+  db->track_changes();
+  db->put("accounts", "AR-B", {{"id", "AR-B"}});
+  auto undo = std::make_shared<ArenaServerDb::Journal>(db->take_changes());
+  std::vector<std::string> order;
+  db->save_async([&](bool ok) {
+    order.push_back(ok ? "first ok" : "first failed");
+    if (!ok) db->roll_back(std::move(*undo));
+  });
+  db->pump();  // the first write is in hand now
+  EXPECT_TRUE(db->writing());
+  db->put("accounts", "AR-C", {{"id", "AR-C"}});
+  db->save_async([&](bool ok) { order.push_back(ok ? "second ok" : "second failed"); });
+  db->finish_writes();
+  EXPECT_EQ(order, (std::vector<std::string>{"first failed", "second ok"}));
+  const std::string text = f.read(f.path);
+  EXPECT_NE(text.find("AR-C"), std::string::npos);
+  EXPECT_EQ(text.find("AR-B"), std::string::npos);
+  EXPECT_FALSE(db->has_account("AR-B"));
+}
+
+TEST(ArenaServerDbLoad, BothDamagedCopiesGoAsideAndAreNeverOverwritten) {
+  struct Case {
+    const char* main;  // nullptr: no main file
+    const char* bak;
+  };
+  const Case cases[] = {{"{oops", "[1,"}, {nullptr, "\x01garbage"}, {"[]", "{\"accounts\":"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    DbFixture f("db_load_both_damaged_" + std::to_string(n++));
+    if (c.main) f.write(f.path, c.main);
+    f.write(f.path + ".bak", c.bak);
+    auto db = f.open();
+    EXPECT_TRUE(db->view("accounts").empty());
+    const std::string stamp = ".corrupt-1750000000";
+    if (c.main) {
+      EXPECT_EQ(f.read(f.path + stamp), c.main);
+    }
+    EXPECT_EQ(f.read(f.path + ".bak" + stamp), c.bak);
+    EXPECT_FALSE(fs::exists(f.path + ".bak"));
+    const auto moved = std::count_if(f.log.begin(), f.log.end(), [](const std::string& l) {
+      return l.find("dipindahkan") != std::string::npos;
+    });
+    EXPECT_EQ(moved, c.main ? 2 : 1);
+    EXPECT_TRUE(std::any_of(f.log.begin(), f.log.end(), [](const std::string& l) {
+      return l.find("database kosong") != std::string::npos;
+    }));
+    db->put("accounts", "AR-A", {{"id", "AR-A"}});
+    ASSERT_TRUE(db->save());
+    ASSERT_TRUE(db->save());
+    if (c.main) {
+      EXPECT_EQ(f.read(f.path + stamp), c.main);
+    }
+    EXPECT_EQ(f.read(f.path + ".bak" + stamp), c.bak);
+    EXPECT_NE(f.read(f.path + ".bak").find("AR-A"), std::string::npos);
+  }
+}
+
+TEST(ArenaServerDbLoad, ADamagedFileThatCannotBeMovedAsideStopsTheStart) {
+  Harness h;
+  std::ofstream(h.dir + "/server_db.json") << "{damaged";
+  {
+    engine::ScopedIoFaults guard;
+    IoFaults::fail_next(IoOp::Rename);
+    EXPECT_FALSE(h.start());
+  }
+  EXPECT_EQ(h.exit_code, ArenaServer::EXIT_FAILURE_CODE);
+  EXPECT_TRUE(h.logged("tidak bisa dipindahkan"));
+  auto text = engine::read_file(h.dir + "/server_db.json");
+  EXPECT_EQ(text.value_or(""), "{damaged");
+}
+
+// After an erasure's write neither the file nor its ".bak" holds the erased account, also when
+// the ".bak" cannot be written again (it is removed then).
+TEST(ArenaServerDbErase, TheWriteAfterAnErasureLeavesNoCopyOfTheAccount) {
+  const int bak_faults[] = {-1, 1};  // none; the second file write (the ".bak" copy) fails
+  for (int fault : bak_faults) {
+    DbFixture f("db_erase_no_copy_" + std::to_string(fault + 1));
+    auto db = f.open();
+    const std::string me = "AR-GONE01", other = "AR-STAYS1";
+    for (const auto& id : {me, other})
+      db->add_account(id, {{"id", id}, {"name", id}}, "digest-" + id);
+    (*db->account(me))["qev_uid"] = "1234567890";
+    db->put("qev_index", "1234567890", me);
+    db->list("friends", other).push_back(me);
+    ASSERT_TRUE(db->save());
+    ASSERT_TRUE(db->save());  // the ".bak" holds the account too now
+    ASSERT_NE(f.read(f.path + ".bak").find(me), std::string::npos);
+    engine::ScopedIoFaults guard;
+    if (fault >= 0) IoFaults::fail_next(IoOp::Write, fault);
+    std::optional<bool> outcome;
+    ASSERT_TRUE(db->erase_account("1234567890", [] { return std::string("erased-1"); },
+                                  [&](bool ok) { outcome = ok; }));
+    db->finish_writes();
+    EXPECT_EQ(outcome, true);
+    EXPECT_EQ(f.read(f.path).find(me), std::string::npos);
+    EXPECT_EQ(f.read(f.path).find("1234567890"), std::string::npos);
+    EXPECT_NE(f.read(f.path).find(other), std::string::npos);
+    EXPECT_EQ(f.read(f.path + ".bak").find(me), std::string::npos);
+    EXPECT_EQ(f.read(f.path + ".bak").find("1234567890"), std::string::npos);
+    if (fault < 0) {
+      EXPECT_EQ(f.read(f.path + ".bak"), f.read(f.path));
+    }
+    for (const auto& name : engine::list_dir(f.dir))
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    // The next ordinary write keeps it so.
+    db->put("accounts", "AR-LATER1", {{"id", "AR-LATER1"}});
+    ASSERT_TRUE(db->save());
+    EXPECT_EQ(f.read(f.path + ".bak").find(me), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tumblo::server::testing
+
+namespace tumblo::server::testing {
+namespace {
+
+// The reverse index of friend requests follows lists changed by key, whole-table edits,
+// erasures and roll-backs, and answers in table order.
+TEST(ArenaServerDbIndex, AskedByFollowsEveryChangeOfTheRequestLists) {
+  ArenaServerDb db(fresh_dir("db_asked_by") + "/server_db.json", [](const std::string&) {});
+  auto targets = [&](const std::string& asker) {
+    std::vector<std::string> out;
+    for (const auto& [k, pos] : db.asked_by(asker)) out.push_back(k);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  for (const char* id : {"T1", "T2", "T3"}) db.put("requests", id, Json::array());
+  EXPECT_EQ(targets("A"), V{});
+  db.list("requests", "T3").push_back("A");
+  db.list("requests", "T1").push_back("A");
+  db.list("requests", "T1").push_back("B");
+  EXPECT_EQ(targets("A"), (V{"T1", "T3"}));
+  EXPECT_EQ(targets("B"), V{"T1"});
+  db.list_remove("requests", "T1", "A");
+  EXPECT_EQ(targets("A"), V{"T3"});
+  db.table("requests")["T2"].push_back("A");
+  EXPECT_EQ(targets("A"), (V{"T2", "T3"}));
+  db.track_changes();
+  db.erase("requests", "T2");
+  db.put("requests", "T4", Json::array({"A"}));
+  EXPECT_EQ(targets("A"), (V{"T3", "T4"}));
+  db.roll_back();
+  EXPECT_EQ(targets("A"), (V{"T2", "T3"}));
+  EXPECT_EQ(targets("B"), V{"T1"});
+}
+
+}  // namespace
+}  // namespace tumblo::server::testing
+
+namespace tumblo::server::testing {
+namespace {
+
+// Two erasures that share one failed write are both undone, the later one first, so that a list
+// both changed comes back whole.
+TEST(ArenaServerDbErase, ErasuresSharingAFailedWriteAreUndoneNewestFirst) {
+  DbFixture f("db_erase_two_failed");
+  auto db = f.open();
+  for (const std::string id : {"AR-ONE001", "AR-TWO002", "AR-KEEP03"})
+    db->add_account(id, {{"id", id}, {"name", id}}, "digest-" + id);
+  (*db->account("AR-ONE001"))["qev_uid"] = "1111111111";
+  (*db->account("AR-TWO002"))["qev_uid"] = "2222222222";
+  db->put("qev_index", "1111111111", "AR-ONE001");
+  db->put("qev_index", "2222222222", "AR-TWO002");
+  db->list("friends", "AR-KEEP03") = Json::array({"AR-ONE001", "AR-TWO002", "AR-X"});
+  ASSERT_TRUE(db->save());
+  const std::string before = dump_db_json(db->copy());
+  engine::ScopedIoFaults guard;
+  IoFaults::fail_next(IoOp::Write);
+  std::vector<bool> outcomes;
+  for (const char* uid : {"1111111111", "2222222222"})
+    ASSERT_TRUE(db->erase_account(uid, [] { return std::string("erased-1"); },
+                                  [&](bool ok) { outcomes.push_back(ok); }));
+  db->finish_writes();
+  EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
+  EXPECT_EQ(dump_db_json(db->copy()), before);
 }
 
 }  // namespace

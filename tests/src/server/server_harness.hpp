@@ -44,6 +44,15 @@ inline CosmeticsCatalog test_catalog() {
 
 class Client;
 
+/// Registers a running match and waits for its write; true when it is stored.
+inline bool register_match(ArenaServerDb& db, const std::string& mid,
+                           const std::vector<std::string>& humans) {
+  bool stored = false;
+  db.register_active_match(mid, humans, [&](bool ok) { stored = ok; });
+  db.finish_writes();
+  return stored;
+}
+
 /// One server plus its clients; every wait is bounded and runs on the loopback only.
 class Harness {
  public:
@@ -110,6 +119,9 @@ class Harness {
   std::vector<std::string> log;
   int exit_code = -1;
   size_t events_last_round = 0;
+  /// Each round waits for the database writes it started (false: they end in their own time,
+  /// as on the wall clock).
+  bool writes_in_round = true;
 };
 
 /// A scripted client: the real wire, both channels.
@@ -254,6 +266,8 @@ inline void Harness::round(uint32_t timeout_ms) {
   if (server) server->poll(0);
   for (auto& c : clients) c->poll(0);
   if (server) server->poll(timeout_ms);
+  // On the fake clock a write takes no time: it ends within the round that asked for it.
+  if (server && writes_in_round) server->db().finish_writes();
   for (auto& c : clients) c->poll(0);
 }
 
@@ -261,7 +275,9 @@ inline void Harness::settle(int quiet_rounds) {
   int quiet = 0;
   for (int i = 0; i < 500 && quiet < quiet_rounds; ++i) {
     round();
-    quiet = events_last_round == 0 ? quiet + 1 : 0;
+    // A write in hand still has its answers to give.
+    const bool writing = server && server->db().writing();
+    quiet = events_last_round == 0 && !writing ? quiet + 1 : 0;
   }
 }
 

@@ -259,6 +259,44 @@ TEST(ArenaServerParty, ReconnectGraceKeepsThePlaceForSixtySeconds) {
   EXPECT_NE(late.last("party")["id"], pid);
 }
 
+// A member signing in again to its party (and friends of it online) hears the welcome first,
+// then its social state and its party, whatever it changes in its profile.
+TEST(ArenaServerParty, ASignInToAnExistingPartyIsAnsweredWithTheWelcomeFirst) {
+  Harness h;
+  ASSERT_TRUE(h.start());
+  Group g(h, {"L", "B", "C"});
+  g.befriend(g[0], g[1]);
+  g.befriend(g[0], g[2]);
+  g.befriend(g[1], g[2]);
+  std::string pid = g.party(g[0]);
+  for (size_t i = 1; i < 3; ++i) {
+    g.invite(g[0], g[i]);
+    g.accept(g[i], pid);
+  }
+  const std::string token = g[1].token;
+  g[1].leave();
+  h.settle();
+  Client& back = h.connect();
+  back.send({{"t", "hello"}, {"v", 1}, {"token", token}, {"name", "B Baru"}, {"level", 7}});
+  ASSERT_TRUE(h.until([&] { return !back.all("party").empty(); }));
+  h.settle();
+  ASSERT_FALSE(back.inbox.empty());
+  EXPECT_EQ(engine::str_of(back.inbox[0], "t"), "welcome");
+  EXPECT_EQ(back.inbox[0]["name"], "B Baru");
+  auto at = [&](const std::string& t) {
+    for (size_t i = 0; i < back.inbox.size(); ++i)
+      if (engine::str_of(back.inbox[i], "t") == t) return i;
+    return back.inbox.size();
+  };
+  EXPECT_LT(at("social"), at("party"));
+  Json party = back.last("party");
+  EXPECT_EQ(party["id"], pid);
+  for (const auto& m : party["members"])
+    if (m["id"] == g[1].id) {
+      EXPECT_EQ(m["name"], "B Baru");
+    }
+}
+
 TEST(ArenaServerParty, RestartRestoresPartiesAndCancelsInterruptedMatches) {
   Harness h;
   ASSERT_TRUE(h.start());
@@ -273,8 +311,8 @@ TEST(ArenaServerParty, RestartRestoresPartiesAndCancelsInterruptedMatches) {
   g.accept(g[2], pid);
   g[0].send({{"t", "party_visibility"}, {"public", true}});
   h.settle();
-  ASSERT_TRUE(h.server->db().register_active_match("m-live", {g[0].id, g[3].id}));
-  ASSERT_TRUE(h.server->db().register_active_match("m-done", {g[1].id}));
+  ASSERT_TRUE(register_match(h.server->db(), "m-live", {g[0].id, g[3].id}));
+  ASSERT_TRUE(register_match(h.server->db(), "m-done", {g[1].id}));
   h.server->db().table("settled_matches")["m-done"] = true;
   ASSERT_TRUE(h.server->db().save());
   Json cp = h.file_json()["party_checkpoint"];
@@ -323,7 +361,7 @@ TEST(ArenaServerParty, RestartRestoresPartiesAndCancelsInterruptedMatches) {
 TEST(ArenaServerParty, RestartFailsCleanlyWhenTheRepairCannotBeSaved) {
   Harness h;
   ASSERT_TRUE(h.start());
-  ASSERT_TRUE(h.server->db().register_active_match("m1", {}));
+  ASSERT_TRUE(register_match(h.server->db(), "m1", {}));
   h.stop();
   std::string before = *engine::read_file(h.dir + "/server_db.json");
   engine::ScopedIoFaults guard;

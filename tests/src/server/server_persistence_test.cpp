@@ -92,6 +92,26 @@ TEST(ArenaServerPersistence, ANewAccountWhoseWriteFailsIsUndoneAndRefused) {
   EXPECT_EQ(h.server->db().table("accounts").size(), 1u);
 }
 
+// The final save at shutdown: what is still pending reaches the file, and a save that fails is
+// said on the console and in the exit code.
+TEST(ArenaServerPersistence, TheFinalSaveReportsAFailureInTheExitCode) {
+  for (bool fail : {false, true}) {
+    Harness h(fresh_dir(test_dir_name() + (fail ? "_fails" : "_works")));
+    ASSERT_TRUE(h.start());
+    Client& a = h.connect();
+    ASSERT_FALSE(a.hello("Ani").is_null());
+    h.settle();
+    a.send({{"t", "profile"}, {"name", "Akhir"}});
+    h.settle();  // within the grouping interval: the change waits for the next write
+    ASSERT_NE(h.file_json()["accounts"][a.id]["name"], "Akhir");
+    engine::ScopedIoFaults faults;
+    if (fail) engine::IoFaults::fail_next(engine::IoOp::Write);
+    EXPECT_EQ(h.server->stop(), fail ? ArenaServer::EXIT_FAILURE_CODE : 0);
+    EXPECT_EQ(h.logged("gagal disimpan saat server berhenti"), fail);
+    EXPECT_EQ(h.file_json()["accounts"][a.id]["name"] == "Akhir", !fail);
+  }
+}
+
 // A failed settlement write puts back exactly what the settlement changed.
 TEST(ArenaServerPersistence, AFailedSettlementLeavesTheDatabaseAsItWas) {
   Harness h;
