@@ -52,6 +52,8 @@ void CPUParticles2D::_spawn() {
   p.velocity = Vec2(std::cos(ang), std::sin(ang)) * speed;
   p.angular = deg_to_rad(_rng.randf_range(angular_velocity_min, angular_velocity_max));
   p.scale = _rng.randf_range(scale_amount_min, scale_amount_max);
+  // Drawn only in this mode, so age-sampled emitters keep their seeded sequences.
+  if (color_ramp_mode == RampMode::Random) p.ramp_at = _rng.randf();
   for (Particle& slot : _particles) {
     if (!slot.alive) {
       slot = p;
@@ -108,11 +110,18 @@ void CPUParticles2D::step(double dt) {
   if (had_particles || alive_count() > 0) queue_redraw();
 }
 
+Color CPUParticles2D::particle_color(const Particle& p) const {
+  if (!color_ramp) return color;
+  const double t = color_ramp_mode == RampMode::Random ? p.ramp_at
+                   : lifetime > 0                      ? p.age / lifetime
+                                                       : 0.0;
+  return color * color_ramp->sample(t);
+}
+
 void CPUParticles2D::draw() {
   for (const Particle& p : _particles) {
     if (!p.alive) continue;
-    double t = lifetime > 0 ? p.age / lifetime : 0;
-    Color c = color_ramp ? color * color_ramp->sample(t) : color;
+    const Color c = particle_color(p);
     if (texture) {
       Vec2 half = texture->size() * (0.5 * p.scale);
       draw_set_transform(p.position, p.rotation);

@@ -14,7 +14,8 @@ namespace engine {
 /// A CPU particle emitter: continuous or one-shot bursts; each particle lives `lifetime` seconds,
 /// leaves within `spread` degrees of `direction` at a speed from a range, falls with `gravity`,
 /// turns at an angular speed from a range, has a scale from a range and takes its colour from
-/// `color` times the colour ramp over its life. Seeded, so a seed gives the same particles.
+/// `color` times the colour ramp, sampled by age or at a random point chosen at birth. Seeded, so
+/// a seed gives the same particles.
 class CPUParticles2D : public Node2D {
  public:
   /// Shape particles are born in.
@@ -38,6 +39,12 @@ class CPUParticles2D : public Node2D {
   double scale_amount_max = 1;      ///< Largest scale.
   Color color{1, 1, 1, 1};          ///< Base colour.
   std::optional<Gradient> color_ramp;  ///< Colour over the particle's life (0 birth, 1 death).
+  /// How a particle samples `color_ramp`.
+  enum class RampMode {
+    Age,     ///< By age: every particle walks the ramp from birth to death.
+    Random,  ///< At a random point along the ramp, chosen at birth and kept for life.
+  };
+  RampMode color_ramp_mode = RampMode::Age;  ///< Sampling of the colour ramp.
   EmissionShape emission_shape = EmissionShape::Point;  ///< Where particles are born.
   double emission_sphere_radius = 0;                    ///< Radius of the Sphere shape (px).
   Vec2 emission_rect_extents;                           ///< Half-size of the Rectangle shape (px).
@@ -72,10 +79,13 @@ class CPUParticles2D : public Node2D {
     double angular = 0;   ///< Radians per second.
     double scale = 1;     ///< Scale.
     double age = 0;       ///< Seconds lived.
+    double ramp_at = 0;   ///< Point on the colour ramp under RampMode::Random (0…1).
     bool alive = false;   ///< In use.
   };
   /// The particle slots.
   const std::vector<Particle>& particles() const { return _particles; }
+  /// The colour `p` is drawn in now.
+  Color particle_color(const Particle& p) const;
 
  private:
   void _spawn();

@@ -36,6 +36,24 @@ void LineEdit::set_secret(bool on) {
   queue_redraw();
 }
 
+void LineEdit::set_horizontal_alignment(HAlign a) {
+  _align = a;
+  queue_redraw();
+}
+
+double LineEdit::_text_x(const Rect2& content, double text_width) const {
+  // Text wider than the field starts at the left edge whatever the alignment.
+  const double room = std::max(0.0, content.size.x - text_width);
+  switch (_align) {
+    case HAlign::Center:
+      return content.position.x + std::floor(room / 2);
+    case HAlign::Right:
+      return content.position.x + room;
+    default:
+      return content.position.x;
+  }
+}
+
 void LineEdit::select_all() {
   _sel_from = 0;
   _sel_to = static_cast<int>(_cps.size());
@@ -116,12 +134,15 @@ void LineEdit::gui_input(const InputEvent& e) {
       accept_event();
       // The caret goes to the character boundary nearest the press.
       auto sb = get_theme_stylebox(has_focus() ? "focus" : "normal");
-      double x0 = sb ? sb->content_margin(Side::Left) : 0;
+      const Rect2 r(Vec2(), size());
+      const Rect2 content = sb ? sb->content_rect(r) : r;
       int best = static_cast<int>(_cps.size());
       if (auto f = get_theme_font("font")) {
         int size = get_theme_font_size("font_size");
-        double x = x0, best_d = 1e30;
-        std::u32string shown = utf8_to_u32(_shown());
+        const std::string text = _shown();
+        double x = _text_x(content, text.empty() ? 0.0 : f->string_size(text, size).x);
+        double best_d = 1e30;
+        std::u32string shown = utf8_to_u32(text);
         for (size_t i = 0; i <= shown.size(); ++i) {
           double d = std::abs(mb->position.x - x);
           if (d < best_d) {
@@ -234,7 +255,10 @@ void LineEdit::draw() {
   _para.set(f, size, shown);
   _para.set_width(0);
   double th = f->height(size);
-  Vec2 pos(c.position.x, c.position.y + std::floor((c.size.y - th) / 2));
+  const double tw = shown.empty() ? 0.0 : f->string_size(shown, size).x;
+  Vec2 pos(_text_x(c, tw), c.position.y + std::floor((c.size.y - th) / 2));
+  // An empty field's caret sits where typed text would begin.
+  const double caret_x0 = placeholder ? _text_x(c, 0) - pos.x : 0.0;
   auto x_at = [&](int col) {
     if (placeholder || col <= 0) return 0.0;
     std::u32string s = utf8_to_u32(shown);
@@ -250,7 +274,7 @@ void LineEdit::draw() {
     draw_paragraph(_para, pos, st);
   }
   if (focused && editable) {
-    double cx = std::round(pos.x + x_at(_caret));
+    double cx = std::round(pos.x + caret_x0 + x_at(_caret));
     draw_rect(Rect2(cx, pos.y, 2, th), get_theme_color("caret_color"));
   }
 }

@@ -9,7 +9,8 @@ namespace engine {
 
 /// A one-line text field: typed text (text input events), caret keys, Backspace/Delete, Ctrl+A
 /// selects all, Enter submits; a maximum length in characters, placeholder text and masked input
-/// for passwords. Theme (type "LineEdit"): style boxes "normal", "focus", "read_only"; colours
+/// for passwords; the text sits at the left, the centre or the right of the field. Theme (type
+/// "LineEdit"): style boxes "normal", "focus", "read_only"; colours
 /// "font_color", "font_placeholder_color", "caret_color", "selection_color"; font, font_size.
 class LineEdit : public Control {
  public:
@@ -34,6 +35,10 @@ class LineEdit : public Control {
   bool secret() const { return _secret; }
   /// The masking character.
   std::string secret_character = "•";
+  /// Places the text (and the placeholder) in the field; Fill counts as Left.
+  void set_horizontal_alignment(HAlign a);
+  /// The text's placement.
+  HAlign horizontal_alignment() const { return _align; }
   /// Accepts typing.
   bool editable = true;
   /// Selects the whole text when focus arrives.
@@ -69,6 +74,7 @@ class LineEdit : public Control {
 
  private:
   std::string _shown() const;
+  double _text_x(const Rect2& content, double text_width) const;
   void _delete_selection();
   void _changed();
   std::string _text;
@@ -76,6 +82,7 @@ class LineEdit : public Control {
   std::string _placeholder;
   int _max_length = 0;
   bool _secret = false;
+  HAlign _align = HAlign::Left;
   int _caret = 0;
   int _sel_from = 0, _sel_to = 0;
   mutable TextParagraph _para;

@@ -445,6 +445,7 @@ void AppHost::edit_profile_name() {
   field->set_max_length(static_cast<int>(GameState::PROFILE_NAME_MAX));
   field->set_custom_minimum_size(Vec2(0, 56));
   field->set_placeholder("Nama pemain");
+  field->set_horizontal_alignment(engine::HAlign::Center);
   if (gs) field->set_text(gs->profile_name());
   auto fw = engine::weak(field.get());
   engine::Node* layer = confirm(

@@ -35,7 +35,8 @@ void register_app_screens(Router& router) {
 void register_app_screens(Router& router, const engine::Args& args) {
   const bool trace_deaths = args.has(TRACE_DEATHS_ARG);
   router.register_scene("boot", [] { return std::make_unique<BootScreen>(); });
-  router.register_scene("lobby", [] { return std::make_unique<LobbyScreen>(); });
+  router.register_scene(
+      "lobby", [] { return std::make_unique<LobbyScreen>(); }, &LobbyScreen::preload_assets);
   router.register_scene("collection", [] { return std::make_unique<CollectionScreen>(); });
   router.register_scene("shop", [] { return std::make_unique<ShopScreen>(); });
   router.register_scene("prerace", [] { return std::make_unique<PreraceScreen>(); });

@@ -78,32 +78,40 @@ engine::Task BootScreen::_run() {
   auto toast = [router](std::string_view text) {
     if (router) router->toast(text, "error");
   };
+  // A back press switches to the lobby at once; the steps after it never run.
+  auto left = [this, router] { return router && router->leaving(this); };
   _show_step(STEPS[0]);
   co_await t.next_frame();
+  if (left()) co_return;
   if (DataDB* db = DataDB::get(t); db && !db->load_errors().empty())
     toast(std::string(DATA_WARNING) + db->load_errors().front());
   _steps_done = 1;
 
   _show_step(STEPS[1]);
   co_await t.next_frame();
+  if (left()) co_return;
   GameState* gs = GameState::get(t);
   if (gs && !gs->load_ok()) toast(SAVE_WARNING);
   _steps_done = 2;
 
   _show_step(STEPS[2]);
   co_await t.next_frame();
+  if (left()) co_return;
   warm_hero_models(gs);
   _steps_done = 3;
 
   _show_step(STEPS[3]);
   co_await t.next_frame();
+  if (left()) co_return;
   if (router) (void)router->preload("lobby");
   _steps_done = 4;
 
   _show_step(STEPS[4]);
   co_await t.next_frame();
+  if (left()) co_return;
   _steps_done = 5;
   co_await t.wait(0.25);
+  if (left()) co_return;
   if (router) router->replace("lobby");
 }
 

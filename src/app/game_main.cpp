@@ -140,7 +140,7 @@ int run_windowed(const engine::Args& args, const std::atomic<bool>* stop) {
     device->set_screen_size(w, h);
     gui->set_size(engine::Vec2(w, h));
     sync_safe_area();
-    if (GestureRouter* g = GestureRouter::get(tree)) g->set_display(0, h, gui->visible_size().y);
+    if (GestureRouter* g = GestureRouter::get(tree)) g->set_window(h, gui->visible_size().y);
   });
   tree.set_draw_hook([&tree, &step3d, &device, gui] {
     step3d.render(tree);

@@ -23,9 +23,9 @@ bool Router::is_screen(std::string_view name) {
   return std::find(SCREENS.begin(), SCREENS.end(), name) != SCREENS.end();
 }
 
-bool Router::register_scene(std::string_view name, ScreenFactory factory) {
+bool Router::register_scene(std::string_view name, ScreenFactory factory, SceneWarmer warm) {
   if (!is_screen(name) || !factory) return false;
-  _scenes[std::string(name)] = std::move(factory);
+  _scenes[std::string(name)] = Scene{std::move(factory), std::move(warm)};
   _cache.erase(std::string(name));
   return true;
 }
@@ -34,7 +34,8 @@ const Router::ScreenFactory* Router::_scene(const std::string& name) {
   if (auto it = _cache.find(name); it != _cache.end()) return &it->second;
   auto src = _scenes.find(name);
   if (src == _scenes.end()) return nullptr;
-  return &_cache.emplace(name, src->second).first->second;
+  if (src->second.warm) src->second.warm();
+  return &_cache.emplace(name, src->second.make).first->second;
 }
 
 bool Router::preload(std::string_view name) {
@@ -48,6 +49,10 @@ void Router::register_app(AppHostApi& host) {
 
 AppHostApi* Router::app() const {
   return _app && _app_node.valid() ? _app : nullptr;
+}
+
+bool Router::leaving(const engine::Node* screen) const {
+  return _busy && screen && _leaving.get() == screen;
 }
 
 ScreenContract* Router::current_contract() const {
@@ -101,6 +106,7 @@ Router::Start Router::_request(const std::string& name, engine::Json params, boo
     if (_stack.size() > STACK_MAX) _stack.erase(_stack.begin());
   }
   _busy = true;
+  _leaving = _current;
   start(_switch(name, std::move(params), std::move(done)));
   return Start::Started;
 }
@@ -142,6 +148,7 @@ engine::Task Router::_switch(std::string name, engine::Json params, engine::Comp
 
   if ((host = app())) co_await host->fade_in();
   _busy = false;
+  _leaving.reset();
   done.resolve();
   if (_queued) {
     Request next = std::move(*_queued);

@@ -52,6 +52,9 @@ class Router : public engine::Node, public ScreenRouter {
 
   /// Makes a fresh screen instance from a screen's scene.
   using ScreenFactory = std::function<std::unique_ptr<engine::Node>()>;
+  /// Loads what a screen's scene draws on (its packaged pictures) into their caches; run once,
+  /// when the scene is loaded.
+  using SceneWarmer = std::function<void()>;
 
   /// An idle router named NODE_NAME.
   Router();
@@ -61,9 +64,10 @@ class Router : public engine::Node, public ScreenRouter {
   static bool is_screen(std::string_view name);
 
   /// Makes the packaged scene of a screen known (the subsystem that builds the screen calls it
-  /// at start-up). Names outside SCREENS are refused.
-  bool register_scene(std::string_view name, ScreenFactory factory);
-  /// Loads a screen's scene into the cache (the boot warm-up); false when it has none.
+  /// at start-up), with what loading it warms. Names outside SCREENS are refused.
+  bool register_scene(std::string_view name, ScreenFactory factory, SceneWarmer warm = {});
+  /// Loads a screen's scene into the cache, running its warmer the first time (the boot
+  /// warm-up); false when it has none.
   bool preload(std::string_view name);
   /// True once the scene of `name` is in the cache.
   bool scene_loaded(std::string_view name) const { return _cache.count(std::string(name)) > 0; }
@@ -109,6 +113,9 @@ class Router : public engine::Node, public ScreenRouter {
   bool busy() const override { return _busy; }
   /// True while a request waits for the running switch.
   bool has_queued() const { return _queued.has_value(); }
+  /// True from the start of a switch away from `screen` until it is gone: the screen's own
+  /// remaining work should stop.
+  bool leaving(const engine::Node* screen) const;
   /// The polled device state each new screen gets through use_input (null: none).
   engine::Input* input = nullptr;
 
@@ -126,11 +133,17 @@ class Router : public engine::Node, public ScreenRouter {
   engine::Task _switch(std::string name, engine::Json params, engine::Completion<void> done);
   void _bury(engine::Node* screen);
 
-  std::map<std::string, ScreenFactory, std::less<>> _scenes;
+  struct Scene {
+    ScreenFactory make;
+    SceneWarmer warm;
+  };
+
+  std::map<std::string, Scene, std::less<>> _scenes;
   std::map<std::string, ScreenFactory, std::less<>> _cache;
   AppHostApi* _app = nullptr;
   engine::WeakRef<engine::Node> _app_node;
   engine::WeakRef<engine::Node> _current;
+  engine::WeakRef<engine::Node> _leaving;
   std::string _current_name;
   std::shared_ptr<engine::Json> _current_params =
       std::make_shared<engine::Json>(engine::Json::object());

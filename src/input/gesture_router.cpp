@@ -56,7 +56,12 @@ void GestureRouter::exit_tree() {
 }
 
 void GestureRouter::set_display(double dpi, double window_height, double visible_height) {
-  const double density = (dpi > 0 ? dpi : 160.0) / 160.0;
+  _dpi = dpi;
+  set_window(window_height, visible_height);
+}
+
+void GestureRouter::set_window(double window_height, double visible_height) {
+  const double density = (_dpi > 0 ? _dpi : 160.0) / 160.0;
   const double ratio = window_height > 0 ? visible_height / window_height : 1.0;
   _ppu = density * ratio;
 }

@@ -96,6 +96,8 @@ class GestureRouter : public engine::Node {
   std::function<bool(engine::Node*)> blocks_gestures;
   /// Screen density and the viewport's visible height against the window's (for the slop).
   void set_display(double dpi, double window_height, double visible_height);
+  /// After a window resize: new heights, the screen density kept from set_display.
+  void set_window(double window_height, double visible_height);
   /// Pixels per density-independent unit.
   double pixels_per_unit() const { return _ppu; }
   /// The slop in viewport px.
@@ -147,6 +149,7 @@ class GestureRouter : public engine::Node {
   std::vector<Ref> _scrollers;
   std::vector<Area> _areas;
   engine::InputDispatcher* _dispatcher = nullptr;
+  double _dpi = 0.0;
   double _ppu = 1.0;
   bool _down = false;
   engine::Vec2 _start, _last;

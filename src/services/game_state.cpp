@@ -92,6 +92,8 @@ std::string GameState::reset_progress_with_backup() {
     std::swap(_store, fresh);
     return {};
   }
+  // The fresh record is on disk: saving works again, whatever the start-up load found.
+  _load_ok = true;
   _announce_reset();
   return backup;
 }

@@ -70,7 +70,8 @@ class GameState : public engine::Node {
 
   /// The start-up load: load_progress, then write at once a migrated or missing main file.
   void load_game();
-  /// False when the stored record was unreadable or invalid, or the start-up write failed.
+  /// False when the stored record was unreadable or invalid, or the start-up write failed; true
+  /// again once a reset has saved its fresh record.
   bool load_ok() const { return _load_ok; }
   /// The progress record (the store's current object; never keep a reference across operations).
   engine::Json& data() { return _store->data; }

@@ -125,6 +125,14 @@ LobbyScreen::LobbyScreen() : ScreenBase("Lobby") {}
 
 LobbyScreen::~LobbyScreen() = default;
 
+void LobbyScreen::preload_assets() {
+  (void)ThemeBuilder::load_texture(KEY_ART);
+  (void)ThemeBuilder::load_texture(V3Backdrop::MEADOW);
+  (void)ThemeBuilder::load_texture(PortraitStage::DEFAULT_PORTRAIT);
+  for (const HeroRecord& hero : DataDB::HEROES)
+    if (!hero.portrait.empty()) (void)ThemeBuilder::load_texture(hero.portrait);
+}
+
 ArenaLink& LobbyScreen::_net() {
   ArenaLink* n = tree() ? ArenaLink::get(*tree()) : nullptr;
   return n ? *n : _offline_net;

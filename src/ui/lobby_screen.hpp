@@ -61,6 +61,10 @@ class LobbyScreen : public ScreenBase {
   LobbyScreen();
   ~LobbyScreen() override;
 
+  /// Loads the packaged pictures every lobby shows (key art, meadow backdrop, hero portraits)
+  /// into the texture cache: what loading the lobby's scene warms.
+  static void preload_assets();
+
   /// Closes a friends drawer opened from here (true), else false.
   bool handle_back() override;
   /// Re-reads the profile, the shown hero, the dots and the campaign progress.

@@ -125,9 +125,24 @@ std::shared_ptr<engine::StyleBoxFlat> ThemeBuilder::box(const Color& bg, double 
   return sb;
 }
 
+namespace {
+
+using TextureCache = std::map<std::string, std::shared_ptr<engine::Texture>, std::less<>>;
+
+// Packaged pictures never change while the program runs; every style shares one texture.
+TextureCache& texture_cache() {
+  static TextureCache cache;
+  return cache;
+}
+
+}  // namespace
+
+bool ThemeBuilder::texture_loaded(std::string_view rel) {
+  return texture_cache().contains(rel);
+}
+
 std::shared_ptr<engine::Texture> ThemeBuilder::load_texture(std::string_view rel) {
-  // Packaged pictures never change while the program runs; every style shares one texture.
-  static std::map<std::string, std::shared_ptr<engine::Texture>, std::less<>> cache;
+  TextureCache& cache = texture_cache();
   if (auto it = cache.find(rel); it != cache.end()) return it->second;
   std::shared_ptr<engine::Texture> tex;
   if (auto img = engine::load_png(engine::asset_path(rel))) tex = engine::Texture::from_image(*img);

@@ -93,6 +93,8 @@ class ThemeBuilder {
   static std::shared_ptr<engine::Font> display_font();
   /// A packaged picture under the asset root ("assets/…"), shared per path; null when missing.
   static std::shared_ptr<engine::Texture> load_texture(std::string_view rel);
+  /// True once load_texture was asked for `rel` (found or not).
+  static bool texture_loaded(std::string_view rel);
 };
 
 }  // namespace tumblo

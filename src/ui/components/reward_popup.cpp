@@ -162,6 +162,7 @@ void RewardPopup::enter_tree() {
     ramp.add_point(0.33, Color::hex("ff6fae"));
     ramp.add_point(0.66, Color::hex("8fd3f4"));
     confetti->color_ramp = ramp;
+    confetti->color_ramp_mode = engine::CPUParticles2D::RampMode::Random;
     confetti->set_emitting(true);
   }
 }

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +224,49 @@ TEST(CPUParticles2D, ColourRampAndGravityShapeTheDrawing) {
   ASSERT_FALSE(dl.commands().empty());
   EXPECT_EQ(dl.commands()[1].op, DrawOp::Rect);
   EXPECT_NEAR(dl.commands()[1].color.b, 0.5, 1e-9);  // halfway through its life
+}
+
+// Pieces born together: by age they share one colour; at random points they spread over the
+// ramp and each keeps its colour for life.
+TEST(CPUParticles2D, RandomRampPointsGiveEachPieceItsOwnColourForLife) {
+  auto burst = [](CPUParticles2D::RampMode mode, uint64_t seed) {
+    auto p = std::make_unique<CPUParticles2D>("p");
+    p->amount = 40;
+    p->lifetime = 1.0;
+    p->one_shot = true;
+    p->explosiveness = 1;
+    p->round_particles = false;
+    p->color_ramp = Gradient(Color(1, 0, 0), Color(0, 0, 1));
+    p->color_ramp_mode = mode;
+    p->set_seed(seed);
+    p->step(0.1);
+    return p;
+  };
+  auto blues = [](const CPUParticles2D& p) {
+    std::vector<double> b;
+    for (const auto& part : p.particles())
+      if (part.alive) b.push_back(p.particle_color(part).b);
+    return b;
+  };
+  auto by_age = burst(CPUParticles2D::RampMode::Age, 3);
+  for (double b : blues(*by_age)) EXPECT_NEAR(b, 0.0, 1e-9);  // all at the ramp's start
+
+  auto random = burst(CPUParticles2D::RampMode::Random, 3);
+  const std::vector<double> first = blues(*random);
+  ASSERT_EQ(first.size(), 40u);
+  EXPECT_LT(*std::min_element(first.begin(), first.end()), 0.15);
+  EXPECT_GT(*std::max_element(first.begin(), first.end()), 0.85);
+  // What is drawn is each piece's own colour.
+  const DrawList& dl = random->draw_list();
+  std::vector<double> drawn;
+  for (const auto& cmd : dl.commands())
+    if (cmd.op == DrawOp::Rect) drawn.push_back(cmd.color.b);
+  ASSERT_EQ(drawn.size(), first.size());
+  for (size_t i = 0; i < drawn.size(); ++i) EXPECT_NEAR(drawn[i], first[i], 1e-9);
+  random->step(0.6);  // older, same colours
+  EXPECT_EQ(blues(*random), first);
+  EXPECT_EQ(blues(*burst(CPUParticles2D::RampMode::Random, 3)), first);  // seeded
+  EXPECT_NE(blues(*burst(CPUParticles2D::RampMode::Random, 4)), first);
 }
 
 TEST(CanvasViewportGl, RendersNestedViewportOnceIntoTexture) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "engine/ui/button.hpp"
 #include "engine/ui/containers.hpp"
 #include "engine/ui/label.hpp"
@@ -230,6 +233,72 @@ TEST(LineEdit, TypingMaxLengthSelectAllSecretAndSubmit) {
   fx.vp->make_child<ColorRect>()->set_rect(Rect2(250, 200, 100, 100));
   fx.click(Vec2(300, 250));
   EXPECT_FALSE(e->has_focus());
+}
+
+TEST(LineEdit, AlignmentPlacesTextPlaceholderCaretAndPresses) {
+  struct Case {
+    HAlign align;
+    double share;  // of the free width left of the text
+  };
+  const Case cases[] = {
+      {HAlign::Left, 0.0}, {HAlign::Fill, 0.0}, {HAlign::Center, 0.5}, {HAlign::Right, 1.0}};
+  auto text_rect = [](LineEdit* e, std::string_view text) -> std::optional<Rect2> {
+    for (const auto& cmd : e->draw_list().commands())
+      if (cmd.op == DrawOp::Text && cmd.text == text) return cmd.rect;
+    return std::nullopt;
+  };
+  auto caret_x = [](LineEdit* e) -> std::optional<double> {
+    std::optional<double> x;  // the caret is the last 2-px rect drawn
+    for (const auto& cmd : e->draw_list().commands())
+      if (cmd.op == DrawOp::Rect && std::abs(cmd.rect.size.x - 2) < 1e-9) x = cmd.rect.position.x;
+    return x;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.align));
+    UiFixture fx;
+    auto* e = fx.vp->make_child<LineEdit>();
+    e->set_rect(Rect2(0, 0, 200, 40));
+    e->set_horizontal_alignment(c.align);
+    EXPECT_EQ(e->horizontal_alignment(), c.align);
+    const double w_text = test::body_font()->string_size("Budi", 20).x;
+    const double w_place = test::body_font()->string_size("Nama pemain", 20).x;
+    // The text lies inside the style box's content rect.
+    auto sb = e->get_theme_stylebox("normal");
+    const Rect2 content = sb ? sb->content_rect(Rect2(0, 0, 200, 40)) : Rect2(0, 0, 200, 40);
+    const double x0 = content.position.x, room = content.size.x;
+    const double free_text = room - w_text, free_place = room - w_place;
+
+    e->set_placeholder("Nama pemain");
+    fx.click(Vec2(5, 20));  // focus the empty field
+    ASSERT_TRUE(e->has_focus());
+    auto place = text_rect(e, "Nama pemain");
+    ASSERT_TRUE(place.has_value());
+    EXPECT_NEAR(place->position.x, x0 + free_place * c.share, 1.5);
+    ASSERT_TRUE(caret_x(e).has_value());
+    EXPECT_NEAR(*caret_x(e), x0 + room * c.share, 1.5);  // where typed text would begin
+
+    fx.vp->gui_input_event(UiFixture::text("Budi"));
+    auto text = text_rect(e, "Budi");
+    ASSERT_TRUE(text.has_value());
+    const double left = x0 + free_text * c.share;
+    EXPECT_NEAR(text->position.x, left, 1.5);
+    EXPECT_NEAR(*caret_x(e), left + w_text, 1.5);
+    // A press maps to the characters where they are drawn.
+    fx.click(Vec2(left + 1, 20));
+    EXPECT_EQ(e->caret_column(), 0);
+    fx.click(Vec2(left + w_text - 1, 20));
+    EXPECT_EQ(e->caret_column(), 4);
+  }
+  // Text wider than the field starts at its left edge, centred or not.
+  UiFixture fx;
+  auto* e = fx.vp->make_child<LineEdit>();
+  e->set_rect(Rect2(0, 0, 30, 40));
+  e->set_horizontal_alignment(HAlign::Center);
+  e->set_text("Budi Santoso");
+  auto wide = text_rect(e, "Budi Santoso");
+  ASSERT_TRUE(wide.has_value());
+  auto sb = e->get_theme_stylebox("normal");
+  EXPECT_NEAR(wide->position.x, sb ? sb->content_rect(Rect2(0, 0, 30, 40)).position.x : 0, 1.5);
 }
 
 TEST(OptionButton, PopupChoosesItemWithHiddenKey) {

@@ -76,6 +76,42 @@ TEST(AppHostStart, BootWarnsAboutAnUnsavableRecord) {
   EXPECT_EQ(texts.back(), tumblo::BootScreen::SAVE_WARNING);
 }
 
+// A back press in the boot's last wait leaves for the lobby once; the boot's own hand-over
+// never follows it.
+TEST(AppHostStart, BackDuringTheBootWaitSwitchesOnceAndRunsNoFurtherStep) {
+  // Back is dropped while the boot's own fade-in runs; it lands in the wait's last moments.
+  for (const int later_frames : {0, 1}) {
+    SCOPED_TRACE(later_frames);
+    AppShell app(true);
+    tumblo::BootScreen* boot = nullptr;
+    for (int i = 0; i < 120 && !(boot && boot->steps_done() == 5 && !app.router().busy()); ++i) {
+      app.run(1.0 / 60);
+      boot = dynamic_cast<tumblo::BootScreen*>(app.router().current());
+    }
+    ASSERT_NE(boot, nullptr);
+    ASSERT_EQ(boot->steps_done(), 5);
+    for (int i = 0; i < later_frames; ++i) app.run(1.0 / 60);
+    ASSERT_EQ(app.router().current(), boot);  // the 0.25 s wait is still running
+    ASSERT_FALSE(app.router().busy());
+    app.host->on_back_requested();
+    ASSERT_TRUE(app.router().busy());
+    // Through the wipe, past the end of the wait and the lobby's fade-in.
+    engine::WeakRef<engine::Node> lobby;
+    bool queued = false;
+    for (int i = 0; i < 90; ++i) {
+      app.run(1.0 / 60);
+      queued |= app.router().has_queued();
+      if (!lobby.valid() && app.router().current_name() == "lobby")
+        lobby = engine::WeakRef<engine::Node>(app.router().current());
+    }
+    EXPECT_FALSE(queued);
+    ASSERT_TRUE(lobby.valid());
+    EXPECT_EQ(app.router().current(), lobby.get());  // the same lobby: one switch
+    EXPECT_FALSE(app.router().busy());
+    EXPECT_TRUE(app.router().stack().empty());
+  }
+}
+
 TEST(AppHostStart, IntroHandsOverOnceWhenFinished) {
   engine::LogCapture log;
   AppShell app(false);
@@ -326,6 +362,25 @@ TEST(AppHostQuit, TheBodyTellsTheTruthAboutTheSave) {
     app.run(0.1);
     EXPECT_EQ(quits, 1);  // the exit path stays, saved or not
   }
+}
+
+// A record that loaded as unsavable and was then reset saves again: the quit dialog says so.
+TEST(AppHostQuit, AfterARepairingResetTheBodySaysTheProgressIsSaved) {
+  engine::testing::TempDir saves;
+  ASSERT_TRUE(engine::write_file(saves.file("progress.json"), "[]"));
+  AppShell app(true, {1280, 720}, {"--save-path=" + saves.file("progress.json")});
+  ASSERT_FALSE(app.game().load_ok());
+  auto body_of_quit = [&app] {
+    app.host->confirm_quit();
+    engine::Node* d = app.host->dialogs()->get_child(-1);
+    const std::string body = d->find_as<engine::Label>("Body")->text();
+    app.host->close_top_dialog();
+    return body;
+  };
+  EXPECT_EQ(body_of_quit(), AppHost::QUIT_UNSAVED_BODY);
+  ASSERT_FALSE(app.game().reset_progress_with_backup().empty());
+  EXPECT_TRUE(app.game().load_ok());
+  EXPECT_EQ(body_of_quit(), AppHost::QUIT_SAVED_BODY);
 }
 
 class PausableScreen : public tumblo::ScreenBase {

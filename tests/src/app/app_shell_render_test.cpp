@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/render/gl_render_device.hpp"
 #include "engine/render3d/sub_viewport_renderer.hpp"
 #include "engine/scene3d/sub_viewport.hpp"
+#include "engine/ui/line_edit.hpp"
 #include "engine/ui/simple_controls.hpp"
 #include "src/app/boot_screen.hpp"
 #include "src/app/qev_intro.hpp"
@@ -121,6 +123,35 @@ TEST(ShellRender, ConfirmDialogOverTheScreen) {
   const Color red = r.at(static_cast<int>(o.position.x + 16), static_cast<int>(o.center().y));
   EXPECT_GT(red.r, 0.8);
   EXPECT_LT(red.g, 0.6);
+}
+
+// The player-name dialog shows the name in the middle of its field.
+TEST(ShellRender, NameDialogCentresTheName) {
+  ShellRender r(true);
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  r.frames(2.0);
+  r.host->edit_profile_name();
+  auto* field = r.host->dialogs()->get_child(-1)->find_as<engine::LineEdit>("NameField");
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->horizontal_alignment(), engine::HAlign::Center);
+  field->set_text("Budi");
+  field->release_focus();  // no caret or selection beside the letters
+  r.frames(0.5);
+  ASSERT_TRUE(r.shot("name_dialog"));
+  // The dark letters inside the white field, inset past its border.
+  const engine::Rect2 f = field->global_rect();
+  int lo = 1 << 30, hi = -1;
+  for (int y = static_cast<int>(f.position.y) + 6; y < static_cast<int>(f.end().y) - 6; ++y)
+    for (int x = static_cast<int>(f.position.x) + 6; x < static_cast<int>(f.end().x) - 6; ++x) {
+      const Color c = r.at(x, y);
+      if (c.r + c.g + c.b < 1.2) {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+    }
+  ASSERT_GE(hi, lo) << "no letters drawn";
+  EXPECT_GT(hi - lo, 20);  // a word, not a stray pixel
+  EXPECT_NEAR((lo + hi) / 2.0, f.center().x, 4.0);
 }
 
 TEST(ShellRender, IntroShowsTheLogoOverTheDarkBackdrop) {

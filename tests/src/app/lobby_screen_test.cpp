@@ -9,11 +9,15 @@
 #include "engine/io/image.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/ui/tooltip.hpp"
+#include "src/app/boot_screen.hpp"
+#include "src/data/data_db.hpp"
 #include "src/services/settings.hpp"
 #include "src/social/friends_drawer.hpp"
 #include "src/stage/menu_stage_view.hpp"
+#include "src/ui/bridges/portrait_stage.hpp"
 #include "src/ui/lobby_deco.hpp"
 #include "src/ui/tap_burst.hpp"
+#include "src/ui/theme_builder.hpp"
 #include "src/ui/v3/v3_backdrop.hpp"
 #include "tests/src/app/screen_rig.hpp"
 
@@ -189,6 +193,25 @@ TEST(LobbyScreen, BootLandsOnTheLobbyWithItsRegions) {
   EXPECT_TRUE(l->rank_button()->disabled());
   EXPECT_TRUE(l->rank_badge()->visible());
   EXPECT_EQ(l->rank_button()->meta("tooltip")->get<std::string>(), LobbyScreen::RANK_TIP_OFFLINE);
+}
+
+// The boot's lobby step loads the pictures the lobby shows before the lobby is built.
+TEST(LobbyScreen, TheBootWarmsThePicturesTheLobbyShows) {
+  ScreenRig r;
+  tumblo::BootScreen* boot = nullptr;
+  for (int i = 0; i < 120 && !(boot && boot->steps_done() >= 4); ++i) {
+    r.frames(1.0 / 60);
+    boot = dynamic_cast<tumblo::BootScreen*>(r.router().current());
+  }
+  ASSERT_NE(boot, nullptr);
+  ASSERT_GE(boot->steps_done(), 4);
+  EXPECT_TRUE(r.router().scene_loaded("lobby"));
+  std::vector<std::string> paths = {std::string(LobbyScreen::KEY_ART),
+                                    std::string(tumblo::V3Backdrop::MEADOW),
+                                    std::string(tumblo::PortraitStage::DEFAULT_PORTRAIT)};
+  for (const tumblo::HeroRecord& h : tumblo::DataDB::HEROES) paths.push_back(h.portrait);
+  for (const std::string& p : paths) EXPECT_TRUE(tumblo::ThemeBuilder::texture_loaded(p)) << p;
+  EXPECT_NE(tumblo::ThemeBuilder::load_texture(LobbyScreen::KEY_ART), nullptr);
 }
 
 TEST(LobbyScreen, EveryButtonLeadsToItsScreenAndBackReturns) {

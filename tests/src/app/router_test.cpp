@@ -166,6 +166,44 @@ TEST_F(RouterFixture, SwitchFadesCreatesSetsUpBeforeTheTreeAndFadesIn) {
   EXPECT_TRUE(router->scene_loaded("lobby"));
 }
 
+// Loading a scene runs its warmer once, whether the boot preloads it or it is shown first.
+TEST_F(RouterFixture, LoadingASceneWarmsItOnce) {
+  int warmed_lobby = 0, warmed_shop = 0;
+  router->register_scene(
+      "lobby", [this] { return std::make_unique<TestScreen>("Screen_lobby", &counters); },
+      [&] { ++warmed_lobby; });
+  router->register_scene(
+      "shop", [this] { return std::make_unique<TestScreen>("Screen_shop", &counters); },
+      [&] { ++warmed_shop; });
+  EXPECT_TRUE(router->preload("lobby"));
+  EXPECT_EQ(warmed_lobby, 1);
+  EXPECT_EQ(counters.created, 0);  // nothing is built to be thrown away
+  EXPECT_TRUE(router->preload("lobby"));
+  show("lobby");
+  show("shop");
+  show("lobby");
+  EXPECT_EQ(warmed_lobby, 1);
+  EXPECT_EQ(warmed_shop, 1);
+  EXPECT_FALSE(router->preload("campaign_map"));  // no scene, nothing to warm
+}
+
+// The screen being left knows it from the start of the switch until it is gone.
+TEST_F(RouterFixture, TheScreenBeingLeftKnowsIt) {
+  show("boot");
+  engine::Node* boot = router->current();
+  EXPECT_FALSE(router->leaving(boot));
+  router->back();  // boot with an empty stack: to the lobby
+  EXPECT_TRUE(router->leaving(boot));
+  tree.advance(0.1);
+  EXPECT_TRUE(router->leaving(boot));  // still on show while the wipe closes
+  EXPECT_EQ(router->current(), boot);
+  settle();
+  engine::Node* lobby = router->current();
+  EXPECT_EQ(router->current_name(), "lobby");
+  EXPECT_FALSE(router->leaving(lobby));
+  EXPECT_FALSE(router->leaving(nullptr));
+}
+
 TEST_F(RouterFixture, OldScreenStaysCurrentUntilTheFadeOutEnds) {
   show("lobby");
   engine::WeakRef<engine::Node> old(router->current());

@@ -120,6 +120,31 @@ TEST(GestureRouterSlop, FollowsDensityAndViewportScale) {
   }
 }
 
+// A resize changes the heights, never the density: a 440-dpi phone keeps its slop.
+TEST(GestureRouterSlop, AResizeKeepsTheDensity) {
+  struct Case {
+    double window_h, visible_h, ppu, slop;
+  };
+  const Case cases[] = {
+      {1080, 720, 1.8333, 16.5},  // the same size again
+      {2340, 1280, 1.5043, 13.538},  // turned to portrait
+      {540, 720, 3.6667, 26.0},   // half the height: the maximum
+      {0, 720, 2.75, 24.75},      // a zero-height window counts one to one
+  };
+  for (const Case& c : cases) {
+    GestureRouter g;
+    g.set_display(440, 1080, 720);
+    g.set_window(c.window_h, c.visible_h);
+    EXPECT_NEAR(g.pixels_per_unit(), c.ppu, 1e-3) << c.window_h;
+    EXPECT_NEAR(g.slop(), c.slop, 1e-2) << c.window_h;
+  }
+  GestureRouter unknown;  // no density reported: 160 dpi before and after
+  unknown.set_display(0, 720, 720);
+  unknown.set_window(1440, 720);
+  EXPECT_NEAR(unknown.pixels_per_unit(), 0.5, 1e-9);
+  EXPECT_NEAR(unknown.slop(), 7.0, 1e-9);
+}
+
 TEST_F(GestureFixture, ATapIsNeverTouched) {
   auto* list = scroller(tree.root(), "List", 0);
   under = list->make_child<engine::Node>("Button");

@@ -195,9 +195,11 @@ TEST(GameStateReset, EndsTheBlockedState) {
   w.put("", "[]");
   auto gs = w.start();
   ASSERT_TRUE(gs->store().save_blocked);
+  ASSERT_FALSE(gs->load_ok());
   const std::string path = gs->reset_progress_with_backup();
   EXPECT_EQ(engine::read_file(path), "[]");
   EXPECT_FALSE(gs->store().save_blocked);
+  EXPECT_TRUE(gs->load_ok());  // the quit dialog no longer says saving fails
   EXPECT_EQ(gs->data()["settings"]["graphics_quality"], "auto");
   EXPECT_EQ(engine::parse_json(w.get("").value()).value()["version"], 4);
   EXPECT_TRUE(gs->save());
@@ -212,6 +214,7 @@ TEST(GameStateReset, WithoutAMainFileNothingIsCopied) {
   EXPECT_FALSE(path.empty());
   EXPECT_FALSE(engine::exists(path));
   EXPECT_TRUE(engine::is_file(w.main()));
+  EXPECT_TRUE(gs->load_ok());
 }
 
 // When the old progress cannot be copied, the reset is refused and nothing changes.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
+#include "engine/canvas/cpu_particles2d.hpp"
 #include "engine/io/json.hpp"
 #include "engine/ui/label.hpp"
 #include "src/data/data_db.hpp"
@@ -196,6 +200,39 @@ TEST(RewardPopupRender, RaysLinesAndButton) {
   const engine::Rect2 b = p->button()->global_rect();
   EXPECT_TRUE(r.has_color(static_cast<int>(b.position.x + 10), static_cast<int>(b.center().y), 30,
                           6, Color::hex("5fb83d"), 0.15));
+}
+
+// Confetti pieces show different colours of the ramp in one frame, not one colour at a time.
+TEST(RewardPopupRender, ConfettiPiecesTakeDifferentColoursInOneFrame) {
+  tumblo::test::UiRender r(900, 600);
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  auto* p = tumblo::RewardPopup::show_reward(r.vp, "Hadiah Harian!", Json::parse(R"([["coin", 50]])"));
+  ASSERT_TRUE(r.render("reward_popup_confetti", 0.45));
+  auto* confetti = p->find_as<engine::CPUParticles2D>("Confetti");
+  ASSERT_NE(confetti, nullptr);
+  EXPECT_EQ(confetti->color_ramp_mode, engine::CPUParticles2D::RampMode::Random);
+  const std::array<Color, 4> stops = {Color::hex("ffc93c"), Color::hex("ff6fae"),
+                                      Color::hex("8fd3f4"), Color::hex("a8e07a")};
+  auto dist = [](const Color& a, const Color& b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+  };
+  // Each piece whose centre pixel shows its own colour counts for the ramp stop nearest to it.
+  std::array<int, 4> near_stop{};
+  int matched = 0;
+  for (const auto& piece : confetti->particles()) {
+    if (!piece.alive) continue;
+    const Vec2 at = confetti->position + piece.position;
+    if (at.x < 0 || at.y < 0 || at.x >= 900 || at.y >= 600) continue;
+    const Color want = confetti->particle_color(piece);
+    if (dist(r.at(static_cast<int>(at.x), static_cast<int>(at.y)), want) > 0.12) continue;
+    ++matched;
+    size_t best = 0;
+    for (size_t i = 1; i < stops.size(); ++i)
+      if (dist(want, stops[i]) < dist(want, stops[best])) best = i;
+    ++near_stop[best];
+  }
+  EXPECT_GE(matched, 20);
+  for (size_t i = 0; i < stops.size(); ++i) EXPECT_GE(near_stop[i], 2) << "stop " << i;
 }
 
 TEST(PageBackdropFlowers, LieBelowTheFrontHillAndNeverDivideByZero) {
