@@ -267,6 +267,9 @@ class ArenaServer {
   void _queue_start(uint64_t peer, const std::string& acc);
   /// One matchmaking pass (at most one match per call).
   void _tick_matchmaking();
+  /// Takes a queue entry out with `reason`: through its leader's cancel, or directly when the
+  /// party is gone.
+  void _cancel_entry(const std::string& party_id, const std::string& reason);
   /// The eligible map pool: gate-passed maps, else the registry's, keeping maps that load.
   std::vector<std::string> _eligible_maps();
   /// Opens the room of a recorded match.

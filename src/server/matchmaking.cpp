@@ -117,22 +117,23 @@ std::vector<std::string> ArenaServer::_eligible_maps() {
   return pool;
 }
 
+void ArenaServer::_cancel_entry(const std::string& party_id, const std::string& reason) {
+  Party* p = _party(party_id);
+  if (p && !p->members.empty())
+    _queue_cancel(p->leader, reason);
+  else
+    on_queue_remove(party_id);
+}
+
 void ArenaServer::_tick_matchmaking() {
   // One match at a time waits for its registration's write.
   if (_queue.empty() || _registering) return;
   const double now = _clock.wall();
-  auto cancel_entry = [&](const std::string& pid, const std::string& reason) {
-    Party* p = _party(pid);
-    if (p && !p->members.empty())
-      _queue_cancel(p->leader, reason);
-    else
-      on_queue_remove(pid);
-  };
   if (_ranked) {
     std::vector<std::string> late;
     for (const auto& e : _queue)
       if (now - e.since >= QUEUE_TIMEOUT) late.push_back(e.party_id);
-    for (const auto& pid : late) cancel_entry(pid, "timeout");
+    for (const auto& pid : late) _cancel_entry(pid, "timeout");
   }
   std::vector<QueueEntry> taken;
   std::vector<std::string> humans;
@@ -154,7 +155,7 @@ void ArenaServer::_tick_matchmaking() {
   const bool bots = _opt.allow_match_bots();
   if (!bots && humans.size() < MATCH_SIZE) {
     for (const auto& e : taken)
-      if (now - e.since >= QUEUE_TIMEOUT) cancel_entry(e.party_id, "timeout");
+      if (now - e.since >= QUEUE_TIMEOUT) _cancel_entry(e.party_id, "timeout");
     return;
   }
   if (humans.size() < MATCH_SIZE) {
@@ -164,7 +165,7 @@ void ArenaServer::_tick_matchmaking() {
   }
   std::vector<std::string> pool = _eligible_maps();
   if (pool.empty()) {
-    for (const auto& e : taken) cancel_entry(e.party_id, "arena_unavailable");
+    for (const auto& e : taken) _cancel_entry(e.party_id, "arena_unavailable");
     return;
   }
   Json roster = Json::array();
@@ -222,15 +223,8 @@ void ArenaServer::_tick_matchmaking() {
 void ArenaServer::_match_registered(const std::string& mid, const Json& info,
                                     const std::vector<std::string>& parties,
                                     const std::vector<std::string>& humans, bool ok) {
-  auto cancel_entry = [&](const std::string& pid, const std::string& reason) {
-    Party* p = _party(pid);
-    if (p && !p->members.empty())
-      _queue_cancel(p->leader, reason);
-    else
-      on_queue_remove(pid);
-  };
   if (!ok) {
-    for (const auto& pid : parties) cancel_entry(pid, "storage_unavailable");
+    for (const auto& pid : parties) _cancel_entry(pid, "storage_unavailable");
     return;
   }
   // The parties may have changed during the write: the match opens only as it was made.

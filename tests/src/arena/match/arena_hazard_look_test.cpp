@@ -24,18 +24,8 @@ using test::TICK;
 
 constexpr const char* LOOKS = "arena_match/looks.json";
 
-template <class T>
-std::unique_ptr<T> made(const Json& rec, ArenaManager* m = nullptr) {
-  auto o = std::make_unique<T>("Obstacle");
-  o->setup(rec, m);
-  return o;
-}
-
-// Steps an obstacle to time `at` from its start, in ticks.
-template <class T>
-void run_to(T& o, double at) {
-  while (o.t + TICK / 2 < at) o.step(TICK);
-}
+using test::made;
+using test::run_to;
 
 // The textured commands of `item`'s fresh draw list that show picture `path`.
 std::vector<DrawCommand> pictures(engine::CanvasItem& item, const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/core/scene_tree.hpp"
@@ -54,5 +55,19 @@ struct MatchFixture {
     return nullptr;
   }
 };
+
+// An obstacle of type T set up from record `rec` (under match `m`, or alone).
+template <class T>
+std::unique_ptr<T> made(const engine::Json& rec, ArenaManager* m = nullptr) {
+  auto o = std::make_unique<T>("Obstacle");
+  o->setup(rec, m);
+  return o;
+}
+
+// Steps an obstacle to time `at` from its start, in ticks.
+template <class T>
+void run_to(T& o, double at) {
+  while (o.t + TICK / 2 < at) o.step(TICK);
+}
 
 }  // namespace tumblo::arena::test

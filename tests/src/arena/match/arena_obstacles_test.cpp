@@ -15,18 +15,8 @@ using engine::Vec2;
 using test::MatchFixture;
 using test::TICK;
 
-template <class T>
-std::unique_ptr<T> made(const Json& rec, ArenaManager* m = nullptr) {
-  auto o = std::make_unique<T>("Obstacle");
-  o->setup(rec, m);
-  return o;
-}
-
-// Steps an obstacle to time `at` from its start in ticks.
-template <class T>
-void run_to(T& o, double at) {
-  while (o.t + TICK / 2 < at) o.step(TICK);
-}
+using test::made;
+using test::run_to;
 
 TEST(ArenaObstacles, PhaseWindowsOverTime) {
   struct Case {
