@@ -64,6 +64,7 @@ CameraParams Camera3D::params() const {
   p.keep = keep;
   p.near = near;
   p.far = far;
+  p.offset = frustum_offset;
   return p;
 }
 

@@ -60,6 +60,8 @@ class Camera3D : public Node3D {
   double far = 4000.0;                ///< Far clip distance (units).
   double h_offset = 0.0;              ///< Slides the view along the camera's own x axis (units).
   double v_offset = 0.0;              ///< Slides the view along the camera's own y axis (units).
+  /// Slides the picture's window without moving the camera (+y up; tangent units at distance 1).
+  Vec2 frustum_offset;
   bool current = false;               ///< The camera its viewport renders with (the first one when none is).
 
   /// Makes this the current camera, clearing the flag of the other cameras in the same viewport.

@@ -12,6 +12,7 @@ MenuStageView::MenuStageView(MenuStageSettings settings, std::string name)
   view->allow_rotate = s.allow_rotate;
   view->tap_zone = s.tap_zone;
   view->auto_wave_override = s.auto_wave_override;
+  view->headroom = s.headroom;
   view->initial_hero_visible = s.initial_hero_visible;
   view->initial_skin = skin();
   view->initial_outfit = outfit();

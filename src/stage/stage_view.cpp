@@ -128,6 +128,7 @@ void StageView::enter_tree() {
   }
   apply_quality();
   fit_party_camera();
+  fit_headroom();
   if (engine::SceneTree* t = tree()) {
     if (Settings* s = Settings::get(*t))
       s->changed.connect(this, [this](const std::string&) { apply_quality(); });
@@ -149,6 +150,17 @@ void StageView::apply_quality() {
 void StageView::size_changed() {
   SubViewportContainer::size_changed();
   fit_party_camera();
+  fit_headroom();
+}
+
+void StageView::fit_headroom() {
+  if (!_stage || !_stage->camera || headroom <= 0) return;
+  // The placement's picture spans [-t, t] (tangents at distance 1) over the lower 1 - h of the
+  // height; the whole height spans [-t, t (1 + h) / (1 - h)], widths unchanged.
+  const double h = std::clamp(headroom, 0.0, 0.5);
+  const double t = std::tan(HeroStage::preset_for(camera_preset).fov * DEG / 2) / (1 - h);
+  _stage->camera->fov = 2 * std::atan(t) / DEG;
+  _stage->camera->frustum_offset = engine::Vec2(0, t * h);
 }
 
 void StageView::fit_party_camera() {

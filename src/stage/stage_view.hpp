@@ -62,6 +62,9 @@ class StageView : public engine::SubViewportContainer {
   engine::Json initial_outfit = engine::Json::object();  ///< Outfit with `initial_skin`.
   bool initial_hero_visible = true;          ///< Hero shown from the start.
   int auto_wave_override = -1;               ///< -1: waves on "village" only; 0 never; 1 always.
+  /// Share of the control's height (0 to 0.5) left above the camera placement's framing: the
+  /// placement fills the lower part as it would fill the whole, and the picture goes on above it.
+  double headroom = 0;
   /// Blink and wave source for the hero (its own when null); set before entering the tree.
   engine::Rng* rng = nullptr;
 
@@ -92,6 +95,8 @@ class StageView : public engine::SubViewportContainer {
   void fit_party_camera();
   /// Field of view of the "party" camera on a control of `aspect` (width / height), degrees.
   static double party_fov(double aspect);
+  /// Widens the camera's picture upwards by `headroom`, keeping the placement's framing below.
+  void fit_headroom();
 
   void enter_tree() override;
   void gui_input(const engine::InputEvent& e) override;

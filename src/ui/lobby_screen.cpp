@@ -62,6 +62,7 @@ constexpr double CENTER_HEIGHT = 150;         // the hero plate, the dots and th
 constexpr double CENTER_LIFT_PORTRAIT = 150;  // above the corner panels when they share the width
 constexpr double PLATE_DROP = 18;             // the plate's top below the centre column's top
 constexpr double STAGE_BELOW_PLATE = 0.2;     // share of a tall screen's stage under the plate
+constexpr double STAGE_HEADROOM = 0.12;       // share of the stage above the camera's framing
 
 // The hero stands on the podium over the backdrop and waves on its own.
 MenuStageSettings stage_settings() {
@@ -70,6 +71,8 @@ MenuStageSettings stage_settings() {
   s.transparent = true;
   s.camera_preset = "lobby_v3";
   s.auto_wave_override = 1;
+  // Room for the tall hats above the hero's head.
+  s.headroom = STAGE_HEADROOM;
   return s;
 }
 const Color RANK_TINT(0.72, 0.82, 1.0, 1.0);
@@ -464,7 +467,7 @@ void LobbyScreen::_place_stage(const SafeInsets& in) {
     return;
   }
   // A tall screen would blow the hero up past its width: a square stage keeps the landscape
-  // framing, its podium just under the hero plate.
+  // framing, its podium just under the hero plate, with the headroom added above the square.
   const double side = std::min(view.x, view.y);
   const double plate = M * 0.66 + in.bottom + CENTER_LIFT_PORTRAIT + CENTER_HEIGHT - PLATE_DROP;
   const double bottom = std::max(0.0, plate - STAGE_BELOW_PLATE * side);
@@ -475,7 +478,7 @@ void LobbyScreen::_place_stage(const SafeInsets& in) {
   _stage->set_offset(Side::Left, 0);
   _stage->set_offset(Side::Right, 0);
   _stage->set_offset(Side::Bottom, -bottom);
-  _stage->set_offset(Side::Top, -bottom - side);
+  _stage->set_offset(Side::Top, -bottom - side / (1 - STAGE_HEADROOM));
 }
 
 void LobbyScreen::_build_center(const SafeInsets& in) {

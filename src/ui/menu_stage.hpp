@@ -22,6 +22,7 @@ struct MenuStageSettings {
   bool allow_rotate = false;            ///< Drags on the hero turn it.
   engine::Rect2 tap_zone{0.36, 0.22, 0.28, 0.66};  ///< Where presses start (fractions of the size).
   int auto_wave_override = -1;       ///< -1: waves on "village" only; 0 never; 1 always.
+  double headroom = 0;               ///< Share of the height above the camera's framing (0 to 0.5).
   bool initial_hero_visible = true;  ///< Hero shown from the start.
   int initial_skin = -1;             ///< First skin; -1: the equipped skin and saved outfit.
   engine::Json initial_outfit = engine::Json::object();  ///< Outfit with `initial_skin`.
