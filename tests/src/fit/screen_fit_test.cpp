@@ -16,7 +16,14 @@
 #include "src/arena/match/arena_manager.hpp"
 #include "src/race/race_game.hpp"
 #include "src/social/map_roulette.hpp"
+#include "src/account/qev_account.hpp"
+#include "engine/input/url_opener.hpp"
+#include "src/ui/account/account_management_dialog.hpp"
+#include "src/ui/account/live_service_dialog.hpp"
+#include "src/ui/account/online_economy_dialog.hpp"
 #include "src/ui/account/qev_account_dialog.hpp"
+#include "src/ui/account/registration_dialog.hpp"
+#include "src/ui/account/star_pass_dialog.hpp"
 #include "src/ui/lobby_screen.hpp"
 #include "tests/src/app/screen_rig.hpp"
 #include "tests/src/fit/fit_check.hpp"
@@ -78,6 +85,15 @@ engine::Node* account_dialog(ScreenRig& r) {
   return engine::as_control(r.router().current()->get_node(QevAccountDialog::NODE_NAME));
 }
 
+// A service dialog opened over the settings' account tab with the game's own account service.
+template <class Open>
+engine::Node* service_dialog(ScreenRig& r, Open open) {
+  if (!route(r, "settings", {{"tab", "account"}})) return nullptr;
+  QevAccount* account = QevAccount::get(r.tree);
+  if (!account) return nullptr;
+  return engine::as_control(open(*r.router().current(), *account));
+}
+
 engine::Node* friends_drawer(ScreenRig& r) {
   if (!route(r, "lobby")) return nullptr;
   return engine::as_control(r.host->open_friends_drawer(r.router().current(), "Teman"));
@@ -133,6 +149,36 @@ const std::vector<Visit>& visits() {
          return game;
        }},
       {"account_dialog", account_dialog},
+      {"registration",
+       [](ScreenRig& r) {
+         // Nothing is pressed, so the browser is never started.
+         static engine::UrlOpener urls("true");
+         return service_dialog(r, [](engine::Node& p, QevAccount& a) {
+           return RegistrationDialog::open(p, a, "", urls);
+         });
+       }},
+      {"account_deletion",
+       [](ScreenRig& r) {
+         return service_dialog(r, [](engine::Node& p, QevAccount& a) {
+           return AccountDeletionDialog::open(p, a, {"qev", "google"});
+         });
+       }},
+      {"password_recovery",
+       [](ScreenRig& r) {
+         return service_dialog(r, [](engine::Node& p, QevAccount& a) { return PasswordRecoveryDialog::open(p, a); });
+       }},
+      {"live_service",
+       [](ScreenRig& r) {
+         return service_dialog(r, [](engine::Node& p, QevAccount& a) { return LiveServiceDialog::open(p, a); });
+       }},
+      {"online_economy",
+       [](ScreenRig& r) {
+         return service_dialog(r, [](engine::Node& p, QevAccount& a) { return OnlineEconomyDialog::open(p, a); });
+       }},
+      {"star_pass",
+       [](ScreenRig& r) {
+         return service_dialog(r, [](engine::Node& p, QevAccount& a) { return StarPassDialog::open(p, a); });
+       }},
       {"prerace", [](ScreenRig& r) { return route(r, "prerace", {{"level", 0}}); }},
       {"modes", [](ScreenRig& r) { return route(r, "modes"); }},
       {"collection", [](ScreenRig& r) { return route(r, "collection"); }},
