@@ -9,6 +9,21 @@ using engine::EnetHost;
 using engine::NetEvent;
 using engine::NetEventKind;
 
+std::unique_ptr<EnetHost> secure_server(size_t max_clients = 8, size_t per_address = 8) {
+  const auto& c = tumblo::testing::test_certs();
+  engine::DtlsServerConfig cfg{c.server_key, c.server_cert};
+  cfg.max_sessions_per_address = per_address;
+  return EnetHost::listen_secure("127.0.0.1", 0, max_clients, cfg);
+}
+
+// Monotonic seconds under the test's control.
+struct FakeClock {
+  double t = 1000.0;
+  void attach(EnetHost& h) {
+    h.dtls()->set_clock([this] { return t; });
+  }
+};
+
 struct Pair {
   std::unique_ptr<EnetHost> server;
   std::unique_ptr<EnetHost> client;
@@ -32,20 +47,21 @@ struct Pair {
       if (e.kind == k) return true;
     return false;
   }
-};
-
-std::unique_ptr<EnetHost> secure_server(size_t max_clients = 8, size_t per_address = 8) {
-  const auto& c = tumblo::testing::test_certs();
-  engine::DtlsServerConfig cfg{c.server_key, c.server_cert};
-  cfg.max_sessions_per_address = per_address;
-  return EnetHost::listen_secure("127.0.0.1", 0, max_clients, cfg);
-}
-
-// Monotonic seconds under the test's control.
-struct FakeClock {
-  double t = 1000.0;
-  void attach(EnetHost& h) {
-    h.dtls()->set_clock([this] { return t; });
+  // A secure server (on `clock` when given) and a client verifying it, connected on both sides;
+  // the client's connection id, 0 when any step failed.
+  uint64_t connect_secure(FakeClock* clock = nullptr) {
+    const auto& certs = tumblo::testing::test_certs();
+    if (!certs.ok) return 0;
+    server = secure_server();
+    if (!server) return 0;
+    if (clock) clock->attach(*server);
+    client = EnetHost::client_secure({certs.ca, ""});
+    if (!client) return 0;
+    const uint64_t conn = client->connect("127.0.0.1", server->port());
+    if (conn == 0) return 0;
+    const bool up =
+        until([&] { return has(sev, NetEventKind::Connect) && has(cev, NetEventKind::Connect); });
+    return up ? conn : 0;
   }
 };
 
@@ -266,17 +282,9 @@ TEST(DtlsLayer, ARefusalSessionCarriesAConnectionMarkedOverTheShare) {
 }
 
 TEST(DtlsLayer, AClientLeavingByDisconnectNowIsGoneWithinOnePoll) {
-  const auto& certs = tumblo::testing::test_certs();
-  ASSERT_TRUE(certs.ok);
   Pair p;
-  p.server = secure_server();
-  ASSERT_TRUE(p.server);
-  p.client = EnetHost::client_secure({certs.ca, ""});
-  ASSERT_TRUE(p.client);
-  uint64_t conn = p.client->connect("127.0.0.1", p.server->port());
-  ASSERT_TRUE(p.until([&] {
-    return Pair::has(p.sev, NetEventKind::Connect) && Pair::has(p.cev, NetEventKind::Connect);
-  }));
+  const uint64_t conn = p.connect_secure();
+  ASSERT_NE(conn, 0u);
   // The game's leave: the disconnect notice, then the DTLS close, then the host is gone. The
   // close ends the server's session before ENet has read the notice.
   p.client->disconnect_now(conn);
@@ -290,19 +298,9 @@ TEST(DtlsLayer, AClientLeavingByDisconnectNowIsGoneWithinOnePoll) {
 }
 
 TEST(DtlsLayer, ASessionThatEndsOnTheServerEndsItsConnectionAtOnce) {
-  const auto& certs = tumblo::testing::test_certs();
-  ASSERT_TRUE(certs.ok);
   Pair p;
-  p.server = secure_server();
-  ASSERT_TRUE(p.server);
   FakeClock clock;
-  clock.attach(*p.server);
-  p.client = EnetHost::client_secure({certs.ca, ""});
-  ASSERT_TRUE(p.client);
-  p.client->connect("127.0.0.1", p.server->port());
-  ASSERT_TRUE(p.until([&] {
-    return Pair::has(p.sev, NetEventKind::Connect) && Pair::has(p.cev, NetEventKind::Connect);
-  }));
+  ASSERT_NE(p.connect_secure(&clock), 0u);
   // Silent past the relay's idle limit (on its clock): the session goes, and the connection with
   // it in the same poll instead of at ENet's own time-out.
   // (A datagram the client sent last counts as traffic once more; the client is quiet after it.)

@@ -16,6 +16,18 @@
 
 namespace tumblo::testing {
 
+// Runs frames of `tree` (without moving the clock), polling `account`'s transport, until `f` is
+// ready (bounded).
+template <class T>
+T await_reply(engine::SceneTree& tree, QevAccount& account, engine::Future<T> f) {
+  for (int i = 0; i < 4000 && !f.ready(); ++i) {
+    account.http().wait(2);
+    tree.iteration(0.0);
+  }
+  EXPECT_TRUE(f.ready());
+  return f.ready() ? *f.value() : T{};
+}
+
 // The store calls that change the record (every loadSession left out).
 inline std::vector<std::string> writes(const std::vector<std::string>& calls) {
   std::vector<std::string> out;
@@ -91,12 +103,7 @@ class AccountTest : public ::testing::Test {
   /// Runs frames (without moving the clock) until `f` is ready.
   template <class T>
   T await(engine::Future<T> f) {
-    for (int i = 0; i < 4000 && !f.ready(); ++i) {
-      account->http().wait(2);
-      tree.iteration(0.0);
-    }
-    EXPECT_TRUE(f.ready());
-    return f.ready() ? *f.value() : T{};
+    return await_reply(tree, *account, std::move(f));
   }
   /// Runs frames until `pred` holds.
   template <class P>

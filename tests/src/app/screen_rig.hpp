@@ -123,7 +123,8 @@ struct ScreenRig : AppShell {
     engine::Node* cur = router().current();
     return cur ? cur->find_as<T>(name) : nullptr;
   }
-  bool shot(const std::string& name) {
+  // Renders the frame and writes it as test-output/<folder>/<name>.png.
+  bool shot(const std::string& name, const std::string& folder = "screens") {
     if (!device) return false;
     gui->update_layout();
     // The menus' 3D stages draw into their sub-viewports first, as the windowed program does.
@@ -131,7 +132,7 @@ struct ScreenRig : AppShell {
     step3d->render(tree);
     gui->render(*device);
     last = gui->read_back(*device);
-    const auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "screens";
+    const auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / folder;
     std::filesystem::create_directories(dir);
     return engine::save_png((dir / (name + ".png")).string(), last);
   }

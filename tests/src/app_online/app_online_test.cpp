@@ -23,6 +23,7 @@
 #include "src/ui/theme_builder.hpp"
 #include "tests/engine/io/temp_dir.hpp"
 #include "tests/src/account/account_double.hpp"
+#include "tests/src/account/account_harness.hpp"
 #include "tests/src/account/fake_session_store.hpp"
 #include "tests/src/online/scripted_server.hpp"
 
@@ -80,12 +81,7 @@ class AppOnline : public ::testing::Test {
   }
   template <class T>
   T await(engine::Future<T> f) {
-    for (int i = 0; i < 4000 && !f.ready(); ++i) {
-      account->http().wait(2);
-      tree.iteration(0.0);
-    }
-    EXPECT_TRUE(f.ready());
-    return f.ready() ? *f.value() : T{};
+    return await_reply(tree, *account, std::move(f));
   }
 
   // Frames of the game and polls of the scripted server until `done` holds (bounded).

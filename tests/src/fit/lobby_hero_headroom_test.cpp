@@ -143,15 +143,7 @@ TEST_P(LobbyHeroHeadroom, TallestOutfitInsideTheStageAndTheView) {
   EXPECT_GT(reach.size.y, box.size.y / 3) << size.name;
 
   if (r.device) {
-    r.gui->update_layout();
-    if (!r.step3d) r.step3d = std::make_unique<engine::SubViewportRenderer>(*r.device);
-    r.step3d->render(r.tree);
-    r.gui->render(*r.device);
-    r.last = r.gui->read_back(*r.device);
-    const auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "fit";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(engine::save_png(
-        (dir / (std::string("lobby_tall_hat_") + size.name + ".png")).string(), r.last));
+    EXPECT_TRUE(r.shot(std::string("lobby_tall_hat_") + size.name, "fit"));
   }
 }
 

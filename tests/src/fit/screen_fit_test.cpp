@@ -220,18 +220,6 @@ const std::vector<Visit>& visits() {
   return v;
 }
 
-bool save_shot(ScreenRig& r, const std::string& name) {
-  if (!r.device) return false;
-  r.gui->update_layout();
-  if (!r.step3d) r.step3d = std::make_unique<engine::SubViewportRenderer>(*r.device);
-  r.step3d->render(r.tree);
-  r.gui->render(*r.device);
-  r.last = r.gui->read_back(*r.device);
-  const auto dir = std::filesystem::path(TUMBLO_TEST_OUTPUT_DIR) / "fit";
-  std::filesystem::create_directories(dir);
-  return engine::save_png((dir / (name + ".png")).string(), r.last);
-}
-
 class ScreenFit : public ::testing::TestWithParam<FitSize> {};
 
 TEST_P(ScreenFit, EveryControlInsideTheViewAndItsClip) {
@@ -260,7 +248,7 @@ TEST_P(ScreenFit, EveryControlInsideTheViewAndItsClip) {
     const std::string what = std::string(v.name) + " " + size.name;
     for (const std::string& fault : FitCheck(view).run(root, what)) ADD_FAILURE() << fault;
     if (r.device) {
-      EXPECT_TRUE(save_shot(r, std::string(v.name) + "_" + size.name));
+      EXPECT_TRUE(r.shot(std::string(v.name) + "_" + size.name, "fit"));
     }
   }
 }
@@ -349,8 +337,9 @@ TEST(AccountDialogScroll, ADragBringsTheLastButtonIntoReach) {
     EXPECT_GT(scroll->offset(), before);
     EXPECT_LE(last->global_rect().end().y, area.end().y + 0.5) << last->name();
     EXPECT_GE(last->global_rect().position.y, area.position.y - 0.5) << last->name();
-    EXPECT_TRUE(save_shot(r, "account_dialog_scrolled_" + std::to_string(int(window.x)) + "x" +
-                                 std::to_string(int(window.y))));
+    EXPECT_TRUE(r.shot("account_dialog_scrolled_" + std::to_string(int(window.x)) + "x" +
+                           std::to_string(int(window.y)),
+                       "fit"));
   }
 }
 
