@@ -12,7 +12,7 @@
 #include "engine/ui/gui_viewport.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/simple_controls.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/ui/icon_paint.hpp"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/ui/gui_viewport.hpp"
 #include "src/app/app_host.hpp"
 #include "src/app/game_main.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/campaign_run/campaign_map_screen.hpp"
 #include "src/campaign_run/campaign_race.hpp"
 #include "src/race/ruvu_player.hpp"

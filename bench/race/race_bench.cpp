@@ -23,7 +23,7 @@
 #include "engine/ui/gui_viewport.hpp"
 #include "src/app/app_host.hpp"
 #include "src/app/game_main.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/data/data_db.hpp"
 #include "src/race/level_platform.hpp"
 #include "src/race/race_game.hpp"

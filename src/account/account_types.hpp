@@ -4,17 +4,9 @@
 #include <string_view>
 
 #include "engine/io/json.hpp"
+#include "src/shell/service_reply.hpp"
 
 namespace tumblo {
-
-/// The answer of every account-service call: the HTTP status (0 when nothing was sent, the call
-/// was not allowed, the transport failed or the owner changed) and the JSON object body.
-struct ServiceReply {
-  /// HTTP status, or 0.
-  int status = 0;
-  /// The answer's JSON object; empty when the answer was no object or there was none.
-  engine::Json body = engine::Json::object();
-};
 
 /// True for exactly 43 characters of A-Z, a-z, 0-9, "-" and "_" (a token, proof or secret).
 bool valid_token(const engine::Json& value);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "engine/io/json.hpp"
 
 namespace tumblo {
@@ -8,20 +10,13 @@ namespace tumblo {
 /// the cloud's copy.
 class CampaignRecordsSource {
  public:
+  /// Name of the campaign service node under the tree's root.
+  static constexpr std::string_view NODE_NAME = "Campaign";
   virtual ~CampaignRecordsSource() = default;
   /// Level key to {"stars", "best"} for every level with a record (a pure read).
   virtual engine::Json cloud_records() const = 0;
   /// Merges a cloud copy; false when it is refused or the write fails.
   virtual bool merge_cloud_records(const engine::Json& records) = 0;
-};
-
-/// Stands in for the campaign until it exists: no records, and every merge refused.
-class NoCampaignRecords final : public CampaignRecordsSource {
- public:
-  /// An empty object.
-  engine::Json cloud_records() const override { return engine::Json::object(); }
-  /// Always false: there is nothing to merge into.
-  bool merge_cloud_records(const engine::Json&) override { return false; }
 };
 
 }  // namespace tumblo

@@ -18,7 +18,7 @@
 #include "src/account/replay_outbox.hpp"
 #include "src/account/secure_session_store.hpp"
 #include "src/account/sign_in_bridges.hpp"
-#include "src/app/account_source.hpp"
+#include "src/shell/account_source.hpp"
 
 namespace engine {
 class SceneTree;
@@ -92,9 +92,9 @@ class QevAccount : public engine::Node, public AccountSource {
   /// Makes the cloud sync read and merge into `campaign` (not owned) instead of the tree's
   /// campaign service; null returns to the service.
   void set_campaign(CampaignRecordsSource* campaign) { _campaign = campaign; }
-  /// The campaign the cloud sync uses: the one set, else the "Campaign" service of the tree,
-  /// else a stand-in without records that refuses every merge.
-  CampaignRecordsSource& campaign();
+  /// The campaign the cloud sync uses: the one set, else the "Campaign" service of the tree;
+  /// null without either (the sync then sends no records and refuses the answer).
+  CampaignRecordsSource* campaign();
   /// The client that carries every request (polled every frame).
   engine::HttpClient& http() { return _http; }
 
@@ -298,7 +298,6 @@ class QevAccount : public engine::Node, public AccountSource {
   std::unique_ptr<SecureSessionStore> _store;
   std::unique_ptr<GoogleSignInBridge> _google;
   std::unique_ptr<PlayGamesBridge> _play_games;
-  NoCampaignRecords _no_campaign;
   CampaignRecordsSource* _campaign = nullptr;
   ReplayOutbox _outbox;
   engine::HttpClient _http;

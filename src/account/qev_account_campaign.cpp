@@ -5,7 +5,7 @@
 #include "src/account/qev_account.hpp"
 
 #include "engine/core/scene_tree.hpp"
-#include "src/app/campaign_link.hpp"
+#include "src/account/campaign_records_source.hpp"
 
 namespace tumblo {
 namespace {
@@ -46,12 +46,11 @@ bool final_upload_status(int status) {
 
 }  // namespace
 
-CampaignRecordsSource& QevAccount::campaign() {
-  if (_campaign) return *_campaign;
-  if (tree() && tree()->root())
-    if (auto* c = dynamic_cast<CampaignRecordsSource*>(tree()->root()->get_node(CampaignLink::NODE_NAME)))
-      return *c;
-  return _no_campaign;
+CampaignRecordsSource* QevAccount::campaign() {
+  if (_campaign) return _campaign;
+  if (!tree() || !tree()->root()) return nullptr;
+  return dynamic_cast<CampaignRecordsSource*>(
+      tree()->root()->get_node(CampaignRecordsSource::NODE_NAME));
 }
 
 engine::Future<bool> QevAccount::sync_campaign() {
@@ -73,14 +72,17 @@ engine::Task QevAccount::_sync_campaign(bool& ok) {
       _finish(false, MSG_BAD_REVISION);
       co_return;
     }
-    const engine::Json payload = {{"revision", revision},
-                                  {"records", engine::dump_json(campaign().cloud_records())}};
+    const CampaignRecordsSource* sent = campaign();
+    const engine::Json payload = {
+        {"revision", revision},
+        {"records", engine::dump_json(sent ? sent->cloud_records() : engine::Json::object())}};
     co_await _request_json(r, "/v1/game/campaign", "POST", payload, _access);
     if (r.status == 200) {
       // Looked up again after the wait: the campaign is reached by name, never held across it.
       auto records = r.body.find("records");
-      const bool merged = records != r.body.end() && records->is_object() &&
-                          campaign().merge_cloud_records(*records);
+      CampaignRecordsSource* target = campaign();
+      const bool merged = target && records != r.body.end() && records->is_object() &&
+                          target->merge_cloud_records(*records);
       ok = merged ? _finish(true) : _finish(false, MSG_NOT_RESTORED);
       co_return;
     }

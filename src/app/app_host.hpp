@@ -16,7 +16,7 @@
 #include "engine/ui/containers.hpp"
 #include "engine/ui/control.hpp"
 #include "engine/ui/simple_controls.hpp"
-#include "src/app/app_host_api.hpp"
+#include "src/shell/app_host_api.hpp"
 #include "src/ui/menu_stage.hpp"
 
 namespace engine {

@@ -4,7 +4,7 @@
 
 #include "engine/core/args.hpp"
 #include "src/app/boot_screen.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/arena/match/arena_manager.hpp"
 #include "src/arena/ui/arena_match_hud.hpp"
 #include "src/arena/ui/arena_select_screen.hpp"

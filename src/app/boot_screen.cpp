@@ -2,7 +2,7 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "src/app/model_warmup.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/data/data_db.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"

@@ -20,7 +20,7 @@
 #include "src/app/app_host.hpp"
 #include "src/app/app_screens.hpp"
 #include "src/app/instance_lock.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/app/window_display.hpp"
 #include "src/campaign/campaign.hpp"
 #include "src/characters/animal_model.hpp"

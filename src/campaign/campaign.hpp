@@ -10,7 +10,7 @@
 #include "engine/core/node.hpp"
 #include "engine/io/json.hpp"
 #include "src/account/campaign_records_source.hpp"
-#include "src/app/campaign_link.hpp"
+#include "src/shell/campaign_link.hpp"
 #include "src/campaign/level_enricher.hpp"
 
 namespace engine {

@@ -13,7 +13,7 @@
 #include "engine/ui/containers.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/simple_controls.hpp"
-#include "src/app/screen_base.hpp"
+#include "src/ui/screen_base.hpp"
 
 namespace engine {
 class Texture;

@@ -12,7 +12,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/weak_ref.hpp"
 #include "src/account/qev_account.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/campaign/campaign.hpp"
 #include "src/campaign/world_theme.hpp"
 #include "src/campaign_run/hazard.hpp"

@@ -4,7 +4,7 @@
 
 #include "engine/core/task.hpp"
 #include "src/account/qev_account.hpp"
-#include "src/app/campaign_link.hpp"
+#include "src/shell/campaign_link.hpp"
 
 namespace tumblo {
 

@@ -7,7 +7,7 @@
 #include "engine/input/input_event.hpp"
 #include "engine/render/style_box.hpp"
 #include "src/input/gesture_router.hpp"
-#include "src/ui/ds.hpp"
+#include "src/ui/design_tokens.hpp"
 
 namespace tumblo {
 

@@ -21,7 +21,7 @@
 #include "src/services/audio_hub.hpp"
 #include "src/services/screen_router.hpp"
 #include "src/services/settings.hpp"
-#include "src/ui/v3/v3.hpp"
+#include "src/ui/bold_kit/bold_kit.hpp"
 
 namespace tumblo {
 

@@ -9,7 +9,7 @@
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
 #include "src/account/qev_account.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/arena/protocol/arena_protocol.hpp"
 
 namespace tumblo {

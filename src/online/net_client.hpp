@@ -11,8 +11,8 @@
 #include "engine/core/task.hpp"
 #include "engine/io/json.hpp"
 #include "engine/net/enet_host.hpp"
-#include "src/app/arena_link.hpp"
-#include "src/app/social_source.hpp"
+#include "src/shell/arena_link.hpp"
+#include "src/shell/social_source.hpp"
 
 namespace engine {
 class SceneTree;

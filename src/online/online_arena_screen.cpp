@@ -11,7 +11,7 @@
 #include "engine/io/paths.hpp"
 #include "engine/render/style_box.hpp"
 #include "engine/ui/button.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/online/game_pad.hpp"
 #include "src/online/match_bounds.hpp"
 #include "src/online/net_client.hpp"

@@ -12,7 +12,7 @@
 #include "engine/io/json.hpp"
 #include "engine/math/rng.hpp"
 #include "engine/render/texture.hpp"
-#include "src/app/screen_base.hpp"
+#include "src/ui/screen_base.hpp"
 #include "src/arena/sim/arena_def.hpp"
 #include "src/online/online_match_drawing.hpp"
 #include "src/online/snapshot_playback.hpp"

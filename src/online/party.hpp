@@ -7,7 +7,7 @@
 #include "engine/core/node.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/io/json.hpp"
-#include "src/app/arena_link.hpp"
+#include "src/shell/arena_link.hpp"
 
 namespace engine {
 class SceneTree;

@@ -6,7 +6,7 @@
 
 #include "engine/canvas/canvas_item.hpp"
 #include "engine/render/texture.hpp"
-#include "src/race/feedback_event.hpp"
+#include "src/world_art/feedback_event.hpp"
 #include "src/race/race_game.hpp"
 
 namespace tumblo {

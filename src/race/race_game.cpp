@@ -12,7 +12,7 @@
 #include "engine/input/input_event.hpp"
 #include "engine/io/random_bytes.hpp"
 #include "engine/math/math_util.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/characters/animal_model.hpp"
 #include "src/data/data_db.hpp"
 #include "src/level/art/texture_depot.hpp"

@@ -12,9 +12,9 @@
 #include "engine/canvas/canvas_layer.hpp"
 #include "engine/math/color.hpp"
 #include "engine/physics2d/physics_space.hpp"
-#include "src/app/screen_contract.hpp"
+#include "src/shell/screen_contract.hpp"
 #include "src/level/level_data.hpp"
-#include "src/race/feedback_event.hpp"
+#include "src/world_art/feedback_event.hpp"
 #include "src/race/race_piece.hpp"
 
 namespace engine {

@@ -11,15 +11,15 @@
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/popup.hpp"
 #include "engine/ui/simple_controls.hpp"
-#include "src/app/router.hpp"
-#include "src/app/screen_base.hpp"
+#include "src/shell/router.hpp"
+#include "src/ui/screen_base.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/online/net_client.hpp"
 #include "src/online/party.hpp"
 #include "src/social/party_rules.hpp"
 #include "src/ui/menu_stage.hpp"
 #include "src/ui/ui_kit.hpp"
-#include "src/ui/v3/v3.hpp"
+#include "src/ui/bold_kit/bold_kit.hpp"
 
 namespace tumblo {
 

@@ -16,8 +16,8 @@
 #include "src/social/party_rules.hpp"
 #include "src/ui/theme_builder.hpp"
 #include "src/ui/ui_kit.hpp"
-#include "src/ui/v3/v3.hpp"
-#include "src/ui/v3/v3_backdrop.hpp"
+#include "src/ui/bold_kit/bold_kit.hpp"
+#include "src/ui/bold_kit/animated_backdrop.hpp"
 
 namespace tumblo {
 

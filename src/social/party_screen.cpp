@@ -7,7 +7,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/scene_tree.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/online/net_client.hpp"
 #include "src/online/party.hpp"
 #include "src/services/audio_hub.hpp"
@@ -17,8 +17,8 @@
 #include "src/social/party_slot.hpp"
 #include "src/ui/ui_icon.hpp"
 #include "src/ui/ui_kit.hpp"
-#include "src/ui/v3/v3.hpp"
-#include "src/ui/v3/v3_backdrop.hpp"
+#include "src/ui/bold_kit/bold_kit.hpp"
+#include "src/ui/bold_kit/animated_backdrop.hpp"
 
 namespace tumblo {
 

@@ -6,11 +6,11 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/tween.hpp"
-#include "src/ui/ds.hpp"
+#include "src/ui/design_tokens.hpp"
 #include "src/ui/menu_stage.hpp"
 #include "src/ui/ui_icon.hpp"
 #include "src/ui/ui_kit.hpp"
-#include "src/ui/v3/v3.hpp"
+#include "src/ui/bold_kit/bold_kit.hpp"
 
 namespace tumblo {
 

@@ -8,7 +8,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/render/style_box.hpp"
-#include "src/app/app_host_api.hpp"
+#include "src/shell/app_host_api.hpp"
 #include "src/services/game_state.hpp"
 #include "src/services/settings.hpp"
 

@@ -10,7 +10,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/containers.hpp"
 #include "engine/ui/label.hpp"
-#include "src/app/screen_base.hpp"
+#include "src/ui/screen_base.hpp"
 #include "src/data/data_db.hpp"
 
 namespace tumblo {

@@ -8,7 +8,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/simple_controls.hpp"
 #include "src/account/qev_account.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/data/spin_rewards.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "src/ui/v3/v3.hpp"
+#include "src/ui/bold_kit/bold_kit.hpp"
 
 namespace tumblo {
 

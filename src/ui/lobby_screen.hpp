@@ -13,10 +13,10 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/range.hpp"
 #include "engine/ui/simple_controls.hpp"
-#include "src/app/account_source.hpp"
-#include "src/app/screen_base.hpp"
-#include "src/app/arena_link.hpp"
-#include "src/app/campaign_link.hpp"
+#include "src/shell/account_source.hpp"
+#include "src/ui/screen_base.hpp"
+#include "src/shell/arena_link.hpp"
+#include "src/shell/campaign_link.hpp"
 
 namespace tumblo {
 

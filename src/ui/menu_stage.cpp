@@ -1,7 +1,7 @@
 #include "src/ui/menu_stage.hpp"
 
 #include "engine/core/scene_tree.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/services/game_state.hpp"
 #include "src/ui/bridges/portrait_stage.hpp"
 

@@ -9,7 +9,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/range.hpp"
 #include "src/account/qev_account.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/core/progress_store.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
@@ -24,7 +24,7 @@
 #include "src/ui/theme_builder.hpp"
 #include "src/ui/ui_icon.hpp"
 #include "src/ui/ui_kit.hpp"
-#include "src/ui/v3/v3.hpp"
+#include "src/ui/bold_kit/bold_kit.hpp"
 
 namespace tumblo {
 

@@ -8,9 +8,9 @@
 
 #include "engine/ui/button.hpp"
 #include "engine/ui/containers.hpp"
-#include "src/app/account_source.hpp"
-#include "src/app/screen_base.hpp"
-#include "src/app/campaign_link.hpp"
+#include "src/shell/account_source.hpp"
+#include "src/ui/screen_base.hpp"
+#include "src/shell/campaign_link.hpp"
 
 namespace tumblo {
 

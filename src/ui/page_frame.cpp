@@ -1,7 +1,7 @@
 #include "src/ui/page_frame.hpp"
 
 #include "engine/ui/containers.hpp"
-#include "src/app/screen_base.hpp"
+#include "src/ui/screen_base.hpp"
 #include "src/ui/page_backdrop.hpp"
 
 namespace tumblo {

@@ -5,7 +5,7 @@
 
 #include "engine/canvas/canvas_viewport.hpp"
 #include "engine/core/scene_tree.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/core/progress_store.hpp"
 #include "src/data/data_db.hpp"
 #include "src/services/audio_hub.hpp"

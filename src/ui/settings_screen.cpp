@@ -13,7 +13,7 @@
 #include "engine/ui/range.hpp"
 #include "engine/ui/simple_controls.hpp"
 #include "src/account/qev_account.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"

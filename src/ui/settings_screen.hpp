@@ -14,8 +14,8 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/containers.hpp"
 #include "engine/ui/label.hpp"
-#include "src/app/account_source.hpp"
-#include "src/app/screen_base.hpp"
+#include "src/shell/account_source.hpp"
+#include "src/ui/screen_base.hpp"
 
 namespace tumblo {
 

@@ -7,7 +7,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/popup.hpp"
 #include "src/account/qev_account.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/data/data_db.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"

@@ -8,8 +8,8 @@
 #include "engine/io/json.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/containers.hpp"
-#include "src/app/account_source.hpp"
-#include "src/app/screen_base.hpp"
+#include "src/shell/account_source.hpp"
+#include "src/ui/screen_base.hpp"
 
 namespace engine {
 class OptionButton;

@@ -8,7 +8,7 @@
 #include "engine/canvas/canvas_viewport.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/data/data_db.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
@@ -21,7 +21,7 @@
 #include "src/ui/theme_builder.hpp"
 #include "src/ui/ui_icon.hpp"
 #include "src/ui/ui_kit.hpp"
-#include "src/ui/v3/v3.hpp"
+#include "src/ui/bold_kit/bold_kit.hpp"
 
 namespace tumblo {
 

@@ -7,7 +7,7 @@
 #include "engine/canvas/node2d.hpp"
 #include "engine/math/rng.hpp"
 #include "engine/math/vec2.hpp"
-#include "src/race/feedback_event.hpp"
+#include "src/world_art/feedback_event.hpp"
 
 namespace tumblo {
 

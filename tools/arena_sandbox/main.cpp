@@ -27,7 +27,7 @@
 #include "src/app/app_host.hpp"
 #include "src/app/game_main.hpp"
 #include "src/app/instance_lock.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/arena/config/arena_config.hpp"
 #include "src/arena/match/arena_manager.hpp"
 #include "src/input/gesture_router.hpp"

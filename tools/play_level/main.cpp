@@ -23,7 +23,7 @@
 #include "src/app/app_host.hpp"
 #include "src/app/game_main.hpp"
 #include "src/app/instance_lock.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/race/race_game.hpp"
 #include "src/race/race_script.hpp"
 #include "src/services/game_state.hpp"

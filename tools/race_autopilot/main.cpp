@@ -33,7 +33,7 @@
 #include "engine/io/json.hpp"
 #include "src/app/app_host.hpp"
 #include "src/app/game_main.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/level/level_data.hpp"
 #include "src/race/level_trap.hpp"
 #include "src/race/race_game.hpp"

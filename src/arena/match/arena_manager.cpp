@@ -8,7 +8,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/math/math_util.hpp"
 #include "engine/math/string_hash.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/arena/match/arena_art.hpp"
 #include "src/arena/match/arena_bot.hpp"
 #include "src/arena/match/arena_obstacles.hpp"

@@ -14,7 +14,7 @@
 #include "engine/input/input_event.hpp"
 #include "engine/math/rng.hpp"
 #include "engine/physics2d/physics_space.hpp"
-#include "src/app/screen_contract.hpp"
+#include "src/shell/screen_contract.hpp"
 #include "src/arena/config/arena_config.hpp"
 #include "src/arena/match/arena_hud.hpp"
 #include "src/arena/match/arena_runner.hpp"

@@ -12,7 +12,7 @@
 #include "engine/ui/containers.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/simple_controls.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/arena/config/arena_config.hpp"
 #include "src/arena/match/arena_manager.hpp"
 #include "src/arena/ui/arena_match_hud.hpp"
@@ -23,7 +23,7 @@
 #include "src/ui/components/premium_button.hpp"
 #include "src/ui/components/rounded_clip.hpp"
 #include "src/ui/components/top_bar.hpp"
-#include "src/ui/ds.hpp"
+#include "src/ui/design_tokens.hpp"
 #include "src/ui/ui_kit.hpp"
 #include "src/world_art/world_backdrop.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/app/screen_base.hpp"
+#include "src/ui/screen_base.hpp"
 #include "src/arena/config/arena_map.hpp"
 
 namespace engine {

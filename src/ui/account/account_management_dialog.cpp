@@ -6,7 +6,7 @@
 #include "engine/canvas/canvas_viewport.hpp"
 #include "engine/core/task.hpp"
 #include "src/account/qev_account.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/ui/account/account_management_model.hpp"
 #include "src/ui/account/account_widgets.hpp"
 

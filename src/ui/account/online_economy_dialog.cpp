@@ -8,7 +8,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/task.hpp"
 #include "src/account/qev_account.hpp"
-#include "src/app/arena_link.hpp"
+#include "src/shell/arena_link.hpp"
 #include "src/core/emotes.hpp"
 #include "src/data/data_db.hpp"
 #include "src/services/audio_hub.hpp"

@@ -19,7 +19,7 @@
 #include "src/ui/settings_screen.hpp"
 #include "src/ui/theme_builder.hpp"
 #include "src/ui/ui_kit.hpp"
-#include "src/ui/v3/v3.hpp"
+#include "src/ui/bold_kit/bold_kit.hpp"
 
 namespace tumblo {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "src/ui/ui_kit.hpp"
-#include "src/ui/v3/v3.hpp"
+#include "src/ui/bold_kit/bold_kit.hpp"
 
 namespace tumblo {
 

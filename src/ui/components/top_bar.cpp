@@ -2,7 +2,7 @@
 
 #include "engine/canvas/canvas_viewport.hpp"
 #include "engine/core/scene_tree.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/ui/components/currency_display.hpp"
 #include "src/ui/ui_icon.hpp"
 #include "src/ui/ui_kit.hpp"

@@ -12,7 +12,7 @@
 #include "engine/scene3d/sub_viewport.hpp"
 #include "engine/ui/label.hpp"
 #include "src/account/qev_account.hpp"
-#include "src/app/screen_base.hpp"
+#include "src/ui/screen_base.hpp"
 #include "src/ui/account/qev_account_dialog.hpp"
 // Before the double: a system header it pulls in defines FAR, a GestureRouter constant.
 #include "tests/src/app/screen_rig.hpp"

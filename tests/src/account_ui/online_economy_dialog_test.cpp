@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "src/app/arena_link.hpp"
+#include "src/shell/arena_link.hpp"
 #include "src/ui/account/economy_model.hpp"
 #include "tests/src/account_ui/service_dialog_rig.hpp"
 

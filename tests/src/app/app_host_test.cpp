@@ -12,7 +12,7 @@
 #include "engine/ui/line_edit.hpp"
 #include "src/app/boot_screen.hpp"
 #include "src/app/qev_intro.hpp"
-#include "src/app/screen_base.hpp"
+#include "src/ui/screen_base.hpp"
 #include "src/ui/components/premium_button.hpp"
 #include "tests/src/app/app_shell_fixture.hpp"
 

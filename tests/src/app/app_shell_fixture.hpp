@@ -9,7 +9,7 @@
 #include "engine/ui/gui_viewport.hpp"
 #include "src/app/app_host.hpp"
 #include "src/app/game_main.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/services/display_host.hpp"
 #include "src/services/game_state.hpp"
 #include "src/services/settings.hpp"

@@ -13,7 +13,7 @@
 #include "engine/ui/simple_controls.hpp"
 #include "src/app/boot_screen.hpp"
 #include "src/app/qev_intro.hpp"
-#include "src/app/screen_base.hpp"
+#include "src/ui/screen_base.hpp"
 #include "src/services/realtime_fps_counter.hpp"
 #include "tests/src/app/app_shell_fixture.hpp"
 

@@ -18,7 +18,7 @@
 #include "src/ui/lobby_deco.hpp"
 #include "src/ui/tap_burst.hpp"
 #include "src/ui/theme_builder.hpp"
-#include "src/ui/v3/v3_backdrop.hpp"
+#include "src/ui/bold_kit/animated_backdrop.hpp"
 #include "tests/src/app/screen_rig.hpp"
 
 namespace {

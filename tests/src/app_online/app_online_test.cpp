@@ -145,7 +145,7 @@ class AppOnline : public ::testing::Test {
 TEST_F(AppOnline, TheAccountServiceStartsWithTheCampaignAndTheBuildSettings) {
   QevAccount* product = QevAccount::get(tree);
   ASSERT_NE(product, nullptr);
-  EXPECT_EQ(&product->campaign(), static_cast<CampaignRecordsSource*>(campaign));
+  EXPECT_EQ(product->campaign(), static_cast<CampaignRecordsSource*>(campaign));
   EXPECT_EQ(product->config().legal_origin, BUILD_LEGAL_ORIGIN);
   EXPECT_TRUE(product->config().legal_origin_usable());
   EXPECT_FALSE(product->is_configured());  // no service address in this build

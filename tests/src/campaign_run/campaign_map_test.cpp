@@ -15,7 +15,7 @@
 #include "src/input/gesture_router.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/ui/components/top_bar.hpp"
-#include "src/ui/ds.hpp"
+#include "src/ui/design_tokens.hpp"
 #include "tests/src/campaign_run/campaign_run_fixture.hpp"
 
 namespace tumblo::test {

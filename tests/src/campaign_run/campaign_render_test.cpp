@@ -10,7 +10,7 @@
 #include "src/campaign_run/tile.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/race/collectible_scene.hpp"
-#include "src/ui/ds.hpp"
+#include "src/ui/design_tokens.hpp"
 #include "src/world_art/world_style.hpp"
 #include "tests/src/campaign_run/campaign_run_fixture.hpp"
 #include "tests/src/campaign_run/kit_assets.hpp"

@@ -11,7 +11,7 @@
 #include "engine/io/image.hpp"
 #include "engine/render/gl_render_device.hpp"
 #include "engine/render3d/sub_viewport_renderer.hpp"
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 #include "src/campaign/campaign.hpp"
 #include "src/campaign_run/campaign_map_screen.hpp"
 #include "src/campaign_run/campaign_race.hpp"

@@ -9,7 +9,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/render3d/gl_viewport_backend.hpp"
-#include "src/app/app_host_api.hpp"
+#include "src/shell/app_host_api.hpp"
 #include "src/stage/stage_view.hpp"
 #include "tests/src/services/settings_test_support.hpp"
 #include "tests/src/stage/stage_render.hpp"

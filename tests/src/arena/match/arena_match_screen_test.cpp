@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/control.hpp"
-#include "src/app/screen_contract.hpp"
+#include "src/shell/screen_contract.hpp"
 #include "tests/src/app/app_shell_fixture.hpp"
 #include "tests/src/arena/match/arena_match_fixture.hpp"
 

@@ -1,4 +1,4 @@
-#include "src/ui/ds.hpp"
+#include "src/ui/design_tokens.hpp"
 
 #include <cmath>
 

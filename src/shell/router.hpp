@@ -15,8 +15,8 @@
 #include "engine/core/task.hpp"
 #include "engine/core/weak_ref.hpp"
 #include "engine/io/json.hpp"
-#include "src/app/app_host_api.hpp"
-#include "src/app/screen_contract.hpp"
+#include "src/shell/app_host_api.hpp"
+#include "src/shell/screen_contract.hpp"
 #include "src/services/screen_router.hpp"
 
 namespace engine {

@@ -4,7 +4,7 @@
 
 #include "engine/ui/containers.hpp"
 #include "engine/ui/control.hpp"
-#include "src/app/screen_contract.hpp"
+#include "src/shell/screen_contract.hpp"
 #include "src/ui/ui_kit.hpp"
 
 namespace tumblo {

@@ -1,4 +1,4 @@
-#include "src/ui/v3/v3_backdrop.hpp"
+#include "src/ui/bold_kit/animated_backdrop.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "engine/math/rng.hpp"
 #include "src/services/settings.hpp"
 #include "src/ui/theme_builder.hpp"
-#include "src/ui/v3/v3.hpp"
+#include "src/ui/bold_kit/bold_kit.hpp"
 
 namespace tumblo {
 

@@ -1,4 +1,4 @@
-#include "src/app/router.hpp"
+#include "src/shell/router.hpp"
 
 #include <algorithm>
 #include <utility>

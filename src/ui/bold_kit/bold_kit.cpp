@@ -1,4 +1,4 @@
-#include "src/ui/v3/v3.hpp"
+#include "src/ui/bold_kit/bold_kit.hpp"
 
 #include <algorithm>
 #include <cctype>

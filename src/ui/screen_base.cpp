@@ -1,4 +1,4 @@
-#include "src/app/screen_base.hpp"
+#include "src/ui/screen_base.hpp"
 
 #include "engine/canvas/canvas_viewport.hpp"
 

@@ -7,7 +7,7 @@
 #include "engine/core/node.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/json.hpp"
-#include "src/account/account_types.hpp"
+#include "src/shell/service_reply.hpp"
 
 namespace tumblo {
 
