@@ -62,6 +62,9 @@ constexpr double CENTER_HEIGHT = 150;         // the hero plate, the dots and th
 constexpr double CENTER_LIFT_PORTRAIT = 150;  // above the corner panels when they share the width
 constexpr double PLATE_DROP = 18;             // the plate's top below the centre column's top
 constexpr double STAGE_BELOW_PLATE = 0.2;     // share of a tall screen's stage under the plate
+constexpr double STAGE_MIN_SHARE = 0.6;       // least side of a tall screen's stage (× width)
+constexpr double BANNER_CLEARANCE = 8;        // room between the arena banner and the stage
+constexpr double RIGHT_GAP = 12;              // between the right column's tiles and banner
 constexpr double STAGE_HEADROOM = 0.12;       // share of the stage above the camera's framing
 
 // The hero stands on the podium over the backdrop and waves on its own.
@@ -342,7 +345,7 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   colm->set_offset(Side::Left, -(M + in.right + RIGHT_WIDTH));
   colm->set_offset(Side::Right, -(M + in.right));
   colm->set_offset(Side::Top, TOP_BAR_HEIGHT + in.top);
-  colm->add_theme_constant_override("separation", 12);
+  colm->add_theme_constant_override("separation", RIGHT_GAP);
   ignore_pointer(colm);
   GameState* gs = GameState::get(*tree());
   const bool activity_dot = gs && (gs->store().gift_ready() || gs->store().quest_ready());
@@ -468,8 +471,14 @@ void LobbyScreen::_place_stage(const SafeInsets& in) {
   }
   // A tall screen would blow the hero up past its width: a square stage keeps the landscape
   // framing, its podium just under the hero plate, with the headroom added above the square.
-  const double side = std::min(view.x, view.y);
+  // The headroom stays under the arena banner, the lowest of the right column: on a short
+  // upright view the square shrinks until a tall hat's tip clears it.
   const double plate = M * 0.66 + in.bottom + CENTER_LIFT_PORTRAIT + CENTER_HEIGHT - PLATE_DROP;
+  const double banner_bottom = TOP_BAR_HEIGHT + in.top +
+                               static_cast<double>(RIGHT_TILES.size()) * (TILE_SIZE.y + RIGHT_GAP) +
+                               BANNER_SIZE.y + BANNER_CLEARANCE;
+  const double fit = (view.y - plate - banner_bottom) / (1 / (1 - STAGE_HEADROOM) - STAGE_BELOW_PLATE);
+  const double side = std::max(std::min(view.x, fit), view.x * STAGE_MIN_SHARE);
   const double bottom = std::max(0.0, plate - STAGE_BELOW_PLATE * side);
   _stage->set_anchor(Side::Left, 0);
   _stage->set_anchor(Side::Right, 1);

@@ -141,6 +141,13 @@ TEST_P(LobbyHeroHeadroom, TallestOutfitInsideTheStageAndTheView) {
   EXPECT_LE(reach.end().y, std::min(box.end().y, view.end().y)) << size.name;
   // The hero stays large: at least a third of the stage's height.
   EXPECT_GT(reach.size.y, box.size.y / 3) << size.name;
+  // The hat's tip stays clear of the arena banner (upright, the banner sits above the stage).
+  auto* banner = dynamic_cast<engine::Control*>(lobby->find("ArenaBanner"));
+  ASSERT_NE(banner, nullptr);
+  const Rect2 b = banner->global_rect();
+  const bool apart = reach.position.y >= b.end().y || reach.end().x <= b.position.x ||
+                     reach.position.x >= b.end().x || reach.end().y <= b.position.y;
+  EXPECT_TRUE(apart) << "the hero is drawn under the arena banner at " << size.name;
 
   if (r.device) {
     EXPECT_TRUE(r.shot(std::string("lobby_tall_hat_") + size.name, "fit"));
