@@ -284,6 +284,22 @@ void BM_Shape1000Labels(benchmark::State& state) {
 }
 BENCHMARK(BM_Shape1000Labels)->Unit(benchmark::kMillisecond);
 
+// A 4,000-character line cut with an ellipsis to 200 px (line breaking only; shaped once).
+void BM_EllipsiseLongLine(benchmark::State& state) {
+  std::string text;
+  while (text.size() < 4000) text += std::string(WORDS[text.size() % 10]) + " ";
+  TextParagraph p;
+  p.set(fonts().body, 20, text);
+  p.set_ellipsis(true);
+  double width = 200;
+  for (auto _ : state) {
+    width = width == 200 ? 201 : 200;  // a new width lays the shaped line out again
+    p.set_width(width);
+    benchmark::DoNotOptimize(p.lines().data());
+  }
+}
+BENCHMARK(BM_EllipsiseLongLine)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace engine
 

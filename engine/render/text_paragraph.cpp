@@ -180,8 +180,17 @@ void TextParagraph::_layout() const {
       std::vector<ShapedGlyph> dots = _font->shape("…", _size);
       double dw = width_of(dots, 0, dots.size());
       double limit = _width > 0 ? _width : line.width + dw;
-      while (!line.glyphs.empty() && trimmed_width(line.glyphs) + dw > limit + 1e-6)
-        line.glyphs.pop_back();
+      // Trimmed width of every prefix in one pass, then the longest prefix that fits.
+      std::vector<double> prefix(line.glyphs.size() + 1, 0.0);
+      double sum = 0, trimmed = 0;
+      for (size_t g = 0; g < line.glyphs.size(); ++g) {
+        sum += line.glyphs[g].advance;
+        if (!line.glyphs[g].is_space) trimmed = sum;
+        prefix[g + 1] = trimmed;
+      }
+      size_t keep = line.glyphs.size();
+      while (keep > 0 && prefix[keep] + dw > limit + 1e-6) --keep;
+      line.glyphs.resize(keep);
       while (!line.glyphs.empty() && line.glyphs.back().is_space) line.glyphs.pop_back();
       uint32_t at = line.glyphs.empty() ? 0 : line.glyphs.back().cluster;
       for (ShapedGlyph g : dots) {
