@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "src/services/game_state.hpp"
-#include "src/shell/router.hpp"
 #include "src/ui/headless_menu_stage.hpp"
 #include "src/ui/menu_stage.hpp"
 #include "tests/engine/io/temp_dir.hpp"
+#include "tests/src/ui/stage_host.hpp"
 #include "tests/src/ui/ui_render.hpp"
 
 namespace {
@@ -46,50 +46,23 @@ class RecordingStage : public MenuStage {
   void apply_preview(const std::string& item) override { calls.push_back("preview " + item); }
 };
 
-// A host that offers the drawn stage, or (maker = false) no stage at all.
-class StageHost : public engine::Node, public tumblo::AppHostApi, public tumblo::MenuStageMaker {
- public:
-  explicit StageHost(bool maker) : engine::Node("App"), _maker(maker) {}
-  int made = 0;
-  std::unique_ptr<MenuStage> make_menu_stage(const MenuStageSettings& settings,
-                                             const std::string& name) override {
-    if (!_maker) return nullptr;
-    ++made;
-    return std::make_unique<RecordingStage>(settings, name);
-  }
-  engine::Node* host_node() override { return this; }
-  engine::Future<void> fade_out() override { return {}; }
-  engine::Future<void> fade_in() override { return {}; }
-  engine::Node* screen_host() override { return this; }
-  engine::Node* dialogs() override { return this; }
-  bool close_top_dialog() override { return false; }
-  void confirm_quit() override {}
-  void toast(std::string_view, std::string_view) override {}
-  engine::Node* confirm(std::string_view, std::string_view, std::string_view, std::function<void()>,
-                        std::string_view, std::string_view) override {
-    return nullptr;
-  }
-  engine::Node* alert(std::string_view, std::string_view) override { return nullptr; }
-  void edit_profile_name() override {}
-
- private:
-  bool _maker;
-};
-
 struct StageRig {
   engine::testing::TempDir dir;
   tumblo::test::UiRender r{600, 400};
   tumblo::GameState* gs = nullptr;
-  StageHost* host = nullptr;
+  tumblo::test::StageHost* host = nullptr;
   // with_host: a router whose host makes RecordingStages (maker) or declines to (no maker).
   explicit StageRig(bool with_game = true, bool with_host = false, bool maker = true) {
     if (with_game)
       gs = r.tree.root()->add_child(std::make_unique<tumblo::GameState>(
           engine::Args({"--save-path=" + dir.file("p.json")}), r.tree.clock()));
     if (with_host) {
-      auto* router = r.tree.root()->add_child(std::make_unique<tumblo::Router>());
-      host = r.tree.root()->add_child(std::make_unique<StageHost>(maker));
-      router->register_app(*host);
+      tumblo::test::StageHost::Make make;
+      if (maker)
+        make = [](const MenuStageSettings& s, const std::string& name) {
+          return std::unique_ptr<MenuStage>(std::make_unique<RecordingStage>(s, name));
+        };
+      host = tumblo::test::StageHost::install(r.tree, std::move(make));
     }
   }
   MenuStage* add(const MenuStageSettings& s, Vec2 size = {600, 400}) {
@@ -122,7 +95,7 @@ TEST(MenuStageMaking, TheTreesMakerElseTheHeadlessStage) {
     EXPECT_EQ(dynamic_cast<RecordingStage*>(made.get()) != nullptr, c.recording) << c.what;
     EXPECT_EQ(dynamic_cast<HeadlessMenuStage*>(made.get()) != nullptr, !c.recording) << c.what;
     if (rig.host) {
-      EXPECT_EQ(rig.host->made, c.recording ? 1 : 0) << c.what;
+      EXPECT_EQ(rig.host->asked, c.tree ? 1 : 0) << c.what;
     }
   }
   EXPECT_EQ(tumblo::make_menu_stage(nullptr, {})->name(), "Stage");
