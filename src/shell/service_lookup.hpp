@@ -25,7 +25,7 @@ Link* link_of(const engine::Node& node) {
   return link_in<Link>(node.tree());
 }
 
-/// The service `Link` of the tree `node` is in, else `fallback` (a screen's offline stand-in,
+/// The service `Link` of the tree `node` is in, else `fallback` (a screen's offline fallback,
 /// used when no such service is in the tree, as in tests).
 template <TreeService Link>
 Link& link_or(const engine::Node& node, Link& fallback) {

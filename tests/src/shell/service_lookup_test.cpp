@@ -45,7 +45,8 @@ TEST(ServiceLookup, FindsTheTreesServiceElseTheFallback) {
     if (c.tree != Tree::None) screen = tree.root()->make_child<engine::Node>("Screen");
     if (c.tree == Tree::WrongKind)
       tree.root()->make_child<engine::Node>(std::string(CampaignLink::NODE_NAME));
-    if (c.tree == Tree::WithService) service = tree.root()->add_child(std::make_unique<FakeCampaign>());
+    if (c.tree == Tree::WithService)
+      service = tree.root()->add_child(std::make_unique<FakeCampaign>());
     MemoryCampaign fallback;
     const engine::Node& from = *screen;
     EXPECT_EQ(tumblo::link_of<CampaignLink>(from), service) << c.what;

@@ -17,8 +17,8 @@ namespace tumblo::test {
 
 class StageHost : public engine::Node, public AppHostApi, public MenuStageMaker {
  public:
-  using Make = std::function<std::unique_ptr<MenuStage>(const MenuStageSettings&,
-                                                        const std::string&)>;
+  using Make =
+      std::function<std::unique_ptr<MenuStage>(const MenuStageSettings&, const std::string&)>;
   explicit StageHost(Make make = {}) : engine::Node("App"), _make(std::move(make)) {}
   /// A router under the root of `tree` with a new host registered; answers the host.
   static StageHost* install(engine::SceneTree& tree, Make make = {}) {
