@@ -11,6 +11,7 @@
 #include "engine/render/texture.hpp"
 #include "engine/ui/range.hpp"
 #include "src/shell/router.hpp"
+#include "src/shell/service_lookup.hpp"
 #include "src/campaign/campaign.hpp"
 #include "src/campaign/level_hint.hpp"
 #include "src/campaign_run/level_preview.hpp"
@@ -115,8 +116,8 @@ std::unique_ptr<engine::Label> title_label(std::string_view text, int size, cons
 CampaignMapScreen::CampaignMapScreen() : ScreenBase("CampaignMap") {}
 
 Campaign* CampaignMapScreen::_campaign() const {
-  engine::SceneTree* t = tree() ? tree() : engine::SceneTree::current();
-  return t ? Campaign::get(*t) : nullptr;
+  // Outside a tree, the campaign of the tree running now (else the newest one).
+  return link_in<Campaign>(tree() ? tree() : engine::SceneTree::current());
 }
 
 void CampaignMapScreen::enter_tree() {

@@ -92,6 +92,8 @@ class DataDB : public engine::Node {
   static constexpr std::array<std::string_view, 2> EFFECT_SLOTS = {"trail", "jump_fx"};
   /// The six named heroes, in order.
   static const std::array<HeroRecord, 6> HEROES;
+  /// The portrait shown for a hero without one, or when its picture is missing: the first hero's.
+  static constexpr std::string_view DEFAULT_PORTRAIT = "assets/startup/mascot_24.png";
 
   /// Reads the level index and the skin catalogue below `data_root` (the packaged data root,
   /// engine::data_dir() by default).

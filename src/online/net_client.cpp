@@ -10,6 +10,7 @@
 #include "engine/io/paths.hpp"
 #include "src/account/qev_account.hpp"
 #include "src/shell/router.hpp"
+#include "src/shell/service_lookup.hpp"
 #include "src/arena/protocol/arena_protocol.hpp"
 
 namespace tumblo {
@@ -56,7 +57,7 @@ NetClient* NetClient::get(const engine::SceneTree& tree) {
   return tree.root() ? tree.root()->get_node_as<NetClient>(NODE_NAME) : nullptr;
 }
 
-QevAccount* NetClient::_account() const { return tree() ? QevAccount::get(*tree()) : nullptr; }
+QevAccount* NetClient::_account() const { return link_of<QevAccount>(*this); }
 
 double NetClient::_now() const {
   return tree() ? static_cast<double>(tree()->clock().ticks_usec()) / 1e6 : 0.0;

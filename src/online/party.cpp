@@ -5,6 +5,7 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "src/online/net_client.hpp"
+#include "src/shell/service_lookup.hpp"
 #include "src/services/game_state.hpp"
 
 namespace tumblo {
@@ -36,7 +37,7 @@ Party* Party::get(const engine::SceneTree& tree) {
 }
 
 GameState* Party::_game() const { return tree() ? GameState::get(*tree()) : nullptr; }
-NetClient* Party::_net() const { return tree() ? NetClient::get(*tree()) : nullptr; }
+NetClient* Party::_net() const { return link_of<NetClient>(*this); }
 
 void Party::ready() {
   _sync_local();

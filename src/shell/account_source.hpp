@@ -13,7 +13,8 @@ namespace tumblo {
 
 /// What the menu screens read of the account client: whether the server wallet can be used, the
 /// status line of the settings screen and the account's arena leaderboard. The account service
-/// ("QevAccount" under the root) implements it; OfflineAccount stands in when it does not exist.
+/// ("QevAccount" under the root) implements it; OfflineAccount is the screens' offline fallback
+/// when no account service is in the tree (as in tests).
 class AccountSource {
  public:
   /// Name of the account service node under the tree's root.
@@ -35,7 +36,7 @@ class AccountSource {
   }
 };
 
-/// The account client before it exists: never signed in, not configured, no leaderboard.
+/// No account service: never signed in, not configured, no leaderboard.
 class OfflineAccount final : public AccountSource {
  public:
   /// Always false.

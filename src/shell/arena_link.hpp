@@ -12,7 +12,8 @@ namespace tumblo {
 
 /// What the menus read of the arena network client: its connection state, the arena look and
 /// the arena server's leaderboard. The network service ("Net" under the root) implements it;
-/// OfflineArenaLink stands in while it does not exist.
+/// OfflineArenaLink is the screens' offline fallback when no network service is in the tree (as
+/// in tests).
 class ArenaLink {
  public:
   /// Name of the network service node under the tree's root.
@@ -39,7 +40,7 @@ class ArenaLink {
   }
 };
 
-/// The arena client before it exists: offline for good; its signals never fire.
+/// No network service: offline for good; its signals never fire.
 class OfflineArenaLink final : public ArenaLink {
  public:
   /// False.
@@ -61,7 +62,8 @@ class OfflineArenaLink final : public ArenaLink {
 };
 
 /// What the menus read of the party service: this device's member and its announcement. The
-/// party service ("Party" under the root) implements it; OfflineParty stands in.
+/// party service ("Party" under the root) implements it; OfflineParty is the screens' offline
+/// fallback when no party service is in the tree (as in tests).
 class PartyLink {
  public:
   /// Name of the party service node under the tree's root.

@@ -13,7 +13,7 @@ namespace tumblo {
 
 /// What the menus read of the campaign service: stars, cleared levels, the next level and the
 /// level records. The campaign service ("Campaign" under the root) implements it; MemoryCampaign
-/// stands in while it does not exist.
+/// is the screens' offline fallback when no campaign service is in the tree (as in tests).
 class CampaignLink {
  public:
   /// Name of the campaign service node under the tree's root.

@@ -12,6 +12,7 @@
 #include "engine/ui/popup.hpp"
 #include "engine/ui/simple_controls.hpp"
 #include "src/shell/router.hpp"
+#include "src/shell/service_lookup.hpp"
 #include "src/ui/screen_base.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/online/net_client.hpp"
@@ -99,8 +100,8 @@ FriendsDrawer* FriendsDrawer::open_on(engine::Node* host, std::string_view tab) 
   return host->add_child(std::make_unique<FriendsDrawer>(std::string(tab)));
 }
 
-NetClient* FriendsDrawer::_net() const { return tree() ? NetClient::get(*tree()) : nullptr; }
-Party* FriendsDrawer::_party() const { return tree() ? Party::get(*tree()) : nullptr; }
+NetClient* FriendsDrawer::_net() const { return link_of<NetClient>(*this); }
+Party* FriendsDrawer::_party() const { return link_of<Party>(*this); }
 
 void FriendsDrawer::enter_tree() {
   engine::Control::enter_tree();

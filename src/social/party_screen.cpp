@@ -8,6 +8,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "src/shell/router.hpp"
+#include "src/shell/service_lookup.hpp"
 #include "src/online/net_client.hpp"
 #include "src/online/party.hpp"
 #include "src/services/audio_hub.hpp"
@@ -74,8 +75,8 @@ PartyScreen::PartyScreen() : ScreenBase("PartyScreen") {}
 
 PartyScreen::~PartyScreen() = default;
 
-NetClient* PartyScreen::_net() const { return tree() ? NetClient::get(*tree()) : nullptr; }
-Party* PartyScreen::_party() const { return tree() ? Party::get(*tree()) : nullptr; }
+NetClient* PartyScreen::_net() const { return link_of<NetClient>(*this); }
+Party* PartyScreen::_party() const { return link_of<Party>(*this); }
 
 void PartyScreen::enter_tree() {
   ScreenBase::enter_tree();

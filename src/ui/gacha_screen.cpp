@@ -9,6 +9,7 @@
 #include "engine/ui/simple_controls.hpp"
 #include "src/account/qev_account.hpp"
 #include "src/shell/router.hpp"
+#include "src/shell/service_lookup.hpp"
 #include "src/data/spin_rewards.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
@@ -42,8 +43,7 @@ constexpr int NOTE_EVERY_FRAMES = 30;
 GachaScreen::GachaScreen() : ScreenBase("Gacha") {}
 
 AccountSource& GachaScreen::_account() {
-  AccountSource* a = tree() ? AccountSource::get(*tree()) : nullptr;
-  return a ? *a : _offline_account;
+  return link_or<AccountSource>(*this, _offline_account);
 }
 
 double GachaScreen::share(int i) {

@@ -9,13 +9,12 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/timer.hpp"
 #include "src/shell/router.hpp"
+#include "src/shell/service_lookup.hpp"
 #include "src/data/data_db.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
 #include "src/services/settings.hpp"
-#include "src/ui/bridges/friends_drawer_stand_in.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
 #include "src/ui/components/rounded_clip.hpp"
 #include "src/ui/lobby_deco.hpp"
 #include "src/ui/menu_stage.hpp"
@@ -134,29 +133,25 @@ LobbyScreen::~LobbyScreen() = default;
 void LobbyScreen::preload_assets() {
   (void)ThemeBuilder::load_texture(KEY_ART);
   (void)ThemeBuilder::load_texture(V3Backdrop::MEADOW);
-  (void)ThemeBuilder::load_texture(PortraitStage::DEFAULT_PORTRAIT);
+  (void)ThemeBuilder::load_texture(DataDB::DEFAULT_PORTRAIT);
   for (const HeroRecord& hero : DataDB::HEROES)
     if (!hero.portrait.empty()) (void)ThemeBuilder::load_texture(hero.portrait);
 }
 
 ArenaLink& LobbyScreen::_net() {
-  ArenaLink* n = tree() ? ArenaLink::get(*tree()) : nullptr;
-  return n ? *n : _offline_net;
+  return link_or<ArenaLink>(*this, _offline_net);
 }
 
 PartyLink& LobbyScreen::_party() {
-  PartyLink* p = tree() ? PartyLink::get(*tree()) : nullptr;
-  return p ? *p : _offline_party;
+  return link_or<PartyLink>(*this, _offline_party);
 }
 
 CampaignLink& LobbyScreen::_campaign() {
-  CampaignLink* c = tree() ? CampaignLink::get(*tree()) : nullptr;
-  return c ? *c : _offline_campaign;
+  return link_or<CampaignLink>(*this, _offline_campaign);
 }
 
 AccountSource& LobbyScreen::_account() {
-  AccountSource* a = tree() ? AccountSource::get(*tree()) : nullptr;
-  return a ? *a : _offline_account;
+  return link_or<AccountSource>(*this, _offline_account);
 }
 
 void LobbyScreen::enter_tree() {
@@ -638,20 +633,14 @@ bool LobbyScreen::handle_back() {
     board->free_now();
     return true;
   }
-  if (Router* r = Router::get(*tree()); r && r->app() && r->app()->close_friends_drawer(this))
-    return true;
-  if (FriendsDrawerStandIn* d = _drawer.get()) {
-    d->close();
-    return true;
-  }
-  return false;
+  Router* r = Router::get(*tree());
+  return r && r->app() && r->app()->close_friends_drawer(this);
 }
 
 void LobbyScreen::_open_friends() {
-  // The host's social drawer; the stand-in only where the host offers none.
-  if (Router* r = Router::get(*tree()); r && r->app() && r->app()->open_friends_drawer(this, "Teman"))
-    return;
-  _drawer = engine::WeakRef<FriendsDrawerStandIn>(FriendsDrawerStandIn::open_on(this, "Teman"));
+  // The host's social drawer; nothing where no host offers one.
+  if (Router* r = Router::get(*tree()); r && r->app())
+    (void)r->app()->open_friends_drawer(this, "Teman");
 }
 
 void LobbyScreen::_tap_burst() {
@@ -685,13 +674,13 @@ void LobbyScreen::_refresh() {
   // Hero record and avatar.
   HeroRecord hero = DataDB::hero_for_skin(skin).value_or(gs->active_hero());
   std::string portrait =
-      hero.portrait.empty() ? std::string(PortraitStage::DEFAULT_PORTRAIT) : hero.portrait;
+      hero.portrait.empty() ? std::string(DataDB::DEFAULT_PORTRAIT) : hero.portrait;
   if (portrait != _avatar_path) {
     _avatar_path = portrait;
     auto tex = ThemeBuilder::load_texture(portrait);
     if (!tex) {
       engine::print_line("Lobby: gambar tidak ada: " + portrait);
-      tex = ThemeBuilder::load_texture(PortraitStage::DEFAULT_PORTRAIT);
+      tex = ThemeBuilder::load_texture(DataDB::DEFAULT_PORTRAIT);
     }
     _avatar->set_texture(tex);
   }

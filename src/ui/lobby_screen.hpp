@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/weak_ref.hpp"
 #include "engine/io/json.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
@@ -22,7 +21,6 @@ namespace tumblo {
 
 class MenuStage;
 class V3Backdrop;
-class FriendsDrawerStandIn;
 class LobbyDeco;
 
 /// The home screen ("lobby"): the hero on its stage with a layer of menus around it — profile,
@@ -165,7 +163,6 @@ class LobbyScreen : public ScreenBase {
   engine::Label* _next = nullptr;
   engine::Button* _rank = nullptr;
   engine::Control* _rank_badge = nullptr;
-  engine::WeakRef<FriendsDrawerStandIn> _drawer;
   std::string _avatar_path;
   int _bumps = 0;
   bool _built = false;

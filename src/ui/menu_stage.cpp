@@ -3,7 +3,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "src/shell/router.hpp"
 #include "src/services/game_state.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
+#include "src/ui/headless_menu_stage.hpp"
 
 namespace tumblo {
 
@@ -66,7 +66,7 @@ std::unique_ptr<MenuStage> make_menu_stage(const engine::SceneTree* tree,
     if (Router* r = Router::get(*tree))
       if (auto* maker = dynamic_cast<MenuStageMaker*>(r->app()))
         if (auto stage = maker->make_menu_stage(settings, name)) return stage;
-  return std::make_unique<PortraitStage>(settings, name);
+  return std::make_unique<HeadlessMenuStage>(settings, name);
 }
 
 }  // namespace tumblo

@@ -30,7 +30,7 @@ struct MenuStageSettings {
 
 /// A menu screen's hero stage: shows a skin in an outfit, cheers, reacts to taps and reports
 /// them. It remembers what it was asked to show, whatever draws it (the 3D stage of the
-/// application host, or the 2D portrait without one).
+/// application host, or nothing in a tree without the host).
 class MenuStage : public engine::Control {
  public:
   /// A stage named `name` set up by `settings`.
@@ -104,7 +104,7 @@ class MenuStageMaker {
                                                      const std::string& name) = 0;
 };
 
-/// A stage from the tree's maker (the application host), else the 2D portrait stand-in.
+/// A stage from the tree's maker (the application host), else a HeadlessMenuStage.
 std::unique_ptr<MenuStage> make_menu_stage(const engine::SceneTree* tree,
                                            const MenuStageSettings& settings,
                                            const std::string& name = "Stage");

@@ -10,6 +10,7 @@
 #include "engine/ui/range.hpp"
 #include "src/account/qev_account.hpp"
 #include "src/shell/router.hpp"
+#include "src/shell/service_lookup.hpp"
 #include "src/core/progress_store.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
@@ -66,13 +67,11 @@ engine::Node* dialog_layer(engine::SceneTree& t) {
 ModesScreen::ModesScreen() : ScreenBase("Modes") {}
 
 AccountSource& ModesScreen::_account() {
-  AccountSource* a = tree() ? AccountSource::get(*tree()) : nullptr;
-  return a ? *a : _offline_account;
+  return link_or<AccountSource>(*this, _offline_account);
 }
 
 CampaignLink& ModesScreen::_campaign() {
-  CampaignLink* c = tree() ? CampaignLink::get(*tree()) : nullptr;
-  return c ? *c : _offline_campaign;
+  return link_or<CampaignLink>(*this, _offline_campaign);
 }
 
 int64_t ModesScreen::daily_seed(std::string_view date) {

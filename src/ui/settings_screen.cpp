@@ -14,6 +14,7 @@
 #include "engine/ui/simple_controls.hpp"
 #include "src/account/qev_account.hpp"
 #include "src/shell/router.hpp"
+#include "src/shell/service_lookup.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/game_state.hpp"
@@ -170,8 +171,7 @@ std::string SettingsScreen::manual_backup_suffix(std::string t) {
 }
 
 AccountSource& SettingsScreen::_account() {
-  AccountSource* a = tree() ? AccountSource::get(*tree()) : nullptr;
-  return a ? *a : _offline_account;
+  return link_or<AccountSource>(*this, _offline_account);
 }
 
 void SettingsScreen::_toast(std::string_view text, std::string_view kind) {

@@ -8,6 +8,7 @@
 #include "engine/ui/popup.hpp"
 #include "src/account/qev_account.hpp"
 #include "src/shell/router.hpp"
+#include "src/shell/service_lookup.hpp"
 #include "src/data/data_db.hpp"
 #include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
@@ -42,8 +43,7 @@ std::string currency_label(const std::string& cur) {
 ShopScreen::ShopScreen() : ScreenBase("Shop") {}
 
 AccountSource& ShopScreen::_account() {
-  AccountSource* a = tree() ? AccountSource::get(*tree()) : nullptr;
-  return a ? *a : _offline_account;
+  return link_or<AccountSource>(*this, _offline_account);
 }
 
 void ShopScreen::enter_tree() {

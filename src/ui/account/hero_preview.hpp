@@ -20,8 +20,8 @@ using HeroPreview = MenuStage;
 /// camera, rotation by dragging and no waving of its own.
 MenuStageSettings hero_preview_settings(int skin, const engine::Json& outfit);
 
-/// A preview named "HeroPreview" from the tree's maker (the application host), else the 2D
-/// portrait stand-in; at least `min_size` px.
+/// A preview named "HeroPreview" from the tree's maker (the application host), else a
+/// HeadlessMenuStage; at least `min_size` px.
 std::unique_ptr<HeroPreview> make_hero_preview(const engine::SceneTree* tree, engine::Vec2 min_size,
                                                int skin = 24,
                                                const engine::Json& outfit = engine::Json::object());

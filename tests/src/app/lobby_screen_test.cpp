@@ -14,7 +14,6 @@
 #include "src/services/settings.hpp"
 #include "src/social/friends_drawer.hpp"
 #include "src/stage/menu_stage_view.hpp"
-#include "src/ui/bridges/portrait_stage.hpp"
 #include "src/ui/lobby_deco.hpp"
 #include "src/ui/tap_burst.hpp"
 #include "src/ui/theme_builder.hpp"
@@ -208,7 +207,7 @@ TEST(LobbyScreen, TheBootWarmsThePicturesTheLobbyShows) {
   EXPECT_TRUE(r.router().scene_loaded("lobby"));
   std::vector<std::string> paths = {std::string(LobbyScreen::KEY_ART),
                                     std::string(tumblo::V3Backdrop::MEADOW),
-                                    std::string(tumblo::PortraitStage::DEFAULT_PORTRAIT)};
+                                    std::string(tumblo::DataDB::DEFAULT_PORTRAIT)};
   for (const tumblo::HeroRecord& h : tumblo::DataDB::HEROES) paths.push_back(h.portrait);
   for (const std::string& p : paths) EXPECT_TRUE(tumblo::ThemeBuilder::texture_loaded(p)) << p;
   EXPECT_NE(tumblo::ThemeBuilder::load_texture(LobbyScreen::KEY_ART), nullptr);

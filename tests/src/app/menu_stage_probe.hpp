@@ -12,7 +12,7 @@
 
 namespace tumblo::test {
 
-// The 3D stage behind `s`, or null when the portrait stands in.
+// The 3D stage behind `s`, or null when it is another stage (the headless one).
 inline MenuStageView* stage_3d(MenuStage* s) {
   return dynamic_cast<MenuStageView*>(s);
 }

@@ -13,6 +13,7 @@
 #include "src/stage/stage_view.hpp"
 #include "tests/src/services/settings_test_support.hpp"
 #include "tests/src/stage/stage_render.hpp"
+#include "tests/src/ui/stage_host.hpp"
 
 namespace tumblo {
 namespace {
@@ -274,24 +275,10 @@ TEST(StageView, Previews) {
   EXPECT_EQ(v->preview()->colour().to_hex(), engine::Color::hex("b39aff").to_hex());
 }
 
-// A host stand-in that only announces pauses.
-class PauseHost : public engine::Node, public AppHostApi {
+// A host that only announces pauses.
+class PauseHost : public test::StageHost {
  public:
-  PauseHost() : engine::Node("App") { add_to_group(std::string(GROUP)); }
-  engine::Node* host_node() override { return this; }
-  engine::Future<void> fade_out() override { return {}; }
-  engine::Future<void> fade_in() override { return {}; }
-  engine::Node* screen_host() override { return this; }
-  engine::Node* dialogs() override { return this; }
-  bool close_top_dialog() override { return false; }
-  void confirm_quit() override {}
-  void toast(std::string_view, std::string_view) override {}
-  engine::Node* confirm(std::string_view, std::string_view, std::string_view, std::function<void()>,
-                        std::string_view, std::string_view) override {
-    return nullptr;
-  }
-  engine::Node* alert(std::string_view, std::string_view) override { return nullptr; }
-  void edit_profile_name() override {}
+  PauseHost() { add_to_group(std::string(GROUP)); }
 };
 
 TEST(StageView, AppPauseDropsThePointerAndSetRebuildsKeepTheHeroShadow) {
