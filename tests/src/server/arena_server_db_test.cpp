@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/files.hpp"
+#include "engine/io/json.hpp"
 #include "engine/io/sha256.hpp"
-#include "src/server/db_json.hpp"
 #include "tests/src/server/server_harness.hpp"
 
 namespace tumblo::server::testing {
@@ -286,7 +286,7 @@ TEST(ArenaServerDbErase, RemovesEveryTraceAndAnonymisesSharedReceipts) {
     EXPECT_EQ(outcome, false);
     EXPECT_EQ(db->data(), before);
     // Put back in place: the next write gives the same text as before the erasure.
-    EXPECT_EQ(dump_db_json(db->data()), dump_db_json(before));
+    EXPECT_EQ(engine::dump_json(db->data()), engine::dump_json(before));
   }
   ASSERT_TRUE(
       db->erase_account("1234567890", [] { return std::string("erased-0011223344556677"); }));
@@ -361,7 +361,7 @@ TEST(ArenaServerDbIndex, RollBackReturnsEveryRecordedChangeInPlace) {
     db.put("match_receipts", "m" + std::to_string(i), Json{{"humans", Json::array()}});
     db.put("accounts", "A" + std::to_string(i), Json{{"n", i}});
   }
-  const std::string before = dump_db_json(db.data());
+  const std::string before = engine::dump_json(db.data());
   db.track_changes();
   db.erase("activity_outbox", "k4");
   db.put("activity_outbox", "k4", Json{{"n", 40}});  // re-queued: now last
@@ -371,9 +371,9 @@ TEST(ArenaServerDbIndex, RollBackReturnsEveryRecordedChangeInPlace) {
   db.remember("accounts", "A6");
   (*db.find("accounts", "A6"))["n"] = 600;
   db.erase("accounts", "A2");
-  ASSERT_NE(dump_db_json(db.data()), before);
+  ASSERT_NE(engine::dump_json(db.data()), before);
   db.roll_back();
-  EXPECT_EQ(dump_db_json(db.data()), before);
+  EXPECT_EQ(engine::dump_json(db.data()), before);
   EXPECT_EQ(engine::int_of(*db.find("accounts", "A6"), "n"), 6);
   // Kept changes are no longer recorded.
   db.track_changes();
@@ -391,10 +391,10 @@ TEST(ArenaServerDbText, WriterMatchesTheLibraryByteForByte) {
       "a\xff\xfe"
       "b");
   v[std::string("key\xc3")] = 1;
-  EXPECT_EQ(dump_db_json(v), v.dump(-1, ' ', false, Json::error_handler_t::replace));
-  auto back = parse_db_json(dump_db_json(v));
+  EXPECT_EQ(engine::dump_json(v), v.dump(-1, ' ', false, Json::error_handler_t::replace));
+  auto back = engine::parse_json(engine::dump_json(v));
   ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(back->dump(), Json::parse(dump_db_json(v)).dump());
+  EXPECT_EQ(back->dump(), Json::parse(engine::dump_json(v)).dump());
 }
 
 TEST(ArenaServerDbText, ReaderKeepsTheLibrarysMeaningAndRefusesDeepNesting) {
@@ -436,32 +436,32 @@ TEST(ArenaServerDbText, ReaderKeepsTheLibrarysMeaningAndRefusesDeepNesting) {
   for (const auto& text : same) {
     SCOPED_TRACE(text);
     Json lib = Json::parse(text, nullptr, false);
-    auto got = parse_db_json(text);
+    auto got = engine::parse_json(text);
     ASSERT_EQ(got.has_value(), !lib.is_discarded());
     if (!got) continue;
     EXPECT_EQ(got->dump(), lib.dump());
     EXPECT_EQ(*got, lib);
   }
   // Whole numbers keep the library's kinds (unsigned when not negative).
-  auto kinds = parse_db_json("[1,-1,1.0]");
+  auto kinds = engine::parse_json("[1,-1,1.0]");
   ASSERT_TRUE(kinds.has_value());
   EXPECT_TRUE((*kinds)[0].is_number_unsigned());
   EXPECT_TRUE((*kinds)[1].is_number_integer() && !(*kinds)[1].is_number_unsigned());
   EXPECT_TRUE((*kinds)[2].is_number_float());
   // Nesting: 256 levels are read, one more is a broken file.
-  EXPECT_TRUE(parse_db_json(std::string(256, '[') + std::string(256, ']')).has_value());
-  EXPECT_FALSE(parse_db_json(std::string(257, '[') + std::string(257, ']')).has_value());
-  EXPECT_FALSE(parse_db_json(std::string(60000, '[') + std::string(60000, ']')).has_value());
+  EXPECT_TRUE(engine::parse_json(std::string(256, '[') + std::string(256, ']')).has_value());
+  EXPECT_FALSE(engine::parse_json(std::string(257, '[') + std::string(257, ']')).has_value());
+  EXPECT_FALSE(engine::parse_json(std::string(60000, '[') + std::string(60000, ']')).has_value());
   std::string deep_objects;
   for (int i = 0; i < 300; ++i) deep_objects += R"({"a":)";
   deep_objects += "1" + std::string(300, '}');
-  EXPECT_FALSE(parse_db_json(deep_objects).has_value());
+  EXPECT_FALSE(engine::parse_json(deep_objects).has_value());
   // A large object with repeated keys: first place, last value, as the library keeps them.
   std::string big = "{";
   for (int i = 0; i < 100; ++i)
     big += "\"k" + std::to_string(i % 40) + "\":" + std::to_string(i) + ",";
   big.back() = '}';
-  auto got = parse_db_json(big);
+  auto got = engine::parse_json(big);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->dump(), Json::parse(big).dump());
   EXPECT_EQ(got->size(), 40u);
@@ -617,7 +617,7 @@ TEST(ArenaServerDbImage, EveryWriteIsTheWholeDatabaseWithOnlyChangedRowsEncoded)
     db->add_account(acc_id(i), {{"id", acc_id(i)}, {"name", "P" + std::to_string(i)}},
                     "digest" + std::to_string(i));
   ASSERT_TRUE(db->save());
-  ASSERT_EQ(f.read(f.path), dump_db_json(db->copy()));
+  ASSERT_EQ(f.read(f.path), engine::dump_json(db->copy()));
   const size_t chunk = RowChunks::CHUNK_ROWS;
   struct Step {
     const char* what;
@@ -664,7 +664,7 @@ TEST(ArenaServerDbImage, EveryWriteIsTheWholeDatabaseWithOnlyChangedRowsEncoded)
   for (const auto& step : steps) {
     step.change();
     ASSERT_TRUE(db->save()) << step.what;
-    EXPECT_EQ(f.read(f.path), dump_db_json(db->copy())) << step.what;
+    EXPECT_EQ(f.read(f.path), engine::dump_json(db->copy())) << step.what;
     EXPECT_LE(db->rows_encoded(), step.most_rows) << step.what;
   }
 }
@@ -844,7 +844,7 @@ TEST(ArenaServerDbErase, ErasuresSharingAFailedWriteAreUndoneNewestFirst) {
   db->put("qev_index", "2222222222", "AR-TWO002");
   db->list("friends", "AR-KEEP03") = Json::array({"AR-ONE001", "AR-TWO002", "AR-X"});
   ASSERT_TRUE(db->save());
-  const std::string before = dump_db_json(db->copy());
+  const std::string before = engine::dump_json(db->copy());
   engine::ScopedIoFaults guard;
   IoFaults::fail_next(IoOp::Write);
   std::vector<bool> outcomes;
@@ -853,7 +853,7 @@ TEST(ArenaServerDbErase, ErasuresSharingAFailedWriteAreUndoneNewestFirst) {
         uid, [] { return std::string("erased-1"); }, [&](bool ok) { outcomes.push_back(ok); }));
   db->finish_writes();
   EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
-  EXPECT_EQ(dump_db_json(db->copy()), before);
+  EXPECT_EQ(engine::dump_json(db->copy()), before);
 }
 
 }  // namespace
