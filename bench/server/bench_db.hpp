@@ -1,10 +1,14 @@
 #pragma once
 
+#include <time.h>
+
 #include <filesystem>
 #include <string>
 
 #include "engine/io/json.hpp"
 #include "src/server/arena_server.hpp"
+#include "src/server/server_clock.hpp"
+#include "src/server/server_options.hpp"
 
 namespace tumblo::server::bench {
 
@@ -52,6 +56,50 @@ inline void fill_accounts(ArenaServerDb& db, int n, int friends) {
     for (int r = 1; r <= 12; ++r) rp.push_back(account_id((i + r * 11) % n));
     db.put("recent_players", id, std::move(rp));
   }
+}
+
+/// Writes `n` accounts as fill_accounts makes them to a fresh database file at `path`; false
+/// when the write failed.
+inline bool seed_database(const std::string& path, int n, int friends) {
+  ArenaServerDb seed(path, [](const std::string&) {});
+  fill_accounts(seed, n, friends);
+  return seed.save();
+}
+
+/// Options of a server on a free loopback port over the database file at `db_path`.
+inline ServerOptions loopback_options(const std::string& db_path) {
+  ServerOptions opt;
+  opt.bind_address = "127.0.0.1";
+  opt.port = 0;
+  opt.db_path = db_path;
+  return opt;
+}
+
+/// A server with the system clock and a catalogue of skin 24 only, logging nowhere.
+struct BenchServer {
+  SystemServerClock clock;
+  ArenaServer server;
+
+  explicit BenchServer(const ServerOptions& opt)
+      : server(opt, clock, skin_24(), [](const std::string&) {}) {}
+  /// Runs the start-up with an empty environment; false when it refused.
+  bool start() {
+    return server.start([](const char*) -> const char* { return nullptr; }) == 0;
+  }
+
+ private:
+  static CosmeticsCatalog skin_24() {
+    CosmeticsCatalog catalog;
+    catalog.add_skin(24);
+    return catalog;
+  }
+};
+
+/// CPU time of the calling thread, seconds.
+inline double thread_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 }  // namespace tumblo::server::bench

@@ -1,7 +1,5 @@
 // Arena server match figures: eight full rooms of 64 loopback clients (server CPU share, frame
 // time, bytes per client), and the settlement of one match with its single database write.
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -23,12 +21,6 @@ using engine::Json;
 using namespace tumblo::server;
 namespace proto = tumblo::protocol;
 using namespace tumblo::server::bench;
-
-double thread_cpu_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
 
 // Settling one match of eight humans on a database of `n` accounts, as the loop sees it: the
 // result rows, statistics, receipt and the image of the changed rows handed to the writer
@@ -91,24 +83,16 @@ void BM_EightMatchesOnLoopback(benchmark::State& state) {
   const int accounts = static_cast<int>(state.range(1));
   for (auto _ : state) {
     std::string dir = bench_dir("matches");
-    if (accounts > 0) {
-      ArenaServerDb seed(dir + "/server_db.json", [](const std::string&) {});
-      fill_accounts(seed, accounts, 20);
-      if (!seed.save()) state.SkipWithError("seed write failed");
-    }
-    SystemServerClock clock;
-    ServerOptions opt;
-    opt.bind_address = "127.0.0.1";
-    opt.port = 0;
-    opt.db_path = dir + "/server_db.json";
+    if (accounts > 0 && !seed_database(dir + "/server_db.json", accounts, 20))
+      state.SkipWithError("seed write failed");
+    ServerOptions opt = loopback_options(dir + "/server_db.json");
     opt.max_unsigned_per_address = 64;
     opt.max_signed_per_address = 64;
     opt.accounts_per_minute = 1000;
     opt.force_map = "block_panic";
-    CosmeticsCatalog catalog;
-    catalog.add_skin(24);
-    ArenaServer server(opt, clock, catalog, [](const std::string&) {});
-    if (server.start([](const char*) -> const char* { return nullptr; }) != 0) {
+    BenchServer bench_server(opt);
+    ArenaServer& server = bench_server.server;
+    if (!bench_server.start()) {
       state.SkipWithError("server did not start");
       return;
     }

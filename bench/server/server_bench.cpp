@@ -1,7 +1,5 @@
 // Arena server figures: database save time, codec cost of a hello, and the server's CPU share
 // with 64 clients sending social and party traffic at the rate limits.
-#include <time.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -63,23 +61,14 @@ BENCHMARK(BM_CodecHello)->Unit(benchmark::kMicrosecond);
 void BM_ServerStart(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::string dir = bench_dir("start-" + std::to_string(n));
-  {
-    ArenaServerDb seed(dir + "/server_db.json", [](const std::string&) {});
-    fill_accounts(seed, n, 20);
-    if (!seed.save()) state.SkipWithError("seed write failed");
-  }
+  if (!seed_database(dir + "/server_db.json", n, 20)) state.SkipWithError("seed write failed");
   double board_ms = 0;
   for (auto _ : state) {
-    SystemServerClock clock;
-    ServerOptions opt;
-    opt.bind_address = "127.0.0.1";
-    opt.port = 0;
-    opt.db_path = dir + "/server_db.json";
-    CosmeticsCatalog catalog;
-    catalog.add_skin(24);
+    const ServerOptions opt = loopback_options(dir + "/server_db.json");
     auto t0 = std::chrono::steady_clock::now();
-    ArenaServer server(opt, clock, catalog, [](const std::string&) {});
-    if (server.start([](const char*) -> const char* { return nullptr; }) != 0) {
+    BenchServer bench_server(opt);
+    ArenaServer& server = bench_server.server;
+    if (!bench_server.start()) {
       state.SkipWithError("server did not start");
       return;
     }
@@ -136,20 +125,10 @@ BENCHMARK(BM_ServerStart)
 void BM_Leaderboard(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::string dir = bench_dir("board-" + std::to_string(n));
-  {
-    ArenaServerDb seed(dir + "/server_db.json", [](const std::string&) {});
-    fill_accounts(seed, n, 2);
-    if (!seed.save()) state.SkipWithError("seed write failed");
-  }
-  SystemServerClock clock;
-  ServerOptions opt;
-  opt.bind_address = "127.0.0.1";
-  opt.port = 0;
-  opt.db_path = dir + "/server_db.json";
-  CosmeticsCatalog catalog;
-  catalog.add_skin(24);
-  ArenaServer server(opt, clock, catalog, [](const std::string&) {});
-  if (server.start([](const char*) -> const char* { return nullptr; }) != 0) {
+  if (!seed_database(dir + "/server_db.json", n, 2)) state.SkipWithError("seed write failed");
+  BenchServer bench_server(loopback_options(dir + "/server_db.json"));
+  ArenaServer& server = bench_server.server;
+  if (!bench_server.start()) {
     state.SkipWithError("server did not start");
     return;
   }
@@ -198,12 +177,6 @@ BENCHMARK(BM_Leaderboard)
     ->Iterations(40)
     ->Unit(benchmark::kMicrosecond);
 
-double thread_cpu_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
-
 // 64 clients on loopback, each sending its social and party traffic at the limits: a friend
 // request every 1.5 s, an invite every 2 s, a report every 8 s, a search every 3 s and, within
 // the token bucket, profile, readiness and public-room requests. Reports the server's share of
@@ -212,23 +185,14 @@ void BM_SixtyFourClientsAtTheLimits(benchmark::State& state) {
   const double seconds = 4.0;
   for (auto _ : state) {
     std::string dir = bench_dir("load");
-    {
-      ArenaServerDb seed(dir + "/server_db.json", [](const std::string&) {});
-      fill_accounts(seed, 1000, 20);
-      seed.save();
-    }
-    SystemServerClock clock;
-    ServerOptions opt;
-    opt.bind_address = "127.0.0.1";
-    opt.port = 0;
-    opt.db_path = dir + "/server_db.json";
+    if (!seed_database(dir + "/server_db.json", 1000, 20)) state.SkipWithError("seed write failed");
+    ServerOptions opt = loopback_options(dir + "/server_db.json");
     opt.max_unsigned_per_address = 64;
     opt.max_signed_per_address = 64;
     opt.accounts_per_minute = 1000;
-    CosmeticsCatalog catalog;
-    catalog.add_skin(24);
-    ArenaServer server(opt, clock, catalog, [](const std::string&) {});
-    if (server.start([](const char*) -> const char* { return nullptr; }) != 0) {
+    BenchServer bench_server(opt);
+    ArenaServer& server = bench_server.server;
+    if (!bench_server.start()) {
       state.SkipWithError("server did not start");
       return;
     }

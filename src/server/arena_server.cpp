@@ -330,7 +330,7 @@ std::string ArenaServer::_clean_name(const std::string& raw) {
     kept.push_back(c);
   }
   if (kept.empty()) return "Pemain";
-  if (kept.size() > NAME_MAX_LEN) kept.resize(NAME_MAX_LEN);
+  if (kept.size() > proto::NAME_MAX_LEN) kept.resize(proto::NAME_MAX_LEN);
   return engine::u32_to_utf8(kept);
 }
 

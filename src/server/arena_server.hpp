@@ -28,8 +28,6 @@ namespace tumblo::server {
 
 /// Members per party.
 inline constexpr size_t MAX_PARTY = 4;
-/// Runners per match.
-inline constexpr size_t MATCH_SIZE = 8;
 /// Life of a join code, seconds (wall clock).
 inline constexpr double CODE_TTL = 600.0;
 /// Life of a party invite, seconds (wall clock).
@@ -38,8 +36,6 @@ inline constexpr double INVITE_TTL = 120.0;
 inline constexpr double RECONNECT_GRACE = 60.0;
 /// Longest queue wait where bots cannot fill, seconds.
 inline constexpr double QUEUE_TIMEOUT = 120.0;
-/// Characters of a display name.
-inline constexpr size_t NAME_MAX_LEN = 16;
 /// Token-bucket refill per second; the bucket holds at most twice this.
 inline constexpr double RATE_PER_SEC = 12.0;
 /// Searches per account per minute.
@@ -194,7 +190,7 @@ class ArenaServer {
   /// One console line: "[server] " and `text`.
   void _log(const std::string& text) const;
   /// A display name from any text: trimmed, unsafe characters removed, "Pemain" when empty, at
-  /// most NAME_MAX_LEN characters.
+  /// most protocol::NAME_MAX_LEN characters.
   static std::string _clean_name(const std::string& raw);
   /// A fresh "AR-" account id that no account has.
   std::string _new_public_id();

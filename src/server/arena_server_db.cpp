@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "engine/io/files.hpp"
-#include "src/server/db_json.hpp"
+#include "engine/io/json.hpp"
 
 namespace tumblo::server {
 
@@ -21,6 +21,23 @@ using engine::Json;
 // Entry `i` of an ordered object (whose operator[] takes keys only).
 inline auto& entry(engine::Json::object_t& obj, size_t i) {
   return *(obj.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+// Makes room in `obj` for at least `n` entries, moving the values across (a plain reserve or
+// growth of the ordered object copies every value, since its keys are const).
+void reserve_entries(Json::object_t& obj, size_t n) {
+  if (obj.capacity() >= n) return;
+  Json::object_t fresh;
+  fresh.reserve(n);
+  for (auto& [k, v] : obj) fresh.emplace_back(k, std::move(v));
+  obj.swap(fresh);
+}
+
+// Appends `key` with `value` to `obj`, growing it by doubling with moved values.
+Json& append_entry(Json::object_t& obj, std::string key, Json value) {
+  if (obj.size() == obj.capacity()) reserve_entries(obj, std::max<size_t>(16, obj.size() * 2));
+  obj.emplace_back(std::move(key), std::move(value));
+  return obj.back().second;
 }
 
 // Keeps only the text elements of an array; counts what it dropped.
@@ -51,7 +68,7 @@ bool ArenaServerDb::_read_candidate(const std::string& path, Json& out, bool& ex
   if (!engine::is_file(path)) return false;
   auto text = engine::read_file(path);
   if (text) {
-    auto parsed = parse_db_json(*text);
+    auto parsed = engine::parse_json(*text);
     text.reset();
     if (parsed && parsed->is_object()) {
       out = std::move(*parsed);
@@ -291,13 +308,13 @@ void ArenaServerDb::_start_write() {
     const Json& t = _table(slot);
     DbImage::Table& out = image->tables[slot];
     if (slot) out.head.push_back(',');
-    append_db_key(std::string(TABLES[slot]), out.head);
+    append_json_key(std::string(TABLES[slot]), out.head);
     if (t.is_object() || t.is_array()) {
       out.head.push_back(t.is_object() ? '{' : '[');
       out.close = t.is_object() ? '}' : ']';
       _rows_encoded += _rows[slot].image(t, out);
     } else {
-      append_db_json(t, out.head);
+      out.head += engine::dump_json(t);
       _rows[slot].invalidate();
     }
   }

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
-#include "src/server/db_json.hpp"
-
 namespace tumblo::server {
 
 using engine::Json;
+
+void append_json_key(const std::string& key, std::string& out) {
+  out += engine::dump_json(Json(key));
+  out.push_back(':');
+}
 
 void DbImage::assemble(std::string& out) const {
   size_t total = 2;
@@ -90,14 +93,14 @@ std::string encode_rows(const Json& table, size_t from, size_t n) {
     for (size_t i = from; i < from + n; ++i) {
       const auto& [k, v] = *(obj.begin() + static_cast<std::ptrdiff_t>(i));
       if (i != from) out.push_back(',');
-      append_db_key(k, out);
-      append_db_json(v, out);
+      append_json_key(k, out);
+      out += engine::dump_json(v);
     }
   } else {
     const auto& arr = table.get_ref<const Json::array_t&>();
     for (size_t i = from; i < from + n; ++i) {
       if (i != from) out.push_back(',');
-      append_db_json(arr[i], out);
+      out += engine::dump_json(arr[i]);
     }
   }
   return out;

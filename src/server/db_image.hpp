@@ -9,6 +9,9 @@
 
 namespace tumblo::server {
 
+/// Appends `key` as JSON text and ":" to `out` (the start of an object's member).
+void append_json_key(const std::string& key, std::string& out);
+
 /// The text of one database write as immutable pieces: the loop builds it from encoded row
 /// chunks it keeps between writes, the writer thread joins the pieces. Nothing in it points
 /// into the live database.

@@ -139,7 +139,7 @@ void ArenaServer::_tick_matchmaking() {
   std::vector<std::string> humans;
   for (const auto& e : _queue) {
     Party* p = _party(e.party_id);
-    if (!p || p->members.empty() || humans.size() + p->members.size() > MATCH_SIZE) continue;
+    if (!p || p->members.empty() || humans.size() + p->members.size() > proto::MATCH_SIZE) continue;
     bool fits = true;
     for (const auto& m : p->members) {
       if (_peer_of(m) == 0) fits = false;
@@ -153,12 +153,12 @@ void ArenaServer::_tick_matchmaking() {
   }
   if (taken.empty()) return;
   const bool bots = _opt.allow_match_bots();
-  if (!bots && humans.size() < MATCH_SIZE) {
+  if (!bots && humans.size() < proto::MATCH_SIZE) {
     for (const auto& e : taken)
       if (now - e.since >= QUEUE_TIMEOUT) _cancel_entry(e.party_id, "timeout");
     return;
   }
-  if (humans.size() < MATCH_SIZE) {
+  if (humans.size() < proto::MATCH_SIZE) {
     double oldest = now;
     for (const auto& e : taken) oldest = std::min(oldest, e.since);
     if (now - oldest < _opt.fill_wait) return;
@@ -176,7 +176,7 @@ void ArenaServer::_tick_matchmaking() {
       row["party"] = e.party_id;
       roster.push_back(std::move(row));
     }
-  for (int n = 0; roster.size() < MATCH_SIZE; ++n) roster.push_back(_bot_row(n));
+  for (int n = 0; roster.size() < proto::MATCH_SIZE; ++n) roster.push_back(_bot_row(n));
 
   std::vector<std::string> choice;
   for (const auto& id : pool)
@@ -258,7 +258,8 @@ void ArenaServer::_match_registered(const std::string& mid, const Json& info,
   const std::string map_id = engine::str_of(info, "map_id");
   char buf[160];
   std::snprintf(buf, sizeof(buf), "match %s map=%s manusia=%d AI=%d", mid.c_str(), map_id.c_str(),
-                static_cast<int>(humans.size()), static_cast<int>(MATCH_SIZE - humans.size()));
+                static_cast<int>(humans.size()),
+                static_cast<int>(proto::MATCH_SIZE - humans.size()));
   _log(buf);
   Json sent = info;
   if (_ranked) sent["ranked"] = Json{{"season", _ranked->season}};

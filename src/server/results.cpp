@@ -291,8 +291,8 @@ bool ArenaServer::_ranked_eligible_opponents(const std::string& a, const std::st
 void ArenaServer::_apply_ranked_result(const std::string& match_id, Json& result,
                                        const std::vector<std::string>& humans) {
   ServerRoom* r = room(match_id);
-  if (!_ranked || !r || !r->ranked || humans.size() != MATCH_SIZE ||
-      result["results"].size() != MATCH_SIZE)
+  if (!_ranked || !r || !r->ranked || humans.size() != proto::MATCH_SIZE ||
+      result["results"].size() != proto::MATCH_SIZE)
     return;
   result["ranked"] = Json{{"season", _ranked->season}, {"rated", false}};
   for (const auto& h : humans) {

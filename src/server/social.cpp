@@ -202,7 +202,7 @@ void ArenaServer::_search(uint64_t peer, const std::string& acc, const Json& msg
   notfound["t"] = "search_result";
   notfound["found"] = false;
   notfound["id"] = query;
-  if (!decided && !query.empty() && engine::utf8_to_u32(query).size() <= NAME_MAX_LEN) {
+  if (!decided && !query.empty() && engine::utf8_to_u32(query).size() <= proto::NAME_MAX_LEN) {
     const Json& accounts = _db->view("accounts");
     for (auto it = accounts.begin(); it != accounts.end(); ++it) {
       if (it.key() == acc || _blocked_either(acc, it.key())) continue;

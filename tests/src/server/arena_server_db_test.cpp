@@ -1,8 +1,10 @@
 #include "src/server/arena_server_db.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/files.hpp"
+#include "engine/io/json.hpp"
 #include "engine/io/sha256.hpp"
-#include "src/server/db_json.hpp"
 #include "tests/src/server/server_harness.hpp"
 
 namespace tumblo::server::testing {
@@ -284,7 +286,7 @@ TEST(ArenaServerDbErase, RemovesEveryTraceAndAnonymisesSharedReceipts) {
     EXPECT_EQ(outcome, false);
     EXPECT_EQ(db->data(), before);
     // Put back in place: the next write gives the same text as before the erasure.
-    EXPECT_EQ(dump_db_json(db->data()), dump_db_json(before));
+    EXPECT_EQ(engine::dump_json(db->data()), engine::dump_json(before));
   }
   ASSERT_TRUE(
       db->erase_account("1234567890", [] { return std::string("erased-0011223344556677"); }));
@@ -359,7 +361,7 @@ TEST(ArenaServerDbIndex, RollBackReturnsEveryRecordedChangeInPlace) {
     db.put("match_receipts", "m" + std::to_string(i), Json{{"humans", Json::array()}});
     db.put("accounts", "A" + std::to_string(i), Json{{"n", i}});
   }
-  const std::string before = dump_db_json(db.data());
+  const std::string before = engine::dump_json(db.data());
   db.track_changes();
   db.erase("activity_outbox", "k4");
   db.put("activity_outbox", "k4", Json{{"n", 40}});  // re-queued: now last
@@ -369,9 +371,9 @@ TEST(ArenaServerDbIndex, RollBackReturnsEveryRecordedChangeInPlace) {
   db.remember("accounts", "A6");
   (*db.find("accounts", "A6"))["n"] = 600;
   db.erase("accounts", "A2");
-  ASSERT_NE(dump_db_json(db.data()), before);
+  ASSERT_NE(engine::dump_json(db.data()), before);
   db.roll_back();
-  EXPECT_EQ(dump_db_json(db.data()), before);
+  EXPECT_EQ(engine::dump_json(db.data()), before);
   EXPECT_EQ(engine::int_of(*db.find("accounts", "A6"), "n"), 6);
   // Kept changes are no longer recorded.
   db.track_changes();
@@ -389,10 +391,10 @@ TEST(ArenaServerDbText, WriterMatchesTheLibraryByteForByte) {
       "a\xff\xfe"
       "b");
   v[std::string("key\xc3")] = 1;
-  EXPECT_EQ(dump_db_json(v), v.dump(-1, ' ', false, Json::error_handler_t::replace));
-  auto back = parse_db_json(dump_db_json(v));
+  EXPECT_EQ(engine::dump_json(v), v.dump(-1, ' ', false, Json::error_handler_t::replace));
+  auto back = engine::parse_json(engine::dump_json(v));
   ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(back->dump(), Json::parse(dump_db_json(v)).dump());
+  EXPECT_EQ(back->dump(), Json::parse(engine::dump_json(v)).dump());
 }
 
 TEST(ArenaServerDbText, ReaderKeepsTheLibrarysMeaningAndRefusesDeepNesting) {
@@ -434,35 +436,127 @@ TEST(ArenaServerDbText, ReaderKeepsTheLibrarysMeaningAndRefusesDeepNesting) {
   for (const auto& text : same) {
     SCOPED_TRACE(text);
     Json lib = Json::parse(text, nullptr, false);
-    auto got = parse_db_json(text);
+    auto got = engine::parse_json(text);
     ASSERT_EQ(got.has_value(), !lib.is_discarded());
     if (!got) continue;
     EXPECT_EQ(got->dump(), lib.dump());
     EXPECT_EQ(*got, lib);
   }
   // Whole numbers keep the library's kinds (unsigned when not negative).
-  auto kinds = parse_db_json("[1,-1,1.0]");
+  auto kinds = engine::parse_json("[1,-1,1.0]");
   ASSERT_TRUE(kinds.has_value());
   EXPECT_TRUE((*kinds)[0].is_number_unsigned());
   EXPECT_TRUE((*kinds)[1].is_number_integer() && !(*kinds)[1].is_number_unsigned());
   EXPECT_TRUE((*kinds)[2].is_number_float());
   // Nesting: 256 levels are read, one more is a broken file.
-  EXPECT_TRUE(parse_db_json(std::string(256, '[') + std::string(256, ']')).has_value());
-  EXPECT_FALSE(parse_db_json(std::string(257, '[') + std::string(257, ']')).has_value());
-  EXPECT_FALSE(parse_db_json(std::string(60000, '[') + std::string(60000, ']')).has_value());
+  EXPECT_TRUE(engine::parse_json(std::string(256, '[') + std::string(256, ']')).has_value());
+  EXPECT_FALSE(engine::parse_json(std::string(257, '[') + std::string(257, ']')).has_value());
+  EXPECT_FALSE(engine::parse_json(std::string(60000, '[') + std::string(60000, ']')).has_value());
   std::string deep_objects;
   for (int i = 0; i < 300; ++i) deep_objects += R"({"a":)";
   deep_objects += "1" + std::string(300, '}');
-  EXPECT_FALSE(parse_db_json(deep_objects).has_value());
+  EXPECT_FALSE(engine::parse_json(deep_objects).has_value());
   // A large object with repeated keys: first place, last value, as the library keeps them.
   std::string big = "{";
   for (int i = 0; i < 100; ++i)
     big += "\"k" + std::to_string(i % 40) + "\":" + std::to_string(i) + ",";
   big.back() = '}';
-  auto got = parse_db_json(big);
+  auto got = engine::parse_json(big);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->dump(), Json::parse(big).dump());
   EXPECT_EQ(got->size(), 40u);
+}
+
+const std::string TEXT_FIXTURE = std::string(TUMBLO_FIXTURE_DIR) + "/server/server_db_text.json";
+
+// Fills every table with the kinds of values a database holds, and the awkward ones: escapes,
+// control characters, invalid UTF-8 (written as U+FFFD), non-ASCII keys, whole numbers at the
+// edges of both kinds, reals, nesting.
+void fill_awkward(ArenaServerDb& db) {
+  const std::string names[] = {"Ünïcödé ✓ 😀", "kutip\"garis\\miring\ttab/", "\x01\x1f\x7f",
+                               std::string("rusak\xff\xfe") + "akhir", ""};
+  for (int i = 0; i < 5; ++i) {
+    const std::string id = "AR-AAAAA" + std::string(1, static_cast<char>('A' + i));
+    db.put("accounts", id,
+           {{"id", id},
+            {"name", names[i]},
+            {"created", 1750000000.25 + i},
+            {"status", "active"},
+            {"skin", 24 + i},
+            {"level", i == 0 ? 999 : 1},
+            {"outfit", {{"hat", "topi_é"}, {"trail", "bintang"}}},
+            {"match_stats",
+             {{"played", 18446744073709551615ull},
+              {"wins", std::numeric_limits<int64_t>::min()},
+              {"trophies", -1}}}});
+    db.put("token_index", std::string(64, static_cast<char>('a' + i)), id);
+    db.put("friends", id, Json::array({"AR-AAAAAA", "AR-AAAAAB"}));
+    db.put("requests", id, Json::array());
+    db.put("blocks", id, Json::array({"AR-ÅÄÖ"}));
+    db.put("recent_players", id, Json::array());
+  }
+  db.put("qev_index", "0123456789", "AR-AAAAAA");
+  db.table("reports").push_back({{"from", "AR-AAAAAA"},
+                                 {"target", "AR-AAAAAB"},
+                                 {"reason", "spam"},
+                                 {"at", 1750000000.125},
+                                 {"match_id", ""}});
+  db.put("match_receipts", "M1",
+         {{"humans", {"AR-AAAAAA", "AR-AAAAAB"}},
+          {"message",
+           {{"t", "match_result"},
+            {"duration", 61.2},
+            {"score", {0, -3}},
+            {"results", {{{"id", "AR-AAAAAA"}, {"key", 1e300}, {"place", 1}}}},
+            {"names", Json::array()},
+            {"tiny", 5e-324},
+            {"zero", -0.0},
+            {"flags", {true, false, nullptr}}}}});
+  db.put("last_match_receipt", "AR-AAAAAA", "M1");
+  db.put("settled_matches", "M1", true);
+  db.put("activity_outbox", "kunci:ü", {{"kind", "report"}, {"deep", {{"a", {{"b", {{}}}}}}}});
+  db.put("active_matches", "M2", Json::array({"AR-AAAAAC"}));
+  db.put("cancelled_matches", "AR-AAAAAD", "M0");
+  db.put("party_checkpoint", "P1",
+         {{"leader", "AR-AAAAAA"}, {"members", {"AR-AAAAAA", "AR-AAAAAB"}}, {"public", false}});
+  db.put(
+      "ranked", "S1",
+      {{"AR-AAAAAA",
+        {{"rating", 1200},
+         {"played", 3},
+         {"history",
+          {{{"match_id", "M1"}, {"place", 1}, {"delta", -12}, {"at", 1.5}, {"opponents", {}}}}}}}});
+}
+
+// The file that the database's writer has always written: read as it was written, nothing
+// dropped, and written again byte for byte. Set TUMBLO_UPDATE_GOLDEN=1 to write it anew (after
+// an intended change of the file's content).
+TEST(ArenaServerDbText, TheStoredFileIsReadAndWrittenAgainByteForByte) {
+  if (std::getenv("TUMBLO_UPDATE_GOLDEN")) {
+    DbFixture g("db_text_golden");
+    {
+      auto db = g.open();
+      fill_awkward(*db);
+      ASSERT_TRUE(db->save());
+    }
+    auto again = g.open();  // what loading adds (lists of every account) is in the file too
+    ASSERT_TRUE(again->save());
+    fs::copy_file(g.path, TEXT_FIXTURE, fs::copy_options::overwrite_existing);
+  }
+  DbFixture f("db_text_compat");
+  const std::string stored = f.read(TEXT_FIXTURE);
+  ASSERT_FALSE(stored.empty());
+  f.write(f.path, stored);
+  auto db = f.open();
+  EXPECT_TRUE(f.log.empty()) << f.log.front();
+  EXPECT_EQ(db->table("accounts").size(), 5u);
+  EXPECT_EQ(engine::str_of(*db->find("accounts", "AR-AAAAAA"), "name"), "Ünïcödé ✓ 😀");
+  EXPECT_EQ(engine::str_of(*db->find("accounts", "AR-AAAAAD"), "name"),
+            "rusak\xef\xbf\xbd\xef\xbf\xbd"
+            "akhir");
+  EXPECT_TRUE((*db->find("accounts", "AR-AAAAAA"))["match_stats"]["played"].is_number_unsigned());
+  ASSERT_TRUE(db->save());
+  EXPECT_EQ(f.read(f.path), stored);
 }
 
 TEST(ArenaServerDbText, AFileNestedTooDeepIsSetAsideAndTheBackupLoads) {
@@ -523,7 +617,7 @@ TEST(ArenaServerDbImage, EveryWriteIsTheWholeDatabaseWithOnlyChangedRowsEncoded)
     db->add_account(acc_id(i), {{"id", acc_id(i)}, {"name", "P" + std::to_string(i)}},
                     "digest" + std::to_string(i));
   ASSERT_TRUE(db->save());
-  ASSERT_EQ(f.read(f.path), dump_db_json(db->copy()));
+  ASSERT_EQ(f.read(f.path), engine::dump_json(db->copy()));
   const size_t chunk = RowChunks::CHUNK_ROWS;
   struct Step {
     const char* what;
@@ -531,15 +625,24 @@ TEST(ArenaServerDbImage, EveryWriteIsTheWholeDatabaseWithOnlyChangedRowsEncoded)
     size_t most_rows;  // rows the write may encode again
   };
   const Step steps[] = {
-      {"a read only", [&] { (void)db->peek("accounts", acc_id(7)); (void)db->view("friends"); }, 0},
+      {"a read only",
+       [&] {
+         (void)db->peek("accounts", acc_id(7));
+         (void)db->view("friends");
+       },
+       0},
       {"a name", [&] { (*db->account(acc_id(1500)))["name"] = "Baru"; }, chunk},
       {"a list", [&] { db->list("friends", acc_id(10)).push_back(acc_id(11)); }, chunk},
       {"the first account erased", [&] { db->erase("accounts", acc_id(0)); }, chunk},
       {"keys erased across chunks",
-       [&] { db->erase_keys("token_index", {"digest5", "digest2999", "digest1000", "nope"}); },
+       [&] {
+         db->erase_keys("token_index", {"digest5", "digest2999", "digest1000", "nope"});
+       },
        3 * chunk},
       {"a new account at the end",
-       [&] { db->add_account("AR-NEW", {{"id", "AR-NEW"}, {"name", "Nu"}}, "digest-new"); },
+       [&] {
+         db->add_account("AR-NEW", {{"id", "AR-NEW"}, {"name", "Nu"}}, "digest-new");
+       },
        6 * chunk},
       {"an erase rolled back into its place",
        [&] {
@@ -552,12 +655,16 @@ TEST(ArenaServerDbImage, EveryWriteIsTheWholeDatabaseWithOnlyChangedRowsEncoded)
       {"a list removal", [&] { db->list_remove("friends", acc_id(10), acc_id(11)); }, chunk},
       {"a whole table taken", [&] { db->table("blocks")[acc_id(3)].push_back(acc_id(4)); },
        static_cast<size_t>(N) + 1},
-      {"the report rows", [&] { db->table("reports").push_back({{"from", "a"}, {"at", 1}}); }, 1},
+      {"the report rows",
+       [&] {
+         db->table("reports").push_back({{"from", "a"}, {"at", 1}});
+       },
+       1},
   };
   for (const auto& step : steps) {
     step.change();
     ASSERT_TRUE(db->save()) << step.what;
-    EXPECT_EQ(f.read(f.path), dump_db_json(db->copy())) << step.what;
+    EXPECT_EQ(f.read(f.path), engine::dump_json(db->copy())) << step.what;
     EXPECT_LE(db->rows_encoded(), step.most_rows) << step.what;
   }
 }
@@ -661,8 +768,8 @@ TEST(ArenaServerDbErase, TheWriteAfterAnErasureLeavesNoCopyOfTheAccount) {
     engine::ScopedIoFaults guard;
     if (fault >= 0) IoFaults::fail_next(IoOp::Write, fault);
     std::optional<bool> outcome;
-    ASSERT_TRUE(db->erase_account("1234567890", [] { return std::string("erased-1"); },
-                                  [&](bool ok) { outcome = ok; }));
+    ASSERT_TRUE(db->erase_account(
+        "1234567890", [] { return std::string("erased-1"); }, [&](bool ok) { outcome = ok; }));
     db->finish_writes();
     EXPECT_EQ(outcome, true);
     EXPECT_EQ(f.read(f.path).find(me), std::string::npos);
@@ -737,16 +844,16 @@ TEST(ArenaServerDbErase, ErasuresSharingAFailedWriteAreUndoneNewestFirst) {
   db->put("qev_index", "2222222222", "AR-TWO002");
   db->list("friends", "AR-KEEP03") = Json::array({"AR-ONE001", "AR-TWO002", "AR-X"});
   ASSERT_TRUE(db->save());
-  const std::string before = dump_db_json(db->copy());
+  const std::string before = engine::dump_json(db->copy());
   engine::ScopedIoFaults guard;
   IoFaults::fail_next(IoOp::Write);
   std::vector<bool> outcomes;
   for (const char* uid : {"1111111111", "2222222222"})
-    ASSERT_TRUE(db->erase_account(uid, [] { return std::string("erased-1"); },
-                                  [&](bool ok) { outcomes.push_back(ok); }));
+    ASSERT_TRUE(db->erase_account(
+        uid, [] { return std::string("erased-1"); }, [&](bool ok) { outcomes.push_back(ok); }));
   db->finish_writes();
   EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
-  EXPECT_EQ(dump_db_json(db->copy()), before);
+  EXPECT_EQ(engine::dump_json(db->copy()), before);
 }
 
 }  // namespace

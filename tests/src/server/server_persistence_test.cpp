@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/files.hpp"
+#include "engine/io/json.hpp"
 #include "engine/io/sha256.hpp"
-#include "src/server/db_json.hpp"
 #include "tests/src/server/server_harness.hpp"
 
 namespace tumblo::server::testing {
@@ -140,7 +140,7 @@ TEST(ArenaServerPersistence, AFailedSettlementLeavesTheDatabaseAsItWas) {
   db.put("activity_outbox", "first", {{"kind", "report"}});
   (*db.account(humans[0]))["match_stats"] = {{"played", 3}, {"wins", 1}, {"trophies", 20}};
   ASSERT_TRUE(h.server->save_now());
-  const std::string before = dump_db_json(db.data());
+  const std::string before = engine::dump_json(db.data());
 
   Json rows = Json::array(), names = Json::array();
   for (size_t i = 0; i < humans.size(); ++i) {
@@ -159,7 +159,7 @@ TEST(ArenaServerPersistence, AFailedSettlementLeavesTheDatabaseAsItWas) {
     Json r = result();
     EXPECT_FALSE(h.server->_commit_match_result("M1", r, humans));
   }
-  EXPECT_EQ(dump_db_json(db.data()), before);
+  EXPECT_EQ(engine::dump_json(db.data()), before);
   Json r = result();
   ASSERT_TRUE(h.server->_commit_match_result("M1", r, humans));
   EXPECT_EQ(db.find("match_receipts", "old1"), nullptr);

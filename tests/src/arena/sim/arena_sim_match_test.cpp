@@ -111,6 +111,54 @@ TEST(ArenaSimRepeatability, SnapshotStreamsMatchTheGoldenHashes) {
   EXPECT_EQ(modes.size(), 4u);
 }
 
+const std::string GOLDEN_WIRE =
+    std::string(TUMBLO_FIXTURE_DIR) + "/arena/golden_wire_snapshots.json";
+
+// The wire text as the server sends it, on every packaged map: a match id, runners eliminated
+// and spectators sending their items, so every hazard kind and event kind the maps raise is
+// written. Set TUMBLO_UPDATE_GOLDEN=1 to rewrite the hashes after an intended change.
+TEST(ArenaSimRepeatability, WireSnapshotsOfEveryMapMatchTheGoldenHashes) {
+  const bool update = std::getenv("TUMBLO_UPDATE_GOLDEN") != nullptr;
+  Json golden = update ? Json::object() : engine::read_json(GOLDEN_WIRE).value_or(Json());
+  ASSERT_TRUE(golden.is_object());
+  std::set<EventKind> kinds;
+  for (const ArenaIndexEntry& e : test::packaged().index()) {
+    ArenaSim s;
+    Json roster = bot_roster();
+    for (int i = 0; i < 4; ++i) roster[i]["bot"] = false;  // idle players, soon spectators
+    ASSERT_TRUE(s.setup(test::packaged(), e.id, roster, 9001)) << s.last_error();
+    const int64_t limit = step_limit(s.arena());
+    uint64_t hash = test::fnv1a64("");
+    std::string text;
+    int64_t n = 0;
+    size_t sent = 0;
+    for (; !s.over() && n < limit; ++n) {
+      if (n % 20 == 0) {
+        // Each idle player, once eliminated, sends one item, all kinds in turn.
+        const auto& items = ArenaSim::SPECTATOR_ITEMS;
+        for (int k = 0; k < 4; ++k)
+          sent += s.queue_spectator_item(roster[k]["id"].get<std::string>(),
+                                         roster[(n / 20) % 8]["id"].get<std::string>(),
+                                         items[sent % items.size()].key);
+      }
+      s.step();
+      for (const ArenaEvent& ev : s.events()) kinds.insert(ev.e);
+      s.write_snapshot(text, "M0123456789abcdef");
+      hash = test::fnv1a64(text, test::fnv1a64("\n", hash));
+    }
+    if (update) {
+      golden[e.id] = {{"steps", n}, {"fnv1a64", hex64(hash)}};
+      continue;
+    }
+    ASSERT_TRUE(golden.contains(e.id)) << e.id;
+    EXPECT_EQ(n, engine::int_of(golden[e.id], "steps")) << e.id;
+    EXPECT_EQ(hex64(hash), engine::str_of(golden[e.id], "fnv1a64")) << e.id;
+  }
+  if (update) ASSERT_TRUE(engine::write_json(GOLDEN_WIRE, golden, 2));
+  EXPECT_TRUE(kinds.count(EventKind::SpectatorItem) && kinds.count(EventKind::SpectatorGust));
+  EXPECT_TRUE(kinds.count(EventKind::Elim));
+}
+
 bool finite_json(const Json& j) {
   if (j.is_number_float()) return std::isfinite(j.get<double>());
   if (j.is_array() || j.is_object())
