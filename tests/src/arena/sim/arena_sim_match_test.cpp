@@ -154,7 +154,9 @@ TEST(ArenaSimRepeatability, WireSnapshotsOfEveryMapMatchTheGoldenHashes) {
     EXPECT_EQ(n, engine::int_of(golden[e.id], "steps")) << e.id;
     EXPECT_EQ(hex64(hash), engine::str_of(golden[e.id], "fnv1a64")) << e.id;
   }
-  if (update) ASSERT_TRUE(engine::write_json(GOLDEN_WIRE, golden, 2));
+  if (update) {
+    ASSERT_TRUE(engine::write_json(GOLDEN_WIRE, golden, 2));
+  }
   EXPECT_TRUE(kinds.count(EventKind::SpectatorItem) && kinds.count(EventKind::SpectatorGust));
   EXPECT_TRUE(kinds.count(EventKind::Elim));
 }
