@@ -16,10 +16,8 @@
 #include "engine/ui/popup.hpp"
 #include "src/arena/sim/arena_sim.hpp"
 #include "src/online/net_client.hpp"
-#include "src/online/online_arena_screen.hpp"
 #include "src/online/online_runner_view.hpp"
 #include "src/services/audio_hub.hpp"
-#include "src/services/screen_router.hpp"
 #include "src/services/settings.hpp"
 #include "src/ui/bold_kit/bold_kit.hpp"
 
@@ -194,7 +192,7 @@ class PresenterStage : public engine::Node2D {
   MatchPresenter* m;
 
   void draw() override {
-    OnlineArenaScreen& s = *m->_screen;
+    MatchView& s = *m->_view;
     const sim::ArenaDef& a = s.arena();
     const Json& snap = s.latest();
     if (!snap.contains("p")) return;
@@ -259,7 +257,7 @@ class PresenterStage : public engine::Node2D {
   void platforms(const sim::ArenaDef& a, const Json& snap, double time, double blink) {
     const Json& pl = arr(snap, "pl");
     const Json& defs = arr(a.record, "platforms");
-    OnlineArenaScreen& s = *m->_screen;
+    MatchView& s = *m->_view;
     for (size_t i = 0; i < a.platforms.size(); ++i) {
       const sim::PlatformDef& d = a.platforms[i];
       double x = d.x, y = d.y;
@@ -403,7 +401,7 @@ class PresenterHud : public engine::Control {
   MatchPresenter* m;
 
   void draw() override {
-    OnlineArenaScreen& s = *m->_screen;
+    MatchView& s = *m->_view;
     const SafeInsets in = s.safe_margins();
     const Vec2 scr = size();
     const double top = 12 + in.top, left = 16 + in.left, right = scr.x - 20 - in.right;
@@ -428,7 +426,7 @@ class PresenterHud : public engine::Control {
     draw_circle(c, r + 3, ring);
     draw_circle(c, r, CREAM);
     const int base = MatchPresenter::head_base(entry);
-    if (auto t = m->_screen->picture(fmt("assets/startup/mascot_%d.png", base)))
+    if (auto t = m->_view->picture(fmt("assets/startup/mascot_%d.png", base)))
       draw_texture_rect(t, Rect2(c - Vec2(r, r), Vec2(2 * r, 2 * r)), false,
                         out ? Color(0.35, 0.35, 0.4, 1) : WHITE);
     else if (out)
@@ -440,13 +438,13 @@ class PresenterHud : public engine::Control {
   }
 
  private:
-  const Json& roster() const { return arr(m->_screen->match_info(), "roster"); }
+  const Json& roster() const { return arr(m->_view->match_info(), "roster"); }
   const Json& entry(size_t i) const {
     static const Json NONE = Json::object();
     return i < roster().size() ? roster()[i] : NONE;
   }
   std::string name(size_t i) const {
-    if (static_cast<int>(i) == m->_screen->local_idx()) return OnlineRunnerView::TEXT_YOU;
+    if (static_cast<int>(i) == m->_view->local_idx()) return OnlineRunnerView::TEXT_YOU;
     const std::string n = engine::str_of(entry(i), "name");
     return n.empty() ? "?" : n;
   }
@@ -475,7 +473,7 @@ class PresenterHud : public engine::Control {
     text(*this, Vec2(x0 + sign + gap, c.y), label, 30, col);
   }
 
-  void timer(OnlineArenaScreen& s, Vec2 c) {
+  void timer(MatchView& s, Vec2 c) {
     const double cap = s.arena().cap_s > 0 ? s.arena().cap_s : 90;
     const double left = std::max(0.0, cap - num(s.latest(), "time"));
     const bool low = left < 10;
@@ -492,7 +490,7 @@ class PresenterHud : public engine::Control {
          low ? RED_TEXT : WHITE, true);
   }
 
-  void ribbon(OnlineArenaScreen& s, double l, double t) {
+  void ribbon(MatchView& s, double l, double t) {
     const double w = 330, h = 84;
     const Vec2 pts[5] = {{l, t}, {l + w, t}, {l + w - 22, t + h / 2}, {l + w, t + h}, {l, t + h}};
     draw_colored_polygon(pts, DEEP.with_alpha(0.92));
@@ -519,7 +517,7 @@ class PresenterHud : public engine::Control {
     draw_style_box(*V3::flat(DEEP.with_alpha(0.88), 16, GOLD, 3), r);
   }
 
-  void standings(OnlineArenaScreen& s, const Json& snap, double top, double right, double sw) {
+  void standings(MatchView& s, const Json& snap, double top, double right, double sw) {
     const Json& rows = arr(snap, "p");
     const int me = s.local_idx();
     switch (s.arena().mode) {
@@ -686,34 +684,38 @@ MatchPresenter::MatchPresenter() = default;
 MatchPresenter::~MatchPresenter() = default;
 
 double MatchPresenter::blink() const {
-  return 0.5 + 0.5 * std::sin(12 * (_screen ? _screen->clock() : 0.0));
+  return 0.5 + 0.5 * std::sin(12 * (_view ? _view->clock() : 0.0));
+}
+
+engine::SceneTree* MatchPresenter::_tree() const {
+  return _view ? _view->view_control().tree() : nullptr;
 }
 
 bool MatchPresenter::_reduced() const {
-  const Settings* st = _screen && _screen->tree() ? Settings::get(*_screen->tree()) : nullptr;
+  const Settings* st = _tree() ? Settings::get(*_tree()) : nullptr;
   return st && st->reduced_motion();
 }
 
 std::shared_ptr<engine::Texture> MatchPresenter::art(const std::string& key) const {
-  if (!_screen) return nullptr;
-  const Json& table = _screen->arena().record.contains("art") ? _screen->arena().record["art"]
+  if (!_view) return nullptr;
+  const Json& table = _view->arena().record.contains("art") ? _view->arena().record["art"]
                                                               : Json::object();
   if (!table.is_object()) return nullptr;
   const std::string rel = engine::str_of(table, key.c_str());
   // Map files name pictures under the asset folder; nothing may climb out of it.
   if (rel.empty() || rel.find("..") != std::string::npos || rel.front() == '/') return nullptr;
-  return _screen->picture("assets/" + rel);
+  return _view->picture("assets/" + rel);
 }
 
-void MatchPresenter::build(OnlineArenaScreen& screen) {
-  _screen = &screen;
-  _stage = screen.stage_layer()->make_child<PresenterStage>(this);
-  _fx = screen.effects_layer()->make_child<PresenterEffects>(this);
-  _hud = screen.hud_layer()->make_child<PresenterHud>(this);
+void MatchPresenter::build(MatchView& view) {
+  _view = &view;
+  _stage = view.stage_layer()->make_child<PresenterStage>(this);
+  _fx = view.effects_layer()->make_child<PresenterEffects>(this);
+  _hud = view.hud_layer()->make_child<PresenterHud>(this);
   _hud->set_anchors_preset(engine::LayoutPreset::FullRect);
   _hud->z_index = Z_HUD;
   _make_spectator_row();
-  if (NetClient* net = screen.tree() ? NetClient::get(*screen.tree()) : nullptr) {
+  if (NetClient* net = _tree() ? NetClient::get(*_tree()) : nullptr) {
     net->action_completed.connect(_spect_row, [this](const std::string& req) {
       if (req != REQ_SPECTATOR || !_item) return;
       _item_used = true;
@@ -730,13 +732,13 @@ void MatchPresenter::build(OnlineArenaScreen& screen) {
 }
 
 void MatchPresenter::_make_spectator_row() {
-  OnlineArenaScreen& s = *_screen;
-  auto* row = s.make_child<engine::HBoxContainer>("SpectatorRow");
+  MatchView& s = *_view;
+  auto* row = s.view_control().make_child<engine::HBoxContainer>("SpectatorRow");
   row->add_theme_constant_override("separation", 14);
   row->set_visible(false);
   row->z_index = Z_HUD;
   _spect_row = row;
-  _next = row->add_child(V3::wide("", TEXT_NEXT, "blue", [this] { _screen->spectate_next(); },
+  _next = row->add_child(V3::wide("", TEXT_NEXT, "blue", [this] { _view->spectate_next(); },
                                   Vec2(210, 52), 17));
   if (engine::bool_of(s.match_info(), "chaos")) {
     auto list = std::make_unique<engine::OptionButton>("SpectatorItems");
@@ -754,19 +756,19 @@ void MatchPresenter::_make_spectator_row() {
 }
 
 void MatchPresenter::use_item() {
-  if (!_screen || !_item || _item_used || _item->disabled()) return;
-  const int target = _screen->spectate();
-  const Json& roster = arr(_screen->match_info(), "roster");
+  if (!_view || !_item || _item_used || _item->disabled()) return;
+  const int target = _view->spectate();
+  const Json& roster = arr(_view->match_info(), "roster");
   if (target < 0 || static_cast<size_t>(target) >= roster.size()) return;
   const Json key = _items ? _items->item_metadata(std::max(0, _items->selected())) : Json();
   _item->set_disabled(true);
-  if (NetClient* net = _screen->tree() ? NetClient::get(*_screen->tree()) : nullptr)
-    net->spectator_item(_screen->mid(), engine::str_of(roster[target], "id"),
+  if (NetClient* net = _tree() ? NetClient::get(*_tree()) : nullptr)
+    net->spectator_item(_view->mid(), engine::str_of(roster[target], "id"),
                         key.is_string() ? key.get<std::string>() : "gust");
 }
 
 int MatchPresenter::_row_of(const std::string& id) const {
-  const Json& roster = arr(_screen->match_info(), "roster");
+  const Json& roster = arr(_view->match_info(), "roster");
   for (size_t i = 0; i < roster.size(); ++i)
     if (roster[i].is_object() && engine::str_of(roster[i], "id") == id) return static_cast<int>(i);
   return -1;
@@ -775,25 +777,25 @@ int MatchPresenter::_row_of(const std::string& id) const {
 std::string MatchPresenter::_name_of(const std::string& id) const {
   const int i = _row_of(id);
   if (i < 0) return "?";
-  if (i == _screen->local_idx()) return OnlineRunnerView::TEXT_YOU;
-  const std::string n = engine::str_of(arr(_screen->match_info(), "roster")[i], "name");
+  if (i == _view->local_idx()) return OnlineRunnerView::TEXT_YOU;
+  const std::string n = engine::str_of(arr(_view->match_info(), "roster")[i], "name");
   return n.empty() ? "?" : n;
 }
 
 Vec2 MatchPresenter::_runner_point(int row) const {
-  const Json& rows = arr(_screen->latest(), "p");
+  const Json& rows = arr(_view->latest(), "p");
   if (row < 0 || static_cast<size_t>(row) >= rows.size()) return Vec2();
   return Vec2(at(rows[row], 0), at(rows[row], 1) - 40);
 }
 
 void MatchPresenter::_event(const Json& ev) {
   keep_last(_events, ev);
-  if (!_screen || !ev.is_object()) return;
+  if (!_view || !ev.is_object()) return;
   const std::string e = engine::str_of(ev, "e"), id = engine::str_of(ev, "id");
   const int row = _row_of(id);
-  const bool mine = row >= 0 && row == _screen->local_idx();
-  const bool has_row = row >= 0 && static_cast<size_t>(row) < arr(_screen->latest(), "p").size();
-  const Json& snap = _screen->latest();
+  const bool mine = row >= 0 && row == _view->local_idx();
+  const bool has_row = row >= 0 && static_cast<size_t>(row) < arr(_view->latest(), "p").size();
+  const Json& snap = _view->latest();
   if (e == "spectator_gust") {
     _toast("Semburan penonton!", TOAST_CYAN);
   } else if (e == "spectator_item") {
@@ -805,7 +807,7 @@ void MatchPresenter::_event(const Json& ev) {
   } else if (e == "elim") {
     _toast(_name_of(id) + " tersingkir!", TOAST_PINK);
     if (has_row) {
-      const Json& entry = arr(_screen->match_info(), "roster")[row];
+      const Json& entry = arr(_view->match_info(), "roster")[row];
       const Json& outfit = entry.contains("outfit") ? entry["outfit"] : Json::object();
       if (outfit.is_object() && engine::str_of(outfit, "elimination_effect") == "starfall") {
         _burst(_runner_point(row), Color::hex("b9a5ff"), 34, "impact");
@@ -815,7 +817,7 @@ void MatchPresenter::_event(const Json& ev) {
       }
     }
     if (mine) {
-      _screen->shake(0.6);
+      _view->shake(0.6);
       _flash_center("TERSINGKIR", RED_TEXT, 1.4);
     }
   } else if (e == "finish") {
@@ -852,7 +854,7 @@ void MatchPresenter::_flash_center(const std::string& text, const Color& color, 
 
 double MatchPresenter::flash_alpha() const {
   if (_flash_text.empty()) return 0;
-  if (_screen && _screen->result_shown()) return 0;
+  if (_view && _view->result_shown()) return 0;
   if (_flash_hold <= 0) return 1;
   const double out = _flash_age - _flash_hold;
   return out <= 0 ? 1 : std::max(0.0, 1 - out / FLASH_FADE);
@@ -906,7 +908,7 @@ void MatchPresenter::update_particles(double delta) {
 }
 
 void MatchPresenter::set_spectator_visible(bool on) {
-  _spect_on = on && !(_screen && _screen->result_shown());
+  _spect_on = on && !(_view && _view->result_shown());
   if (_spect_row) _spect_row->set_visible(_spect_on);
 }
 
@@ -923,10 +925,10 @@ void MatchPresenter::redraw_effects() {
 }
 
 void MatchPresenter::redraw_hud() {
-  if (!_hud || !_screen) return;
+  if (!_hud || !_view) return;
   _hud->queue_redraw();
   if (_spect_row && _spect_on) {
-    const Vec2 scr = _screen->size();
+    const Vec2 scr = _view->view_control().size();
     const Vec2 want = _spect_row->combined_minimum_size();
     _spect_row->set_size(want);
     _spect_row->set_position(Vec2((scr.x - want.x) / 2, scr.y - 80));
@@ -934,9 +936,9 @@ void MatchPresenter::redraw_hud() {
 }
 
 void MatchPresenter::_show_result(const Json& result) {
-  if (!_screen || _result) return;
-  OnlineArenaScreen& s = *_screen;
-  NetClient* net = s.tree() ? NetClient::get(*s.tree()) : nullptr;
+  if (!_view || _result) return;
+  MatchView& s = *_view;
+  NetClient* net = _tree() ? NetClient::get(*_tree()) : nullptr;
   const std::string me = net ? net->account_id() : "";
   const Json& rows = arr(result, "results");
   const Json& names = arr(result, "names");
@@ -952,8 +954,8 @@ void MatchPresenter::_show_result(const Json& result) {
   for (const Json& r : rows)
     if (r.is_object() && !me.empty() && engine::str_of(r, "id") == me)
       place = static_cast<int>(engine::int_of(r, "place"));
-  if (s.tree())
-    if (AudioHub* audio = AudioHub::get(*s.tree()))
+  if (engine::SceneTree* tree = _tree())
+    if (AudioHub* audio = AudioHub::get(*tree))
       audio->play_music(place >= 1 && place <= 3 ? "victory" : "death");
 
   auto panel = std::make_unique<PresenterResult>(this);
@@ -989,7 +991,7 @@ void MatchPresenter::_show_result(const Json& result) {
   _result_lines.push_back(dur);
 
   // Podium: the first three rows, on the middle, left and right steps.
-  const Vec2 scr = s.size();
+  const Vec2 scr = s.view_control().size();
   const Json& roster = arr(s.match_info(), "roster");
   size_t step = 0;
   for (const Json& r : rows) {
@@ -1016,23 +1018,16 @@ void MatchPresenter::_show_result(const Json& result) {
   for (const PresenterResult::Line& l : p->lines) y += l.size + 16;
   col->set_position(Vec2(0.62 * scr.x + 24, y));
   col->set_size(Vec2(0.35 * scr.x - 48, 140));
-  _back = col->add_child(V3::wide("play", TEXT_BACK, "gold", [this] { _screen->leave(); },
+  _back = col->add_child(V3::wide("play", TEXT_BACK, "gold", [this] { _view->leave(); },
                                   Vec2(330, 68), 22, Color::hex("5a3608")));
   _back->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
   if (net && net->is_leader()) {
-    const std::string mid = s.mid();
-    _again = col->add_child(V3::wide(
-        "play", TEXT_AGAIN, "purple",
-        [this, mid] {
-          if (_screen && _screen->tree())
-            if (ScreenRouter* r = ScreenRouter::get(*_screen->tree()))
-              r->go(OnlineArenaScreen::PARTY_SCREEN, Json{{"rematch_mid", mid}}, false);
-        },
-        Vec2(250, 54), 20));
+    _again = col->add_child(V3::wide("play", TEXT_AGAIN, "purple", [this] { _view->rematch(); },
+                                     Vec2(250, 54), 20));
     _again->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
   }
   p->z_index = Z_RESULT;
-  _result = s.add_child(std::move(panel));
+  _result = s.view_control().add_child(std::move(panel));
   _result->set_size(scr);
   if (_spect_row) _spect_row->set_visible(false);
   _spect_on = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/math/rng.hpp"
+#include "src/online/match_view.hpp"
 #include "src/online/online_match_drawing.hpp"
 
 namespace engine {
@@ -12,6 +13,7 @@ class Button;
 class Control;
 class Node2D;
 class OptionButton;
+class SceneTree;
 class Texture;
 }  // namespace engine
 
@@ -91,7 +93,7 @@ class MatchPresenter : public OnlineMatchDrawing {
   MatchPresenter();
   ~MatchPresenter() override;
 
-  void build(OnlineArenaScreen& screen) override;
+  void build(MatchView& view) override;
   void _event(const engine::Json& ev) override;
   void _flash_center(const std::string& text, const engine::Color& color,
                      double hold = 0.7) override;
@@ -143,8 +145,8 @@ class MatchPresenter : public OnlineMatchDrawing {
   /// The screen clock's blink, 0 to 1.
   double blink() const;
 
-  /// The screen (null before build).
-  OnlineArenaScreen* screen() const { return _screen; }
+  /// The view it draws for (null before build).
+  MatchView* view() const { return _view; }
 
  private:
   void _make_spectator_row();
@@ -152,8 +154,9 @@ class MatchPresenter : public OnlineMatchDrawing {
   int _row_of(const std::string& id) const;
   engine::Vec2 _runner_point(int row) const;
   bool _reduced() const;
+  engine::SceneTree* _tree() const;
 
-  OnlineArenaScreen* _screen = nullptr;
+  MatchView* _view = nullptr;
   engine::Node2D* _stage = nullptr;
   engine::Node2D* _fx = nullptr;
   engine::Control* _hud = nullptr;
