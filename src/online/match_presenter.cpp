@@ -55,14 +55,27 @@ struct Step {
   double dx, h;
   Color color;
 };
+constexpr double STEP_DX = 170;
 const Step STEPS[3] = {{0, 170, Color::hex("ffd23f")},
-                       {-170, 120, Color::hex("dfe6ef")},
-                       {170, 90, Color::hex("e0a070")}};
+                       {-STEP_DX, 120, Color::hex("dfe6ef")},
+                       {STEP_DX, 90, Color::hex("e0a070")}};
 constexpr double STEP_W = 150;
+// Scale of the runners standing on the podium.
+constexpr double PODIUM_SCALE = 1.6;
+// Space kept between the podium and the standings panel beside it.
+constexpr double PODIUM_GAP = 16;
+// The podium's base in a view too narrow for the standings beside it.
+constexpr double STACKED_BASE = 600;
+// The top bar: the ribbon left of the timer dial, the standings right of it, this far apart.
+constexpr double RIBBON_W = 330, RACE_W = 270, CROWN_W = 300;
+constexpr double DIAL_R = 50, TOP_GAP = 10;
+// The block under the dial (score box, zone warning): half its width and where it ends; the
+// toast feed's top under the ribbon, or under that block where the feed would reach it.
+constexpr double CENTRE_HALF = 170, TOAST_TOP = 100, TOAST_LOW = 176;
 constexpr int HEADS[5] = {24, 30, 36, 42, 48};
 constexpr double GRAVITY = 900;
 constexpr double SPRITE_SIDE = 130, SPRITE_LIFE = 0.45;
-constexpr double TOAST_W = 364, TOAST_H = 40, TOAST_GAP = 6;
+constexpr double TOAST_W = 364, TOAST_H = 40, TOAST_GAP = 6, TOAST_TEXT_X = 20;
 constexpr int FLASH_SIZE = 78;
 // Above the runner views (Z_LOCAL 20), the result above everything.
 constexpr int Z_HUD = 30, Z_RESULT = 100;
@@ -106,6 +119,30 @@ void text(engine::CanvasItem& c, Vec2 pos, const std::string& s, int size, const
   if (!font) return;
   if (center) pos.x -= font->string_size(s, size).x / 2;
   c.draw_string(*font, pos, s, size, col, outline, ol);
+}
+
+// `s` shortened with "…" to `max_w` in the HUD's heavy (or bold) font at `size`.
+std::string fit(const std::string& s, int size, double max_w, bool heavy = true) {
+  const auto font = heavy ? V3::heavy() : V3::bold();
+  return font ? font->shortened(s, size, max_w) : s;
+}
+
+// Where the result's podium and standings panel go in a view of `scr`: the podium left of the
+// panel, or, in a view too narrow for both side by side, the podium under the heading and the
+// panel below it across the view.
+struct ResultLayout {
+  Vec2 podium;          // middle of the steps' base
+  Rect2 panel;          // the standings panel
+  double podium_right;  // where the podium's name tags must end
+};
+ResultLayout result_layout(Vec2 scr) {
+  const double podium_half = STEP_W / 2 + STEP_DX;
+  if (0.33 * scr.x + podium_half + PODIUM_GAP <= 0.62 * scr.x)
+    return {Vec2(0.33 * scr.x, scr.y - 150), Rect2(0.62 * scr.x, 120, 0.35 * scr.x, scr.y - 160),
+            0.62 * scr.x};
+  const double base = std::max(STACKED_BASE, 0.45 * scr.y);
+  return {Vec2(scr.x / 2, base), Rect2(0.04 * scr.x, base + 40, 0.92 * scr.x, scr.y - base - 80),
+          scr.x};
 }
 
 // A texture centred on `center`, `size` large, turned by `rot` and mirrored when `flip`.
@@ -406,17 +443,23 @@ class PresenterHud : public engine::Control {
     const Vec2 scr = size();
     const double top = 12 + in.top, left = 16 + in.left, right = scr.x - 20 - in.right;
     const Json& snap = s.latest();
+    bool centre = false;  // the score box or the zone warning under the dial
     if (snap.contains("p") && !s.result_shown()) {
+      centre = s.arena().mode == sim::ArenaMode::TeamBall;
+      // The ribbon ends and the standings start clear of the dial, narrower in a narrow view.
       timer(s, Vec2(scr.x / 2, top + 48));
-      ribbon(s, left, top);
-      standings(s, snap, top, right, scr.x);
+      ribbon(s, left, top, std::min(RIBBON_W, scr.x / 2 - DIAL_R - TOP_GAP - left));
+      standings(s, snap, top, right, scr.x, right - (scr.x / 2 + DIAL_R + TOP_GAP));
       for (const Json& o : arr(snap, "hz"))
         if (engine::str_of(o, "k") == "shrink") {
           shrink_warning(Vec2(scr.x / 2, top + 124));
+          centre = true;
           break;
         }
     }
-    toasts(16 + in.left, 100 + in.top);
+    // The feed starts under the ribbon, or lower where it would reach the centre's block.
+    const bool low = centre && left + TOAST_W + TOP_GAP > scr.x / 2 - CENTRE_HALF;
+    toasts(left, (low ? TOAST_LOW : TOAST_TOP) + in.top);
     center(scr);
   }
 
@@ -490,8 +533,8 @@ class PresenterHud : public engine::Control {
          low ? RED_TEXT : WHITE, true);
   }
 
-  void ribbon(MatchView& s, double l, double t) {
-    const double w = 330, h = 84;
+  void ribbon(MatchView& s, double l, double t, double w) {
+    const double h = 84, text_w = w - 90 - 22;
     const Vec2 pts[5] = {{l, t}, {l + w, t}, {l + w - 22, t + h / 2}, {l + w, t + h}, {l, t + h}};
     draw_colored_polygon(pts, DEEP.with_alpha(0.92));
     const Vec2 edge[6] = {pts[0], pts[1], pts[2], pts[3], pts[4], pts[0]};
@@ -509,15 +552,19 @@ class PresenterHud : public engine::Control {
       draw_rect(Rect2(dc - Vec2(26, 26), Vec2(52, 52)), Color::hex("6a4bc4"));
       text(*this, dc + Vec2(0, 4), s.arena().id.substr(0, 8), 10, WHITE, true, 2);
     }
-    text(*this, Vec2(l + 90, t + 36), upper(s.arena().title), 22, CREAM);
-    text(*this, Vec2(l + 90, t + 64), MatchPresenter::goal_line(s.arena()), 15, GOLD, false, 4);
+    text(*this, Vec2(l + 90, t + 36), fit(upper(s.arena().title), 22, text_w), 22, CREAM);
+    text(*this, Vec2(l + 90, t + 64), fit(MatchPresenter::goal_line(s.arena()), 15, text_w), 15,
+         GOLD, false, 4);
   }
 
   void panel(const Rect2& r) {
     draw_style_box(*V3::flat(DEEP.with_alpha(0.88), 16, GOLD, 3), r);
   }
 
-  void standings(MatchView& s, const Json& snap, double top, double right, double sw) {
+  // The standings of the mode, right-aligned on `right`, at most `room` wide where they can
+  // narrow.
+  void standings(MatchView& s, const Json& snap, double top, double right, double sw,
+                 double room) {
     const Json& rows = arr(snap, "p");
     const int me = s.local_idx();
     switch (s.arena().mode) {
@@ -538,7 +585,7 @@ class PresenterHud : public engine::Control {
       case sim::ArenaMode::Race: {
         const std::vector<int> order = MatchPresenter::race_order(rows);
         const size_t n = std::min<size_t>(4, order.size());
-        const double w = 270;
+        const double w = std::min(RACE_W, room);
         for (size_t k = 0; k < n; ++k) {
           const size_t i = static_cast<size_t>(order[k]);
           const Rect2 row(right - w, top + k * 46.0, w, 42);
@@ -552,12 +599,15 @@ class PresenterHud : public engine::Control {
           face(mc + Vec2(38, 0), 16, static_cast<int>(i) == me ? FACE_ME : FACE_OTHER, entry(i),
                false);
           const Vec2 at(row.position.x + 104, row.position.y + 28);
-          text(*this, at, name(i), 18, WHITE, false, 4);
-          if (flags(rows[i]) & 2) {
+          const bool done = flags(rows[i]) & 2;
+          // A long name is shortened; a finished runner's keeps room for the tick.
+          const std::string shown = fit(name(i), 18, w - 104 - (done ? 36 : 12));
+          text(*this, at, shown, 18, WHITE, false, 4);
+          if (done) {
             // The tick after a finished runner's name, drawn (the font has no such glyph).
             const auto font = V3::heavy();
-            const double w = font ? font->string_size(name(i), 18).x : 0;
-            tick(at + Vec2(w + 14, -7));
+            const double tw = font ? font->string_size(shown, 18).x : 0;
+            tick(at + Vec2(tw + 14, -7));
           }
         }
         break;
@@ -581,7 +631,7 @@ class PresenterHud : public engine::Control {
         std::stable_sort(order.begin(), order.end(),
                          [&rows](int a, int b) { return at(rows[a], 6) > at(rows[b], 6); });
         const double win = s.arena().crown.win_s > 0 ? s.arena().crown.win_s : 25;
-        const double w = 300;
+        const double w = std::min(CROWN_W, room), bar_w = std::min(170.0, w - 50 - 16);
         for (size_t k = 0; k < std::min<size_t>(3, order.size()); ++k) {
           const size_t i = static_cast<size_t>(order[k]);
           const Rect2 row(right - w, top + k * 48.0, w, 44);
@@ -591,11 +641,12 @@ class PresenterHud : public engine::Control {
                          row);
           const Vec2 fc(row.position.x + 24, row.position.y + 22);
           face(fc, 17, k == 0 ? GOLD : FACE_OTHER, entry(i), false);
-          text(*this, Vec2(row.position.x + 50, row.position.y + 19), name(i), 15, WHITE, false, 3);
-          const Rect2 bar(row.position.x + 50, row.position.y + 26, 170, 10);
+          text(*this, Vec2(row.position.x + 50, row.position.y + 19), fit(name(i), 15, w - 62), 15,
+               WHITE, false, 3);
+          const Rect2 bar(row.position.x + 50, row.position.y + 26, bar_w, 10);
           draw_rect(bar, Color(0, 0, 0, 0.4));
           const double share = std::clamp(at(rows[i], 6) / win, 0.0, 1.0);
-          draw_rect(Rect2(bar.position, Vec2(170 * share, 10)), GOLD);
+          draw_rect(Rect2(bar.position, Vec2(bar_w * share, 10)), GOLD);
         }
         break;
       }
@@ -611,8 +662,10 @@ class PresenterHud : public engine::Control {
       if (out > 0) a = std::max(0.0, 1 - out / MatchPresenter::TOAST_OUT);
       draw_style_box(*V3::flat(DEEP.with_alpha(0.9 * a), 10), Rect2(x, y, TOAST_W, TOAST_H));
       draw_rect(Rect2(x, y, 8, TOAST_H), t.color.with_alpha(a));
-      if (font) draw_string(*font, Vec2(x + 20, y + 27), t.text, 19, WHITE.with_alpha(a), 4,
-                            INK.with_alpha(a));
+      if (font)
+        draw_string(*font, Vec2(x + TOAST_TEXT_X, y + 27),
+                    font->shortened(t.text, 19, TOAST_W - 2 * TOAST_TEXT_X), 19,
+                    WHITE.with_alpha(a), 4, INK.with_alpha(a));
       y += TOAST_H + TOAST_GAP;
     }
   }
@@ -656,9 +709,11 @@ class PresenterResult : public engine::Control {
   void draw() override {
     const Vec2 scr = size();
     draw_rect(Rect2(Vec2(), scr), Color(0.06, 0.03, 0.16, 0.82));
-    text(*this, Vec2(scr.x / 2, 56), heading, 34, CREAM, true);
-    if (!rank.empty()) text(*this, Vec2(scr.x / 2, 92), rank, 22, Color::hex("ffd35a"), true);
-    const double cx = 0.33 * scr.x, base = scr.y - 150;
+    const ResultLayout at = result_layout(scr);
+    text(*this, Vec2(scr.x / 2, 56), fit(heading, 34, scr.x - 32), 34, CREAM, true);
+    if (!rank.empty())
+      text(*this, Vec2(scr.x / 2, 92), fit(rank, 22, scr.x - 32), 22, Color::hex("ffd35a"), true);
+    const double cx = at.podium.x, base = at.podium.y;
     for (size_t k = 0; k < m->podium_steps().size(); ++k) {
       const Step& st = STEPS[k];
       const Rect2 r(cx + st.dx - STEP_W / 2, base - st.h, STEP_W, st.h);
@@ -668,11 +723,12 @@ class PresenterResult : public engine::Control {
       text(*this, Vec2(r.center().x, r.position.y + 64), fmt("#%zu", k + 1), 40,
            Color::hex("5a3608"), true, 0);
     }
-    const Rect2 panel(0.62 * scr.x, 120, 0.35 * scr.x, scr.y - 160);
+    const Rect2& panel = at.panel;
     draw_style_box(*V3::flat(DEEP.with_alpha(0.95), 18, GOLD, 4), panel);
     double y = panel.position.y + 40;
     for (const Line& l : lines) {
-      text(*this, Vec2(panel.position.x + 24, y), l.text, l.size, l.color, false, 4, INK, l.heavy);
+      text(*this, Vec2(panel.position.x + 24, y), fit(l.text, l.size, panel.size.x - 48, l.heavy),
+           l.size, l.color, false, 4, INK, l.heavy);
       y += l.size + 16;
     }
   }
@@ -992,6 +1048,7 @@ void MatchPresenter::_show_result(const Json& result) {
 
   // Podium: the first three rows, on the middle, left and right steps.
   const Vec2 scr = s.view_control().size();
+  const ResultLayout at = result_layout(scr);
   const Json& roster = arr(s.match_info(), "roster");
   size_t step = 0;
   for (const Json& r : rows) {
@@ -1007,23 +1064,31 @@ void MatchPresenter::_show_result(const Json& result) {
     v->won = step == 0;
     v->setup(static_cast<int>(engine::int_of(entry, "skin", 24)), name_of(id).first,
              !me.empty() && id == me, false, -1, outfit);
-    v->scale = Vec2(1.6, 1.6);
-    v->position = Vec2(0.33 * scr.x + STEPS[step].dx, scr.y - 150 - STEPS[step].h);
+    v->scale = Vec2(PODIUM_SCALE, PODIUM_SCALE);
+    // The second and third tags stand about level, two steps' spacing apart, and the first's a
+    // tag's height above them: tags no wider than that spacing keep apart, and each keeps
+    // inside the view and clear of the standings.
+    const double x = at.podium.x + STEPS[step].dx, gap = PODIUM_GAP / 2;
+    const double half = std::min({STEP_DX - gap, x - gap, at.podium_right - gap - x});
+    v->tag_max_width = std::max(1.0, 2 * half / PODIUM_SCALE);
+    v->position = at.podium + Vec2(STEPS[step].dx, -STEPS[step].h);
     ++step;
   }
 
   auto* col = p->make_child<engine::VBoxContainer>("ResultButtons");
   col->add_theme_constant_override("separation", 12);
-  double y = 120 + 40;
+  double y = at.panel.position.y + 40;
   for (const PresenterResult::Line& l : p->lines) y += l.size + 16;
-  col->set_position(Vec2(0.62 * scr.x + 24, y));
-  col->set_size(Vec2(0.35 * scr.x - 48, 140));
+  // The buttons keep to the panel: narrower than designed in a narrow one.
+  const double col_w = at.panel.size.x - 48;
+  col->set_position(Vec2(at.panel.position.x + 24, y));
+  col->set_size(Vec2(col_w, 140));
   _back = col->add_child(V3::wide("play", TEXT_BACK, "gold", [this] { _view->leave(); },
-                                  Vec2(330, 68), 22, Color::hex("5a3608")));
+                                  Vec2(std::min(330.0, col_w), 68), 22, Color::hex("5a3608")));
   _back->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
   if (net && net->is_leader()) {
     _again = col->add_child(V3::wide("play", TEXT_AGAIN, "purple", [this] { _view->rematch(); },
-                                     Vec2(250, 54), 20));
+                                     Vec2(std::min(250.0, col_w), 54), 20));
     _again->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
   }
   p->z_index = Z_RESULT;
