@@ -68,10 +68,13 @@ constexpr double PODIUM_GAP = 16;
 constexpr double STACKED_BASE = 600;
 // The top bar: the ribbon left of the timer dial, the standings right of it, this far apart.
 constexpr double RIBBON_W = 330, RACE_W = 270, CROWN_W = 300;
-constexpr double DIAL_R = 50, TOP_GAP = 10;
-// The block under the dial (score box, zone warning): half its width and where it ends; the
-// toast feed's top under the ribbon, or under that block where the feed would reach it.
-constexpr double CENTRE_HALF = 170, TOAST_TOP = 100, TOAST_LOW = 176;
+// The dial's radius with its shadow and without.
+constexpr double DIAL_R = 50, DIAL_OUTER = 48, TOP_GAP = 10;
+// The zone warning: its baseline below the top line, its sign's rise above the baseline, its
+// height and the sign's width with its gap.
+constexpr double WARN_BASELINE = 124, WARN_RISE = 28, WARN_H = 30, WARN_SIGN = 44;
+// The toast feed's top under the ribbon.
+constexpr double TOAST_TOP = 100;
 constexpr int HEADS[5] = {24, 30, 36, 42, 48};
 constexpr double GRAVITY = 900;
 constexpr double SPRITE_SIDE = 130, SPRITE_LIFE = 0.45;
@@ -119,6 +122,30 @@ void text(engine::CanvasItem& c, Vec2 pos, const std::string& s, int size, const
   if (!font) return;
   if (center) pos.x -= font->string_size(s, size).x / 2;
   c.draw_string(*font, pos, s, size, col, outline, ol);
+}
+
+// The ribbon ends and the standings start clear of the dial: narrower than designed in a
+// narrow view.
+double ribbon_width(double sw, double left) {
+  return std::min(RIBBON_W, sw / 2 - DIAL_R - TOP_GAP - left);
+}
+double standings_room(double sw, double right) {
+  return right - (sw / 2 + DIAL_R + TOP_GAP);
+}
+
+// True when `a` and `b` share some area.
+bool overlap(const Rect2& a, const Rect2& b) {
+  const Rect2 o = a.intersection(b);
+  return o.size.x > 0.5 && o.size.y > 0.5;
+}
+
+// True when a hazard of the snapshot is the closing zone.
+bool shrinking(const Json& snap) {
+  const auto it = snap.find("hz");
+  if (it == snap.end() || !it->is_array()) return false;
+  return std::any_of(it->begin(), it->end(), [](const Json& o) {
+    return o.is_object() && engine::str_of(o, "k") == "shrink";
+  });
 }
 
 // `s` shortened with "…" to `max_w` in the HUD's heavy (or bold) font at `size`.
@@ -443,23 +470,15 @@ class PresenterHud : public engine::Control {
     const Vec2 scr = size();
     const double top = 12 + in.top, left = 16 + in.left, right = scr.x - 20 - in.right;
     const Json& snap = s.latest();
-    bool centre = false;  // the score box or the zone warning under the dial
+    const MatchPresenter::HudLayout at = m->hud_layout();
     if (snap.contains("p") && !s.result_shown()) {
-      centre = s.arena().mode == sim::ArenaMode::TeamBall;
-      // The ribbon ends and the standings start clear of the dial, narrower in a narrow view.
       timer(s, Vec2(scr.x / 2, top + 48));
-      ribbon(s, left, top, std::min(RIBBON_W, scr.x / 2 - DIAL_R - TOP_GAP - left));
-      standings(s, snap, top, right, scr.x, right - (scr.x / 2 + DIAL_R + TOP_GAP));
-      for (const Json& o : arr(snap, "hz"))
-        if (engine::str_of(o, "k") == "shrink") {
-          shrink_warning(Vec2(scr.x / 2, top + 124));
-          centre = true;
-          break;
-        }
+      ribbon(s, left, top, at.ribbon.size.x);
+      standings(s, snap, top, right, scr.x, standings_room(scr.x, right));
+      if (at.warning.size.x > 0)
+        shrink_warning(Vec2(scr.x / 2, at.warning.position.y + WARN_RISE));
     }
-    // The feed starts under the ribbon, or lower where it would reach the centre's block.
-    const bool low = centre && left + TOAST_W + TOP_GAP > scr.x / 2 - CENTRE_HALF;
-    toasts(left, (low ? TOAST_LOW : TOAST_TOP) + in.top);
+    toasts(at.feed.position.x, at.feed.position.y);
     center(scr);
   }
 
@@ -738,6 +757,67 @@ class PresenterResult : public engine::Control {
 
 MatchPresenter::MatchPresenter() = default;
 MatchPresenter::~MatchPresenter() = default;
+
+MatchPresenter::HudLayout MatchPresenter::hud_layout() const {
+  HudLayout out;
+  if (!_view) return out;
+  const SafeInsets in = _view->safe_margins();
+  const Vec2 scr = _view->view_control().size();
+  const double top = 12 + in.top, left = 16 + in.left, right = scr.x - 20 - in.right;
+  const Json& snap = _view->latest();
+  const sim::ArenaDef& a = _view->arena();
+  const bool shown = snap.contains("p") && !_view->result_shown();
+  if (shown) {
+    out.dial = Rect2(scr.x / 2 - DIAL_OUTER, top + 48 - DIAL_OUTER, 2 * DIAL_OUTER, 2 * DIAL_OUTER);
+    out.ribbon = Rect2(left, top, ribbon_width(scr.x, left), 84);
+    const size_t n = arr(snap, "p").size();
+    const double room = standings_room(scr.x, right);
+    switch (a.mode) {
+      case sim::ArenaMode::Survival: {
+        const double w = 20 + 4 * 46.0, h = 44 + static_cast<double>((n + 3) / 4) * 46;
+        out.standings = Rect2(right - w, top, w, h);
+        break;
+      }
+      case sim::ArenaMode::Race:
+        if (n > 0) {
+          const double w = std::min(RACE_W, room);
+          out.standings = Rect2(right - w, top, w, static_cast<double>(std::min<size_t>(4, n)) * 46 - 4);
+        }
+        break;
+      case sim::ArenaMode::CrownHold:
+        if (n > 0) {
+          const double w = std::min(CROWN_W, room);
+          out.standings = Rect2(right - w, top, w, static_cast<double>(std::min<size_t>(3, n)) * 48 - 4);
+        }
+        break;
+      case sim::ArenaMode::TeamBall:
+        out.score = Rect2(scr.x / 2 - 113, top + 101, 226, 58);
+        break;
+    }
+    if (shrinking(snap)) {
+      // Under the dial; lower where the score box or the standings reach under it.
+      const auto font = V3::heavy();
+      const double w = (font ? font->string_size(TEXT_SHRINK, 30).x : 0) + WARN_SIGN;
+      out.warning = Rect2(scr.x / 2 - w / 2, top + WARN_BASELINE - WARN_RISE, w, WARN_H);
+      for (const Rect2& r : {out.dial, out.score, out.standings})
+        if (overlap(out.warning, r)) out.warning.position.y = r.end().y + TOP_GAP;
+    }
+  }
+  // The feed starts under the ribbon, or lower where it would reach a part of the top bar.
+  double feed_top = TOAST_TOP + in.top;
+  const Rect2 column(left, feed_top, TOAST_W + TOP_GAP, scr.y);
+  for (const Rect2& r : {out.dial, out.score, out.warning})
+    if (overlap(column, r)) feed_top = std::max(feed_top, r.end().y + TOP_GAP);
+  const double n = static_cast<double>(_feed.size());
+  out.feed = Rect2(left, feed_top, n > 0 ? TOAST_W : 0,
+                   n > 0 ? n * (TOAST_H + TOAST_GAP) - TOAST_GAP : 0);
+  return out;
+}
+
+Rect2 MatchPresenter::standings_panel() const {
+  if (!_result || !_view) return Rect2();
+  return result_layout(_view->view_control().size()).panel;
+}
 
 double MatchPresenter::blink() const {
   return 0.5 + 0.5 * std::sin(12 * (_view ? _view->clock() : 0.0));

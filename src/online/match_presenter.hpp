@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/rect2.hpp"
 #include "engine/math/rng.hpp"
 #include "src/online/match_view.hpp"
 #include "src/online/online_match_drawing.hpp"
@@ -75,6 +76,16 @@ class MatchPresenter : public OnlineMatchDrawing {
     std::shared_ptr<engine::Texture> sprite;  ///< Sprite picture (null: a dot).
   };
 
+  /// Where the HUD's parts lie, view units; an empty rectangle for a part not shown.
+  struct HudLayout {
+    engine::Rect2 ribbon;     ///< The map ribbon, top left.
+    engine::Rect2 dial;       ///< The timer dial with its shadow, top centre.
+    engine::Rect2 standings;  ///< The mode's standings, top right.
+    engine::Rect2 score;      ///< The team score box under the dial.
+    engine::Rect2 warning;    ///< The closing zone's warning under the dial.
+    engine::Rect2 feed;       ///< The toast feed (its top left also when empty).
+  };
+
   /// Dots of a burst of `count` (a third, whole numbers, under reduced motion).
   static int burst_count(int count, bool reduced);
   /// Rows of `rows` (snapshot runner rows) in race order: finished first, then by x, greatest
@@ -142,6 +153,10 @@ class MatchPresenter : public OnlineMatchDrawing {
   engine::OptionButton* item_list() const { return _items; }  ///< The item list, or null.
   /// True once the server took a spectator item.
   bool item_used() const { return _item_used; }
+  /// The HUD's parts this frame (the feed alone before the first snapshot and after the result).
+  HudLayout hud_layout() const;
+  /// The result's standings panel, view units (empty before the result).
+  engine::Rect2 standings_panel() const;
   /// The screen clock's blink, 0 to 1.
   double blink() const;
 

@@ -193,6 +193,13 @@ std::string OnlineRunnerView::shown_tag_text() const {
   return font->shortened(tag_text(), TAG_SIZE, tag_max_width - 2 * TAG_PAD);
 }
 
+engine::Rect2 OnlineRunnerView::tag_rect() const {
+  const auto font = ThemeBuilder::body_font();
+  if (!font) return engine::Rect2();
+  const double w = font->string_size(shown_tag_text(), TAG_SIZE).x;
+  return engine::Rect2(-w / 2 - TAG_PAD, -TAG_BASELINE - 24, w + 2 * TAG_PAD, 32);
+}
+
 Color OnlineRunnerView::tag_color() const {
   if (is_local) return TAG_LOCAL;
   if (team == 0) return TAG_TEAM0;
@@ -251,15 +258,14 @@ void OnlineRunnerView::draw() {
     }
   const auto font = ThemeBuilder::body_font();
   if (!font) return;
-  const std::string text = shown_tag_text();
-  const double w = font->string_size(text, TAG_SIZE).x;
+  const engine::Rect2 box = tag_rect();
   _tag_box.bg_color = tag_color();
   const bool frame = slot(outfit, "profile_frame") == "starlight";
   _tag_box.set_border_width_all(frame ? 2 : 0);
   _tag_box.border_color = TAG_FRAME;
-  draw_style_box(_tag_box,
-                 engine::Rect2(-w / 2 - TAG_PAD, -TAG_BASELINE - 24, w + 2 * TAG_PAD, 32));
-  draw_string(*font, Vec2(-w / 2, -TAG_BASELINE), text, TAG_SIZE, Color(1, 1, 1, 1));
+  draw_style_box(_tag_box, box);
+  draw_string(*font, Vec2(box.position.x + TAG_PAD, -TAG_BASELINE), shown_tag_text(), TAG_SIZE,
+              Color(1, 1, 1, 1));
   if (is_local)
     draw_colored_polygon(
         std::vector<Vec2>{Vec2(-8, -TAG_BASELINE + 12), Vec2(8, -TAG_BASELINE + 12),

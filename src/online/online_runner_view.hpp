@@ -5,6 +5,7 @@
 
 #include "engine/canvas/node2d.hpp"
 #include "engine/io/json.hpp"
+#include "engine/math/rect2.hpp"
 #include "engine/math/vec2.hpp"
 #include "engine/render/style_box.hpp"
 
@@ -75,6 +76,8 @@ class OnlineRunnerView : public engine::Node2D {
   std::string tag_text() const;
   /// The tag's text as drawn: tag_text() shortened to tag_max_width.
   std::string shown_tag_text() const;
+  /// The tag's box in the view's own coordinates (empty without a font).
+  engine::Rect2 tag_rect() const;
   /// Tag box colour.
   engine::Color tag_color() const;
   /// The outfit the hero was built with.

@@ -19,7 +19,9 @@
 #include "src/social/map_roulette.hpp"
 #include "src/account/qev_account.hpp"
 #include "src/online/net_client.hpp"
+#include "src/online/match_presenter.hpp"
 #include "src/online/online_arena_screen.hpp"
+#include "src/online/online_runner_view.hpp"
 #include "engine/input/url_opener.hpp"
 #include "src/ui/account/account_management_dialog.hpp"
 #include "src/ui/account/live_service_dialog.hpp"
@@ -64,6 +66,8 @@ struct Visit {
   const char* name;
   std::function<engine::Node*(ScreenRig&)> open;
   std::vector<std::string> not_covered = {};
+  // The parts the screen draws itself, checked by the same rules (none when null).
+  std::function<std::vector<DrawnPart>(engine::Node*)> drawn = {};
 };
 
 engine::Node* route(ScreenRig& r, const char* screen, Json params = Json::object()) {
@@ -168,6 +172,34 @@ engine::Node* online_mid_match(ScreenRig& r, const char* map, bool spectating = 
     r.frames(1.0 / 30);
   }
   return screen;
+}
+
+// What the online match draws itself: the HUD's parts mid-match; the standings panel and the
+// podium's name tags (as wide as drawn) once the result shows.
+std::vector<DrawnPart> online_drawn(engine::Node* root) {
+  auto* screen = dynamic_cast<OnlineArenaScreen*>(root);
+  if (!screen) return {};
+  const auto& m = static_cast<const MatchPresenter&>(screen->drawing());
+  if (!screen->result_shown()) {
+    const MatchPresenter::HudLayout at = m.hud_layout();
+    return {{"ribbon", at.ribbon},
+            {"timer", at.dial},
+            {"standings", at.standings},
+            {"score box", at.score},
+            {"zone warning", at.warning},
+            {"toasts", at.feed}};
+  }
+  std::vector<DrawnPart> parts = {{"standings panel", m.standings_panel()}};
+  for (int i = 0; i < 3; ++i) {
+    auto* v = root->find_as<OnlineRunnerView>("Podium" + std::to_string(i));
+    if (!v) continue;
+    const engine::Transform2D xf = v->global_transform();
+    const engine::Rect2 tag = v->tag_rect();
+    const engine::Vec2 a = xf.xform(tag.position), b = xf.xform(tag.end());
+    parts.push_back({"podium tag \"" + v->shown_tag_text() + "\"",
+                     engine::Rect2(a, b - a)});
+  }
+  return parts;
 }
 
 // The same match ended: the server's result with every runner placed, ranked and rated.
@@ -295,13 +327,20 @@ const std::vector<Visit>& visits() {
          return m;
        }},
       {"online_arena", [](ScreenRig& r) { return route(r, "online_arena", {{"match", online_match()}}); }},
-      {"online_arena_race", [](ScreenRig& r) { return online_mid_match(r, "sky_dash"); }},
-      {"online_arena_survival", [](ScreenRig& r) { return online_mid_match(r, "block_panic"); }},
-      {"online_arena_team", [](ScreenRig& r) { return online_mid_match(r, "ball_meadow"); }},
-      {"online_arena_crown", [](ScreenRig& r) { return online_mid_match(r, "crown_castle"); }},
-      {"online_arena_spectating", [](ScreenRig& r) { return online_mid_match(r, "block_panic", true); }},
-      {"online_arena_result", [](ScreenRig& r) { return online_result(r, "sky_dash"); }},
-      {"online_arena_result_team", [](ScreenRig& r) { return online_result(r, "ball_meadow"); }},
+      {"online_arena_race", [](ScreenRig& r) { return online_mid_match(r, "sky_dash"); }, {},
+       online_drawn},
+      {"online_arena_survival", [](ScreenRig& r) { return online_mid_match(r, "block_panic"); },
+       {}, online_drawn},
+      {"online_arena_team", [](ScreenRig& r) { return online_mid_match(r, "ball_meadow"); }, {},
+       online_drawn},
+      {"online_arena_crown", [](ScreenRig& r) { return online_mid_match(r, "crown_castle"); }, {},
+       online_drawn},
+      {"online_arena_spectating",
+       [](ScreenRig& r) { return online_mid_match(r, "block_panic", true); }, {}, online_drawn},
+      {"online_arena_result", [](ScreenRig& r) { return online_result(r, "sky_dash"); }, {},
+       online_drawn},
+      {"online_arena_result_team", [](ScreenRig& r) { return online_result(r, "ball_meadow"); },
+       {}, online_drawn},
       {"campaign_race", [](ScreenRig& r) { return route(r, "campaign_race", {{"number", 1}}); }},
   };
   return v;
@@ -334,6 +373,8 @@ TEST_P(ScreenFit, EveryControlInsideTheViewAndItsClip) {
     r.gui->update_layout();
     const std::string what = std::string(v.name) + " " + size.name;
     for (const std::string& fault : FitCheck(view).run(root, what)) ADD_FAILURE() << fault;
+    if (v.drawn)
+      for (const std::string& fault : check_drawn(view, v.drawn(root), what)) ADD_FAILURE() << fault;
     if (r.device) {
       EXPECT_TRUE(r.shot(std::string(v.name) + "_" + size.name, "fit"));
     }
