@@ -781,13 +781,15 @@ MatchPresenter::HudLayout MatchPresenter::hud_layout() const {
       case sim::ArenaMode::Race:
         if (n > 0) {
           const double w = std::min(RACE_W, room);
-          out.standings = Rect2(right - w, top, w, static_cast<double>(std::min<size_t>(4, n)) * 46 - 4);
+          const double rows = static_cast<double>(std::min<size_t>(4, n));
+          out.standings = Rect2(right - w, top, w, rows * 46 - 4);
         }
         break;
       case sim::ArenaMode::CrownHold:
         if (n > 0) {
           const double w = std::min(CROWN_W, room);
-          out.standings = Rect2(right - w, top, w, static_cast<double>(std::min<size_t>(3, n)) * 48 - 4);
+          const double rows = static_cast<double>(std::min<size_t>(3, n));
+          out.standings = Rect2(right - w, top, w, rows * 48 - 4);
         }
         break;
       case sim::ArenaMode::TeamBall:

@@ -144,7 +144,8 @@ void feed(ScreenRig& r, const Json& msg) {
 engine::Node* online_mid_match(ScreenRig& r, const char* map, bool spectating = false) {
   feed(r, {{"t", "welcome"}, {"id", ME}, {"token", ""}, {"allows_bots", true}});
   feed(r, {{"t", "party"}, {"leader", ME}, {"members", Json::array()}});
-  auto* screen = dynamic_cast<OnlineArenaScreen*>(route(r, "online_arena", {{"match", full_match(map, spectating)}}));
+  auto* screen = dynamic_cast<OnlineArenaScreen*>(
+      route(r, "online_arena", {{"match", full_match(map, spectating)}}));
   if (!screen) return nullptr;
   const std::string mid = screen->mid();
   for (int tick = 1; tick <= 15; ++tick) {
@@ -154,8 +155,8 @@ engine::Node* online_mid_match(ScreenRig& r, const char* map, bool spectating = 
       const int flags = out ? 0 : (i == 2 || i == 4) ? 3 : 1;  // alive, finished, out
       rows.push_back(Json::array({300.0 + 170 * i + 8 * tick, 700, 240, 0, flags, 1, 4.0 * i}));
     }
-    Json snap = {{"t", "snap"}, {"mid", mid}, {"tick", tick}, {"time", 20 + tick / 30.0}, {"p", rows},
-                 {"ev", Json::array()}};
+    Json snap = {{"t", "snap"},           {"mid", mid}, {"tick", tick},
+                 {"time", 20 + tick / 30.0}, {"p", rows},  {"ev", Json::array()}};
     Json& ev = snap["ev"];
     if (tick == 5) ev.push_back({{"e", "finish"}, {"id", "AR-BBBBB2"}, {"place", 1}});
     if (tick == 9) ev.push_back({{"e", "finish"}, {"id", "AR-BBBBB4"}, {"place", 2}});
@@ -167,7 +168,8 @@ engine::Node* online_mid_match(ScreenRig& r, const char* map, bool spectating = 
       snap["ball"] = Json::array({900, 600});
       snap["score"] = Json::array({2, 3});
     }
-    if (screen->arena().mode == sim::ArenaMode::CrownHold) snap["crown"] = Json::array({800, 500, 1});
+    if (screen->arena().mode == sim::ArenaMode::CrownHold)
+      snap["crown"] = Json::array({800, 500, 1});
     feed(r, snap);
     r.frames(1.0 / 30);
   }
@@ -374,7 +376,8 @@ TEST_P(ScreenFit, EveryControlInsideTheViewAndItsClip) {
     const std::string what = std::string(v.name) + " " + size.name;
     for (const std::string& fault : FitCheck(view).run(root, what)) ADD_FAILURE() << fault;
     if (v.drawn)
-      for (const std::string& fault : check_drawn(view, v.drawn(root), what)) ADD_FAILURE() << fault;
+      for (const std::string& fault : check_drawn(view, v.drawn(root), what))
+        ADD_FAILURE() << fault;
     if (r.device) {
       EXPECT_TRUE(r.shot(std::string(v.name) + "_" + size.name, "fit"));
     }
