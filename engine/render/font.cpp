@@ -185,6 +185,28 @@ Vec2 Font::string_size(std::string_view text, int size) const {
   return Vec2(w, height(size));
 }
 
+std::string Font::shortened(std::string_view text, int size, double max_width) const {
+  if (string_size(text, size).x <= max_width) return std::string(text);
+  static constexpr std::string_view ELLIPSIS = "\u2026";
+  const std::u32string cps = utf8_to_u32(text);
+  auto head = [&cps](size_t n) {
+    size_t end = n;
+    while (end > 0 && cps[end - 1] == U' ') --end;
+    return u32_to_utf8(std::u32string_view(cps).substr(0, end));
+  };
+  // The longest head that fits with the ellipsis after it; widths grow with the head.
+  size_t lo = 0, hi = cps.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (string_size(head(mid) + std::string(ELLIPSIS), size).x <= max_width)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  const std::string out = head(lo) + std::string(ELLIPSIS);
+  return string_size(out, size).x <= max_width ? out : "";
+}
+
 const GlyphImage& Font::glyph(uint32_t index, int size, int outline) const {
   uint64_t key = static_cast<uint64_t>(index) | (static_cast<uint64_t>(size & 0xffff) << 32) |
                  (static_cast<uint64_t>(outline & 0xffff) << 48);

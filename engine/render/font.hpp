@@ -85,6 +85,10 @@ class Font {
   double height(int size) const { return ascent(size) + descent(size); }
   /// Width and line height of one line of text at `size` px.
   Vec2 string_size(std::string_view text, int size) const;
+  /// `text` as it fits on one line `max_width` px wide at `size` px: unchanged when it fits,
+  /// otherwise its longest head (whole code points, trailing spaces dropped) followed by "…";
+  /// "" when not even "…" fits.
+  std::string shortened(std::string_view text, int size, double max_width) const;
   /// Shapes one line of UTF-8 text at `size` px (no line breaking).
   std::vector<ShapedGlyph> shape(std::string_view text, int size) const;
   /// The rasterised glyph `index` at `size` px, optionally stroked `outline` px wide.

@@ -16,10 +16,8 @@
 #include "engine/ui/popup.hpp"
 #include "src/arena/sim/arena_sim.hpp"
 #include "src/online/net_client.hpp"
-#include "src/online/online_arena_screen.hpp"
 #include "src/online/online_runner_view.hpp"
 #include "src/services/audio_hub.hpp"
-#include "src/services/screen_router.hpp"
 #include "src/services/settings.hpp"
 #include "src/ui/bold_kit/bold_kit.hpp"
 
@@ -57,14 +55,30 @@ struct Step {
   double dx, h;
   Color color;
 };
+constexpr double STEP_DX = 170;
 const Step STEPS[3] = {{0, 170, Color::hex("ffd23f")},
-                       {-170, 120, Color::hex("dfe6ef")},
-                       {170, 90, Color::hex("e0a070")}};
+                       {-STEP_DX, 120, Color::hex("dfe6ef")},
+                       {STEP_DX, 90, Color::hex("e0a070")}};
 constexpr double STEP_W = 150;
+// Scale of the runners standing on the podium.
+constexpr double PODIUM_SCALE = 1.6;
+// Space kept between the podium and the standings panel beside it.
+constexpr double PODIUM_GAP = 16;
+// The podium's base in a view too narrow for the standings beside it.
+constexpr double STACKED_BASE = 600;
+// The top bar: the ribbon left of the timer dial, the standings right of it, this far apart.
+constexpr double RIBBON_W = 330, RACE_W = 270, CROWN_W = 300;
+// The dial's radius with its shadow and without.
+constexpr double DIAL_R = 50, DIAL_OUTER = 48, TOP_GAP = 10;
+// The zone warning: its baseline below the top line, its sign's rise above the baseline, its
+// height and the sign's width with its gap.
+constexpr double WARN_BASELINE = 124, WARN_RISE = 28, WARN_H = 30, WARN_SIGN = 44;
+// The toast feed's top under the ribbon.
+constexpr double TOAST_TOP = 100;
 constexpr int HEADS[5] = {24, 30, 36, 42, 48};
 constexpr double GRAVITY = 900;
 constexpr double SPRITE_SIDE = 130, SPRITE_LIFE = 0.45;
-constexpr double TOAST_W = 364, TOAST_H = 40, TOAST_GAP = 6;
+constexpr double TOAST_W = 364, TOAST_H = 40, TOAST_GAP = 6, TOAST_TEXT_X = 20;
 constexpr int FLASH_SIZE = 78;
 // Above the runner views (Z_LOCAL 20), the result above everything.
 constexpr int Z_HUD = 30, Z_RESULT = 100;
@@ -108,6 +122,54 @@ void text(engine::CanvasItem& c, Vec2 pos, const std::string& s, int size, const
   if (!font) return;
   if (center) pos.x -= font->string_size(s, size).x / 2;
   c.draw_string(*font, pos, s, size, col, outline, ol);
+}
+
+// The ribbon ends and the standings start clear of the dial: narrower than designed in a
+// narrow view.
+double ribbon_width(double sw, double left) {
+  return std::min(RIBBON_W, sw / 2 - DIAL_R - TOP_GAP - left);
+}
+double standings_room(double sw, double right) {
+  return right - (sw / 2 + DIAL_R + TOP_GAP);
+}
+
+// True when `a` and `b` share some area.
+bool overlap(const Rect2& a, const Rect2& b) {
+  const Rect2 o = a.intersection(b);
+  return o.size.x > 0.5 && o.size.y > 0.5;
+}
+
+// True when a hazard of the snapshot is the closing zone.
+bool shrinking(const Json& snap) {
+  const auto it = snap.find("hz");
+  if (it == snap.end() || !it->is_array()) return false;
+  return std::any_of(it->begin(), it->end(), [](const Json& o) {
+    return o.is_object() && engine::str_of(o, "k") == "shrink";
+  });
+}
+
+// `s` shortened with "…" to `max_w` in the HUD's heavy (or bold) font at `size`.
+std::string fit(const std::string& s, int size, double max_w, bool heavy = true) {
+  const auto font = heavy ? V3::heavy() : V3::bold();
+  return font ? font->shortened(s, size, max_w) : s;
+}
+
+// Where the result's podium and standings panel go in a view of `scr`: the podium left of the
+// panel, or, in a view too narrow for both side by side, the podium under the heading and the
+// panel below it across the view.
+struct ResultLayout {
+  Vec2 podium;          // middle of the steps' base
+  Rect2 panel;          // the standings panel
+  double podium_right;  // where the podium's name tags must end
+};
+ResultLayout result_layout(Vec2 scr) {
+  const double podium_half = STEP_W / 2 + STEP_DX;
+  if (0.33 * scr.x + podium_half + PODIUM_GAP <= 0.62 * scr.x)
+    return {Vec2(0.33 * scr.x, scr.y - 150), Rect2(0.62 * scr.x, 120, 0.35 * scr.x, scr.y - 160),
+            0.62 * scr.x};
+  const double base = std::max(STACKED_BASE, 0.45 * scr.y);
+  return {Vec2(scr.x / 2, base), Rect2(0.04 * scr.x, base + 40, 0.92 * scr.x, scr.y - base - 80),
+          scr.x};
 }
 
 // A texture centred on `center`, `size` large, turned by `rot` and mirrored when `flip`.
@@ -194,7 +256,7 @@ class PresenterStage : public engine::Node2D {
   MatchPresenter* m;
 
   void draw() override {
-    OnlineArenaScreen& s = *m->_screen;
+    MatchView& s = *m->_view;
     const sim::ArenaDef& a = s.arena();
     const Json& snap = s.latest();
     if (!snap.contains("p")) return;
@@ -259,7 +321,7 @@ class PresenterStage : public engine::Node2D {
   void platforms(const sim::ArenaDef& a, const Json& snap, double time, double blink) {
     const Json& pl = arr(snap, "pl");
     const Json& defs = arr(a.record, "platforms");
-    OnlineArenaScreen& s = *m->_screen;
+    MatchView& s = *m->_view;
     for (size_t i = 0; i < a.platforms.size(); ++i) {
       const sim::PlatformDef& d = a.platforms[i];
       double x = d.x, y = d.y;
@@ -403,22 +465,20 @@ class PresenterHud : public engine::Control {
   MatchPresenter* m;
 
   void draw() override {
-    OnlineArenaScreen& s = *m->_screen;
+    MatchView& s = *m->_view;
     const SafeInsets in = s.safe_margins();
     const Vec2 scr = size();
     const double top = 12 + in.top, left = 16 + in.left, right = scr.x - 20 - in.right;
     const Json& snap = s.latest();
+    const MatchPresenter::HudLayout at = m->hud_layout();
     if (snap.contains("p") && !s.result_shown()) {
       timer(s, Vec2(scr.x / 2, top + 48));
-      ribbon(s, left, top);
-      standings(s, snap, top, right, scr.x);
-      for (const Json& o : arr(snap, "hz"))
-        if (engine::str_of(o, "k") == "shrink") {
-          shrink_warning(Vec2(scr.x / 2, top + 124));
-          break;
-        }
+      ribbon(s, left, top, at.ribbon.size.x);
+      standings(s, snap, top, right, scr.x, standings_room(scr.x, right));
+      if (at.warning.size.x > 0)
+        shrink_warning(Vec2(scr.x / 2, at.warning.position.y + WARN_RISE));
     }
-    toasts(16 + in.left, 100 + in.top);
+    toasts(at.feed.position.x, at.feed.position.y);
     center(scr);
   }
 
@@ -428,7 +488,7 @@ class PresenterHud : public engine::Control {
     draw_circle(c, r + 3, ring);
     draw_circle(c, r, CREAM);
     const int base = MatchPresenter::head_base(entry);
-    if (auto t = m->_screen->picture(fmt("assets/startup/mascot_%d.png", base)))
+    if (auto t = m->_view->picture(fmt("assets/startup/mascot_%d.png", base)))
       draw_texture_rect(t, Rect2(c - Vec2(r, r), Vec2(2 * r, 2 * r)), false,
                         out ? Color(0.35, 0.35, 0.4, 1) : WHITE);
     else if (out)
@@ -440,13 +500,13 @@ class PresenterHud : public engine::Control {
   }
 
  private:
-  const Json& roster() const { return arr(m->_screen->match_info(), "roster"); }
+  const Json& roster() const { return arr(m->_view->match_info(), "roster"); }
   const Json& entry(size_t i) const {
     static const Json NONE = Json::object();
     return i < roster().size() ? roster()[i] : NONE;
   }
   std::string name(size_t i) const {
-    if (static_cast<int>(i) == m->_screen->local_idx()) return OnlineRunnerView::TEXT_YOU;
+    if (static_cast<int>(i) == m->_view->local_idx()) return OnlineRunnerView::TEXT_YOU;
     const std::string n = engine::str_of(entry(i), "name");
     return n.empty() ? "?" : n;
   }
@@ -475,7 +535,7 @@ class PresenterHud : public engine::Control {
     text(*this, Vec2(x0 + sign + gap, c.y), label, 30, col);
   }
 
-  void timer(OnlineArenaScreen& s, Vec2 c) {
+  void timer(MatchView& s, Vec2 c) {
     const double cap = s.arena().cap_s > 0 ? s.arena().cap_s : 90;
     const double left = std::max(0.0, cap - num(s.latest(), "time"));
     const bool low = left < 10;
@@ -492,8 +552,8 @@ class PresenterHud : public engine::Control {
          low ? RED_TEXT : WHITE, true);
   }
 
-  void ribbon(OnlineArenaScreen& s, double l, double t) {
-    const double w = 330, h = 84;
+  void ribbon(MatchView& s, double l, double t, double w) {
+    const double h = 84, text_w = w - 90 - 22;
     const Vec2 pts[5] = {{l, t}, {l + w, t}, {l + w - 22, t + h / 2}, {l + w, t + h}, {l, t + h}};
     draw_colored_polygon(pts, DEEP.with_alpha(0.92));
     const Vec2 edge[6] = {pts[0], pts[1], pts[2], pts[3], pts[4], pts[0]};
@@ -511,15 +571,19 @@ class PresenterHud : public engine::Control {
       draw_rect(Rect2(dc - Vec2(26, 26), Vec2(52, 52)), Color::hex("6a4bc4"));
       text(*this, dc + Vec2(0, 4), s.arena().id.substr(0, 8), 10, WHITE, true, 2);
     }
-    text(*this, Vec2(l + 90, t + 36), upper(s.arena().title), 22, CREAM);
-    text(*this, Vec2(l + 90, t + 64), MatchPresenter::goal_line(s.arena()), 15, GOLD, false, 4);
+    text(*this, Vec2(l + 90, t + 36), fit(upper(s.arena().title), 22, text_w), 22, CREAM);
+    text(*this, Vec2(l + 90, t + 64), fit(MatchPresenter::goal_line(s.arena()), 15, text_w), 15,
+         GOLD, false, 4);
   }
 
   void panel(const Rect2& r) {
     draw_style_box(*V3::flat(DEEP.with_alpha(0.88), 16, GOLD, 3), r);
   }
 
-  void standings(OnlineArenaScreen& s, const Json& snap, double top, double right, double sw) {
+  // The standings of the mode, right-aligned on `right`, at most `room` wide where they can
+  // narrow.
+  void standings(MatchView& s, const Json& snap, double top, double right, double sw,
+                 double room) {
     const Json& rows = arr(snap, "p");
     const int me = s.local_idx();
     switch (s.arena().mode) {
@@ -540,7 +604,7 @@ class PresenterHud : public engine::Control {
       case sim::ArenaMode::Race: {
         const std::vector<int> order = MatchPresenter::race_order(rows);
         const size_t n = std::min<size_t>(4, order.size());
-        const double w = 270;
+        const double w = std::min(RACE_W, room);
         for (size_t k = 0; k < n; ++k) {
           const size_t i = static_cast<size_t>(order[k]);
           const Rect2 row(right - w, top + k * 46.0, w, 42);
@@ -554,12 +618,15 @@ class PresenterHud : public engine::Control {
           face(mc + Vec2(38, 0), 16, static_cast<int>(i) == me ? FACE_ME : FACE_OTHER, entry(i),
                false);
           const Vec2 at(row.position.x + 104, row.position.y + 28);
-          text(*this, at, name(i), 18, WHITE, false, 4);
-          if (flags(rows[i]) & 2) {
+          const bool done = flags(rows[i]) & 2;
+          // A long name is shortened; a finished runner's keeps room for the tick.
+          const std::string shown = fit(name(i), 18, w - 104 - (done ? 36 : 12));
+          text(*this, at, shown, 18, WHITE, false, 4);
+          if (done) {
             // The tick after a finished runner's name, drawn (the font has no such glyph).
             const auto font = V3::heavy();
-            const double w = font ? font->string_size(name(i), 18).x : 0;
-            tick(at + Vec2(w + 14, -7));
+            const double tw = font ? font->string_size(shown, 18).x : 0;
+            tick(at + Vec2(tw + 14, -7));
           }
         }
         break;
@@ -583,7 +650,7 @@ class PresenterHud : public engine::Control {
         std::stable_sort(order.begin(), order.end(),
                          [&rows](int a, int b) { return at(rows[a], 6) > at(rows[b], 6); });
         const double win = s.arena().crown.win_s > 0 ? s.arena().crown.win_s : 25;
-        const double w = 300;
+        const double w = std::min(CROWN_W, room), bar_w = std::min(170.0, w - 50 - 16);
         for (size_t k = 0; k < std::min<size_t>(3, order.size()); ++k) {
           const size_t i = static_cast<size_t>(order[k]);
           const Rect2 row(right - w, top + k * 48.0, w, 44);
@@ -593,11 +660,12 @@ class PresenterHud : public engine::Control {
                          row);
           const Vec2 fc(row.position.x + 24, row.position.y + 22);
           face(fc, 17, k == 0 ? GOLD : FACE_OTHER, entry(i), false);
-          text(*this, Vec2(row.position.x + 50, row.position.y + 19), name(i), 15, WHITE, false, 3);
-          const Rect2 bar(row.position.x + 50, row.position.y + 26, 170, 10);
+          text(*this, Vec2(row.position.x + 50, row.position.y + 19), fit(name(i), 15, w - 62), 15,
+               WHITE, false, 3);
+          const Rect2 bar(row.position.x + 50, row.position.y + 26, bar_w, 10);
           draw_rect(bar, Color(0, 0, 0, 0.4));
           const double share = std::clamp(at(rows[i], 6) / win, 0.0, 1.0);
-          draw_rect(Rect2(bar.position, Vec2(170 * share, 10)), GOLD);
+          draw_rect(Rect2(bar.position, Vec2(bar_w * share, 10)), GOLD);
         }
         break;
       }
@@ -613,8 +681,10 @@ class PresenterHud : public engine::Control {
       if (out > 0) a = std::max(0.0, 1 - out / MatchPresenter::TOAST_OUT);
       draw_style_box(*V3::flat(DEEP.with_alpha(0.9 * a), 10), Rect2(x, y, TOAST_W, TOAST_H));
       draw_rect(Rect2(x, y, 8, TOAST_H), t.color.with_alpha(a));
-      if (font) draw_string(*font, Vec2(x + 20, y + 27), t.text, 19, WHITE.with_alpha(a), 4,
-                            INK.with_alpha(a));
+      if (font)
+        draw_string(*font, Vec2(x + TOAST_TEXT_X, y + 27),
+                    font->shortened(t.text, 19, TOAST_W - 2 * TOAST_TEXT_X), 19,
+                    WHITE.with_alpha(a), 4, INK.with_alpha(a));
       y += TOAST_H + TOAST_GAP;
     }
   }
@@ -658,9 +728,11 @@ class PresenterResult : public engine::Control {
   void draw() override {
     const Vec2 scr = size();
     draw_rect(Rect2(Vec2(), scr), Color(0.06, 0.03, 0.16, 0.82));
-    text(*this, Vec2(scr.x / 2, 56), heading, 34, CREAM, true);
-    if (!rank.empty()) text(*this, Vec2(scr.x / 2, 92), rank, 22, Color::hex("ffd35a"), true);
-    const double cx = 0.33 * scr.x, base = scr.y - 150;
+    const ResultLayout at = result_layout(scr);
+    text(*this, Vec2(scr.x / 2, 56), fit(heading, 34, scr.x - 32), 34, CREAM, true);
+    if (!rank.empty())
+      text(*this, Vec2(scr.x / 2, 92), fit(rank, 22, scr.x - 32), 22, Color::hex("ffd35a"), true);
+    const double cx = at.podium.x, base = at.podium.y;
     for (size_t k = 0; k < m->podium_steps().size(); ++k) {
       const Step& st = STEPS[k];
       const Rect2 r(cx + st.dx - STEP_W / 2, base - st.h, STEP_W, st.h);
@@ -670,11 +742,12 @@ class PresenterResult : public engine::Control {
       text(*this, Vec2(r.center().x, r.position.y + 64), fmt("#%zu", k + 1), 40,
            Color::hex("5a3608"), true, 0);
     }
-    const Rect2 panel(0.62 * scr.x, 120, 0.35 * scr.x, scr.y - 160);
+    const Rect2& panel = at.panel;
     draw_style_box(*V3::flat(DEEP.with_alpha(0.95), 18, GOLD, 4), panel);
     double y = panel.position.y + 40;
     for (const Line& l : lines) {
-      text(*this, Vec2(panel.position.x + 24, y), l.text, l.size, l.color, false, 4, INK, l.heavy);
+      text(*this, Vec2(panel.position.x + 24, y), fit(l.text, l.size, panel.size.x - 48, l.heavy),
+           l.size, l.color, false, 4, INK, l.heavy);
       y += l.size + 16;
     }
   }
@@ -685,35 +758,102 @@ class PresenterResult : public engine::Control {
 MatchPresenter::MatchPresenter() = default;
 MatchPresenter::~MatchPresenter() = default;
 
+MatchPresenter::HudLayout MatchPresenter::hud_layout() const {
+  HudLayout out;
+  if (!_view) return out;
+  const SafeInsets in = _view->safe_margins();
+  const Vec2 scr = _view->view_control().size();
+  const double top = 12 + in.top, left = 16 + in.left, right = scr.x - 20 - in.right;
+  const Json& snap = _view->latest();
+  const sim::ArenaDef& a = _view->arena();
+  const bool shown = snap.contains("p") && !_view->result_shown();
+  if (shown) {
+    out.dial = Rect2(scr.x / 2 - DIAL_OUTER, top + 48 - DIAL_OUTER, 2 * DIAL_OUTER, 2 * DIAL_OUTER);
+    out.ribbon = Rect2(left, top, ribbon_width(scr.x, left), 84);
+    const size_t n = arr(snap, "p").size();
+    const double room = standings_room(scr.x, right);
+    switch (a.mode) {
+      case sim::ArenaMode::Survival: {
+        const double w = 20 + 4 * 46.0, h = 44 + static_cast<double>((n + 3) / 4) * 46;
+        out.standings = Rect2(right - w, top, w, h);
+        break;
+      }
+      case sim::ArenaMode::Race:
+        if (n > 0) {
+          const double w = std::min(RACE_W, room);
+          const double rows = static_cast<double>(std::min<size_t>(4, n));
+          out.standings = Rect2(right - w, top, w, rows * 46 - 4);
+        }
+        break;
+      case sim::ArenaMode::CrownHold:
+        if (n > 0) {
+          const double w = std::min(CROWN_W, room);
+          const double rows = static_cast<double>(std::min<size_t>(3, n));
+          out.standings = Rect2(right - w, top, w, rows * 48 - 4);
+        }
+        break;
+      case sim::ArenaMode::TeamBall:
+        out.score = Rect2(scr.x / 2 - 113, top + 101, 226, 58);
+        break;
+    }
+    if (shrinking(snap)) {
+      // Under the dial; lower where the score box or the standings reach under it.
+      const auto font = V3::heavy();
+      const double w = (font ? font->string_size(TEXT_SHRINK, 30).x : 0) + WARN_SIGN;
+      out.warning = Rect2(scr.x / 2 - w / 2, top + WARN_BASELINE - WARN_RISE, w, WARN_H);
+      for (const Rect2& r : {out.dial, out.score, out.standings})
+        if (overlap(out.warning, r)) out.warning.position.y = r.end().y + TOP_GAP;
+    }
+  }
+  // The feed starts under the ribbon, or lower where it would reach a part of the top bar.
+  double feed_top = TOAST_TOP + in.top;
+  const Rect2 column(left, feed_top, TOAST_W + TOP_GAP, scr.y);
+  for (const Rect2& r : {out.dial, out.score, out.warning})
+    if (overlap(column, r)) feed_top = std::max(feed_top, r.end().y + TOP_GAP);
+  const double n = static_cast<double>(_feed.size());
+  out.feed = Rect2(left, feed_top, n > 0 ? TOAST_W : 0,
+                   n > 0 ? n * (TOAST_H + TOAST_GAP) - TOAST_GAP : 0);
+  return out;
+}
+
+Rect2 MatchPresenter::standings_panel() const {
+  if (!_result || !_view) return Rect2();
+  return result_layout(_view->view_control().size()).panel;
+}
+
 double MatchPresenter::blink() const {
-  return 0.5 + 0.5 * std::sin(12 * (_screen ? _screen->clock() : 0.0));
+  return 0.5 + 0.5 * std::sin(12 * (_view ? _view->clock() : 0.0));
+}
+
+engine::SceneTree* MatchPresenter::_tree() const {
+  return _view ? _view->view_control().tree() : nullptr;
 }
 
 bool MatchPresenter::_reduced() const {
-  const Settings* st = _screen && _screen->tree() ? Settings::get(*_screen->tree()) : nullptr;
+  const Settings* st = _tree() ? Settings::get(*_tree()) : nullptr;
   return st && st->reduced_motion();
 }
 
 std::shared_ptr<engine::Texture> MatchPresenter::art(const std::string& key) const {
-  if (!_screen) return nullptr;
-  const Json& table = _screen->arena().record.contains("art") ? _screen->arena().record["art"]
+  if (!_view) return nullptr;
+  const Json& table = _view->arena().record.contains("art") ? _view->arena().record["art"]
                                                               : Json::object();
   if (!table.is_object()) return nullptr;
   const std::string rel = engine::str_of(table, key.c_str());
   // Map files name pictures under the asset folder; nothing may climb out of it.
   if (rel.empty() || rel.find("..") != std::string::npos || rel.front() == '/') return nullptr;
-  return _screen->picture("assets/" + rel);
+  return _view->picture("assets/" + rel);
 }
 
-void MatchPresenter::build(OnlineArenaScreen& screen) {
-  _screen = &screen;
-  _stage = screen.stage_layer()->make_child<PresenterStage>(this);
-  _fx = screen.effects_layer()->make_child<PresenterEffects>(this);
-  _hud = screen.hud_layer()->make_child<PresenterHud>(this);
+void MatchPresenter::build(MatchView& view) {
+  _view = &view;
+  _stage = view.stage_layer()->make_child<PresenterStage>(this);
+  _fx = view.effects_layer()->make_child<PresenterEffects>(this);
+  _hud = view.hud_layer()->make_child<PresenterHud>(this);
   _hud->set_anchors_preset(engine::LayoutPreset::FullRect);
   _hud->z_index = Z_HUD;
   _make_spectator_row();
-  if (NetClient* net = screen.tree() ? NetClient::get(*screen.tree()) : nullptr) {
+  if (NetClient* net = _tree() ? NetClient::get(*_tree()) : nullptr) {
     net->action_completed.connect(_spect_row, [this](const std::string& req) {
       if (req != REQ_SPECTATOR || !_item) return;
       _item_used = true;
@@ -730,13 +870,13 @@ void MatchPresenter::build(OnlineArenaScreen& screen) {
 }
 
 void MatchPresenter::_make_spectator_row() {
-  OnlineArenaScreen& s = *_screen;
-  auto* row = s.make_child<engine::HBoxContainer>("SpectatorRow");
+  MatchView& s = *_view;
+  auto* row = s.view_control().make_child<engine::HBoxContainer>("SpectatorRow");
   row->add_theme_constant_override("separation", 14);
   row->set_visible(false);
   row->z_index = Z_HUD;
   _spect_row = row;
-  _next = row->add_child(V3::wide("", TEXT_NEXT, "blue", [this] { _screen->spectate_next(); },
+  _next = row->add_child(V3::wide("", TEXT_NEXT, "blue", [this] { _view->spectate_next(); },
                                   Vec2(210, 52), 17));
   if (engine::bool_of(s.match_info(), "chaos")) {
     auto list = std::make_unique<engine::OptionButton>("SpectatorItems");
@@ -754,19 +894,19 @@ void MatchPresenter::_make_spectator_row() {
 }
 
 void MatchPresenter::use_item() {
-  if (!_screen || !_item || _item_used || _item->disabled()) return;
-  const int target = _screen->spectate();
-  const Json& roster = arr(_screen->match_info(), "roster");
+  if (!_view || !_item || _item_used || _item->disabled()) return;
+  const int target = _view->spectate();
+  const Json& roster = arr(_view->match_info(), "roster");
   if (target < 0 || static_cast<size_t>(target) >= roster.size()) return;
   const Json key = _items ? _items->item_metadata(std::max(0, _items->selected())) : Json();
   _item->set_disabled(true);
-  if (NetClient* net = _screen->tree() ? NetClient::get(*_screen->tree()) : nullptr)
-    net->spectator_item(_screen->mid(), engine::str_of(roster[target], "id"),
+  if (NetClient* net = _tree() ? NetClient::get(*_tree()) : nullptr)
+    net->spectator_item(_view->mid(), engine::str_of(roster[target], "id"),
                         key.is_string() ? key.get<std::string>() : "gust");
 }
 
 int MatchPresenter::_row_of(const std::string& id) const {
-  const Json& roster = arr(_screen->match_info(), "roster");
+  const Json& roster = arr(_view->match_info(), "roster");
   for (size_t i = 0; i < roster.size(); ++i)
     if (roster[i].is_object() && engine::str_of(roster[i], "id") == id) return static_cast<int>(i);
   return -1;
@@ -775,25 +915,25 @@ int MatchPresenter::_row_of(const std::string& id) const {
 std::string MatchPresenter::_name_of(const std::string& id) const {
   const int i = _row_of(id);
   if (i < 0) return "?";
-  if (i == _screen->local_idx()) return OnlineRunnerView::TEXT_YOU;
-  const std::string n = engine::str_of(arr(_screen->match_info(), "roster")[i], "name");
+  if (i == _view->local_idx()) return OnlineRunnerView::TEXT_YOU;
+  const std::string n = engine::str_of(arr(_view->match_info(), "roster")[i], "name");
   return n.empty() ? "?" : n;
 }
 
 Vec2 MatchPresenter::_runner_point(int row) const {
-  const Json& rows = arr(_screen->latest(), "p");
+  const Json& rows = arr(_view->latest(), "p");
   if (row < 0 || static_cast<size_t>(row) >= rows.size()) return Vec2();
   return Vec2(at(rows[row], 0), at(rows[row], 1) - 40);
 }
 
 void MatchPresenter::_event(const Json& ev) {
   keep_last(_events, ev);
-  if (!_screen || !ev.is_object()) return;
+  if (!_view || !ev.is_object()) return;
   const std::string e = engine::str_of(ev, "e"), id = engine::str_of(ev, "id");
   const int row = _row_of(id);
-  const bool mine = row >= 0 && row == _screen->local_idx();
-  const bool has_row = row >= 0 && static_cast<size_t>(row) < arr(_screen->latest(), "p").size();
-  const Json& snap = _screen->latest();
+  const bool mine = row >= 0 && row == _view->local_idx();
+  const bool has_row = row >= 0 && static_cast<size_t>(row) < arr(_view->latest(), "p").size();
+  const Json& snap = _view->latest();
   if (e == "spectator_gust") {
     _toast("Semburan penonton!", TOAST_CYAN);
   } else if (e == "spectator_item") {
@@ -805,7 +945,7 @@ void MatchPresenter::_event(const Json& ev) {
   } else if (e == "elim") {
     _toast(_name_of(id) + " tersingkir!", TOAST_PINK);
     if (has_row) {
-      const Json& entry = arr(_screen->match_info(), "roster")[row];
+      const Json& entry = arr(_view->match_info(), "roster")[row];
       const Json& outfit = entry.contains("outfit") ? entry["outfit"] : Json::object();
       if (outfit.is_object() && engine::str_of(outfit, "elimination_effect") == "starfall") {
         _burst(_runner_point(row), Color::hex("b9a5ff"), 34, "impact");
@@ -815,7 +955,7 @@ void MatchPresenter::_event(const Json& ev) {
       }
     }
     if (mine) {
-      _screen->shake(0.6);
+      _view->shake(0.6);
       _flash_center("TERSINGKIR", RED_TEXT, 1.4);
     }
   } else if (e == "finish") {
@@ -852,7 +992,7 @@ void MatchPresenter::_flash_center(const std::string& text, const Color& color, 
 
 double MatchPresenter::flash_alpha() const {
   if (_flash_text.empty()) return 0;
-  if (_screen && _screen->result_shown()) return 0;
+  if (_view && _view->result_shown()) return 0;
   if (_flash_hold <= 0) return 1;
   const double out = _flash_age - _flash_hold;
   return out <= 0 ? 1 : std::max(0.0, 1 - out / FLASH_FADE);
@@ -906,7 +1046,7 @@ void MatchPresenter::update_particles(double delta) {
 }
 
 void MatchPresenter::set_spectator_visible(bool on) {
-  _spect_on = on && !(_screen && _screen->result_shown());
+  _spect_on = on && !(_view && _view->result_shown());
   if (_spect_row) _spect_row->set_visible(_spect_on);
 }
 
@@ -923,10 +1063,10 @@ void MatchPresenter::redraw_effects() {
 }
 
 void MatchPresenter::redraw_hud() {
-  if (!_hud || !_screen) return;
+  if (!_hud || !_view) return;
   _hud->queue_redraw();
   if (_spect_row && _spect_on) {
-    const Vec2 scr = _screen->size();
+    const Vec2 scr = _view->view_control().size();
     const Vec2 want = _spect_row->combined_minimum_size();
     _spect_row->set_size(want);
     _spect_row->set_position(Vec2((scr.x - want.x) / 2, scr.y - 80));
@@ -934,9 +1074,9 @@ void MatchPresenter::redraw_hud() {
 }
 
 void MatchPresenter::_show_result(const Json& result) {
-  if (!_screen || _result) return;
-  OnlineArenaScreen& s = *_screen;
-  NetClient* net = s.tree() ? NetClient::get(*s.tree()) : nullptr;
+  if (!_view || _result) return;
+  MatchView& s = *_view;
+  NetClient* net = _tree() ? NetClient::get(*_tree()) : nullptr;
   const std::string me = net ? net->account_id() : "";
   const Json& rows = arr(result, "results");
   const Json& names = arr(result, "names");
@@ -952,8 +1092,8 @@ void MatchPresenter::_show_result(const Json& result) {
   for (const Json& r : rows)
     if (r.is_object() && !me.empty() && engine::str_of(r, "id") == me)
       place = static_cast<int>(engine::int_of(r, "place"));
-  if (s.tree())
-    if (AudioHub* audio = AudioHub::get(*s.tree()))
+  if (engine::SceneTree* tree = _tree())
+    if (AudioHub* audio = AudioHub::get(*tree))
       audio->play_music(place >= 1 && place <= 3 ? "victory" : "death");
 
   auto panel = std::make_unique<PresenterResult>(this);
@@ -989,7 +1129,8 @@ void MatchPresenter::_show_result(const Json& result) {
   _result_lines.push_back(dur);
 
   // Podium: the first three rows, on the middle, left and right steps.
-  const Vec2 scr = s.size();
+  const Vec2 scr = s.view_control().size();
+  const ResultLayout at = result_layout(scr);
   const Json& roster = arr(s.match_info(), "roster");
   size_t step = 0;
   for (const Json& r : rows) {
@@ -1005,34 +1146,35 @@ void MatchPresenter::_show_result(const Json& result) {
     v->won = step == 0;
     v->setup(static_cast<int>(engine::int_of(entry, "skin", 24)), name_of(id).first,
              !me.empty() && id == me, false, -1, outfit);
-    v->scale = Vec2(1.6, 1.6);
-    v->position = Vec2(0.33 * scr.x + STEPS[step].dx, scr.y - 150 - STEPS[step].h);
+    v->scale = Vec2(PODIUM_SCALE, PODIUM_SCALE);
+    // The second and third tags stand about level, two steps' spacing apart, and the first's a
+    // tag's height above them: tags no wider than that spacing keep apart, and each keeps
+    // inside the view and clear of the standings.
+    const double x = at.podium.x + STEPS[step].dx, gap = PODIUM_GAP / 2;
+    const double half = std::min({STEP_DX - gap, x - gap, at.podium_right - gap - x});
+    v->tag_max_width = std::max(1.0, 2 * half / PODIUM_SCALE);
+    v->position = at.podium + Vec2(STEPS[step].dx, -STEPS[step].h);
     ++step;
   }
 
   auto* col = p->make_child<engine::VBoxContainer>("ResultButtons");
   col->add_theme_constant_override("separation", 12);
-  double y = 120 + 40;
+  double y = at.panel.position.y + 40;
   for (const PresenterResult::Line& l : p->lines) y += l.size + 16;
-  col->set_position(Vec2(0.62 * scr.x + 24, y));
-  col->set_size(Vec2(0.35 * scr.x - 48, 140));
-  _back = col->add_child(V3::wide("play", TEXT_BACK, "gold", [this] { _screen->leave(); },
-                                  Vec2(330, 68), 22, Color::hex("5a3608")));
+  // The buttons keep to the panel: narrower than designed in a narrow one.
+  const double col_w = at.panel.size.x - 48;
+  col->set_position(Vec2(at.panel.position.x + 24, y));
+  col->set_size(Vec2(col_w, 140));
+  _back = col->add_child(V3::wide("play", TEXT_BACK, "gold", [this] { _view->leave(); },
+                                  Vec2(std::min(330.0, col_w), 68), 22, Color::hex("5a3608")));
   _back->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
   if (net && net->is_leader()) {
-    const std::string mid = s.mid();
-    _again = col->add_child(V3::wide(
-        "play", TEXT_AGAIN, "purple",
-        [this, mid] {
-          if (_screen && _screen->tree())
-            if (ScreenRouter* r = ScreenRouter::get(*_screen->tree()))
-              r->go(OnlineArenaScreen::PARTY_SCREEN, Json{{"rematch_mid", mid}}, false);
-        },
-        Vec2(250, 54), 20));
+    _again = col->add_child(V3::wide("play", TEXT_AGAIN, "purple", [this] { _view->rematch(); },
+                                     Vec2(std::min(250.0, col_w), 54), 20));
     _again->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
   }
   p->z_index = Z_RESULT;
-  _result = s.add_child(std::move(panel));
+  _result = s.view_control().add_child(std::move(panel));
   _result->set_size(scr);
   if (_spect_row) _spect_row->set_visible(false);
   _spect_on = false;

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/rect2.hpp"
 #include "engine/math/rng.hpp"
+#include "src/online/match_view.hpp"
 #include "src/online/online_match_drawing.hpp"
 
 namespace engine {
@@ -12,6 +14,7 @@ class Button;
 class Control;
 class Node2D;
 class OptionButton;
+class SceneTree;
 class Texture;
 }  // namespace engine
 
@@ -73,6 +76,16 @@ class MatchPresenter : public OnlineMatchDrawing {
     std::shared_ptr<engine::Texture> sprite;  ///< Sprite picture (null: a dot).
   };
 
+  /// Where the HUD's parts lie, view units; an empty rectangle for a part not shown.
+  struct HudLayout {
+    engine::Rect2 ribbon;     ///< The map ribbon, top left.
+    engine::Rect2 dial;       ///< The timer dial with its shadow, top centre.
+    engine::Rect2 standings;  ///< The mode's standings, top right.
+    engine::Rect2 score;      ///< The team score box under the dial.
+    engine::Rect2 warning;    ///< The closing zone's warning under the dial.
+    engine::Rect2 feed;       ///< The toast feed (its top left also when empty).
+  };
+
   /// Dots of a burst of `count` (a third, whole numbers, under reduced motion).
   static int burst_count(int count, bool reduced);
   /// Rows of `rows` (snapshot runner rows) in race order: finished first, then by x, greatest
@@ -91,7 +104,7 @@ class MatchPresenter : public OnlineMatchDrawing {
   MatchPresenter();
   ~MatchPresenter() override;
 
-  void build(OnlineArenaScreen& screen) override;
+  void build(MatchView& view) override;
   void _event(const engine::Json& ev) override;
   void _flash_center(const std::string& text, const engine::Color& color,
                      double hold = 0.7) override;
@@ -140,11 +153,15 @@ class MatchPresenter : public OnlineMatchDrawing {
   engine::OptionButton* item_list() const { return _items; }  ///< The item list, or null.
   /// True once the server took a spectator item.
   bool item_used() const { return _item_used; }
+  /// The HUD's parts this frame (the feed alone before the first snapshot and after the result).
+  HudLayout hud_layout() const;
+  /// The result's standings panel, view units (empty before the result).
+  engine::Rect2 standings_panel() const;
   /// The screen clock's blink, 0 to 1.
   double blink() const;
 
-  /// The screen (null before build).
-  OnlineArenaScreen* screen() const { return _screen; }
+  /// The view it draws for (null before build).
+  MatchView* view() const { return _view; }
 
  private:
   void _make_spectator_row();
@@ -152,8 +169,9 @@ class MatchPresenter : public OnlineMatchDrawing {
   int _row_of(const std::string& id) const;
   engine::Vec2 _runner_point(int row) const;
   bool _reduced() const;
+  engine::SceneTree* _tree() const;
 
-  OnlineArenaScreen* _screen = nullptr;
+  MatchView* _view = nullptr;
   engine::Node2D* _stage = nullptr;
   engine::Node2D* _fx = nullptr;
   engine::Control* _hud = nullptr;

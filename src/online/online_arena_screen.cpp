@@ -275,6 +275,12 @@ void OnlineArenaScreen::leave() {
     if (ScreenRouter* r = ScreenRouter::get(*tree())) r->return_to(PARTY_SCREEN);
 }
 
+void OnlineArenaScreen::rematch() {
+  if (tree())
+    if (ScreenRouter* r = ScreenRouter::get(*tree()))
+      r->go(PARTY_SCREEN, Json{{"rematch_mid", _mid}}, false);
+}
+
 void OnlineArenaScreen::_on_snap(const Json& s) {
   const bool first = !_play->started();
   if (!_play->intake(s, _clock)) return;

@@ -14,6 +14,7 @@
 #include "engine/render/texture.hpp"
 #include "src/ui/screen_base.hpp"
 #include "src/arena/sim/arena_def.hpp"
+#include "src/online/match_view.hpp"
 #include "src/online/online_match_drawing.hpp"
 #include "src/online/snapshot_playback.hpp"
 
@@ -31,8 +32,9 @@ class OnlineRunnerView;
 /// The screen "online_arena": one match the arena server runs, played from its snapshots. It
 /// buffers the snapshots, shows the others INTERP_DELAY behind and predicts the own runner, reads
 /// keys and touch pads and sends at most one input frame per simulation step, follows the action
-/// with a camera, and leaves to "arena_party" on cancellation or from the result panel.
-class OnlineArenaScreen : public ScreenBase {
+/// with a camera, and leaves to "arena_party" on cancellation or from the result panel. Its
+/// drawing half sees it as a MatchView.
+class OnlineArenaScreen : public ScreenBase, public MatchView {
  public:
   /// Headroom above the arena's top edge kept on screen, world px.
   static constexpr double TOP_PAD = 170.0;
@@ -58,8 +60,6 @@ class OnlineArenaScreen : public ScreenBase {
   static constexpr const char* TEXT_READY = "SIAP?";
   /// Centre flash at the first snapshot.
   static constexpr const char* TEXT_GO = "MULAI!";
-  /// The screen the match leads back to.
-  static constexpr const char* PARTY_SCREEN = "arena_party";
 
   /// One touch pad of the match.
   struct PadDef {
@@ -102,29 +102,29 @@ class OnlineArenaScreen : public ScreenBase {
 
   // --- state, read by the drawing half and by tests ---
   /// The match as given, its roster cut to the match size.
-  const engine::Json& match_info() const { return _match_info; }
+  const engine::Json& match_info() const override { return _match_info; }
   /// The match id ("" when absent).
-  const std::string& mid() const { return _mid; }
+  const std::string& mid() const override { return _mid; }
   /// The map.
-  const sim::ArenaDef& arena() const { return _arena; }
+  const sim::ArenaDef& arena() const override { return _arena; }
   /// False when the map is unknown and the screen leaves at once.
   bool playable() const { return _playable; }
   /// Index of the own roster entry, -1 none.
-  int local_idx() const { return _local_idx; }
+  int local_idx() const override { return _local_idx; }
   /// The playback (buffer, interpolation, prediction).
   const SnapshotPlayback& playback() const { return *_play; }
   /// The newest accepted snapshot (empty before the first).
-  const engine::Json& latest() const { return _play->latest(); }
+  const engine::Json& latest() const override { return _play->latest(); }
   /// The result of this match, null until it arrives.
   const engine::Json& result() const { return _result; }
   /// True once the result shows.
-  bool result_shown() const { return !_result.is_null(); }
+  bool result_shown() const override { return !_result.is_null(); }
   /// The input of this frame.
   const engine::Json& input() const { return _input_now; }
   /// Input frames sent so far.
   int inputs_sent() const { return _sent; }
   /// Screen clock, seconds.
-  double clock() const { return _clock; }
+  double clock() const override { return _clock; }
   /// Local cooldown left of ability `name`, seconds.
   double local_cooldown(const std::string& name) const;
   /// The pad `name`, or null.
@@ -134,7 +134,7 @@ class OnlineArenaScreen : public ScreenBase {
   /// The player is out (own alive bit 0 in the latest snapshot).
   bool eliminated() const { return _play->eliminated(); }
   /// The runner the camera follows when the own runner does not, -1 none.
-  int spectate() const { return _spectate; }
+  int spectate() const override { return _spectate; }
   /// Camera position, screen px of the world's origin offset.
   engine::Vec2 camera() const { return _cam; }
   /// Camera zoom.
@@ -142,11 +142,11 @@ class OnlineArenaScreen : public ScreenBase {
   /// The world layer (stage, views, effects).
   engine::Node2D* world() const { return _world; }
   /// The stage layer (drawn by the drawing half).
-  engine::Node2D* stage_layer() const { return _stage; }
+  engine::Node2D* stage_layer() const override { return _stage; }
   /// The effects layer.
-  engine::Node2D* effects_layer() const { return _effects; }
+  engine::Node2D* effects_layer() const override { return _effects; }
   /// The HUD layer (screen space).
-  engine::Control* hud_layer() const { return _hud; }
+  engine::Control* hud_layer() const override { return _hud; }
   /// The reconnect button.
   engine::Button* reconnect_button() const { return _reconnect; }
   /// The background picture, null when the map has none.
@@ -158,17 +158,23 @@ class OnlineArenaScreen : public ScreenBase {
   /// The path of the map's background picture, "" when the id is not a listed map.
   std::string background_path(const std::string& id) const;
   /// The path of the map's card picture, "" when the id is not a listed map.
-  std::string card_path(const std::string& id) const;
+  std::string card_path(const std::string& id) const override;
   /// Shakes the camera for `seconds`.
-  void shake(double seconds) { _shake = std::max(_shake, seconds); }
+  void shake(double seconds) override { _shake = std::max(_shake, seconds); }
   /// The picture at asset path `rel`, loaded once (misses cached too); null when missing.
-  std::shared_ptr<engine::Texture> picture(const std::string& rel);
+  std::shared_ptr<engine::Texture> picture(const std::string& rel) override;
   /// Holds or releases pad `name` as its signals would.
   void set_pad_held(const std::string& name, bool held);
   /// Moves the next runner into the camera (the spectator's "next" control).
-  void spectate_next();
+  void spectate_next() override;
   /// Leaves to the party screen.
-  void leave();
+  void leave() override;
+  /// Leaves to the party screen asking it for a rematch of this match.
+  void rematch() override;
+  /// The screen itself, under which the drawing half puts its overlays.
+  engine::Control& view_control() override { return *this; }
+  /// The safe-area insets of the screen's viewport (units; zeros on desktop).
+  SafeInsets safe_margins() const override { return ScreenBase::safe_margins(); }
 
  private:
   NetClient* _net() const;

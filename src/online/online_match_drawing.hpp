@@ -8,16 +8,17 @@
 
 namespace tumblo {
 
-class OnlineArenaScreen;
+class MatchView;
 
 /// The visible half of the online match screen: the stage and effects layers in world space,
 /// the HUD, the match events' presentation, the spectator controls and the result panel. The
-/// screen calls it; it only shows what the screen holds from the server.
+/// screen calls it; it only shows what the screen holds from the server, read through the
+/// screen's MatchView.
 class OnlineMatchDrawing {
  public:
   virtual ~OnlineMatchDrawing() = default;
-  /// Builds the HUD and spectator controls of `screen`, whose layers exist by now.
-  virtual void build(OnlineArenaScreen& screen) = 0;
+  /// Builds the HUD and spectator controls of `view`, whose layers exist by now.
+  virtual void build(MatchView& view) = 0;
   /// Presents one event of a snapshot's `ev` list.
   virtual void _event(const engine::Json& ev) = 0;
   /// Flashes `text` in `color` at the centre of the screen, fading after `hold` s (0 stays).

@@ -38,6 +38,8 @@ const Color TAG_TEAM1 = Color::hex("ef7a2c");
 const Color TAG_NONE(0.12, 0.08, 0.25, 0.72);
 const Color TAG_FRAME = Color::hex("b9a5ff");
 const Color TAG_ARROW = Color::hex("ffb13d");
+// Room left and right of the tag's text, px.
+constexpr double TAG_PAD = 10.0;
 const Color FLASH(1.6, 1.4, 1.4, 1.0);
 // The hero is about 149 world px wide whatever the render width.
 constexpr double PICTURE_K_AT_192 = 1.05 * 0.74;
@@ -185,6 +187,19 @@ std::string OnlineRunnerView::tag_text() const {
   return display_name;
 }
 
+std::string OnlineRunnerView::shown_tag_text() const {
+  const auto font = ThemeBuilder::body_font();
+  if (!font || tag_max_width <= 0) return tag_text();
+  return font->shortened(tag_text(), TAG_SIZE, tag_max_width - 2 * TAG_PAD);
+}
+
+engine::Rect2 OnlineRunnerView::tag_rect() const {
+  const auto font = ThemeBuilder::body_font();
+  if (!font) return engine::Rect2();
+  const double w = font->string_size(shown_tag_text(), TAG_SIZE).x;
+  return engine::Rect2(-w / 2 - TAG_PAD, -TAG_BASELINE - 24, w + 2 * TAG_PAD, 32);
+}
+
 Color OnlineRunnerView::tag_color() const {
   if (is_local) return TAG_LOCAL;
   if (team == 0) return TAG_TEAM0;
@@ -243,14 +258,14 @@ void OnlineRunnerView::draw() {
     }
   const auto font = ThemeBuilder::body_font();
   if (!font) return;
-  const std::string text = tag_text();
-  const double w = font->string_size(text, TAG_SIZE).x;
+  const engine::Rect2 box = tag_rect();
   _tag_box.bg_color = tag_color();
   const bool frame = slot(outfit, "profile_frame") == "starlight";
   _tag_box.set_border_width_all(frame ? 2 : 0);
   _tag_box.border_color = TAG_FRAME;
-  draw_style_box(_tag_box, engine::Rect2(-w / 2 - 10, -TAG_BASELINE - 24, w + 20, 32));
-  draw_string(*font, Vec2(-w / 2, -TAG_BASELINE), text, TAG_SIZE, Color(1, 1, 1, 1));
+  draw_style_box(_tag_box, box);
+  draw_string(*font, Vec2(box.position.x + TAG_PAD, -TAG_BASELINE), shown_tag_text(), TAG_SIZE,
+              Color(1, 1, 1, 1));
   if (is_local)
     draw_colored_polygon(
         std::vector<Vec2>{Vec2(-8, -TAG_BASELINE + 12), Vec2(8, -TAG_BASELINE + 12),

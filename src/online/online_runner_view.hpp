@@ -5,6 +5,7 @@
 
 #include "engine/canvas/node2d.hpp"
 #include "engine/io/json.hpp"
+#include "engine/math/rect2.hpp"
 #include "engine/math/vec2.hpp"
 #include "engine/render/style_box.hpp"
 
@@ -65,11 +66,18 @@ class OnlineRunnerView : public engine::Node2D {
   int flags = 0;                                 ///< The row's flag bits.
   int facing = 1;                                ///< 1 right, -1 left.
   bool won = false;                              ///< Podium: cheering; set before entering.
+  /// Widest the name tag may be, px in the view's own scale (0: as wide as its text); a longer
+  /// name is shortened with "…".
+  double tag_max_width = 0;
 
   /// The pose the next render uses.
   std::string pose() const;
   /// The tag's text.
   std::string tag_text() const;
+  /// The tag's text as drawn: tag_text() shortened to tag_max_width.
+  std::string shown_tag_text() const;
+  /// The tag's box in the view's own coordinates (empty without a font).
+  engine::Rect2 tag_rect() const;
   /// Tag box colour.
   engine::Color tag_color() const;
   /// The outfit the hero was built with.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/math/string_hash.hpp"
 #include "engine/render/draw_list.hpp"
 #include "render_test_util.hpp"
 
@@ -67,6 +68,48 @@ TEST_F(TextTest, EllipsisCutsToWidthAndMaxLines) {
   ASSERT_EQ(p.lines().size(), 2u);
   EXPECT_TRUE(p.lines()[1].ellipsized);
   EXPECT_GT(p.total_line_count(), 2);
+}
+
+TEST_F(TextTest, ShortenedKeepsTheLongestHeadThatFitsWithAnEllipsis) {
+  const std::string ellipsis = "\u2026";
+  struct Case {
+    const char* what;
+    std::string text;
+    double width;  // of the whole text at 20 px, times this
+  };
+  const Case cases[] = {
+      {"fits", "Wulandari Mawar8", 1.0},
+      {"cut", "Wulandari Mawar8", 0.6},
+      {"cut before a space", "Aku dan kamu sekali", 0.35},
+      {"accented letters", "\u00d1and\u00fa \u00c9l\u00e9gant \u00c7a\u00e7a", 0.5},
+      {"room for the ellipsis only", "Wulandari", 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double full = body->string_size(c.text, 20).x;
+    const double width = c.width > 0 ? full * c.width : body->string_size(ellipsis, 20).x;
+    const std::string out = body->shortened(c.text, 20, width);
+    EXPECT_LE(body->string_size(out, 20).x, width + 1e-6);
+    if (c.width >= 1.0) {
+      EXPECT_EQ(out, c.text);
+      continue;
+    }
+    ASSERT_GE(out.size(), ellipsis.size());
+    ASSERT_EQ(out.substr(out.size() - ellipsis.size()), ellipsis);
+    const std::string head = out.substr(0, out.size() - ellipsis.size());
+    EXPECT_EQ(c.text.rfind(head, 0), 0u) << out << " starts the text";
+    EXPECT_TRUE(head.empty() || head.back() != ' ') << "no space before the ellipsis";
+    EXPECT_EQ(u32_to_utf8(utf8_to_u32(out)), out) << "whole code points";
+    // One more code point of the text (and any spaces before it) would not fit.
+    const std::u32string cps = utf8_to_u32(c.text);
+    size_t n = utf8_to_u32(head).size();
+    while (n < cps.size() && cps[n] == U' ') ++n;
+    if (n < cps.size()) {
+      EXPECT_GT(body->string_size(u32_to_utf8(cps.substr(0, n + 1)) + ellipsis, 20).x, width);
+    }
+  }
+  EXPECT_EQ(body->shortened("Wulandari", 20, 1.0), "") << "not even the ellipsis fits";
+  EXPECT_EQ(body->shortened("", 20, 0.0), "");
 }
 
 TEST_F(TextTest, AlignmentPlacesLines) {

@@ -161,4 +161,42 @@ class FitCheck {
   std::vector<Item> _pressable;
 };
 
+// A part a screen draws itself rather than building from controls (a panel, a dial, a name
+// tag), in view units.
+struct DrawnPart {
+  std::string name;
+  engine::Rect2 rect;
+};
+
+// The fit rules for drawn parts: each lies inside the view and no two overlap. Empty parts are
+// not shown and pass. One line per fault, prefixed with `what`.
+inline std::vector<std::string> check_drawn(const engine::Rect2& view,
+                                            const std::vector<DrawnPart>& parts,
+                                            const std::string& what, FitOptions opt = {}) {
+  std::vector<std::string> faults;
+  auto fmt = [](const engine::Rect2& r) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%.0f,%.0f %.0fx%.0f)", r.position.x, r.position.y, r.size.x,
+                  r.size.y);
+    return std::string(buf);
+  };
+  auto shown = [](const engine::Rect2& r) { return r.size.x > 0.5 && r.size.y > 0.5; };
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const engine::Rect2& r = parts[i].rect;
+    if (!shown(r)) continue;
+    if (r.position.x < view.position.x - opt.tolerance ||
+        r.position.y < view.position.y - opt.tolerance ||
+        r.end().x > view.end().x + opt.tolerance || r.end().y > view.end().y + opt.tolerance)
+      faults.push_back(what + ": " + parts[i].name + " outside the view " + fmt(r));
+    for (size_t j = i + 1; j < parts.size(); ++j) {
+      if (!shown(parts[j].rect)) continue;
+      const engine::Rect2 o = r.intersection(parts[j].rect);
+      if (o.size.x > opt.overlap && o.size.y > opt.overlap)
+        faults.push_back(what + ": " + parts[i].name + " overlaps " + parts[j].name + " by " +
+                         fmt(o));
+    }
+  }
+  return faults;
+}
+
 }  // namespace tumblo::test

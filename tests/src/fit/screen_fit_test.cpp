@@ -13,10 +13,15 @@
 
 #include "engine/io/image.hpp"
 #include "src/arena/config/arena_config.hpp"
+#include "src/arena/protocol/arena_protocol.hpp"
 #include "src/arena/match/arena_manager.hpp"
 #include "src/race/race_game.hpp"
 #include "src/social/map_roulette.hpp"
 #include "src/account/qev_account.hpp"
+#include "src/online/net_client.hpp"
+#include "src/online/match_presenter.hpp"
+#include "src/online/online_arena_screen.hpp"
+#include "src/online/online_runner_view.hpp"
 #include "engine/input/url_opener.hpp"
 #include "src/ui/account/account_management_dialog.hpp"
 #include "src/ui/account/live_service_dialog.hpp"
@@ -61,6 +66,8 @@ struct Visit {
   const char* name;
   std::function<engine::Node*(ScreenRig&)> open;
   std::vector<std::string> not_covered = {};
+  // The parts the screen draws itself, checked by the same rules (none when null).
+  std::function<std::vector<DrawnPart>(engine::Node*)> drawn = {};
 };
 
 engine::Node* route(ScreenRig& r, const char* screen, Json params = Json::object()) {
@@ -107,6 +114,113 @@ Json online_match() {
                       {"skin", 24 + 6 * (i % 5)},
                       {"bot", i > 0}});
   return {{"match_id", "m7"}, {"map_id", "block_panic"}, {"seed", 1}, {"roster", roster}};
+}
+
+// A full match of the longest names the server keeps (16 characters), the player first.
+constexpr const char* ME = "AR-AAAAAA";
+const char* const LONG_NAMES[8] = {"Wulandari Mawar1", "Bambang Sutrisno", "Rahmawati Susilo",
+                                   "Muhammad Rizky W", "Dewi Kartikasari", "Nurhayati Wijaya",
+                                   "Yohanes Wiratama", "Gusti Ayu Wardah"};
+
+Json full_match(const char* map, bool chaos = false) {
+  Json roster = Json::array();
+  for (int i = 0; i < 8; ++i)
+    roster.push_back({{"id", i == 0 ? std::string(ME) : "AR-BBBBB" + std::to_string(i)},
+                      {"name", LONG_NAMES[i]},
+                      {"skin", 24 + 6 * (i % 5)},
+                      {"bot", i >= 5}});
+  return {{"match_id", "m9"}, {"map_id", map}, {"seed", 3}, {"roster", roster}, {"chaos", chaos}};
+}
+
+// Hands the game's arena client one message as the server's connection would.
+void feed(ScreenRig& r, const Json& msg) {
+  if (NetClient* net = NetClient::get(r.tree)) net->handle_packet(protocol::encode(msg));
+}
+
+// The online match `map` half a second in, fed by the server's snapshots: the player welcomed
+// and leading the party, eight runners spread along the arena (two finished, one out), and a
+// few events so toasts show. With `spectating` the player is out too and watches with the
+// spectator items of a chaos match.
+engine::Node* online_mid_match(ScreenRig& r, const char* map, bool spectating = false) {
+  feed(r, {{"t", "welcome"}, {"id", ME}, {"token", ""}, {"allows_bots", true}});
+  feed(r, {{"t", "party"}, {"leader", ME}, {"members", Json::array()}});
+  auto* screen = dynamic_cast<OnlineArenaScreen*>(
+      route(r, "online_arena", {{"match", full_match(map, spectating)}}));
+  if (!screen) return nullptr;
+  const std::string mid = screen->mid();
+  for (int tick = 1; tick <= 15; ++tick) {
+    Json rows = Json::array();
+    for (int i = 0; i < 8; ++i) {
+      const bool out = i == 6 || (spectating && i == 0);
+      const int flags = out ? 0 : (i == 2 || i == 4) ? 3 : 1;  // alive, finished, out
+      rows.push_back(Json::array({300.0 + 170 * i + 8 * tick, 700, 240, 0, flags, 1, 4.0 * i}));
+    }
+    Json snap = {{"t", "snap"},           {"mid", mid}, {"tick", tick},
+                 {"time", 20 + tick / 30.0}, {"p", rows},  {"ev", Json::array()}};
+    Json& ev = snap["ev"];
+    if (tick == 5) ev.push_back({{"e", "finish"}, {"id", "AR-BBBBB2"}, {"place", 1}});
+    if (tick == 9) ev.push_back({{"e", "finish"}, {"id", "AR-BBBBB4"}, {"place", 2}});
+    if (tick == 12) ev.push_back({{"e", "elim"}, {"id", "AR-BBBBB6"}});
+    // What each mode adds: the closing zone's warning, the ball and score, the crown.
+    if (screen->arena().mode == sim::ArenaMode::Survival)
+      snap["hz"] = Json::array({Json{{"k", "shrink"}, {"x0", 150}, {"x1", 1450}}});
+    if (screen->arena().mode == sim::ArenaMode::TeamBall) {
+      snap["ball"] = Json::array({900, 600});
+      snap["score"] = Json::array({2, 3});
+    }
+    if (screen->arena().mode == sim::ArenaMode::CrownHold)
+      snap["crown"] = Json::array({800, 500, 1});
+    feed(r, snap);
+    r.frames(1.0 / 30);
+  }
+  return screen;
+}
+
+// What the online match draws itself: the HUD's parts mid-match; the standings panel and the
+// podium's name tags (as wide as drawn) once the result shows.
+std::vector<DrawnPart> online_drawn(engine::Node* root) {
+  auto* screen = dynamic_cast<OnlineArenaScreen*>(root);
+  if (!screen) return {};
+  const auto& m = static_cast<const MatchPresenter&>(screen->drawing());
+  if (!screen->result_shown()) {
+    const MatchPresenter::HudLayout at = m.hud_layout();
+    return {{"ribbon", at.ribbon},
+            {"timer", at.dial},
+            {"standings", at.standings},
+            {"score box", at.score},
+            {"zone warning", at.warning},
+            {"toasts", at.feed}};
+  }
+  std::vector<DrawnPart> parts = {{"standings panel", m.standings_panel()}};
+  for (int i = 0; i < 3; ++i) {
+    auto* v = root->find_as<OnlineRunnerView>("Podium" + std::to_string(i));
+    if (!v) continue;
+    const engine::Transform2D xf = v->global_transform();
+    const engine::Rect2 tag = v->tag_rect();
+    const engine::Vec2 a = xf.xform(tag.position), b = xf.xform(tag.end());
+    parts.push_back({"podium tag \"" + v->shown_tag_text() + "\"",
+                     engine::Rect2(a, b - a)});
+  }
+  return parts;
+}
+
+// The same match ended: the server's result with every runner placed, ranked and rated.
+engine::Node* online_result(ScreenRig& r, const char* map) {
+  engine::Node* screen = online_mid_match(r, map);
+  if (!screen) return nullptr;
+  Json results = Json::array(), names = Json::array();
+  const Json roster = full_match(map)["roster"];
+  for (int i = 0; i < 8; ++i) {
+    const Json& e = roster[static_cast<size_t>(7 - i)];
+    results.push_back({{"id", e["id"]}, {"place", i + 1}});
+    names.push_back({{"id", e["id"]}, {"name", e["name"]}, {"bot", e["bot"]}});
+  }
+  feed(r, {{"t", "match_result"}, {"mid", "m9"}, {"results", results}, {"names", names},
+           {"ranked", true}, {"rated", true}, {"deltas", {{ME, 12}}}, {"duration", 88.4},
+           {"score", Json::array({2, 3})}});
+  auto* s = dynamic_cast<OnlineArenaScreen*>(screen);
+  if (!s || !s->result_shown()) ADD_FAILURE() << "the result panel did not open";
+  return screen;
 }
 
 engine::Node* roulette(ScreenRig& r) {
@@ -215,6 +329,20 @@ const std::vector<Visit>& visits() {
          return m;
        }},
       {"online_arena", [](ScreenRig& r) { return route(r, "online_arena", {{"match", online_match()}}); }},
+      {"online_arena_race", [](ScreenRig& r) { return online_mid_match(r, "sky_dash"); }, {},
+       online_drawn},
+      {"online_arena_survival", [](ScreenRig& r) { return online_mid_match(r, "block_panic"); },
+       {}, online_drawn},
+      {"online_arena_team", [](ScreenRig& r) { return online_mid_match(r, "ball_meadow"); }, {},
+       online_drawn},
+      {"online_arena_crown", [](ScreenRig& r) { return online_mid_match(r, "crown_castle"); }, {},
+       online_drawn},
+      {"online_arena_spectating",
+       [](ScreenRig& r) { return online_mid_match(r, "block_panic", true); }, {}, online_drawn},
+      {"online_arena_result", [](ScreenRig& r) { return online_result(r, "sky_dash"); }, {},
+       online_drawn},
+      {"online_arena_result_team", [](ScreenRig& r) { return online_result(r, "ball_meadow"); },
+       {}, online_drawn},
       {"campaign_race", [](ScreenRig& r) { return route(r, "campaign_race", {{"number", 1}}); }},
   };
   return v;
@@ -247,6 +375,9 @@ TEST_P(ScreenFit, EveryControlInsideTheViewAndItsClip) {
     r.gui->update_layout();
     const std::string what = std::string(v.name) + " " + size.name;
     for (const std::string& fault : FitCheck(view).run(root, what)) ADD_FAILURE() << fault;
+    if (v.drawn)
+      for (const std::string& fault : check_drawn(view, v.drawn(root), what))
+        ADD_FAILURE() << fault;
     if (r.device) {
       EXPECT_TRUE(r.shot(std::string(v.name) + "_" + size.name, "fit"));
     }

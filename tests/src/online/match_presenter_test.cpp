@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/io/paths.hpp"
 #include "engine/ui/button.hpp"
@@ -12,6 +15,7 @@
 
 #include "src/arena/sim/arena_sim.hpp"
 #include "src/online/match_presenter.hpp"
+#include "src/online/online_runner_view.hpp"
 #include "tests/src/online/arena_screen_rig.hpp"
 
 namespace tumblo::testing {
@@ -417,6 +421,120 @@ TEST(MatchPresenter, TheLeaderGetsPlayAgainWithTheMatchId) {
   rig.drawing().back_button()->pressed.emit();
   ASSERT_EQ(rig.router->calls.size(), 2u);
   EXPECT_EQ(rig.router->calls[1].params, Json::object());
+}
+
+}  // namespace
+}  // namespace tumblo::testing
+
+namespace tumblo::testing {
+namespace {
+
+using engine::Rect2;
+using engine::Vec2;
+
+bool inside(const Rect2& r, const Rect2& area) {
+  return r.position.x >= area.position.x - 0.5 && r.position.y >= area.position.y - 0.5 &&
+         r.end().x <= area.end().x + 0.5 && r.end().y <= area.end().y + 0.5;
+}
+
+bool apart(const Rect2& a, const Rect2& b) {
+  const Rect2 o = a.intersection(b);
+  return o.size.x <= 0.5 || o.size.y <= 0.5;
+}
+
+TEST(MatchPresenter, TheHudKeepsItsPlacesWhereTheyFitAndNarrowsClearOfTheDial) {
+  struct Case {
+    const char* what;
+    Vec2 size;
+    const char* map;
+    bool shrink;
+  };
+  const Case cases[] = {{"race, landscape", {1280, 720}, "sky_dash", false},
+                        {"closing zone, landscape", {1280, 720}, "block_panic", true},
+                        {"race, portrait", {720, 1280}, "sky_dash", false},
+                        {"closing zone, portrait", {720, 1280}, "block_panic", true},
+                        {"team ball, portrait", {720, 1280}, "ball_meadow", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArenaScreenRig rig(false, c.size);
+    rig.open(match_of(c.map, 8));
+    Json s = snap_of(1, standing(8));
+    if (c.shrink) s["hz"] = Json::array({Json{{"k", "shrink"}, {"x0", 100}, {"x1", 1500}}});
+    rig.feed(s);
+    rig.drawing()._toast("Pemain 3 tersingkir!");
+    rig.frames(2);
+    const MatchPresenter::HudLayout at = rig.drawing().hud_layout();
+    const bool wide = c.size.x > c.size.y;
+    // As designed where it fits: a 330 ribbon, the standings at the right edge, the warning 124
+    // below the top line and the feed 100 below it.
+    EXPECT_EQ(at.ribbon, Rect2(16, 12, wide ? 330 : c.size.x / 2 - 60 - 16, 84));
+    EXPECT_EQ(at.dial, Rect2(c.size.x / 2 - 48, 12, 96, 96));
+    if (std::string(c.map) != "ball_meadow") {
+      EXPECT_NEAR(at.standings.end().x, c.size.x - 20, 1e-9);
+    }
+    if (c.shrink && wide) {
+      EXPECT_EQ(at.warning.position.y, 12 + 124 - 28);
+    }
+    if (wide) {
+      EXPECT_EQ(at.feed.position, Vec2(16, 100));
+    }
+    EXPECT_EQ(at.feed.size, Vec2(364, 40));
+    // Nothing runs into another part or out of the view.
+    const Rect2 view(Vec2(), c.size);
+    const Rect2 parts[] = {at.ribbon, at.dial, at.standings, at.score, at.warning, at.feed};
+    for (size_t i = 0; i < std::size(parts); ++i) {
+      if (parts[i].size.x <= 0) continue;
+      EXPECT_TRUE(inside(parts[i], view)) << "part " << i;
+      for (size_t j = i + 1; j < std::size(parts); ++j)
+        EXPECT_TRUE(apart(parts[i], parts[j])) << "parts " << i << " and " << j;
+    }
+  }
+}
+
+TEST(MatchPresenter, TheResultStandsBesideOrUnderThePodiumAndKeepsItsButtons) {
+  for (const Vec2 size : {Vec2(1280, 720), Vec2(960, 720), Vec2(720, 1280)}) {
+    SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+    ArenaScreenRig rig(false, size);
+    rig.feed({{"t", "party"}, {"leader", "me"}, {"members", Json::array()}});
+    rig.open(match_of("block_panic", 8));
+    rig.feed(snap_of(1, standing(8)));
+    rig.frames(1);
+    Json results = Json::array(), names = Json::array();
+    for (int i = 0; i < 8; ++i) {
+      const std::string id = i == 0 ? "me" : "p" + std::to_string(i);
+      results.push_back({{"id", id}, {"place", 8 - i}});
+      names.push_back({{"id", id}, {"name", "Muhammad Rizky " + std::to_string(i)}});
+    }
+    rig.feed({{"t", "match_result"}, {"mid", "m1"}, {"results", results}, {"names", names}});
+    rig.frames(2);
+    MatchPresenter& m = rig.drawing();
+    const Rect2 panel = m.standings_panel();
+    if (size.x > size.y) {
+      EXPECT_EQ(panel, Rect2(0.62 * size.x, 120, 0.35 * size.x, size.y - 160)) << "as designed";
+    } else {
+      EXPECT_GT(panel.position.y, size.y / 2 - 100) << "under the podium";
+      EXPECT_NEAR(panel.size.x, 0.92 * size.x, 1e-9);
+    }
+    ASSERT_NE(m.back_button(), nullptr);
+    ASSERT_NE(m.again_button(), nullptr);
+    for (const engine::Button* b : {m.back_button(), m.again_button()})
+      EXPECT_TRUE(inside(b->global_rect(), panel)) << b->name();
+    // The podium's name tags stay in the view, clear of the panel and of each other.
+    std::vector<Rect2> tags;
+    for (int i = 0; i < 3; ++i) {
+      auto* v = rig.screen->find_as<OnlineRunnerView>("Podium" + std::to_string(i));
+      ASSERT_NE(v, nullptr);
+      const Rect2 t = v->tag_rect();
+      const Vec2 a = v->to_global(t.position), b = v->to_global(t.end());
+      tags.emplace_back(a, b - a);
+    }
+    for (size_t i = 0; i < tags.size(); ++i) {
+      EXPECT_TRUE(inside(tags[i], Rect2(Vec2(), size))) << "tag " << i;
+      EXPECT_TRUE(apart(tags[i], panel)) << "tag " << i;
+      for (size_t j = i + 1; j < tags.size(); ++j)
+        EXPECT_LE(tags[i].intersection(tags[j]).size.y, 4.0) << "tags " << i << " and " << j;
+    }
+  }
 }
 
 }  // namespace

@@ -175,5 +175,21 @@ TEST(OnlineRunnerView, OnTheAuthenticatedArenaTheOwnRunnerWearsTheRostersOutfit)
   EXPECT_EQ(own->worn_outfit(), verified);
 }
 
+TEST(OnlineRunnerView, ALongNameIsShortenedToTheTagsWidth) {
+  OnlineRunnerView v;
+  v.setup(24, "Muhammad Rizky W", false, false, -1, Json::object());
+  const engine::Rect2 full = v.tag_rect();
+  ASSERT_GT(full.size.x, 120);
+  EXPECT_EQ(v.shown_tag_text(), "Muhammad Rizky W") << "no limit: the whole name";
+  v.tag_max_width = 120;
+  const std::string shown = v.shown_tag_text();
+  EXPECT_LE(v.tag_rect().size.x, 120.0);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
+  EXPECT_EQ(std::string("Muhammad Rizky W").rfind(shown.substr(0, shown.size() - 3), 0), 0u);
+  EXPECT_NEAR(v.tag_rect().center().x, 0, 1e-9) << "centred over the feet";
+  v.tag_max_width = 1000;
+  EXPECT_EQ(v.shown_tag_text(), "Muhammad Rizky W");
+}
+
 }  // namespace
 }  // namespace tumblo::testing
