@@ -1,0 +1,207 @@
+// Screens that pick their arrangement from the view re-make it when the view changes while they
+// are shown (the phone turned, the window resized, the UI scale changed): after each change the
+// screen passes the same fit rules as a fresh build at that size, and keeps its state.
+// A picture per screen and step lands in test-output/fit/relayout_*.png.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "src/account/qev_account.hpp"
+#include "src/input/gesture_router.hpp"
+#include "src/services/settings.hpp"
+#include "src/ui/account/qev_account_dialog.hpp"
+#include "src/ui/screen_base.hpp"
+#include "src/ui/settings_screen.hpp"
+#include "tests/src/app/screen_rig.hpp"
+#include "tests/src/fit/fit_check.hpp"
+
+namespace tumblo::test {
+namespace {
+
+using engine::Json;
+using engine::Vec2;
+
+struct Shown {
+  const char* name;
+  const char* screen;
+  Json params = Json::object();
+};
+
+// The screens whose build picks an arrangement from the view.
+const std::vector<Shown>& shown_screens() {
+  static const std::vector<Shown> v = {
+      {"lobby", "lobby"},
+      {"world_map", "world_map"},
+      {"gacha", "gacha"},
+      {"campaign_map", "campaign_map"},
+      {"campaign_world", "campaign_map", {{"world", 1}, {"selected", 1}}},
+      {"prerace", "prerace", {{"level", 0}}},
+      {"modes", "modes"},
+      {"collection", "collection"},
+      {"shop", "shop"},
+      {"settings_graphics", "settings", {{"tab", "graphics"}}},
+      {"settings_account", "settings", {{"tab", "account"}}},
+      {"arena_select", "arena_select"},
+      {"race", "race", {{"level", 1}}},
+  };
+  return v;
+}
+
+// The window changes as the windowed program applies them: the device, the viewport, the
+// gesture router's scale.
+void resize(ScreenRig& r, Vec2 px) {
+  if (r.device) r.device->set_screen_size(static_cast<int>(px.x), static_cast<int>(px.y));
+  r.gui->set_size(px);
+  if (GestureRouter* g = GestureRouter::get(r.tree)) g->set_window(px.y, r.gui->visible_size().y);
+}
+
+// The player's "ui_scale" as the settings screen sets it, reaching the viewport as the window's
+// display does.
+void set_ui_scale(ScreenRig& r, double scale) {
+  if (Settings* s = Settings::get(r.tree)) s->set_value("ui_scale", scale);
+  r.gui->set_ui_scale(scale);
+}
+
+bool only_some(const char* name) {
+  const char* only = std::getenv("TUMBLO_FIT_ONLY");
+  return only && ("," + std::string(only) + ",").find("," + std::string(name) + ",") ==
+                     std::string::npos;
+}
+
+// Lets the change settle and answers the fit faults of `root`, writing its picture.
+std::vector<std::string> faults_after_change(ScreenRig& r, engine::Node* root,
+                                             const std::string& what,
+                                             const std::string& picture = "") {
+  r.frames(0.5);
+  r.gui->update_layout();
+  const engine::Rect2 view(Vec2(), r.gui->visible_size());
+  if (r.device) {
+    EXPECT_TRUE(r.shot("relayout_" + (picture.empty() ? what : picture), "fit"));
+  }
+  return FitCheck(view).run(root, what);
+}
+
+// Lets the change settle, then checks `root` by the fit rules.
+void check_step(ScreenRig& r, engine::Node* root, const std::string& what) {
+  for (const std::string& fault : faults_after_change(r, root, what)) ADD_FAILURE() << fault;
+}
+
+engine::Node* open(ScreenRig& r, const Shown& s) {
+  r.go("lobby");
+  r.go(s.screen, s.params);
+  if (r.router().current_name() != s.screen) {
+    ADD_FAILURE() << "could not reach " << s.screen;
+    return nullptr;
+  }
+  r.host->set_wipe(0);
+  r.frames(0.8);
+  return r.router().current();
+}
+
+TEST(ScreenRelayout, TurnedAndTurnedBackFitsLikeAFreshBuild) {
+  ScreenRig r({1280, 720}, {}, true);
+  r.to_lobby();
+  r.host->set_wipe(0);
+  for (const Shown& s : shown_screens()) {
+    if (only_some(s.name)) continue;
+    SCOPED_TRACE(s.name);
+    engine::Node* root = open(r, s);
+    if (!root) continue;
+    resize(r, {720, 1280});
+    check_step(r, root, std::string(s.name) + "_turned_720x1280");
+    resize(r, {1280, 720});
+    check_step(r, root, std::string(s.name) + "_back_1280x720");
+    EXPECT_EQ(r.router().current(), root) << "the screen itself stays";
+  }
+}
+
+TEST(ScreenRelayout, LargerUiScaleFitsLikeAFreshBuild) {
+  ScreenRig r({960, 540}, {}, true);
+  r.to_lobby();
+  r.host->set_wipe(0);
+  for (const Shown& s : shown_screens()) {
+    if (only_some(s.name)) continue;
+    SCOPED_TRACE(s.name);
+    engine::Node* root = open(r, s);
+    if (!root) continue;
+    set_ui_scale(r, 1.25);
+    const std::string what = std::string(s.name) + "_scale125_960x540";
+    const std::vector<std::string> changed = faults_after_change(r, root, what);
+    // The same screen built afresh at this scale: the re-made one fits as well as it does
+    // (1024 × 576 units is tighter than any size the fresh builds are held to).
+    engine::Node* fresh = open(r, s);
+    if (!fresh) continue;
+    const std::vector<std::string> built = faults_after_change(r, fresh, what, what + "_fresh");
+    for (const std::string& fault : changed)
+      if (std::find(built.begin(), built.end(), fault) == built.end())
+        ADD_FAILURE() << fault << " (a fresh build does not have it)";
+    for (const std::string& fault : built) std::printf("fresh build at scale 1.25: %s\n", fault.c_str());
+    set_ui_scale(r, 1.0);
+    r.frames(0.3);
+  }
+}
+
+TEST(ScreenRelayout, SettingsKeepTabScrollAndOpenDialogAcrossATurn) {
+  ScreenRig r({1280, 720}, {}, true);
+  r.to_lobby();
+  r.host->set_wipe(0);
+  r.go("settings", {{"tab", "sound"}});
+  auto* screen = dynamic_cast<SettingsScreen*>(r.router().current());
+  ASSERT_NE(screen, nullptr);
+  screen->show_tab("graphics");
+  r.frames(0.5);
+  r.gui->update_layout();
+  screen->scroll()->set_scroll(150, false);
+  r.frames(0.2);
+  const double offset = screen->scroll()->offset();
+  ASSERT_GT(offset, 100) << "the graphics tab is much taller than its panel";
+
+  resize(r, {720, 1280});
+  r.frames(0.5);
+  r.gui->update_layout();
+  EXPECT_EQ(screen->rearrangements(), 1);
+  EXPECT_EQ(screen->current_tab(), "graphics");
+  auto* tab = screen->find_as<engine::BaseButton>("Tab_graphics");
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(tab->is_pressed());
+  EXPECT_EQ(screen->find_as<engine::BaseButton>("Tab_sound")->is_pressed(), false);
+  // The same place, unless the taller panel now shows the end of the rows.
+  const double most = screen->rows()->size().y - screen->scroll()->size().y;
+  ASSERT_GT(most, 0);
+  EXPECT_NEAR(screen->scroll()->offset(), std::min(offset, most), 1.0);
+  EXPECT_NE(screen->find("Body")->find("Tabs"), nullptr);
+
+  // A size change within the same class re-makes nothing.
+  resize(r, {720, 1400});
+  r.frames(0.3);
+  EXPECT_EQ(screen->rearrangements(), 1);
+
+  // A dialog open over the screen stays open, above the new arrangement, with what was typed.
+  screen->show_tab("account");
+  r.frames(0.5);
+  auto* row = screen->find_as<engine::Control>("Row_QEV Account");
+  ASSERT_NE(row, nullptr);
+  auto* open_button = row->find_as<engine::BaseButton>("PremiumButton");
+  ASSERT_NE(open_button, nullptr);
+  open_button->pressed.emit();
+  r.frames(0.5);
+  engine::Node* dialog = screen->get_node(QevAccountDialog::NODE_NAME);
+  ASSERT_NE(dialog, nullptr);
+  resize(r, {1280, 720});
+  r.frames(0.5);
+  r.gui->update_layout();
+  EXPECT_EQ(screen->rearrangements(), 2);
+  EXPECT_EQ(screen->get_node(QevAccountDialog::NODE_NAME), dialog);
+  EXPECT_EQ(dialog->index(), screen->child_count() - 1) << "the dialog stays on top";
+  EXPECT_EQ(screen->current_tab(), "account");
+  EXPECT_TRUE(r.shot("relayout_settings_dialog_back_1280x720", "fit"));
+}
+
+}  // namespace
+}  // namespace tumblo::test
