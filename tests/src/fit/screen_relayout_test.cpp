@@ -193,13 +193,31 @@ TEST(ScreenRelayout, SettingsKeepTabScrollAndOpenDialogAcrossATurn) {
   r.frames(0.5);
   engine::Node* dialog = screen->get_node(QevAccountDialog::NODE_NAME);
   ASSERT_NE(dialog, nullptr);
+  engine::LineEdit* entry = nullptr;
+  std::vector<engine::Node*> stack{dialog};
+  while (!stack.empty() && !entry) {
+    engine::Node* n = stack.back();
+    stack.pop_back();
+    entry = dynamic_cast<engine::LineEdit*>(n);
+    for (const auto& k : n->children()) stack.push_back(k.get());
+  }
+  ASSERT_NE(entry, nullptr);
+  entry->set_text("budi@contoh.id");
   resize(r, {1280, 720});
   r.frames(0.5);
   r.gui->update_layout();
   EXPECT_EQ(screen->rearrangements(), 2);
-  EXPECT_EQ(screen->get_node(QevAccountDialog::NODE_NAME), dialog);
+  ASSERT_EQ(screen->get_node(QevAccountDialog::NODE_NAME), dialog);
   EXPECT_EQ(dialog->index(), screen->child_count() - 1) << "the dialog stays on top";
+  EXPECT_EQ(entry->text(), "budi@contoh.id");
   EXPECT_EQ(screen->current_tab(), "account");
+  // Fitted and centred again for the new view.
+  const engine::Rect2 view(Vec2(), r.gui->visible_size());
+  for (const std::string& fault : FitCheck(view).run(dialog, "account dialog turned back"))
+    ADD_FAILURE() << fault;
+  const engine::Rect2 box = engine::as_control(dialog)->global_rect();
+  EXPECT_NEAR(box.center().x, view.size.x / 2, 1.0);
+  EXPECT_NEAR(box.center().y, view.size.y / 2, 1.0);
   EXPECT_TRUE(r.shot("relayout_settings_dialog_back_1280x720", "fit"));
 }
 
