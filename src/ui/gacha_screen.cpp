@@ -90,8 +90,11 @@ void GachaScreen::rearrange() {
     return;
   }
   const double rotation = _wheel ? _wheel->wheel_rotation() : 0.0;
+  const int lit = _wheel ? _wheel->highlight() : -1;
   remake([this] { _build_view(); });
-  if (_wheel) _wheel->set_wheel_rotation(rotation);
+  if (!_wheel) return;
+  _wheel->set_wheel_rotation(rotation);
+  if (lit >= 0) _wheel->set_highlight(lit);
 }
 
 void GachaScreen::_build_view() {

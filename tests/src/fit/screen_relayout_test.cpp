@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -16,8 +17,10 @@
 #include "src/input/gesture_router.hpp"
 #include "src/services/settings.hpp"
 #include "src/ui/account/qev_account_dialog.hpp"
+#include "src/ui/gacha_screen.hpp"
 #include "src/ui/screen_base.hpp"
 #include "src/ui/settings_screen.hpp"
+#include "src/ui/spin_wheel.hpp"
 #include "tests/src/app/screen_rig.hpp"
 #include "tests/src/fit/fit_check.hpp"
 
@@ -113,10 +116,21 @@ TEST(ScreenRelayout, TurnedAndTurnedBackFitsLikeAFreshBuild) {
     SCOPED_TRACE(s.name);
     engine::Node* root = open(r, s);
     if (!root) continue;
+    auto* screen = dynamic_cast<ScreenBase*>(root);
+    auto remakes = [screen] { return screen ? screen->rearrangements() : 0; };
+    // A wider window of the same class re-lays anchors only.
+    resize(r, {1600, 720});
+    r.frames(0.3);
+    EXPECT_EQ(remakes(), 0);
+    resize(r, {1280, 720});
+    r.frames(0.3);
+    EXPECT_EQ(remakes(), 0);
     resize(r, {720, 1280});
     check_step(r, root, std::string(s.name) + "_turned_720x1280");
+    EXPECT_EQ(remakes(), screen ? 1 : 0);
     resize(r, {1280, 720});
     check_step(r, root, std::string(s.name) + "_back_1280x720");
+    EXPECT_EQ(remakes(), screen ? 2 : 0);
     EXPECT_EQ(r.router().current(), root) << "the screen itself stays";
   }
 }
@@ -219,6 +233,50 @@ TEST(ScreenRelayout, SettingsKeepTabScrollAndOpenDialogAcrossATurn) {
   EXPECT_NEAR(box.center().x, view.size.x / 2, 1.0);
   EXPECT_NEAR(box.center().y, view.size.y / 2, 1.0);
   EXPECT_TRUE(r.shot("relayout_settings_dialog_back_1280x720", "fit"));
+}
+
+}  // namespace
+}  // namespace tumblo::test
+
+namespace tumblo::test {
+namespace {
+
+TEST(ScreenRelayout, GachaWaitsForTheWheelAndKeepsItsPrize) {
+  ScreenRig r({1280, 720}, {}, true);
+  r.to_lobby();
+  r.host->set_wipe(0);
+  r.go("gacha");
+  auto* g = dynamic_cast<GachaScreen*>(r.router().current());
+  ASSERT_NE(g, nullptr);
+  g->draw_prize = [] {
+    return Json{{"ok", true}, {"index", 2}, {"kind", "coins"}, {"amount", 100}, {"message", "+100 coin"}};
+  };
+  g->spin_pressed();
+  ASSERT_TRUE(g->spinning());
+  SpinWheel* turning = g->wheel();
+  r.frames(1.0);
+  resize(r, {720, 1280});
+  r.frames(0.5);
+  // The turning wheel is not pulled from under the spin.
+  EXPECT_EQ(g->wheel(), turning);
+  EXPECT_TRUE(g->spinning());
+  r.frames(4.0);
+  ASSERT_FALSE(g->spinning());
+  r.frames(0.5);
+  r.gui->update_layout();
+  // Once it stopped, the page is held upright, the wheel at rest on the prize.
+  EXPECT_NE(g->wheel(), nullptr);
+  EXPECT_NE(dynamic_cast<engine::VBoxContainer*>(g->find("Body")), nullptr);
+  EXPECT_EQ(g->wheel()->highlight(), 2);
+  ASSERT_FALSE(g->recent().empty());
+  EXPECT_EQ(g->recent().front(), "+100 coin");
+  EXPECT_EQ(g->history()->find("Empty"), nullptr);
+  const double seg = 2 * M_PI / SpinWheel::SEGMENTS;
+  const double rem = std::remainder(g->wheel()->wheel_rotation() + 2.5 * seg, 2 * M_PI);
+  EXPECT_LT(std::abs(rem), 0.31 * seg);
+  const engine::Rect2 view(Vec2(), r.gui->visible_size());
+  for (const std::string& fault : FitCheck(view).run(g, "gacha after the spin")) ADD_FAILURE() << fault;
+  EXPECT_TRUE(r.shot("relayout_gacha_after_spin_720x1280", "fit"));
 }
 
 }  // namespace
