@@ -281,3 +281,43 @@ TEST(ScreenRelayout, GachaWaitsForTheWheelAndKeepsItsPrize) {
 
 }  // namespace
 }  // namespace tumblo::test
+
+namespace tumblo::test {
+namespace {
+
+TEST(ScreenRelayout, UiScaleChosenOnTheSettingsScreenReArrangesIt) {
+  ScreenRig r({960, 540}, {}, true);
+  r.to_lobby();
+  r.host->set_wipe(0);
+  // The window's display hands "ui_scale" to the viewport while the choice's handler runs.
+  Settings* settings = Settings::get(r.tree);
+  ASSERT_NE(settings, nullptr);
+  engine::Connection forward = settings->changed.connect([&](const std::string& key) {
+    if (key == "ui_scale") r.gui->set_ui_scale(engine::num_of(settings->s(), "ui_scale", 1.0));
+  });
+  r.go("settings", {{"tab", "access"}});
+  auto* screen = dynamic_cast<SettingsScreen*>(r.router().current());
+  ASSERT_NE(screen, nullptr);
+  r.frames(0.5);
+  auto* row = screen->find_as<engine::Control>("Row_Ukuran Antarmuka");
+  ASSERT_NE(row, nullptr);
+  auto* larger = row->find_as<engine::BaseButton>("Option_Ekstra");
+  ASSERT_NE(larger, nullptr);
+  r.tap(larger);
+  r.frames(0.5);
+  r.gui->update_layout();
+  EXPECT_DOUBLE_EQ(r.gui->ui_scale(), 1.2);
+  EXPECT_EQ(screen->rearrangements(), 1) << "the preset grid's columns changed";
+  EXPECT_EQ(screen->current_tab(), "access");
+  row = screen->find_as<engine::Control>("Row_Ukuran Antarmuka");
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->find_as<engine::BaseButton>("Option_Ekstra")->is_pressed());
+  const engine::Rect2 view(Vec2(), r.gui->visible_size());
+  for (const std::string& fault : FitCheck(view).run(screen, "settings at ui scale 1.2"))
+    ADD_FAILURE() << fault;
+  EXPECT_TRUE(r.shot("relayout_settings_access_scale120_960x540", "fit"));
+  forward.disconnect();
+}
+
+}  // namespace
+}  // namespace tumblo::test
