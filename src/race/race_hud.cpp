@@ -151,16 +151,7 @@ void RaceHud::toast(const std::string& text, double seconds) {
   _toast_plank->set_visible(true);
   _toast_plank->set_size(Vec2(0, 0));
   _toast_plank->flush_layout();
-  // Anchored to the top centre, so it stays centred when the view turns or resizes.
-  const Vec2 sz = _toast_plank->combined_minimum_size();
-  _toast_plank->set_anchor(engine::Side::Left, 0.5);
-  _toast_plank->set_anchor(engine::Side::Right, 0.5);
-  _toast_plank->set_anchor(engine::Side::Top, 0);
-  _toast_plank->set_anchor(engine::Side::Bottom, 0);
-  _toast_plank->set_offset(engine::Side::Left, -sz.x / 2);
-  _toast_plank->set_offset(engine::Side::Right, sz.x / 2);
-  _toast_plank->set_offset(engine::Side::Top, 96);
-  _toast_plank->set_offset(engine::Side::Bottom, 96 + sz.y);
+  _place_toast(game ? game->view_size : Vec2(1280, 720));
   _toast_plank->modulate.a = 0;
   _toast_plank->create_tween().tween_property(&_toast_plank->modulate.a, 1.0, 0.15);
 }
@@ -379,6 +370,11 @@ void RaceHud::_build_top_bar() {
   }
 }
 
+void RaceHud::_place_toast(Vec2 view) {
+  const Vec2 sz = _toast_plank->combined_minimum_size();
+  _toast_plank->set_rect(engine::Rect2(view.x / 2 - sz.x / 2, 96, sz.x, sz.y));
+}
+
 void RaceHud::_arrange_top_bar() {
   if (!_info_panel) return;
   const engine::CanvasViewport* vp = viewport();
@@ -390,6 +386,8 @@ void RaceHud::_arrange_top_bar() {
   _objective_label->set_ellipsis(narrow);
   _title_spacer->set_visible(!narrow);
   if (auto* row = engine::as_control(_info_panel->parent())) row->queue_sort();
+  // A toast on show stays centred under the bar.
+  if (vp && _toast_plank && _toast_plank->visible()) _place_toast(vp->visible_size());
 }
 
 void RaceHud::rebuild() {

@@ -129,6 +129,7 @@ class RaceHud : public engine::Node2D {
 
   void _build_top_bar();
   void _arrange_top_bar();
+  void _place_toast(engine::Vec2 view);
   engine::PanelContainer* _hud_panel(engine::Node* parent, const std::string& name);
   engine::Control* _open_panel(const std::string& kind, const std::string& title,
                                const std::string& subtitle, engine::Node** column);
