@@ -17,6 +17,8 @@
 #include "src/input/gesture_router.hpp"
 #include "src/services/settings.hpp"
 #include "src/ui/account/qev_account_dialog.hpp"
+#include "src/ui/components/currency_display.hpp"
+#include "src/ui/components/top_bar.hpp"
 #include "src/ui/gacha_screen.hpp"
 #include "src/ui/screen_base.hpp"
 #include "src/ui/settings_screen.hpp"
@@ -317,6 +319,54 @@ TEST(ScreenRelayout, UiScaleChosenOnTheSettingsScreenReArrangesIt) {
     ADD_FAILURE() << fault;
   EXPECT_TRUE(r.shot("relayout_settings_access_scale120_960x540", "fit"));
   forward.disconnect();
+}
+
+}  // namespace
+}  // namespace tumblo::test
+
+namespace tumblo::test {
+namespace {
+
+// Whether the top bar of `root` shows its currency pills (each pill counted once).
+std::vector<bool> pills_shown(engine::Node* root) {
+  std::vector<bool> shown;
+  auto* bar = root->find_as<TopBar>("TopBar");
+  if (!bar) return shown;
+  for (const auto& k : bar->children())
+    if (auto* pill = dynamic_cast<CurrencyDisplay*>(k.get())) shown.push_back(pill->visible());
+  return shown;
+}
+
+TEST(ScreenRelayout, TopBarPillsFollowASquareWindow) {
+  ScreenRig r({1280, 720}, {}, true);
+  r.to_lobby();
+  r.host->set_wipe(0);
+  bool hid_alone = false;  // a bar gave its pills up without its screen re-made
+  for (const char* name : {"shop", "world_map", "collection", "prerace"}) {
+    SCOPED_TRACE(name);
+    const Shown s{name, name, std::string(name) == "prerace" ? Json{{"level", 0}} : Json::object()};
+    resize(r, {1280, 720});
+    engine::Node* root = open(r, s);
+    if (!root) continue;
+    const std::vector<bool> wide = pills_shown(root);
+    ASSERT_FALSE(wide.empty());
+    resize(r, {960, 960});
+    const std::string what = std::string(name) + "_square_960x960";
+    const std::vector<std::string> changed = faults_after_change(r, root, what);
+    const std::vector<bool> now = pills_shown(root);
+    EXPECT_EQ(wide, std::vector<bool>(wide.size(), true));
+    // The briefing keeps its arrangement (landscape both): the bar alone gave the pills up.
+    if (auto* screen = dynamic_cast<ScreenBase*>(root); screen && screen->rearrangements() == 0)
+      hid_alone |= now != wide;
+    engine::Node* fresh = open(r, s);
+    if (!fresh) continue;
+    const std::vector<std::string> built = faults_after_change(r, fresh, what, what + "_fresh");
+    EXPECT_EQ(now, pills_shown(fresh)) << "the pills as a fresh build shows them";
+    for (const std::string& fault : changed)
+      if (std::find(built.begin(), built.end(), fault) == built.end())
+        ADD_FAILURE() << fault << " (a fresh build does not have it)";
+  }
+  EXPECT_TRUE(hid_alone);
 }
 
 }  // namespace
