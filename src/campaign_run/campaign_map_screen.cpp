@@ -162,6 +162,12 @@ void CampaignMapScreen::enter_tree() {
   render();
 }
 
+int CampaignMapScreen::arrangement_class(Vec2 view) const {
+  return (view.x < HEADER_FULL_WIDTH ? 1 : 0) | (view.x < HEADER_PILL_WIDTH ? 2 : 0);
+}
+
+void CampaignMapScreen::rearrange() { render(); }
+
 bool CampaignMapScreen::handle_back() {
   if (overview) return false;
   overview = true;
@@ -226,7 +232,7 @@ void CampaignMapScreen::_render_overview() {
   _indicator->set_vertical_alignment(engine::VAlign::Center);
   // A narrow view keeps the header on screen: the two buttons show only their icons (their
   // captions become tips), and held upright the pill gives way (the scrubber shows the place).
-  const double view_w = viewport() ? viewport()->visible_size().x : 1600;
+  const double view_w = view_size().x;
   const bool icons_only = view_w < HEADER_FULL_WIDTH;
   pill->set_visible(view_w >= HEADER_PILL_WIDTH);
   _extras.push_back(_bar->add_child(std::move(pill)));

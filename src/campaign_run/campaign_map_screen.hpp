@@ -93,6 +93,12 @@ class CampaignMapScreen : public ScreenBase {
   engine::TextureRect* page_art() const { return _page_art; }
 
   void enter_tree() override;
+  /// Whether the header's buttons show only icons (bit 0) and the world pill gives way (bit 1).
+  int arrangement_class(engine::Vec2 view) const override;
+
+ protected:
+  /// Renders the page again for the view, keeping the world, the selection and the overview.
+  void rearrange() override;
 
  private:
   Campaign* _campaign() const;

@@ -151,9 +151,7 @@ void RaceHud::toast(const std::string& text, double seconds) {
   _toast_plank->set_visible(true);
   _toast_plank->set_size(Vec2(0, 0));
   _toast_plank->flush_layout();
-  Vec2 view = game ? game->view_size : Vec2(1280, 720);
-  Vec2 sz = _toast_plank->combined_minimum_size();
-  _toast_plank->set_rect(engine::Rect2(view.x / 2 - sz.x / 2, 96, sz.x, sz.y));
+  _place_toast(game ? game->view_size : Vec2(1280, 720));
   _toast_plank->modulate.a = 0;
   _toast_plank->create_tween().tween_property(&_toast_plank->modulate.a, 1.0, 0.15);
 }
@@ -325,16 +323,13 @@ void RaceHud::_build_top_bar() {
   _title_label->set_name("Title");
   _objective_label = col->add_child(UIKit::label(_objective_text, "BadgeLabel", 16));
   _objective_label->set_name("Objective");
-  const engine::CanvasViewport* vp = viewport();
-  if (vp && vp->visible_size().x < NARROW_VIEW_WIDTH) {
-    // A narrow (portrait) view: the title panel takes the room the stats leave and shortens its
-    // lines with "…", so the timer and hearts stay on screen.
-    info->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
-    _title_label->set_ellipsis(true);
-    _objective_label->set_ellipsis(true);
-  } else {
-    row->add_child(UIKit::spacer());
-  }
+  _info_panel = info;
+  _title_spacer = row->add_child(UIKit::spacer());
+  _arrange_top_bar();
+  // The bar follows the view (a turn, a resize, the UI scale); bound to the panel, the
+  // connection goes with the bar when the HUD is rebuilt.
+  if (engine::CanvasViewport* vp = viewport())
+    vp->size_changed.connect(info, [this] { _arrange_top_bar(); });
 
   auto* stats_panel = _hud_panel(row, "StatsPanel");
   auto* stats = stats_panel->make_child<engine::HBoxContainer>("Stats");
@@ -373,6 +368,26 @@ void RaceHud::_build_top_bar() {
     h->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
     _heart_icons.push_back(h);
   }
+}
+
+void RaceHud::_place_toast(Vec2 view) {
+  const Vec2 sz = _toast_plank->combined_minimum_size();
+  _toast_plank->set_rect(engine::Rect2(view.x / 2 - sz.x / 2, 96, sz.x, sz.y));
+}
+
+void RaceHud::_arrange_top_bar() {
+  if (!_info_panel) return;
+  const engine::CanvasViewport* vp = viewport();
+  // A narrow (portrait) view: the title panel takes the room the stats leave and shortens its
+  // lines with "…", so the timer and hearts stay on screen.
+  const bool narrow = vp && vp->visible_size().x < NARROW_VIEW_WIDTH;
+  _info_panel->size_flags_horizontal = narrow ? engine::SizeFlags::EXPAND_FILL : engine::SizeFlags::FILL;
+  _title_label->set_ellipsis(narrow);
+  _objective_label->set_ellipsis(narrow);
+  _title_spacer->set_visible(!narrow);
+  if (auto* row = engine::as_control(_info_panel->parent())) row->queue_sort();
+  // A toast on show stays centred under the bar.
+  if (vp && _toast_plank && _toast_plank->visible()) _place_toast(vp->visible_size());
 }
 
 void RaceHud::rebuild() {

@@ -128,6 +128,8 @@ class RaceHud : public engine::Node2D {
   int _refreshes = 0;
 
   void _build_top_bar();
+  void _arrange_top_bar();
+  void _place_toast(engine::Vec2 view);
   engine::PanelContainer* _hud_panel(engine::Node* parent, const std::string& name);
   engine::Control* _open_panel(const std::string& kind, const std::string& title,
                                const std::string& subtitle, engine::Node** column);
@@ -145,6 +147,8 @@ class RaceHud : public engine::Node2D {
   engine::PanelContainer* _toast_plank = nullptr;
   engine::Label* _toast_label = nullptr;
   engine::Label* _title_label = nullptr;
+  engine::Control* _info_panel = nullptr;
+  engine::Control* _title_spacer = nullptr;
   engine::Label* _objective_label = nullptr;
   engine::Label* _coin_label = nullptr;
   engine::Label* _time_label = nullptr;

@@ -100,8 +100,31 @@ void CollectionScreen::enter_tree() {
   _preview_skin = gs->active_skin();
   _preview_outfit = _outfit();
   _pick = params().contains("pick_for") && params()["pick_for"].is_number_integer();
+  build_content([this] { _build_view(); });
+  gs->inventory_changed.connect(this, [this] { refresh_grid(); });
+  _stage->show_skin(int(_preview_skin), _preview_outfit);
+  refresh_grid();
+}
 
-  const Vec2 view = viewport() ? viewport()->visible_size() : Vec2(1600, 720);
+int CollectionScreen::arrangement_class(Vec2 view) const {
+  if (view.y > view.x) return 2;
+  return view.x < NARROW_VIEW_WIDTH ? 1 : 0;
+}
+
+void CollectionScreen::rearrange() {
+  if (!GameState::get(*tree())) return;
+  remake([this] {
+    _tab_buttons.clear();
+    _build_view();
+  });
+  _stage->show_skin(int(_preview_skin), _preview_outfit);
+  refresh_grid();
+  // What the cards' press described (an item, an emote) comes back with its actions.
+  if (!_selection.empty()) _describe_selection();
+}
+
+void CollectionScreen::_build_view() {
+  const Vec2 view = view_size();
   const bool portrait = view.y > view.x;
   auto* layout = add_page_frame(*this);
   auto top = std::make_unique<TopBar>();
@@ -190,7 +213,7 @@ void CollectionScreen::enter_tree() {
     b->focus_mode = engine::FocusMode::None;
     b->set_button_group(group);
     b->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
-    b->set_pressed_no_signal(id == "skin");
+    b->set_pressed_no_signal(id == _tab);
     UIKit::juice(b.get());
     b->pressed.connect(b.get(), [this, id = std::string(id)] { set_tab(id); });
     _tab_buttons.push_back(tabs->add_child(std::move(b)));
@@ -204,9 +227,6 @@ void CollectionScreen::enter_tree() {
   _scroll->resized.connect(_scroll,
                            [this] { _grid->columns = WardrobeCards::columns(_scroll->size().x); });
   _build_heroes();
-  gs->inventory_changed.connect(this, [this] { refresh_grid(); });
-  _stage->show_skin(int(_preview_skin), _preview_outfit);
-  refresh_grid();
 }
 
 void CollectionScreen::_build_heroes() {

@@ -79,8 +79,15 @@ class CollectionScreen : public ScreenBase {
   engine::Container* heroes() const { return _heroes; }
 
   void enter_tree() override;
+  /// Portrait (2), narrow landscape (1) or wide landscape (0).
+  int arrangement_class(engine::Vec2 view) const override;
+
+ protected:
+  /// Re-makes the page for the view, keeping the hero, the tab, the preview and the selection.
+  void rearrange() override;
 
  private:
+  void _build_view();
   void _build_heroes();
   void _preview(int64_t skin, const engine::Json& outfit);
   void _describe_skin(int64_t id);

@@ -78,8 +78,27 @@ void GachaScreen::enter_tree() {
       GameState* gs = GameState::get(*tree());
       return gs ? gs->spin() : Json{{"ok", false}};
     };
-  const Vec2 view = viewport() ? viewport()->visible_size() : Vec2(1600, 720);
-  const bool portrait = view.y > view.x;
+  build_content([this] { _build_view(); });
+}
+
+int GachaScreen::arrangement_class(Vec2 view) const { return view.y > view.x ? 1 : 0; }
+
+void GachaScreen::rearrange() {
+  // The turning wheel carries the running spin: the page is re-made once it has stopped.
+  if (_spinning) {
+    _rearrange_after_spin = true;
+    return;
+  }
+  const double rotation = _wheel ? _wheel->wheel_rotation() : 0.0;
+  const int lit = _wheel ? _wheel->highlight() : -1;
+  remake([this] { _build_view(); });
+  if (!_wheel) return;
+  _wheel->set_wheel_rotation(rotation);
+  if (lit >= 0) _wheel->set_highlight(lit);
+}
+
+void GachaScreen::_build_view() {
+  const bool portrait = arrangement_class(view_size()) == 1;
   auto* layout = add_page_frame(*this);
   auto top = std::make_unique<TopBar>();
   top->title = "Spin Harian";
@@ -280,6 +299,10 @@ engine::Task GachaScreen::_turn(Json result) {
   _celebrate(result);
   _spinning = false;
   refresh();
+  if (_rearrange_after_spin) {
+    _rearrange_after_spin = false;
+    rearrange();
+  }
 }
 
 void GachaScreen::_celebrate(const Json& result) {

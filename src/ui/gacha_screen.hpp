@@ -63,8 +63,16 @@ class GachaScreen : public ScreenBase {
 
   void enter_tree() override;
   void process(double dt) override;
+  /// Portrait (1) or landscape (0).
+  int arrangement_class(engine::Vec2 view) const override;
+
+ protected:
+  /// Re-makes the page for the view (after the spin when the wheel turns), keeping the wheel's
+  /// angle and the history.
+  void rearrange() override;
 
  private:
+  void _build_view();
   engine::Task _turn(engine::Json result);
   void _celebrate(const engine::Json& result);
   AccountSource& _account();
@@ -78,6 +86,7 @@ class GachaScreen : public ScreenBase {
   engine::VBoxContainer* _history = nullptr;
   std::deque<std::string> _recent;
   bool _spinning = false;
+  bool _rearrange_after_spin = false;
   int _frames = 0;
   bool _built = false;
 };

@@ -54,6 +54,8 @@ constexpr double CENTER_GAP = 12;  // least room between the centre column and a
 constexpr Vec2 SHORTCUT_SIZE{132, 56};
 constexpr Vec2 PLAY_SIZE{290, 84};
 constexpr Vec2 PROFILE_SIZE{380, 66};
+// Views narrower than this (units) get the narrower profile card.
+constexpr double PROFILE_NARROW_VIEW = 900;
 constexpr double TOP_PAD = 20;
 constexpr double TOP_BAR_HEIGHT = 92;
 constexpr double BURST_LIFT = 170;
@@ -180,20 +182,8 @@ void LobbyScreen::_build() {
     settings->changed.connect(this, [this, settings](const std::string& key) {
       if (key == "lobby_palette") _backdrop->set_palette(std::string(settings->lobby_palette()));
     });
-  const SafeInsets in = safe_margins();
   _stage = add_child(make_menu_stage(&t, stage_settings()));
-  _place_stage(in);
-  _hud = make_child<engine::Control>("Hud");
-  _hud->set_anchors_preset(engine::LayoutPreset::FullRect);
-  ignore_pointer(_hud);
-
-  _build_top_bar(in);
-  _build_left(in);
-  _build_right(in);
-  _build_progress(in);
-  _build_center(in);
-  _build_play(in);
-  set_all_ignore(_hud);
+  build_content([this] { _build_hud(); });
 
   _stage->hero_tapped.connect(this, [this] { _tap_burst(); });
   if (GameState* gs = GameState::get(t)) {
@@ -216,6 +206,35 @@ void LobbyScreen::_build() {
   UIKit::stagger_in(tiles);
 }
 
+int LobbyScreen::arrangement_class(Vec2 view) const {
+  const SafeInsets in = safe_margins();
+  const double between = view.x - in.left - in.right - 2 * M - PROGRESS_WIDTH - PLAY_SIZE.x;
+  return (view.y > view.x ? 1 : 0) | (between < CENTER_WIDTH + 2 * CENTER_GAP ? 2 : 0) |
+         (view.x < PROFILE_NARROW_VIEW ? 4 : 0);
+}
+
+void LobbyScreen::rearrange() {
+  // The backdrop and the hero's stage stay; the panels over them are made again.
+  remake([this] { _build_hud(); });
+  _avatar_path.clear();
+  _refresh();
+}
+
+void LobbyScreen::_build_hud() {
+  const SafeInsets in = safe_margins();
+  _place_stage(in);
+  _hud = make_child<engine::Control>("Hud");
+  _hud->set_anchors_preset(engine::LayoutPreset::FullRect);
+  ignore_pointer(_hud);
+  _build_top_bar(in);
+  _build_left(in);
+  _build_right(in);
+  _build_progress(in);
+  _build_center(in);
+  _build_play(in);
+  set_all_ignore(_hud);
+}
+
 void LobbyScreen::_build_top_bar(const SafeInsets& in) {
   auto* bar = _hud->make_child<engine::HBoxContainer>("TopBar");
   bar->set_anchor(Side::Left, 0);
@@ -230,7 +249,8 @@ void LobbyScreen::_build_top_bar(const SafeInsets& in) {
   // Profile card: avatar, name / level / experience / stars, pencil.
   auto* profile = bar->make_child<engine::Button>(std::string(), "Profile");
   profile->focus_mode = engine::FocusMode::None;
-  profile->set_custom_minimum_size(_view().x < 900 ? Vec2(250, PROFILE_SIZE.y) : PROFILE_SIZE);
+  profile->set_custom_minimum_size(_view().x < PROFILE_NARROW_VIEW ? Vec2(250, PROFILE_SIZE.y)
+                                                                   : PROFILE_SIZE);
   for (const char* st : {"normal", "hover", "pressed", "hover_pressed", "disabled", "focus"})
     profile->add_theme_stylebox_override(
         st, V3::flat(Color::hex(NAVY), 18, Color::hex(V3::INK), 3, {8, 6, 8, 6}));
@@ -462,6 +482,8 @@ void LobbyScreen::_place_stage(const SafeInsets& in) {
   const Vec2 view = _view();
   if (view.y <= view.x) {
     _stage->set_anchors_preset(engine::LayoutPreset::FullRect);
+    // Placed upright before: the offsets go too.
+    for (Side side : {Side::Left, Side::Top, Side::Right, Side::Bottom}) _stage->set_offset(side, 0);
     return;
   }
   // A tall screen would blow the hero up past its width: a square stage keeps the landscape
@@ -488,8 +510,7 @@ void LobbyScreen::_place_stage(const SafeInsets& in) {
 void LobbyScreen::_build_center(const SafeInsets& in) {
   // The column rises above the corner panels wherever it cannot sit between them (held
   // upright, or a landscape view too narrow for the three side by side).
-  const double between = _view().x - in.left - in.right - 2 * M - PROGRESS_WIDTH - PLAY_SIZE.x;
-  const bool portrait = _view().y > _view().x || between < CENTER_WIDTH + 2 * CENTER_GAP;
+  const bool portrait = (arrangement_class(_view()) & 3) != 0;
   auto* colm = _hud->make_child<engine::VBoxContainer>("CenterBottom");
   colm->set_anchor(Side::Left, 0.5);
   colm->set_anchor(Side::Right, 0.5);
@@ -554,9 +575,10 @@ void LobbyScreen::_build_center(const SafeInsets& in) {
   badge->add_child(std::move(seg));
   _rank_badge = badge;
   _rank_state(online);
-  net.state_signal().connect(this, [this](const std::string& s) { _rank_state(s == "online"); });
+  // Bound to the button: panels made again for another view leave no connection behind.
+  net.state_signal().connect(_rank, [this](const std::string& s) { _rank_state(s == "online"); });
   net.leaderboard_signal().connect(
-      this, [this](const Json& entries) { _show_arena_leaderboard(entries); });
+      _rank, [this](const Json& entries) { _show_arena_leaderboard(entries); });
 }
 
 void LobbyScreen::_rank_state(bool online) {

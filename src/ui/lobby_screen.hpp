@@ -119,9 +119,17 @@ class LobbyScreen : public ScreenBase {
   int bumps() const { return _bumps; }
 
   void enter_tree() override;
+  /// Portrait (bit 0), the centre column lifted above the corner panels (bit 1) and the narrow
+  /// profile card (bit 2).
+  int arrangement_class(engine::Vec2 view) const override;
+
+ protected:
+  /// Makes the panels over the stage again for the view; the stage and the backdrop stay.
+  void rearrange() override;
 
  private:
   void _build();
+  void _build_hud();
   void _build_top_bar(const SafeInsets& in);
   void _build_left(const SafeInsets& in);
   void _build_right(const SafeInsets& in);

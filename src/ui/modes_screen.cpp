@@ -90,9 +90,30 @@ void ModesScreen::enter_tree() {
   _built = true;
   if (AudioHub* a = AudioHub::get(*tree())) a->play_music("menu");
   _tab = engine::str_of(params(), "tab", "modes");
+  build_content([this] { _build_view(); });
+  build();
+}
+
+int ModesScreen::arrangement_class(Vec2 view) const {
+  return view.x < 3 * 220 + 2 * 10 + 2 * 24 + 40 ? 1 : 0;
+}
+
+void ModesScreen::rearrange() {
+  const double offset = _scroll ? _scroll->offset() : 0.0;
+  remake([this] {
+    _tab_buttons.clear();
+    _build_view();
+  });
+  build();
+  start([](ModesScreen* self, double off) -> engine::Task {
+    co_await self->tree()->next_frame();
+    self->_scroll->set_scroll(off, false);
+  }(this, offset));
+}
+
+void ModesScreen::_build_view() {
   auto* layout = add_page_frame(*this);
-  const Vec2 view = viewport() ? viewport()->visible_size() : Vec2(1600, 720);
-  const bool narrow = view.x < 3 * 220 + 2 * 10 + 2 * 24 + 40;
+  const bool narrow = arrangement_class(view_size()) == 1;
   auto top = std::make_unique<TopBar>();
   top->title = "Mode & Aktivitas";
   top->show_wallet = !narrow;  // the title and three pills do not fit a phone held upright
@@ -117,7 +138,6 @@ void ModesScreen::enter_tree() {
   _content = _scroll->make_child<engine::VBoxContainer>("Content");
   _content->add_theme_constant_override("separation", 12);
   _content->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
-  build();
 }
 
 void ModesScreen::set_tab(std::string_view tab) {

@@ -47,8 +47,15 @@ class ModesScreen : public ScreenBase {
   engine::VBoxContainer* content() const { return _content; }
 
   void enter_tree() override;
+  /// Narrow (1: the tabs share the width, no wallet) or wide (0).
+  int arrangement_class(engine::Vec2 view) const override;
+
+ protected:
+  /// Re-makes the page for the view, keeping the tab and the scroll position.
+  void rearrange() override;
 
  private:
+  void _build_view();
   void _card(std::string_view icon, std::string_view color, std::string_view title,
              const std::string& body, bool available, std::string_view button,
              std::function<void()> action);

@@ -82,9 +82,22 @@ void PreraceScreen::enter_tree() {
   const int w = _endless ? 0 : db->world_of(_level);
   if (AudioHub* a = AudioHub::get(t))
     a->play_music(_endless ? "endless" : "world" + std::to_string(w));
+  build_content([this] { _build_view(); });
+}
 
-  const Vec2 view = viewport() ? viewport()->visible_size() : Vec2(1600, 720);
-  const bool portrait = view.y > view.x;
+int PreraceScreen::arrangement_class(Vec2 view) const { return view.y > view.x ? 1 : 0; }
+
+void PreraceScreen::rearrange() {
+  remake([this] { _build_view(); });
+}
+
+void PreraceScreen::_build_view() {
+  engine::SceneTree& t = *tree();
+  GameState* gs = GameState::get(t);
+  DataDB* db = gs ? gs->data_db() : nullptr;
+  if (!gs || !db) return;
+  const int w = _endless ? 0 : db->world_of(_level);
+  const bool portrait = arrangement_class(view_size()) == 1;
   auto* layout = add_page_frame(*this);
   auto top = std::make_unique<TopBar>();
   top->title = "Persiapan";

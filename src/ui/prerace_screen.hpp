@@ -44,8 +44,15 @@ class PreraceScreen : public ScreenBase {
   engine::VBoxContainer* actions() const { return _actions; }
 
   void enter_tree() override;
+  /// Portrait (1) or landscape (0).
+  int arrangement_class(engine::Vec2 view) const override;
+
+ protected:
+  /// Re-makes the briefing for the view.
+  void rearrange() override;
 
  private:
+  void _build_view();
   void _row(std::string_view icon, std::string_view color, const std::string& title,
             const std::string& body);
   int _level = 0;

@@ -186,6 +186,28 @@ void SettingsScreen::enter_tree() {
   _tab = p;
   auto* back = make_child<PageBackdrop>();
   back->set_anchors_preset(engine::LayoutPreset::FullRect);
+  build_content([this] { _build_shell(); });
+  if (Settings* s = Settings::get(*tree()))
+    s->changed.connect(this, [this](const std::string&) {
+      if (!_rebuilding) call_deferred([this] { build(); });
+    });
+  build();
+}
+
+int SettingsScreen::arrangement_class(Vec2 view) const {
+  return (view.y > view.x ? 1 : 0) | (preset_columns(view.x) == 4 ? 2 : 0);
+}
+
+void SettingsScreen::rearrange() {
+  _restore_offset = _scroll ? _scroll->offset() : 0.0;
+  remake([this] {
+    _tab_buttons.clear();
+    _build_shell();
+  });
+  build();
+}
+
+void SettingsScreen::_build_shell() {
   _margin = make_child<engine::MarginContainer>("Margin");
   _margin->set_anchors_preset(engine::LayoutPreset::FullRect);
   _margin->mouse_filter = engine::MouseFilter::Ignore;
@@ -197,8 +219,7 @@ void SettingsScreen::enter_tree() {
   top->show_wallet = false;
   layout->add_child(std::move(top));
   // Landscape: the tabs in a column beside the panel; portrait: a grid of tabs above it.
-  const Vec2 view = viewport() ? viewport()->visible_size() : Vec2(1600, 720);
-  const bool portrait = view.y > view.x;
+  const bool portrait = view_size().y > view_size().x;
   engine::BoxContainer* body =
       portrait
           ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
@@ -239,11 +260,6 @@ void SettingsScreen::enter_tree() {
     _tab_buttons.push_back(_tabs->add_child(std::move(b)));
   }
   _color_tabs();
-  if (Settings* s = Settings::get(*tree()))
-    s->changed.connect(this, [this](const std::string&) {
-      if (!_rebuilding) call_deferred([this] { build(); });
-    });
-  build();
 }
 
 void SettingsScreen::_style_settings_shell() {
@@ -279,7 +295,8 @@ void SettingsScreen::build() {
   if (!tree()) return;
   _rebuilding = true;
   ++_builds;
-  const double offset = _scroll->offset();
+  // After a re-arrangement the new scroller starts at the top: the old offset is put back.
+  const double offset = _restore_offset.value_or(_scroll->offset());
   UIKit::clear(_rows);
   if (_tab == "graphics")
     _graphics_tab();
@@ -295,6 +312,7 @@ void SettingsScreen::build() {
   start([](SettingsScreen* self, double off) -> engine::Task {
     co_await self->tree()->next_frame();
     self->_scroll->set_scroll(off, false);
+    self->_restore_offset.reset();
     self->_rebuilding = false;
   }(this, offset));
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,8 +130,15 @@ class SettingsScreen : public ScreenBase {
   static int preset_columns(double visible_width) { return visible_width >= 1200 ? 4 : 2; }
 
   void enter_tree() override;
+  /// Portrait or landscape, and the preset grid's columns.
+  int arrangement_class(engine::Vec2 view) const override;
+
+ protected:
+  /// Re-makes the tabs and the panel for the view, keeping the tab and the scroll position.
+  void rearrange() override;
 
  private:
+  void _build_shell();
   void _style_settings_shell();
   void _color_tabs();
   void _section(std::string_view title);
@@ -162,6 +170,7 @@ class SettingsScreen : public ScreenBase {
   engine::Label* _footer = nullptr;
   engine::PanelContainer* _panel = nullptr;
   engine::MarginContainer* _margin = nullptr;
+  std::optional<double> _restore_offset;
   int _builds = 0;
   bool _rebuilding = false;
   bool _built = false;

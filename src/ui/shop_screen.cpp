@@ -51,8 +51,24 @@ void ShopScreen::enter_tree() {
   if (_built) return;
   _built = true;
   _cat = engine::str_of(params(), "cat", "skin");
-  const Vec2 view = viewport() ? viewport()->visible_size() : Vec2(1600, 720);
-  const bool portrait = view.y > view.x;
+  build_content([this] { _build_view(); });
+  if (GameState* gs = GameState::get(*tree()))
+    gs->inventory_changed.connect(this, [this] { refresh_grid(); });
+  refresh_grid();
+}
+
+int ShopScreen::arrangement_class(Vec2 view) const { return view.y > view.x ? 1 : 0; }
+
+void ShopScreen::rearrange() {
+  remake([this] {
+    _cat_buttons.clear();
+    _build_view();
+  });
+  refresh_grid();
+}
+
+void ShopScreen::_build_view() {
+  const bool portrait = arrangement_class(view_size()) == 1;
   auto* layout = add_page_frame(*this);
   auto top = std::make_unique<TopBar>();
   top->title = "Shop";
@@ -106,7 +122,10 @@ void ShopScreen::enter_tree() {
   auto filter = std::make_unique<engine::OptionButton>("RarityFilter");
   filter->add_item("Semua rarity");
   for (std::string_view label : DataDB::RARITY_LABEL) filter->add_item(std::string(label));
-  filter->select(0);
+  int picked = 0;
+  for (size_t i = 0; i < DataDB::RARITY_ORDER.size(); ++i)
+    if (DataDB::RARITY_ORDER[i] == _filter) picked = static_cast<int>(i) + 1;
+  filter->select(picked);
   filter->set_custom_minimum_size(Vec2(220, 64));
   filter->item_selected.connect(filter.get(), [this](int k) {
     set_filter(k <= 0 ? std::string_view() : DataDB::RARITY_ORDER[static_cast<size_t>(k - 1)]);
@@ -120,9 +139,6 @@ void ShopScreen::enter_tree() {
   _grid->add_theme_constant_override("v_separation", 10);
   _scroll->resized.connect(_scroll,
                            [this] { _grid->columns = WardrobeCards::columns(_scroll->size().x); });
-  if (GameState* gs = GameState::get(*tree()))
-    gs->inventory_changed.connect(this, [this] { refresh_grid(); });
-  refresh_grid();
 }
 
 void ShopScreen::_color_cats() {

@@ -64,8 +64,15 @@ class ShopScreen : public ScreenBase {
   engine::OptionButton* filter_list() const { return _filter_list; }
 
   void enter_tree() override;
+  /// Portrait (1) or landscape (0).
+  int arrangement_class(engine::Vec2 view) const override;
+
+ protected:
+  /// Re-makes the page for the view, keeping the category and the filter.
+  void rearrange() override;
 
  private:
+  void _build_view();
   void _color_cats();
   AccountSource& _account();
 

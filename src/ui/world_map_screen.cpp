@@ -133,7 +133,26 @@ void WorldMapScreen::enter_tree() {
   _world = wv.is_number_integer() ? std::clamp(static_cast<int>(engine::to_int(wv)), 0, 4)
                                   : (level >= 0 ? db->world_of(level) : 0);
   _selected = level;
+  build_content([this] { _build_view(); });
+  show_world(_world, false);
+}
 
+int WorldMapScreen::arrangement_class(Vec2 view) const {
+  if (view.y > view.x) return 2;
+  return view.x < NARROW_VIEW_WIDTH ? 1 : 0;
+}
+
+void WorldMapScreen::rearrange() {
+  if (!GameState::get(*tree())) return;
+  remake([this] {
+    _nodes.clear();
+    _build_view();
+  });
+  show_world(_world, false);
+}
+
+void WorldMapScreen::_build_view() {
+  GameState* gs = GameState::get(*tree());
   auto* layout = add_page_frame(*this);
   auto top = std::make_unique<TopBar>();
   top->title = "Peta Klasik";
@@ -151,7 +170,7 @@ void WorldMapScreen::enter_tree() {
   _cards = cards_scroll->make_child<engine::HBoxContainer>("WorldRow");
   _cards->add_theme_constant_override("separation", 10);
   _cards->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
-  const Vec2 view = viewport() ? viewport()->visible_size() : Vec2(1600, 720);
+  const Vec2 view = view_size();
   const bool portrait = view.y > view.x;
   engine::BoxContainer* body =
       portrait
@@ -187,8 +206,6 @@ void WorldMapScreen::enter_tree() {
   panel->set_custom_minimum_size(Vec2(portrait ? 0 : panel_w, 0));
   _detail = panel->make_child<engine::VBoxContainer>("Detail");
   _detail->add_theme_constant_override("separation", 8);
-  _build_cards();
-  show_world(_world, false);
 }
 
 void WorldMapScreen::_build_cards() {

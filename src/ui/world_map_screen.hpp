@@ -91,8 +91,15 @@ class WorldMapScreen : public ScreenBase {
   TopBar* top_bar() const { return _bar; }
 
   void enter_tree() override;
+  /// Portrait (2), narrow landscape (1) or wide landscape (0).
+  int arrangement_class(engine::Vec2 view) const override;
+
+ protected:
+  /// Re-makes the page for the view, keeping the world and the selected level.
+  void rearrange() override;
 
  private:
+  void _build_view();
   void _build_cards();
   void _build_nodes();
   void _fill_detail();

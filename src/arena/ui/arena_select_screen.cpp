@@ -183,16 +183,47 @@ void ArenaSelectScreen::_build() {
   auto* r = _area->add_child(std::move(right));
   r->set_anchors_and_offsets_preset(engine::LayoutPreset::CenterRight, 8);
 
+  _layout = col;
+  _build_bottom();
+
+  const engine::Json& f = params()["focus"];
+  _wanted = f.is_number_integer() ? static_cast<int>(f.get<int64_t>()) : 0;
+  _focus = 0;
+  if (_indicator) _indicator->set_text(indicator_text());
+  if (auto* vp = engine::CanvasViewport::main_viewport_of(this))
+    vp->rendered.connect(this, [this] {
+      if (_display_seen) return;
+      _display_seen = true;
+      for (int i = _focus - 1; i <= _focus + 1; ++i) request_picture(i);
+    });
+}
+
+int ArenaSelectScreen::arrangement_class(engine::Vec2 view) const {
+  return view.x < NARROW_VIEW_WIDTH ? 1 : 0;
+}
+
+void ArenaSelectScreen::rearrange() {
+  // Only the difficulty row and the tournament button change place; the carousel re-lays itself.
+  if (!_layout) return;
+  if (_bottom) _bottom->free_now();
+  _bottom = nullptr;
+  _diff_buttons.clear();
+  _build_bottom();
+}
+
+void ArenaSelectScreen::_build_bottom() {
   // A narrow view (held upright) puts the tournament button under the difficulty row.
-  const engine::Vec2 view = viewport() ? viewport()->visible_size() : engine::Vec2(1600, 720);
-  const bool narrow = view.x < NARROW_VIEW_WIDTH;
+  const bool narrow = arrangement_class(view_size()) == 1;
+  engine::VBoxContainer* col = _layout;
   engine::BoxContainer* bottom_col = nullptr;
   if (narrow) {
     bottom_col = col->make_child<engine::VBoxContainer>("BottomColumn");
+    _bottom = bottom_col;
     bottom_col->add_theme_constant_override("separation", 10);
   }
   auto* bottom = (narrow ? static_cast<engine::Node*>(bottom_col) : col)
                      ->make_child<engine::HBoxContainer>("BottomRow");
+  if (!narrow) _bottom = bottom;
   bottom->add_theme_constant_override("separation", 12);
   bottom->alignment = engine::BoxAlignment::Center;
   bottom->add_child(UIKit::label("Bot:", {}, 22, Color(1, 1, 1)))->size_flags_vertical =
@@ -214,17 +245,6 @@ void ArenaSelectScreen::_build() {
   tour->focus_mode = engine::FocusMode::None;
   if (narrow) tour->size_flags_horizontal = engine::SizeFlags::SHRINK_CENTER;
   (narrow ? static_cast<engine::Node*>(bottom_col) : bottom)->add_child(std::move(tour));
-
-  const engine::Json& f = params()["focus"];
-  _wanted = f.is_number_integer() ? static_cast<int>(f.get<int64_t>()) : 0;
-  _focus = 0;
-  if (_indicator) _indicator->set_text(indicator_text());
-  if (auto* vp = engine::CanvasViewport::main_viewport_of(this))
-    vp->rendered.connect(this, [this] {
-      if (_display_seen) return;
-      _display_seen = true;
-      for (int i = _focus - 1; i <= _focus + 1; ++i) request_picture(i);
-    });
 }
 
 void ArenaSelectScreen::_add_card(const LocalArenaDef& def, int index) {

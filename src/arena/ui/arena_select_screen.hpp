@@ -97,6 +97,12 @@ class ArenaSelectScreen : public ScreenBase {
   void enter_tree() override;
   void exit_tree() override;
   void process(double dt) override;
+  /// Narrow (1: the tournament button under the difficulty row) or wide (0).
+  int arrangement_class(engine::Vec2 view) const override;
+
+ protected:
+  /// Moves the difficulty row and the tournament button for the view.
+  void rearrange() override;
 
  private:
   struct View {
@@ -105,6 +111,7 @@ class ArenaSelectScreen : public ScreenBase {
     int frames = 0;
   };
   void _build();
+  void _build_bottom();
   void _add_card(const LocalArenaDef& def, int index);
   void _set_focus(int i);
   void _on_scroll();
@@ -117,6 +124,8 @@ class ArenaSelectScreen : public ScreenBase {
   SwipeScroll* _scroll = nullptr;
   engine::Control* _row = nullptr;
   engine::Control* _area = nullptr;
+  engine::VBoxContainer* _layout = nullptr;
+  engine::Control* _bottom = nullptr;
   engine::Label* _indicator = nullptr;
   int _focus = 0;
   int _wanted = 0;

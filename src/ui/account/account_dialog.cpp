@@ -1,6 +1,7 @@
 #include "src/ui/account/account_dialog.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/canvas/canvas_viewport.hpp"
 #include "engine/ui/simple_controls.hpp"
@@ -32,14 +33,43 @@ AccountDialog::AccountDialog(std::string name, std::string title) : engine::Popu
   popup_hide.connect(this, [this] { close(); });
 }
 
-void AccountDialog::popup_fitted(Vec2 want) {
+Vec2 AccountDialog::_fitted(Vec2 want) const {
   constexpr double MARGIN = 8;
   const Vec2 view = viewport() ? viewport()->visible_size() : want;
-  const Vec2 fitted(std::min(want.x, view.x - 2 * MARGIN), std::min(want.y, view.y - 2 * MARGIN));
+  return {std::min(want.x, view.x - 2 * MARGIN), std::min(want.y, view.y - 2 * MARGIN)};
+}
+
+void AccountDialog::popup_fitted(Vec2 want) {
+  _want = want;
+  const Vec2 fitted = _fitted(want);
   // One layout at the fitted size first, so that wrapping labels ask for their real height.
   set_size(Vec2(std::max(fitted.x, combined_minimum_size().x), fitted.y));
   flush_layout();
   popup_centered(fitted);
+  if (_watching) return;
+  if (engine::CanvasViewport* vp = viewport()) {
+    _watching = true;
+    vp->size_changed.connect(this, [this] {
+      if (_refit_queued) return;
+      _refit_queued = true;
+      call_deferred([this] {
+        _refit_queued = false;
+        _refit();
+      });
+    });
+  }
+}
+
+void AccountDialog::_refit() {
+  if (!is_open() || !viewport()) return;
+  const Vec2 fitted = _fitted(_want);
+  set_size(Vec2(std::max(fitted.x, combined_minimum_size().x), fitted.y));
+  flush_layout();
+  const Vec2 min = combined_minimum_size();
+  const Vec2 s(std::max(fitted.x, min.x), std::max(fitted.y, min.y));
+  const Vec2 view = viewport()->visible_size();
+  set_rect(engine::Rect2(Vec2(std::floor((view.x - s.x) / 2), std::floor((view.y - s.y) / 2)), s));
+  flush_layout();
 }
 
 void AccountDialog::close() {

@@ -27,7 +27,8 @@ class AccountDialog : public engine::Popup {
   AccountDialog(std::string name, std::string title);
   /// The column between the title and the close button.
   engine::VBoxContainer* body() const { return _body; }
-  /// Pops up centred at `want`, shrunk to the viewport less a margin on small screens.
+  /// Pops up centred at `want`, shrunk to the viewport less a margin on small screens; fitted
+  /// and centred again while open whenever the view changes (a turn, a resize, the UI scale).
   void popup_fitted(engine::Vec2 want);
   /// Frees the dialog at the end of the frame.
   void close();
@@ -43,7 +44,13 @@ class AccountDialog : public engine::Popup {
   }
 
  private:
+  engine::Vec2 _fitted(engine::Vec2 want) const;
+  void _refit();
+
   engine::VBoxContainer* _body = nullptr;
+  engine::Vec2 _want;
+  bool _watching = false;
+  bool _refit_queued = false;
 };
 
 /// The scroll area of an account dialog, at least min(500, 0.82 × viewport width) by

@@ -1,5 +1,7 @@
 #include "src/ui/components/top_bar.hpp"
 
+#include <algorithm>
+
 #include "engine/canvas/canvas_viewport.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "src/shell/router.hpp"
@@ -60,16 +62,33 @@ void TopBar::enter_tree() {
   _subtitle->set_visible(!subtitle.empty());
   add_child(UIKit::spacer(true));
   if (!show_wallet) return;
-  std::vector<engine::Control*> pills;
-  for (const std::string& c : currencies) pills.push_back(add_child(UIKit::currency_pill(c)));
+  for (const std::string& c : currencies) _pills.push_back(add_child(UIKit::currency_pill(c)));
+  _fit_pills();
+  // The view may change under the bar (a turn, a resize, the UI scale).
+  if (engine::CanvasViewport* vp = viewport())
+    vp->size_changed.connect(this, [this] { _fit_pills(); });
+}
+
+void TopBar::_fit_pills() {
   // On a narrow view (a phone held upright, a 4:3 window) the pills would push the bar past the
-  // view's edge: then the bar shows none of them.
+  // view's edge: then the bar shows none of them. What a screen added after them does not count.
   const engine::CanvasViewport* vp = viewport();
-  if (!vp) return;
+  if (!vp || _pills.empty()) return;
   const SafeInsets in = UIKit::safe_insets(vp);
   const double room = vp->visible_size().x - in.left - in.right - 2 * PAGE_MARGIN;
-  if (combined_minimum_size().x > room)
-    for (engine::Control* p : pills) p->set_visible(false);
+  double need = 0;
+  int shown = 0;
+  for (const auto& k : children()) {
+    auto* c = engine::as_control(k.get());
+    if (!c) continue;
+    const bool pill = std::find(_pills.begin(), _pills.end(), c) != _pills.end();
+    if (!pill && !c->visible()) continue;
+    need += c->combined_minimum_size().x;
+    ++shown;
+    if (c == _pills.back()) break;
+  }
+  need += static_cast<double>(std::max(0, shown - 1)) * get_theme_constant("separation");
+  for (engine::Control* p : _pills) p->set_visible(need <= room);
 }
 
 }  // namespace tumblo

@@ -40,6 +40,9 @@ class TopBar : public engine::HBoxContainer {
   void enter_tree() override;
 
  private:
+  void _fit_pills();
+
+  std::vector<engine::Control*> _pills;
   engine::Button* _back = nullptr;
   engine::Label* _title = nullptr;
   engine::Label* _subtitle = nullptr;
