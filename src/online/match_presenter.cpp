@@ -19,6 +19,7 @@
 #include "src/online/online_runner_view.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/services/settings.hpp"
+#include "src/shell/service_lookup.hpp"
 #include "src/ui/bold_kit/bold_kit.hpp"
 
 namespace tumblo {
@@ -853,7 +854,7 @@ void MatchPresenter::build(MatchView& view) {
   _hud->set_anchors_preset(engine::LayoutPreset::FullRect);
   _hud->z_index = Z_HUD;
   _make_spectator_row();
-  if (NetClient* net = _tree() ? NetClient::get(*_tree()) : nullptr) {
+  if (NetClient* net = link_in<NetClient>(_tree())) {
     net->action_completed.connect(_spect_row, [this](const std::string& req) {
       if (req != REQ_SPECTATOR || !_item) return;
       _item_used = true;
@@ -900,7 +901,7 @@ void MatchPresenter::use_item() {
   if (target < 0 || static_cast<size_t>(target) >= roster.size()) return;
   const Json key = _items ? _items->item_metadata(std::max(0, _items->selected())) : Json();
   _item->set_disabled(true);
-  if (NetClient* net = _tree() ? NetClient::get(*_tree()) : nullptr)
+  if (NetClient* net = link_in<NetClient>(_tree()))
     net->spectator_item(_view->mid(), engine::str_of(roster[target], "id"),
                         key.is_string() ? key.get<std::string>() : "gust");
 }
@@ -1076,7 +1077,7 @@ void MatchPresenter::redraw_hud() {
 void MatchPresenter::_show_result(const Json& result) {
   if (!_view || _result) return;
   MatchView& s = *_view;
-  NetClient* net = _tree() ? NetClient::get(*_tree()) : nullptr;
+  NetClient* net = link_in<NetClient>(_tree());
   const std::string me = net ? net->account_id() : "";
   const Json& rows = arr(result, "results");
   const Json& names = arr(result, "names");

@@ -14,6 +14,7 @@
 #include "src/shell/router.hpp"
 #include "src/online/game_pad.hpp"
 #include "src/online/match_bounds.hpp"
+#include "src/shell/service_lookup.hpp"
 #include "src/online/net_client.hpp"
 #include "src/online/online_runner_view.hpp"
 #include "src/online/match_presenter.hpp"
@@ -84,9 +85,7 @@ OnlineArenaScreen::OnlineArenaScreen(std::optional<sim::ArenaCatalog> catalog,
 
 OnlineArenaScreen::~OnlineArenaScreen() = default;
 
-NetClient* OnlineArenaScreen::_net() const {
-  return tree() ? NetClient::get(*tree()) : nullptr;
-}
+NetClient* OnlineArenaScreen::_net() const { return link_of<NetClient>(*this); }
 
 void OnlineArenaScreen::setup(const Json& p) {
   ScreenBase::setup(p);
