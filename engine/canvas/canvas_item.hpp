@@ -90,6 +90,8 @@ class CanvasItem : public Node {
   /// The clip rectangle this item imposes on its children, in its own space (Control's
   /// clip_contents).
   virtual std::optional<Rect2> clip_rect() const { return std::nullopt; }
+  /// True when clip_rect also clips the item's own drawing (a text field's long text).
+  virtual bool clips_own_drawing() const { return false; }
   /// The effective z index (through the parents).
   int effective_z_index() const;
   /// Modulate through the parents, times self_modulate.

@@ -176,7 +176,7 @@ void CanvasViewport::_collect_item(CanvasItem* ci, int layer, const Transform2D&
       e.state.modulate = mod * ci->self_modulate;
       e.state.material = mat;
       e.state.blend = ci->blend;
-      e.state.clip = own_clip;
+      e.state.clip = ci->clips_own_drawing() ? child_clip : own_clip;
       _entries.push_back(std::move(e));
     };
     for (const auto& child : ci->children()) {

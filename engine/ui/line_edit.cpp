@@ -10,6 +10,8 @@ namespace engine {
 LineEdit::LineEdit(std::string name) : Control(std::move(name)) {
   focus_mode = FocusMode::All;
   mouse_filter = MouseFilter::Stop;
+  // Its clip rectangle, which clips_own_drawing applies to the field's own text.
+  clip_contents = true;
 }
 
 void LineEdit::set_text(std::string t) {
@@ -140,7 +142,7 @@ void LineEdit::gui_input(const InputEvent& e) {
       if (auto f = get_theme_font("font")) {
         int size = get_theme_font_size("font_size");
         const std::string text = _shown();
-        double x = _text_x(content, text.empty() ? 0.0 : f->string_size(text, size).x);
+        double x = _text_x(content, text.empty() ? 0.0 : f->string_size(text, size).x) - _scroll_x;
         double best_d = 1e30;
         std::u32string shown = utf8_to_u32(text);
         for (size_t i = 0; i <= shown.size(); ++i) {
@@ -256,14 +258,24 @@ void LineEdit::draw() {
   _para.set_width(0);
   double th = f->height(size);
   const double tw = shown.empty() ? 0.0 : f->string_size(shown, size).x;
-  Vec2 pos(_text_x(c, tw), c.position.y + std::floor((c.size.y - th) / 2));
-  // An empty field's caret sits where typed text would begin.
-  const double caret_x0 = placeholder ? _text_x(c, 0) - pos.x : 0.0;
   auto x_at = [&](int col) {
     if (placeholder || col <= 0) return 0.0;
     std::u32string s = utf8_to_u32(shown);
     return f->string_size(u32_to_utf8(s.substr(0, col)), size).x;
   };
+  // Text wider than a focused field moves left just enough to keep the caret in view; an
+  // unfocused field shows its start.
+  const double caret_room = std::max(0.0, c.size.x - 2);
+  if (focused && !placeholder && tw > c.size.x) {
+    const double caret = x_at(_caret);
+    _scroll_x = std::clamp(_scroll_x, caret - caret_room, caret);
+    _scroll_x = std::clamp(_scroll_x, 0.0, tw - caret_room);
+  } else {
+    _scroll_x = 0;
+  }
+  Vec2 pos(_text_x(c, tw) - _scroll_x, c.position.y + std::floor((c.size.y - th) / 2));
+  // An empty field's caret sits where typed text would begin.
+  const double caret_x0 = placeholder ? _text_x(c, 0) - pos.x : 0.0;
   if (has_selection() && !placeholder) {
     double a = x_at(std::min(_sel_from, _sel_to)), b = x_at(std::max(_sel_from, _sel_to));
     draw_rect(Rect2(pos.x + a, pos.y, b - a, th), get_theme_color("selection_color"));

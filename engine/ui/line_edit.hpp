@@ -70,6 +70,8 @@ class LineEdit : public Control {
   void draw() override;
   void gui_input(const InputEvent& e) override;
   void focus_changed(bool focused) override;
+  /// The field clips what it draws: text longer than the field stays inside it.
+  bool clips_own_drawing() const override { return true; }
   std::vector<std::string_view> theme_types() const override { return {"LineEdit"}; }
 
  private:
@@ -85,6 +87,7 @@ class LineEdit : public Control {
   HAlign _align = HAlign::Left;
   int _caret = 0;
   int _sel_from = 0, _sel_to = 0;
+  double _scroll_x = 0;  // px the text is moved left so that the caret of a focused field shows
   mutable TextParagraph _para;
 };
 

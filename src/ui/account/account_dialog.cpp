@@ -109,4 +109,13 @@ void add_account_banner(engine::VBoxContainer& column) {
   banner->set_custom_minimum_size(Vec2(0, height));
 }
 
+void reveal_in_scroll(engine::Control& control) {
+  for (engine::Node* n = control.parent(); n; n = n->parent())
+    if (auto* scroll = dynamic_cast<SwipeScroll*>(n)) {
+      scroll->ensure_visible(&control, false);
+      scroll->set_scroll(scroll->offset());
+      return;
+    }
+}
+
 }  // namespace tumblo

@@ -65,4 +65,8 @@ engine::Vec2 account_scroll_minimum(engine::Vec2 viewport);
 /// next child of `column`.
 void add_account_banner(engine::VBoxContainer& column);
 
+/// Scrolls the scroll area around `control` until it shows: a status line that changed while
+/// the player was further down the column. Nothing when no scroll area holds it.
+void reveal_in_scroll(engine::Control& control);
+
 }  // namespace tumblo

@@ -241,6 +241,7 @@ void AccountDeletionDialog::submit() {
       self->_consent->set_disabled(false);
       self->_submit->set_disabled(true);
     }
+    reveal_in_scroll(*self->_status);
   }(this, acc, method, std::move(password)));
 }
 

@@ -1,6 +1,7 @@
 #include "src/ui/account/account_widgets.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "src/ui/settings_screen.hpp"
 #include "src/ui/ui_kit.hpp"
@@ -9,6 +10,14 @@ namespace tumblo::account_ui {
 
 using engine::Color;
 using engine::Vec2;
+
+namespace {
+
+/// Smallest caption size fit_caption lowers a caption to, and the mark of a shortened caption.
+constexpr int MIN_CAPTION_SIZE = 12;
+constexpr const char* ELLIPSIS = "…";
+
+}  // namespace
 
 std::string stripped(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r\n");
@@ -57,9 +66,31 @@ engine::CheckButton* add_check(engine::BoxContainer* column, std::string_view na
 
 void fit_caption(engine::Button* b, double max_width) {
   if (!b) return;
-  for (int px = b->get_theme_font_size("font_size"); px > 12 && b->get_minimum_size().x > max_width;
+  for (int px = b->get_theme_font_size("font_size"); px > MIN_CAPTION_SIZE &&
+                                                     b->get_minimum_size().x > max_width;
        --px)
     b->add_theme_font_size_override("font_size", px - 1);
+  if (b->get_minimum_size().x <= max_width || b->text().empty()) return;
+  // The longest start of the caption that fits with the ellipsis, cut between characters.
+  const std::string full = b->text();
+  std::vector<size_t> cuts;
+  for (size_t i = 1; i < full.size(); ++i)
+    if ((static_cast<unsigned char>(full[i]) & 0xC0) != 0x80) cuts.push_back(i);
+  auto shortened = [&full](size_t cut) {
+    std::string s = full.substr(0, cut);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\n')) s.pop_back();
+    return s + ELLIPSIS;
+  };
+  size_t lo = 0, hi = cuts.size();  // the first `lo` cuts fit
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    b->set_text(shortened(cuts[mid - 1]));
+    if (b->get_minimum_size().x <= max_width)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  b->set_text(lo > 0 ? shortened(cuts[lo - 1]) : std::string(ELLIPSIS));
 }
 
 void fit_captions(engine::Node& root, double max_width) {

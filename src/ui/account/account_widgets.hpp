@@ -30,7 +30,8 @@ engine::Button* add_button(engine::BoxContainer* column, std::string_view name,
 engine::CheckButton* add_check(engine::BoxContainer* column, std::string_view name,
                                std::string_view text);
 
-/// Lowers the caption's font size (down to 12 px) until the button is at most `max_width` wide.
+/// Lowers the caption's font size (down to 12 px) until the button is at most `max_width` wide;
+/// a caption still too wide at 12 px is cut short with an ellipsis.
 void fit_caption(engine::Button* button, double max_width);
 
 /// fit_caption on every button below `root` (option buttons included).

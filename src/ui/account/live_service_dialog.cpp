@@ -30,6 +30,8 @@ constexpr const char* TEXT_SAVE_FAILED = "Gagal menyimpan transaksi.";
 constexpr const char* TEXT_KEPT =
     "Hasil transaksi belum diterima. Pulihkan untuk memeriksa aksi yang sama.";
 constexpr const char* INK = "244b85";
+/// Width a card's frame and padding take from the page (both sides).
+constexpr double CARD_INSET = 48;
 
 Json list_of(const Json& obj, const char* key) {
   if (!obj.is_object()) return Json::array();
@@ -41,6 +43,15 @@ std::unique_ptr<engine::Label> line(std::string_view text, int size = 16,
                                     std::string_view name = "Line") {
   auto l = UIKit::label(text, "", size, Color::hex(INK));
   l->set_name(std::string(name));
+  l->set_autowrap_mode(engine::AutowrapMode::Word);
+  l->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+  return l;
+}
+
+// A card's wrapping heading.
+std::unique_ptr<engine::Label> heading(std::string_view text) {
+  auto l = UIKit::label(text, "HeaderLabel", 19, Color::hex(INK));
+  l->set_name("Heading");
   l->set_autowrap_mode(engine::AutowrapMode::Word);
   l->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   return l;
@@ -83,6 +94,7 @@ void LiveServiceDialog::_build() {
   const Vec2 view = view_size(*this);
   const Vec2 least(std::min(CONTENT_SIZE.x, view.x - 40), std::min(CONTENT_SIZE.y, view.y * 0.6));
   body()->set_custom_minimum_size(least);
+  _page_width = least.x;
   auto* head = body()->make_child<engine::VBoxContainer>("Header");
   head->add_theme_constant_override("separation", 6);
   _status = head->add_child(status_label("Status", TEXT_LOADING));
@@ -98,8 +110,9 @@ void LiveServiceDialog::_build() {
     _tabs[i]->toggle_mode = true;
   }
   // One scroll area for the three pages: switching pages never changes the dialog's size.
-  _scroll = body()->make_child<engine::ScrollContainer>("Pages");
-  _scroll->horizontal_enabled = false;
+  _scroll = body()->make_child<SwipeScroll>("Pages");
+  _scroll->axis = SwipeScroll::Axis::VERTICAL;
+  _scroll->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   _scroll->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   _scroll->set_custom_minimum_size(Vec2(0, std::max(160.0, least.y - 150)));
   auto* stack = _scroll->make_child<engine::VBoxContainer>("Stack");
@@ -118,7 +131,7 @@ void LiveServiceDialog::show_page(int page) {
     _pages[i]->set_visible(i == _page);
     _tabs[i]->set_pressed_no_signal(i == _page);
   }
-  _scroll->set_scroll(Vec2(0, 0));
+  _scroll->set_scroll(0);
 }
 
 void LiveServiceDialog::busy_changed() {
@@ -161,6 +174,8 @@ engine::VBoxContainer* LiveServiceDialog::_card(engine::VBoxContainer* page,
   return col;
 }
 
+double LiveServiceDialog::_caption_room() const { return _page_width - CARD_INSET; }
+
 void LiveServiceDialog::_add_countdown(engine::VBoxContainer* into, std::string prefix,
                                        const Json& iso) {
   const double end = static_cast<double>(iso_to_unix(iso.is_string() ? iso.get<std::string>() : ""));
@@ -181,7 +196,7 @@ void LiveServiceDialog::_rebuild_pages() {
   _missions();
   _events();
   _gacha();
-  for (auto* p : _pages) fit_captions(*p, view_size(*this).x - 90);
+  for (auto* p : _pages) fit_captions(*p, _caption_room());
   update_countdowns();
 }
 
@@ -195,8 +210,7 @@ void LiveServiceDialog::_missions() {
   int i = 0;
   for (const Json& m : missions) {
     auto* col = _card(_pages[live::MISSIONS], "Mission_" + std::to_string(i++));
-    col->add_child(UIKit::label(live::mission_heading(m), "HeaderLabel", 19, Color::hex(INK)))
-        ->set_name("Heading");
+    col->add_child(heading(live::mission_heading(m)));
     col->add_child(line(live::mission_line(m, names)));
     auto* bar = col->make_child<engine::ProgressBar>("Progress");
     bar->set_range(0, std::max<double>(1, static_cast<double>(whole_of(m, "target"))));
@@ -220,8 +234,7 @@ void LiveServiceDialog::_events() {
   int i = 0;
   for (const Json& e : events) {
     auto* col = _card(_pages[live::EVENTS], "Event_" + std::to_string(i++));
-    col->add_child(UIKit::label(engine::str_of(e, "title"), "HeaderLabel", 19, Color::hex(INK)))
-        ->set_name("Heading");
+    col->add_child(heading(engine::str_of(e, "title")));
     col->add_child(line("Saldo event  " + std::to_string(whole_of(e, "balance")), 16, "Balance"));
     _add_countdown(col, "Event berakhir dalam", e.value("ends_at", Json()));
     _add_countdown(col, "Penukaran berakhir dalam", e.value("exchange_until", Json()));
@@ -235,7 +248,7 @@ void LiveServiceDialog::_events() {
                              request_action("exchange", id, product, caption);
                            });
       b->set_disabled(!live::exchange_enabled(e, p));
-      fit_caption(b, view_size(*this).x - 90);
+      fit_caption(b, _caption_room());
     }
   }
 }
@@ -259,8 +272,7 @@ void LiveServiceDialog::_gacha() {
   int i = 0;
   for (const Json& b : banners) {
     auto* col = _card(page, "Banner_" + std::to_string(i++));
-    col->add_child(UIKit::label(engine::str_of(b, "title"), "HeaderLabel", 19, Color::hex(INK)))
-        ->set_name("Heading");
+    col->add_child(heading(engine::str_of(b, "title")));
     _add_countdown(col, "Undian berakhir dalam", b.value("ends_at", Json()));
     col->add_child(line(live::banner_pity_line(b), 16, "Pity"));
     int r = 0;
@@ -287,7 +299,7 @@ void LiveServiceDialog::_gacha() {
     const std::string id = engine::str_of(b, "id");
     auto* row = col->make_child<engine::HBoxContainer>("Draws");
     row->add_theme_constant_override("separation", 8);
-    const double half = (view_size(*this).x - 100) / 2;
+    const double half = (_caption_room() - 8) / 2;
     fit_caption(add_button(row, "DrawSingle", single,
                            [this, id, single] { request_action("draw", id, "single", single); }),
                 half);
@@ -399,7 +411,7 @@ void LiveServiceDialog::_reveal(const Json& draws) {
     }
     _preview->cheer();
   }
-  _scroll->set_scroll(Vec2(0, 0));
+  _scroll->set_scroll(0);
 }
 
 }  // namespace tumblo

@@ -8,6 +8,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/containers.hpp"
 #include "engine/ui/label.hpp"
+#include "src/input/swipe_scroll.hpp"
 #include "src/ui/account/hero_preview.hpp"
 #include "src/ui/account/server_time.hpp"
 #include "src/ui/account/service_dialog.hpp"
@@ -82,9 +83,12 @@ class LiveServiceDialog : public ServiceDialog {
   double _local_seconds() const;
   engine::VBoxContainer* _card(engine::VBoxContainer* page, std::string_view name);
   void _add_countdown(engine::VBoxContainer* into, std::string prefix, const engine::Json& iso);
+  /// Width a caption inside a card may take.
+  double _caption_room() const;
 
   int _start_tab = 0;
   int _page = 0;
+  double _page_width = CONTENT_SIZE.x;
   bool _built = false;
   engine::Json _snapshot = engine::Json::object();
   ServerClock _clock;
@@ -93,7 +97,7 @@ class LiveServiceDialog : public ServiceDialog {
   engine::Button* _reload = nullptr;
   engine::Button* _retry = nullptr;
   engine::Button* _tabs[3] = {};
-  engine::ScrollContainer* _scroll = nullptr;
+  SwipeScroll* _scroll = nullptr;
   engine::VBoxContainer* _pages[3] = {};
   engine::PanelContainer* _result = nullptr;
   engine::VBoxContainer* _result_rows = nullptr;

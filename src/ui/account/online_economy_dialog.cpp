@@ -11,6 +11,7 @@
 #include "src/shell/arena_link.hpp"
 #include "src/core/emotes.hpp"
 #include "src/data/data_db.hpp"
+#include "src/input/swipe_scroll.hpp"
 #include "src/services/audio_hub.hpp"
 #include "src/ui/account/account_widgets.hpp"
 #include "src/ui/account/economy_model.hpp"
@@ -83,8 +84,9 @@ void OnlineEconomyDialog::_build() {
   _balance->set_autowrap_mode(engine::AutowrapMode::Word);
   _status = body()->add_child(status_label("Status", TEXT_LOADING, 16));
   // Narrow screens scroll the two columns stacked; wide ones show them side by side.
-  auto* scroll = body()->make_child<engine::ScrollContainer>("Scroll");
-  scroll->horizontal_enabled = false;
+  auto* scroll = body()->make_child<SwipeScroll>("Scroll");
+  scroll->axis = SwipeScroll::Axis::VERTICAL;
+  scroll->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   scroll->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   scroll->set_custom_minimum_size(
       Vec2(width, std::min(CONTENT_SIZE.y - 130, view.y * (stacked ? 0.36 : 0.5))));
@@ -117,8 +119,8 @@ void OnlineEconomyDialog::_build() {
   }
   _owned_only = add_check(left, "OwnedOnly", "Dimiliki");
   _owned_only->toggled.connect(_owned_only, [this](bool) { rebuild_list(); });
-  auto* list_scroll = left->make_child<engine::ScrollContainer>("ListScroll");
-  list_scroll->horizontal_enabled = false;
+  auto* list_scroll = left->make_child<SwipeScroll>("ListScroll");
+  list_scroll->axis = SwipeScroll::Axis::VERTICAL;
   _list_width = std::min(380.0, left_w);
   list_scroll->set_custom_minimum_size(Vec2(_list_width, stacked ? 220 : 280));
   _list = list_scroll->make_child<engine::VBoxContainer>("List");

@@ -170,6 +170,7 @@ void RegistrationDialog::send_request() {
     }
     if (!ref || !self->alive()) co_return;
     self->_status->set_text(ok ? TEXT_REQUEST_SENT : TEXT_REQUEST_FAILED);
+    reveal_in_scroll(*self->_status);
     self->_enable(true, true);
   }(this, acc, stripped(_email->text())));
 }
@@ -223,6 +224,7 @@ void RegistrationDialog::confirm() {
     else
       self->_status->set_text(self->_mode.failure.empty() ? acc->last_error()
                                                           : std::string(self->_mode.failure));
+    reveal_in_scroll(*self->_status);
     // After a success the flow is done; after a failure it may be tried again.
     if (!ok) self->_enable(true, true);
   }(this, acc, std::move(token), std::move(password)));

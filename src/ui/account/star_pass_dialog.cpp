@@ -10,6 +10,7 @@
 #include "engine/core/task.hpp"
 #include "engine/ui/simple_controls.hpp"
 #include "src/account/qev_account.hpp"
+#include "src/input/swipe_scroll.hpp"
 #include "src/services/settings.hpp"
 #include "src/ui/account/account_widgets.hpp"
 #include "src/ui/account/hero_preview.hpp"
@@ -46,6 +47,9 @@ constexpr int ITEM_PREVIEW_SKIN = 60;
 /// Tile text size, and the smallest it shrinks to so a reward stays on one line.
 constexpr int TILE_TEXT_SIZE = 16;
 constexpr int TILE_TEXT_MIN = 11;
+/// Share of the heading's width the season picker may take, and its text size.
+constexpr double PICKER_SHARE = 0.42;
+constexpr int PICKER_TEXT_SIZE = 18;
 /// Width a tile's text may take on one line (the column less 5 px each side).
 constexpr double TILE_TEXT_ROOM = StarPassDialog::COLUMN_WIDTH - 2 * 5.0;
 
@@ -122,8 +126,8 @@ void StarPassDialog::_build() {
   panel->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   auto* margin = panel->make_child<engine::MarginContainer>("Margin");
   margin->set_margins(14, 14, 14, 14);
-  auto* scroll = margin->make_child<engine::ScrollContainer>("Scroll");
-  scroll->horizontal_enabled = false;
+  auto* scroll = margin->make_child<SwipeScroll>("Scroll");
+  scroll->axis = SwipeScroll::Axis::VERTICAL;
   auto* col = scroll->make_child<engine::VBoxContainer>("Column");
   col->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   col->add_theme_constant_override("separation", 12);
@@ -139,6 +143,9 @@ void StarPassDialog::_build() {
   _picker = head->make_child<engine::OptionButton>("SeasonPicker");
   _picker->set_custom_minimum_size(Vec2(0, 44));
   _picker->set_visible(false);
+  // The season title keeps the larger share of the heading; a long season name in the picker
+  // shrinks or shortens instead.
+  _picker_room = (std::min(CONTENT_SIZE.x, view.x - 40) - 2 * 14) * PICKER_SHARE;
   _picker->item_selected.connect(_picker, [this](int i) {
     const Json id = _picker->item_metadata(i);
     load(id.is_string() ? id.get<std::string>() : std::string());
@@ -176,9 +183,8 @@ void StarPassDialog::_build() {
     l->set_custom_minimum_size(Vec2(0, h));
     l->set_vertical_alignment(engine::VAlign::Center);
   }
-  _row_scroll = lanes_row->make_child<engine::ScrollContainer>("Levels");
-  _row_scroll->horizontal_enabled = true;
-  _row_scroll->vertical_enabled = false;
+  _row_scroll = lanes_row->make_child<SwipeScroll>("Levels");
+  _row_scroll->axis = SwipeScroll::Axis::HORIZONTAL;
   _row_scroll->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   _row_scroll->set_custom_minimum_size(Vec2(0, 30 + 2 * 110 + 8));
   _row = _row_scroll->make_child<engine::HBoxContainer>("Row");
@@ -245,6 +251,8 @@ void StarPassDialog::render() {
     if (engine::str_of(h, "id") == shown_id) _picker->select(_picker->item_count() - 1);
   }
   _picker->set_visible(_picker->item_count() > 1);
+  _picker->add_theme_font_size_override("font_size", PICKER_TEXT_SIZE);
+  fit_caption(_picker, _picker_room);
   if (!season.is_object()) {
     _season_area->set_visible(false);
     _actions->set_visible(false);
@@ -276,16 +284,15 @@ void StarPassDialog::render() {
     _bar->set_value(value);
   }
   _shown_level = level;
-  const Vec2 keep = _row_scroll->scroll();
+  const double keep = _row_scroll->offset();
   _build_columns(season, player);
+  flush_layout();
+  double want = keep;
   if (!_scrolled_once) {
     _scrolled_once = true;
-    flush_layout();
-    _row_scroll->set_scroll(Vec2(star_pass::first_scroll(level), 0));
-  } else {
-    flush_layout();
-    _row_scroll->set_scroll(keep);
+    want = star_pass::first_scroll(level);
   }
+  _row_scroll->set_scroll(std::clamp(want, 0.0, _row_scroll->motion().max_offset()));
   update_countdown();
 }
 

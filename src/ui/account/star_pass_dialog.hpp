@@ -11,6 +11,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/popup.hpp"
 #include "engine/ui/range.hpp"
+#include "src/input/swipe_scroll.hpp"
 #include "src/ui/account/server_time.hpp"
 #include "src/ui/account/service_dialog.hpp"
 
@@ -58,7 +59,7 @@ class StarPassDialog : public ServiceDialog {
   /// The last snapshot.
   const engine::Json& snapshot() const { return _snapshot; }
   /// The level row's scroll area.
-  engine::ScrollContainer* level_row() const { return _row_scroll; }
+  SwipeScroll* level_row() const { return _row_scroll; }
   /// The level bar.
   engine::ProgressBar* bar() const { return _bar; }
   /// Updates the countdown for the server time now.
@@ -89,6 +90,7 @@ class StarPassDialog : public ServiceDialog {
   double _end = 0;
   int _shown_level = 0;
   bool _scrolled_once = false;
+  double _picker_room = 0;
   std::string _requested;  ///< the season id asked for ("" the current one)
   engine::Label* _title = nullptr;
   engine::OptionButton* _picker = nullptr;
@@ -97,7 +99,7 @@ class StarPassDialog : public ServiceDialog {
   engine::VBoxContainer* _season_area = nullptr;
   engine::Label* _level_line = nullptr;
   engine::ProgressBar* _bar = nullptr;
-  engine::ScrollContainer* _row_scroll = nullptr;
+  SwipeScroll* _row_scroll = nullptr;
   engine::HBoxContainer* _row = nullptr;
   engine::Container* _actions = nullptr;
   engine::Button* _claim_all = nullptr;

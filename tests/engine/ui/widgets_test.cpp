@@ -301,6 +301,50 @@ TEST(LineEdit, AlignmentPlacesTextPlaceholderCaretAndPresses) {
   EXPECT_NEAR(wide->position.x, sb ? sb->content_rect(Rect2(0, 0, 30, 40)).position.x : 0, 1.5);
 }
 
+TEST(LineEdit, LongTextStaysInsideAndTheCaretInView) {
+  UiFixture fx;
+  auto* e = fx.vp->make_child<LineEdit>();
+  e->set_rect(Rect2(0, 0, 120, 40));
+  EXPECT_TRUE(e->clip_contents);
+  EXPECT_TRUE(e->clips_own_drawing());
+  ASSERT_TRUE(e->clip_rect().has_value());
+  EXPECT_EQ(*e->clip_rect(), Rect2(0, 0, 120, 40));
+  auto sb = e->get_theme_stylebox("normal");
+  const Rect2 content = sb ? sb->content_rect(Rect2(0, 0, 120, 40)) : Rect2(0, 0, 120, 40);
+  const std::string typed = "anggun.permatasari@surel-keluarga.example.test";
+  auto text_x = [&](LineEdit* f) -> std::optional<double> {
+    for (const auto& cmd : f->draw_list().commands())
+      if (cmd.op == DrawOp::Text && cmd.text == typed) return cmd.rect.position.x;
+    return std::nullopt;
+  };
+  auto caret_x = [](LineEdit* f) -> std::optional<double> {
+    std::optional<double> x;
+    for (const auto& cmd : f->draw_list().commands())
+      if (cmd.op == DrawOp::Rect && std::abs(cmd.rect.size.x - 2) < 1e-9) x = cmd.rect.position.x;
+    return x;
+  };
+  fx.click(Vec2(5, 20));
+  ASSERT_TRUE(e->has_focus());
+  fx.vp->gui_input_event(UiFixture::text(typed));
+  // The caret at the end shows inside the field; the text's start moved out to the left.
+  ASSERT_TRUE(caret_x(e).has_value());
+  EXPECT_GE(*caret_x(e), content.position.x - 0.5);
+  EXPECT_LE(*caret_x(e) + 2, content.end().x + 0.5);
+  ASSERT_TRUE(text_x(e).has_value());
+  EXPECT_LT(*text_x(e), content.position.x - 1);
+  // A press maps to the characters where they are drawn: at the field's right end, the end.
+  fx.click(Vec2(content.end().x - 1, 20));
+  EXPECT_EQ(e->caret_column(), static_cast<int>(typed.size()));
+  // At its left edge, the first character in view, not the text's start.
+  fx.click(Vec2(content.position.x + 1, 20));
+  EXPECT_GT(e->caret_column(), 0);
+  // With the caret back at the start, the text starts at the field's edge again.
+  e->set_caret_column(0);
+  fx.vp->gui_input_event(UiFixture::text(""));
+  ASSERT_TRUE(text_x(e).has_value());
+  EXPECT_NEAR(*text_x(e), content.position.x, 1.5);
+}
+
 TEST(OptionButton, PopupChoosesItemWithHiddenKey) {
   UiFixture fx;
   auto* o = fx.vp->make_child<OptionButton>();

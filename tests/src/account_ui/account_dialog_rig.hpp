@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render3d/gl_viewport_backend.hpp"
 #include "engine/scene3d/sub_viewport.hpp"
@@ -28,8 +30,9 @@ struct AccountDialogRig : ScreenRig {
   std::filesystem::path folder;
   std::unique_ptr<engine::GlViewport3DBackend> backend3d;
 
-  explicit AccountDialogRig(engine::Vec2 size = {1280, 720}, bool configured = true)
-      : ScreenRig(size, {}, true) {
+  explicit AccountDialogRig(engine::Vec2 size = {1280, 720}, bool configured = true,
+                            std::vector<std::string> args = {})
+      : ScreenRig(size, std::move(args), true) {
     folder = std::filesystem::path(dir.path()) / "account";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(svc.start());

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/io/json.hpp"
 #include "engine/ui/label.hpp"
@@ -34,8 +36,9 @@ inline bool shown(engine::Node* n, std::string_view name) {
 }
 
 struct ServiceDialogRig : AccountDialogRig {
-  explicit ServiceDialogRig(engine::Vec2 size = {1280, 720}, bool signed_in = true)
-      : AccountDialogRig(size) {
+  explicit ServiceDialogRig(engine::Vec2 size = {1280, 720}, bool signed_in = true,
+                            std::vector<std::string> args = {})
+      : AccountDialogRig(size, true, std::move(args)) {
     if (signed_in) sign_in();
     to_lobby();
   }

@@ -233,7 +233,7 @@ TEST(StarPassDialogScreen, RendersTheSeasonWithPictures) {
     EXPECT_TRUE(shown(d, "SeasonArea"));
     EXPECT_EQ(r.columns(d), 100u);
     EXPECT_DOUBLE_EQ(d->bar()->value(), 12.5);
-    EXPECT_DOUBLE_EQ(d->level_row()->scroll().x, 9 * sp::COLUMN_STEP);
+    EXPECT_DOUBLE_EQ(d->level_row()->offset(), 9 * sp::COLUMN_STEP);
     EXPECT_EQ(r.tile_text(d, 1, "Free"), "10 Koin\nDiklaim");
     EXPECT_EQ(r.tile_text(d, 3, "Free"), "30 Koin\nKlaim");
     EXPECT_EQ(r.tile_text(d, 3, "Premium"), "3 Diamond + 1 tiket\nTerkunci");
@@ -352,7 +352,7 @@ TEST(StarPassDialogScreen, ClaimTileThenClaimAllWithTheOutcomeTable) {
   r.frames(StarPassDialog::CLAIM_TINT + 0.1);
   EXPECT_DOUBLE_EQ(status->modulate.b, 1.0);
   // The horizontal position stays across renders.
-  d->level_row()->set_scroll(Vec2(500, 0));
+  d->level_row()->set_scroll(500);
   struct Case {
     Json reply;
     const char* text;
@@ -368,7 +368,7 @@ TEST(StarPassDialogScreen, ClaimTileThenClaimAllWithTheOutcomeTable) {
     ASSERT_TRUE(r.settle([&] { return !d->busy() && d->status() == c.text; })) << c.text;
     EXPECT_EQ(engine::str_of(r.svc.requests_to("/v1/game/star-pass/action").back().json(), "selection"), "none");
   }
-  EXPECT_DOUBLE_EQ(d->level_row()->scroll().x, 500);
+  EXPECT_DOUBLE_EQ(d->level_row()->offset(), 500);
 }
 
 TEST(StarPassDialogScreen, ConfirmationsRefusalAndALostAnswer) {
@@ -458,7 +458,7 @@ TEST(StarPassDialogScreen, LockedItemTilePreviewsAndMissionsOpenTheLiveDialog) {
   r.svc.can("GET /v1/game/live", 200, Json::object(), true);
   StarPassDialog* d = r.open();
   ASSERT_NE(d, nullptr);
-  EXPECT_DOUBLE_EQ(d->level_row()->scroll().x, 0);
+  EXPECT_DOUBLE_EQ(d->level_row()->offset(), 0);
   EXPECT_EQ(r.tile_text(d, 2, "Free"), "Jejak Polaris\nTerkunci");
   r.press(r.tile(d, 2, "Free"));
   r.frames(0.2);

@@ -27,6 +27,7 @@ namespace tumblo::test {
 struct FitOptions {
   double tolerance = 1.0;  // units a control may poke past an edge (anti-aliased borders)
   double overlap = 4.0;    // units two pressable controls may share in both directions
+  bool whole_words = false;  // a wrapping label must be wide enough for its widest word
 };
 
 class FitCheck {
@@ -147,11 +148,34 @@ class FitCheck {
   }
 
   void _check_text(const engine::Label* l, const std::string& path) {
+    if (_opt.whole_words && l->autowrap_mode() == engine::AutowrapMode::Word) _check_words(l, path);
     if (l->ellipsis() || l->autowrap_mode() != engine::AutowrapMode::Off) return;
     const double need = l->get_minimum_size().x;
     if (need > l->size().x + _opt.tolerance + 1)
       _fault(path, "text needs " + std::to_string(int(need)) + " but has " +
                        std::to_string(int(l->size().x)));
+  }
+
+  // A wrapping label narrower than one of its words breaks the word across lines.
+  void _check_words(const engine::Label* l, const std::string& path) {
+    const auto font = l->get_theme_font("font");
+    const int px = l->get_theme_font_size("font_size");
+    if (!font || px <= 0) return;
+    const std::string& t = l->text();
+    size_t b = 0;
+    while (b < t.size()) {
+      const size_t e = std::min(t.find_first_of(" \n", b), t.size());
+      if (e > b) {
+        const std::string word = t.substr(b, e - b);
+        const double need = font->string_size(word, px).x;
+        if (need > l->size().x + _opt.tolerance + 1) {
+          _fault(path, "breaks the word \"" + word + "\" (needs " + std::to_string(int(need)) +
+                           ", has " + std::to_string(int(l->size().x)) + ")");
+          return;
+        }
+      }
+      b = e + 1;
+    }
   }
 
   engine::Rect2 _view;

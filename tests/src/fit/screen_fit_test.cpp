@@ -32,32 +32,13 @@
 #include "src/ui/lobby_screen.hpp"
 #include "tests/src/app/screen_rig.hpp"
 #include "tests/src/fit/fit_check.hpp"
+#include "tests/src/fit/fit_rig.hpp"
 
 namespace tumblo::test {
 namespace {
 
 using engine::Json;
 using engine::Vec2;
-
-struct FitSize {
-  const char* name;
-  Vec2 window;  // px
-  std::vector<std::string> args;
-};
-
-// The sizes every screen must fit: phones and windows in landscape and portrait.
-const std::vector<FitSize>& fit_sizes() {
-  static const std::vector<FitSize> sizes = {
-      {"1280x720", {1280, 720}, {}},
-      {"1600x720", {1600, 720}, {}},
-      {"2400x1080_notch40", {2400, 1080}, {"--fake-notch=40"}},
-      {"1024x768", {1024, 768}, {}},
-      {"960x540", {960, 540}, {}},
-      {"720x1280", {720, 1280}, {}},
-      {"720x1600", {720, 1600}, {}},
-  };
-  return sizes;
-}
 
 // One screen or dialog: how to reach it from the lobby and which node to check. `not_covered`
 // names the sizes at which the screen does not fit yet and is left out (kept short and honest:
@@ -384,54 +365,13 @@ TEST_P(ScreenFit, EveryControlInsideTheViewAndItsClip) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ScreenFit, ::testing::ValuesIn(fit_sizes()),
-                         [](const ::testing::TestParamInfo<FitSize>& i) {
-                           return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenFit, ::testing::ValuesIn(fit_sizes()), fit_size_name);
 
 }  // namespace
 }  // namespace tumblo::test
 
 namespace tumblo::test {
 namespace {
-
-// Drags the pointer from `from` by `by` in small steps through the dispatcher.
-void drag(ScreenRig& r, Vec2 from, Vec2 by, int steps = 12) {
-  engine::MouseButtonEvent b;
-  b.button = engine::MouseButton::Left;
-  b.pressed = true;
-  b.position = from;
-  b.button_mask = 1;
-  r.dispatcher.dispatch(b);
-  r.frames(1.0 / 60);
-  for (int i = 1; i <= steps; ++i) {
-    engine::MouseMotionEvent m;
-    m.position = from + by * (static_cast<double>(i) / steps);
-    m.relative = by / steps;
-    m.button_mask = 1;
-    r.dispatcher.dispatch(m);
-    r.frames(1.0 / 60);
-  }
-  b.pressed = false;
-  b.button_mask = 0;
-  b.position = from + by;
-  r.dispatcher.dispatch(b);
-  r.frames(1.0 / 60);
-}
-
-// A point in the lower part of `area` whose control is no text field or slider (those keep the
-// pointer for themselves), for a drag to start on.
-Vec2 drag_start(ScreenRig& r, const engine::Rect2& area) {
-  for (double fy = 0.85; fy > 0.45; fy -= 0.05)
-    for (double fx : {0.5, 0.25, 0.75, 0.1, 0.9}) {
-      const Vec2 p = area.position + Vec2(area.size.x * fx, area.size.y * fy);
-      bool blocked = false;
-      for (engine::Node* n = r.gui->control_at(p); n; n = n->parent())
-        blocked |= dynamic_cast<engine::LineEdit*>(n) || dynamic_cast<engine::Range*>(n);
-      if (!blocked) return p;
-    }
-  return area.position + area.size * 0.5;
-}
 
 TEST(AccountDialogScroll, ADragBringsTheLastButtonIntoReach) {
   for (const Vec2 window : {Vec2(1280, 720), Vec2(720, 1280)}) {
