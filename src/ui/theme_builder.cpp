@@ -223,13 +223,21 @@ engine::Image ThemeBuilder::toggle_image(bool on) {
   return img;
 }
 
+std::shared_ptr<engine::Font> ThemeBuilder::load_font(std::string_view path) {
+  auto font = engine::Font::load(engine::data_path(path));
+  static const std::shared_ptr<engine::Font> symbols =
+      engine::Font::load(engine::data_path(SYMBOL_FONT));
+  if (font && symbols) font->add_fallback(symbols);
+  return font;
+}
+
 std::shared_ptr<engine::Font> ThemeBuilder::body_font() {
-  static std::shared_ptr<engine::Font> base = engine::Font::load(engine::data_path(BODY_FONT));
+  static std::shared_ptr<engine::Font> base = load_font(BODY_FONT);
   return base ? base->with_embolden(BODY_EMBOLDEN) : nullptr;
 }
 
 std::shared_ptr<engine::Font> ThemeBuilder::display_font() {
-  static std::shared_ptr<engine::Font> f = engine::Font::load(engine::data_path(DISPLAY_FONT));
+  static std::shared_ptr<engine::Font> f = load_font(DISPLAY_FONT);
   return f;
 }
 

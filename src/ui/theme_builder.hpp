@@ -51,6 +51,8 @@ class ThemeBuilder {
   static constexpr std::string_view BODY_FONT = "assets/fonts/nunito.ttf";
   /// Packaged display font.
   static constexpr std::string_view DISPLAY_FONT = "assets/fonts/lilitaone.ttf";
+  /// Packaged font of the symbols the game's fonts lack ("★", "♦", arrows), their fallback.
+  static constexpr std::string_view SYMBOL_FONT = "assets/fonts/symbols.ttf";
   /// Embolden strength of the body font.
   static constexpr double BODY_EMBOLDEN = 0.55;
 
@@ -87,6 +89,9 @@ class ThemeBuilder {
   static bool is_fallback(const std::shared_ptr<engine::StyleBox>& sb);
   /// The 64 × 36 toggle-switch picture, on or off.
   static engine::Image toggle_image(bool on);
+  /// The packaged font at `path` (under the data folder) with SYMBOL_FONT as its fallback; null
+  /// when it cannot be read.
+  static std::shared_ptr<engine::Font> load_font(std::string_view path);
   /// The body font (Nunito emboldened), or null when missing.
   static std::shared_ptr<engine::Font> body_font();
   /// The display font (Lilita One), or null when missing.

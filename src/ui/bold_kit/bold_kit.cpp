@@ -115,7 +115,7 @@ std::unique_ptr<engine::Control> V3::icon_outlined(std::string_view name, double
 
 std::shared_ptr<engine::Font> V3::heavy() {
   static std::shared_ptr<engine::Font> f = [] {
-    auto base = engine::Font::load(engine::data_path(ThemeBuilder::BODY_FONT));
+    auto base = ThemeBuilder::load_font(ThemeBuilder::BODY_FONT);
     return base ? base->with_embolden(1.15) : nullptr;
   }();
   return f;
@@ -123,7 +123,7 @@ std::shared_ptr<engine::Font> V3::heavy() {
 
 std::shared_ptr<engine::Font> V3::bold() {
   static std::shared_ptr<engine::Font> f = [] {
-    auto base = engine::Font::load(engine::data_path(ThemeBuilder::BODY_FONT));
+    auto base = ThemeBuilder::load_font(ThemeBuilder::BODY_FONT);
     return base ? base->with_embolden(0.7) : nullptr;
   }();
   return f;
