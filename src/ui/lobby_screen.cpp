@@ -67,6 +67,22 @@ constexpr double STAGE_MIN_SHARE = 0.6;       // least side of a tall screen's s
 constexpr double BANNER_CLEARANCE = 8;        // room between the arena banner and the stage
 constexpr double RIGHT_GAP = 12;              // between the right column's tiles and banner
 constexpr double STAGE_HEADROOM = 0.12;       // share of the stage above the camera's framing
+// Views shorter than this (units; a larger "ui_scale" leaves 600 on a 720-unit side) get the
+// short side columns: lower tiles, smaller gaps and a lower arena banner, sized to fit down to
+// 576 units (the largest scale) above the progress panel and the play button.
+constexpr double SHORT_VIEW = 700;
+struct SideColumns {
+  Vec2 tile;
+  double gap;
+  Vec2 banner;
+  double art;  // least height of the banner's key art
+};
+constexpr SideColumns TALL_COLUMNS{TILE_SIZE, RIGHT_GAP, BANNER_SIZE, 72};
+constexpr SideColumns SHORT_COLUMNS{{150, 80}, 8, {290, 166}, 52};
+
+const SideColumns& side_columns(Vec2 view) {
+  return view.y < SHORT_VIEW ? SHORT_COLUMNS : TALL_COLUMNS;
+}
 
 // The hero stands on the podium over the backdrop and waves on its own.
 MenuStageSettings stage_settings() {
@@ -210,7 +226,7 @@ int LobbyScreen::arrangement_class(Vec2 view) const {
   const SafeInsets in = safe_margins();
   const double between = view.x - in.left - in.right - 2 * M - PROGRESS_WIDTH - PLAY_SIZE.x;
   return (view.y > view.x ? 1 : 0) | (between < CENTER_WIDTH + 2 * CENTER_GAP ? 2 : 0) |
-         (view.x < PROFILE_NARROW_VIEW ? 4 : 0);
+         (view.x < PROFILE_NARROW_VIEW ? 4 : 0) | (view.y < SHORT_VIEW ? 8 : 0);
 }
 
 void LobbyScreen::rearrange() {
@@ -337,7 +353,8 @@ void LobbyScreen::_build_left(const SafeInsets& in) {
   colm->set_anchor(Side::Left, 0);
   colm->set_offset(Side::Left, M + in.left);
   colm->set_offset(Side::Top, TOP_BAR_HEIGHT + in.top);
-  colm->add_theme_constant_override("separation", 12);
+  const SideColumns& cols = side_columns(_view());
+  colm->add_theme_constant_override("separation", cols.gap);
   ignore_pointer(colm);
   const std::array<std::pair<std::string_view, Json>, 4> targets = {
       {{"campaign_map", Json::object()},
@@ -347,7 +364,7 @@ void LobbyScreen::_build_left(const SafeInsets& in) {
   for (size_t i = 0; i < LEFT_TILES.size(); ++i) {
     const TileRow& r = LEFT_TILES[i];
     auto tile = V3::tile(
-        r.icon, r.caption, r.color, [this, s = targets[i].first] { _go(s); }, TILE_SIZE);
+        r.icon, r.caption, r.color, [this, s = targets[i].first] { _go(s); }, cols.tile);
     if (r.gold_icon) tint_icon(tile.get(), Color::hex("ffd23f"));
     colm->add_child(std::move(tile));
   }
@@ -360,7 +377,8 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   colm->set_offset(Side::Left, -(M + in.right + RIGHT_WIDTH));
   colm->set_offset(Side::Right, -(M + in.right));
   colm->set_offset(Side::Top, TOP_BAR_HEIGHT + in.top);
-  colm->add_theme_constant_override("separation", RIGHT_GAP);
+  const SideColumns& cols = side_columns(_view());
+  colm->add_theme_constant_override("separation", cols.gap);
   ignore_pointer(colm);
   GameState* gs = GameState::get(*tree());
   const bool activity_dot = gs && (gs->store().gift_ready() || gs->store().quest_ready());
@@ -375,7 +393,7 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
           else
             _go("modes", Json{{"tab", "activities"}});
         },
-        TILE_SIZE);
+        cols.tile);
     tile->size_flags_horizontal = engine::SizeFlags::SHRINK_END;
     if (r.gold_icon) tint_icon(tile.get(), Color::hex("ffd23f"));
     if (is_spin ? spin_dot : activity_dot) {
@@ -392,7 +410,7 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   // Arena banner: key art, title, hook, the pulsing call to action.
   auto* banner = colm->make_child<engine::Button>(std::string(), "ArenaBanner");
   banner->focus_mode = engine::FocusMode::None;
-  banner->set_custom_minimum_size(BANNER_SIZE);
+  banner->set_custom_minimum_size(cols.banner);
   V3::skin_button(banner, "purple");
   banner->pressed.connect(banner, [this] { _go("arena_party"); });
   UIKit::juice(banner);
@@ -408,7 +426,7 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   auto* art = bcol->make_child<engine::TextureRect>(art_tex, "TumbloKeyArt");
   art->expand = true;
   art->stretch_mode = engine::TextureRect::StretchMode::KeepAspectCentered;
-  art->set_custom_minimum_size(Vec2(0, 72));
+  art->set_custom_minimum_size(Vec2(0, cols.art));
   art->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   auto title = V3::text("DEZOR IDOZAZ", 24, Color::hex("ffe14a"), true, Color::hex(V3::INK));
   title->add_theme_constant_override("outline_size", 7);
@@ -491,9 +509,10 @@ void LobbyScreen::_place_stage(const SafeInsets& in) {
   // The headroom stays under the arena banner, the lowest of the right column: on a short
   // upright view the square shrinks until a tall hat's tip clears it.
   const double plate = M * 0.66 + in.bottom + CENTER_LIFT_PORTRAIT + CENTER_HEIGHT - PLATE_DROP;
+  const SideColumns& cols = side_columns(view);
   const double banner_bottom = TOP_BAR_HEIGHT + in.top +
-                               static_cast<double>(RIGHT_TILES.size()) * (TILE_SIZE.y + RIGHT_GAP) +
-                               BANNER_SIZE.y + BANNER_CLEARANCE;
+                               static_cast<double>(RIGHT_TILES.size()) * (cols.tile.y + cols.gap) +
+                               cols.banner.y + BANNER_CLEARANCE;
   const double fit = (view.y - plate - banner_bottom) / (1 / (1 - STAGE_HEADROOM) - STAGE_BELOW_PLATE);
   const double side = std::max(std::min(view.x, fit), view.x * STAGE_MIN_SHARE);
   const double bottom = std::max(0.0, plate - STAGE_BELOW_PLATE * side);
