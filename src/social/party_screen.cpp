@@ -32,6 +32,9 @@ namespace {
 constexpr std::string_view GOLD = "ffc93c";
 constexpr std::string_view LILAC = "d9ccff";
 constexpr double SIDE_W = 168;
+// The side tiles fill the middle's height; this low a floor lets the room fit a short view
+// (600 units and less at a larger "ui_scale").
+constexpr double SIDE_TILE_MIN_H = 72;
 constexpr double BOTTOM_H = 96;
 
 // A dot of one colour.
@@ -231,7 +234,7 @@ void PartyScreen::_build_middle(engine::VBoxContainer* col) {
                         else
                           open_drawer(tab);
                       },
-                      Vec2(SIDE_W, 96), 16);
+                      Vec2(SIDE_W, SIDE_TILE_MIN_H), 16);
     b->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
     UIKit::juice(b.get());
     side->add_child(std::move(b));

@@ -311,7 +311,7 @@ const std::vector<Visit>& visits() {
       {"settings_account", [](ScreenRig& r) { return route(r, "settings", {{"tab", "account"}}); }},
       {"friends_drawer", friends_drawer},
       {"arena_party", [](ScreenRig& r) { return route(r, "arena_party"); },
-       {"720x1600_scale120", "1280x720_scale120", "2400x1080_notch40_scale120", "1280x720_scale110"}},
+       {"720x1600_scale120"}},
       {"roulette", roulette},
       {"arena_select", [](ScreenRig& r) { return route(r, "arena_select"); },
        {"720x1600_scale120"}},
@@ -353,9 +353,9 @@ const std::vector<Visit>& visits() {
        [](ScreenRig& r) { return online_mid_match(r, "block_panic", true); },
        {"720x1600_scale120"}, online_drawn},
       {"online_arena_result", [](ScreenRig& r) { return online_result(r, "sky_dash"); },
-       {"1280x720_scale120", "2400x1080_notch40_scale120"}, online_drawn},
+       {}, online_drawn},
       {"online_arena_result_team", [](ScreenRig& r) { return online_result(r, "ball_meadow"); },
-       {"1280x720_scale120", "2400x1080_notch40_scale120"}, online_drawn},
+       {}, online_drawn},
       {"campaign_race", [](ScreenRig& r) { return route(r, "campaign_race", {{"number", 1}}); }},
   };
   return v;
