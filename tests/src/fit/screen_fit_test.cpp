@@ -268,7 +268,7 @@ const std::vector<Visit>& visits() {
          if (!game->paused) ADD_FAILURE() << "the run did not pause";
          return game;
        },
-       {"720x1600_scale120"}},
+       {}},
       {"account_dialog", account_dialog},
       {"registration",
        [](ScreenRig& r) {
