@@ -49,6 +49,7 @@ constexpr Vec2 TILE_SIZE{150, 100};
 constexpr double RIGHT_WIDTH = 290;
 constexpr Vec2 BANNER_SIZE{290, 186};
 constexpr double PROGRESS_WIDTH = 320;
+constexpr double PROGRESS_GAP = 12;  // least room between the campaign progress and play
 constexpr double CENTER_WIDTH = 480;
 constexpr double CENTER_GAP = 12;  // least room between the centre column and a corner panel
 constexpr Vec2 SHORTCUT_SIZE{132, 56};
@@ -83,6 +84,24 @@ constexpr SideColumns SHORT_COLUMNS{{150, 80}, 8, {290, 166}, 52};
 const SideColumns& side_columns(Vec2 view) {
   return view.y < SHORT_VIEW ? SHORT_COLUMNS : TALL_COLUMNS;
 }
+// Views narrower than this (units; an upright view at a larger "ui_scale" is 600 wide) get the
+// slim corners: a tighter top bar with a shorter experience bar and no pencil, a narrower play
+// button leaving the campaign progress its room.
+constexpr double SLIM_VIEW = 660;
+struct Corners {
+  double pad;     // the top bar's side margin
+  double gap;     // between the top bar's parts
+  double xp;      // width of the profile's experience bar
+  bool pencil;    // the profile's edit pencil
+  double gear;    // side of the settings button
+  Vec2 play;      // the play button
+  double profile; // least width of the profile card (0: by the view, see PROFILE_NARROW_VIEW)
+  double name;    // least width of the player's name
+};
+constexpr Corners WIDE_CORNERS{TOP_PAD, 10, 190, true, 58, PLAY_SIZE, 0, 60};
+constexpr Corners SLIM_CORNERS{12, 6, 100, false, 50, {240, 84}, 170, 40};
+
+const Corners& corners(Vec2 view) { return view.x < SLIM_VIEW ? SLIM_CORNERS : WIDE_CORNERS; }
 
 // The hero stands on the podium over the backdrop and waves on its own.
 MenuStageSettings stage_settings() {
@@ -226,7 +245,8 @@ int LobbyScreen::arrangement_class(Vec2 view) const {
   const SafeInsets in = safe_margins();
   const double between = view.x - in.left - in.right - 2 * M - PROGRESS_WIDTH - PLAY_SIZE.x;
   return (view.y > view.x ? 1 : 0) | (between < CENTER_WIDTH + 2 * CENTER_GAP ? 2 : 0) |
-         (view.x < PROFILE_NARROW_VIEW ? 4 : 0) | (view.y < SHORT_VIEW ? 8 : 0);
+         (view.x < PROFILE_NARROW_VIEW ? 4 : 0) | (view.y < SHORT_VIEW ? 8 : 0) |
+         (view.x < SLIM_VIEW ? 16 : 0);
 }
 
 void LobbyScreen::rearrange() {
@@ -255,18 +275,20 @@ void LobbyScreen::_build_top_bar(const SafeInsets& in) {
   auto* bar = _hud->make_child<engine::HBoxContainer>("TopBar");
   bar->set_anchor(Side::Left, 0);
   bar->set_anchor(Side::Right, 1);
-  bar->set_offset(Side::Left, TOP_PAD + in.left);
-  bar->set_offset(Side::Right, -(TOP_PAD + in.right));
+  const Corners& k = corners(_view());
+  bar->set_offset(Side::Left, k.pad + in.left);
+  bar->set_offset(Side::Right, -(k.pad + in.right));
   bar->set_offset(Side::Top, TOP_PAD * 0.6 + in.top);
   bar->set_offset(Side::Bottom, TOP_PAD * 0.6 + in.top + 66);
-  bar->add_theme_constant_override("separation", 10);
+  bar->add_theme_constant_override("separation", k.gap);
   ignore_pointer(bar);
 
   // Profile card: avatar, name / level / experience / stars, pencil.
   auto* profile = bar->make_child<engine::Button>(std::string(), "Profile");
   profile->focus_mode = engine::FocusMode::None;
-  profile->set_custom_minimum_size(_view().x < PROFILE_NARROW_VIEW ? Vec2(250, PROFILE_SIZE.y)
-                                                                   : PROFILE_SIZE);
+  profile->set_custom_minimum_size(k.profile > 0 ? Vec2(k.profile, PROFILE_SIZE.y)
+                                   : _view().x < PROFILE_NARROW_VIEW ? Vec2(250, PROFILE_SIZE.y)
+                                                                     : PROFILE_SIZE);
   for (const char* st : {"normal", "hover", "pressed", "hover_pressed", "disabled", "focus"})
     profile->add_theme_stylebox_override(
         st, V3::flat(Color::hex(NAVY), 18, Color::hex(V3::INK), 3, {8, 6, 8, 6}));
@@ -299,13 +321,13 @@ void LobbyScreen::_build_top_bar(const SafeInsets& in) {
   _name->set_name("Name");
   _name->set_ellipsis(true);
   _name->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
-  _name->set_custom_minimum_size(Vec2(60, 0));
+  _name->set_custom_minimum_size(Vec2(k.name, 0));
   auto* pill = line->make_child<engine::PanelContainer>("LevelPill");
   pill->add_theme_stylebox_override("panel",
                                     V3::flat(Color::hex("ffc93c"), 9, {}, 0, {7, 0, 7, 0}));
   _level = pill->add_child(V3::text("", 13, Color::hex(V3::GOLD_INK), true));
   _level->set_name("Level");
-  _xp = col->add_child(gold_bar("Xp", Vec2(190, 8)));
+  _xp = col->add_child(gold_bar("Xp", Vec2(k.xp, 8)));
   _xp->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
   // The body font has no "★": the star is drawn as an icon before the rest of the line.
   auto* star_row = col->make_child<engine::HBoxContainer>("StarRow");
@@ -316,9 +338,11 @@ void LobbyScreen::_build_top_bar(const SafeInsets& in) {
   _stars->set_name("Stars");
   _stars->set_ellipsis(true);
   _stars->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
-  auto* pencil = row->add_child(std::make_unique<LobbyDeco>("pencil"));
-  pencil->set_custom_minimum_size(Vec2(30, 30));
-  pencil->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  if (k.pencil) {
+    auto* pencil = row->add_child(std::make_unique<LobbyDeco>("pencil"));
+    pencil->set_custom_minimum_size(Vec2(30, 30));
+    pencil->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  }
 
   bar->add_child(UIKit::spacer());
   for (std::string_view cur : {"coin", "diamond"}) {
@@ -341,7 +365,7 @@ void LobbyScreen::_build_top_bar(const SafeInsets& in) {
     bar->add_child(std::move(pill_box));
   }
   auto gear = V3::square(
-      "settings", "teal", [this] { _go("settings"); }, 58);
+      "settings", "teal", [this] { _go("settings"); }, k.gear);
   gear->set_name("SettingsButton");
   gear->set_meta("tooltip", "Pengaturan");
   gear->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
@@ -461,7 +485,11 @@ void LobbyScreen::_build_progress(const SafeInsets& in) {
   box->set_anchor(Side::Top, 1);
   box->set_anchor(Side::Bottom, 1);
   box->set_offset(Side::Left, M + in.left);
-  box->set_offset(Side::Right, M + in.left + PROGRESS_WIDTH);
+  // Beside the play button, narrower when the view leaves it less.
+  const Vec2 view = _view();
+  const double width = std::min(PROGRESS_WIDTH, view.x - in.left - in.right - 2 * M -
+                                                    corners(view).play.x - PROGRESS_GAP);
+  box->set_offset(Side::Right, M + in.left + width);
   box->set_offset(Side::Top, -(M * 0.66 + in.bottom + 112));
   box->set_offset(Side::Bottom, -(M * 0.66 + in.bottom));
   for (const char* st : {"normal", "hover", "pressed", "hover_pressed", "disabled", "focus"})
@@ -616,10 +644,11 @@ void LobbyScreen::_build_play(const SafeInsets& in) {
   box->set_anchor(Side::Right, 1);
   box->set_anchor(Side::Top, 1);
   box->set_anchor(Side::Bottom, 1);
-  box->set_offset(Side::Left, -(M + in.right + PLAY_SIZE.x));
+  const Vec2 play_size = corners(_view()).play;
+  box->set_offset(Side::Left, -(M + in.right + play_size.x));
   box->set_offset(Side::Right, -(M + in.right));
   box->set_offset(Side::Bottom, -(M * 0.66 + in.bottom));
-  box->set_offset(Side::Top, -(M * 0.66 + in.bottom + PLAY_SIZE.y + 34));
+  box->set_offset(Side::Top, -(M * 0.66 + in.bottom + play_size.y + 34));
   box->alignment = engine::BoxAlignment::End;
   box->add_theme_constant_override("separation", 6);
   ignore_pointer(box);
@@ -629,7 +658,7 @@ void LobbyScreen::_build_play(const SafeInsets& in) {
         const int n = std::clamp(_campaign().unlocked(), 1, CampaignLink::TOTAL);
         _go("campaign_race", Json{{"number", n}});
       },
-      PLAY_SIZE, 40, Color::hex(V3::GOLD_INK));
+      play_size, 40, Color::hex(V3::GOLD_INK));
   play->set_name("PlayButton");
   _play = box->add_child(std::move(play));
   auto* paw = _play->add_child(std::make_unique<LobbyDeco>("paw"));

@@ -238,8 +238,7 @@ engine::Node* roulette(ScreenRig& r) {
 // The screens checked, in the order a player meets them.
 const std::vector<Visit>& visits() {
   static const std::vector<Visit> v = {
-      {"lobby", [](ScreenRig& r) { return route(r, "lobby"); },
-       {"720x1600_scale120"}},
+      {"lobby", [](ScreenRig& r) { return route(r, "lobby"); }},
       {"leaderboard",
        [](ScreenRig& r) -> engine::Node* {
          auto* lobby = dynamic_cast<LobbyScreen*>(route(r, "lobby"));
