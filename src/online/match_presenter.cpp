@@ -67,6 +67,14 @@ constexpr double PODIUM_SCALE = 1.6;
 constexpr double PODIUM_GAP = 16;
 // The podium's base in a view too narrow for the standings beside it.
 constexpr double STACKED_BASE = 600;
+// The least podium base beside the standings: on a short view (a larger "ui_scale") the
+// podium's name tags stay clear of the heading.
+constexpr double PODIUM_BASE_LEAST = 570;
+constexpr double RESULT_LINE_GAP = 16;     // between the standings' lines in the result panel
+constexpr double RESULT_LINE_GAP_MIN = 6;  // the least, in a short panel
+constexpr double RESULT_BACK_H = 68;       // the result's leave button
+constexpr double RESULT_AGAIN_H = 54;      // the leader's rematch button
+constexpr double RESULT_BUTTON_GAP = 12;   // between them, and under them in the panel
 // The top bar: the ribbon left of the timer dial, the standings right of it, this far apart.
 constexpr double RIBBON_W = 330, RACE_W = 270, CROWN_W = 300;
 // The dial's radius with its shadow and without.
@@ -166,7 +174,8 @@ struct ResultLayout {
 ResultLayout result_layout(Vec2 scr) {
   const double podium_half = STEP_W / 2 + STEP_DX;
   if (0.33 * scr.x + podium_half + PODIUM_GAP <= 0.62 * scr.x)
-    return {Vec2(0.33 * scr.x, scr.y - 150), Rect2(0.62 * scr.x, 120, 0.35 * scr.x, scr.y - 160),
+    return {Vec2(0.33 * scr.x, std::max(scr.y - 150, PODIUM_BASE_LEAST)),
+            Rect2(0.62 * scr.x, 120, 0.35 * scr.x, scr.y - 160),
             0.62 * scr.x};
   const double base = std::max(STACKED_BASE, 0.45 * scr.y);
   return {Vec2(scr.x / 2, base), Rect2(0.04 * scr.x, base + 40, 0.92 * scr.x, scr.y - base - 80),
@@ -724,6 +733,8 @@ class PresenterResult : public engine::Control {
     bool heavy;
   };
   std::vector<Line> lines;
+  // Between the standings' lines: less in a panel too short for them and the buttons below.
+  double line_gap = RESULT_LINE_GAP;
   std::vector<Vec2> step_tops;
 
   void draw() override {
@@ -749,7 +760,7 @@ class PresenterResult : public engine::Control {
     for (const Line& l : lines) {
       text(*this, Vec2(panel.position.x + 24, y), fit(l.text, l.size, panel.size.x - 48, l.heavy),
            l.size, l.color, false, 4, INK, l.heavy);
-      y += l.size + 16;
+      y += l.size + line_gap;
     }
   }
 };
@@ -1159,19 +1170,30 @@ void MatchPresenter::_show_result(const Json& result) {
   }
 
   auto* col = p->make_child<engine::VBoxContainer>("ResultButtons");
-  col->add_theme_constant_override("separation", 12);
+  col->add_theme_constant_override("separation", RESULT_BUTTON_GAP);
+  const bool again = net && net->is_leader();
+  const double buttons =
+      RESULT_BACK_H + (again ? RESULT_BUTTON_GAP + RESULT_AGAIN_H : 0) + RESULT_BUTTON_GAP;
+  double text_h = 0;
+  for (const PresenterResult::Line& l : p->lines) text_h += l.size;
+  if (!p->lines.empty()) {
+    const double room = at.panel.size.y - 40 - text_h - buttons;
+    p->line_gap = std::clamp(room / static_cast<double>(p->lines.size()), RESULT_LINE_GAP_MIN,
+                             RESULT_LINE_GAP);
+  }
   double y = at.panel.position.y + 40;
-  for (const PresenterResult::Line& l : p->lines) y += l.size + 16;
+  for (const PresenterResult::Line& l : p->lines) y += l.size + p->line_gap;
   // The buttons keep to the panel: narrower than designed in a narrow one.
   const double col_w = at.panel.size.x - 48;
   col->set_position(Vec2(at.panel.position.x + 24, y));
   col->set_size(Vec2(col_w, 140));
   _back = col->add_child(V3::wide("play", TEXT_BACK, "gold", [this] { _view->leave(); },
-                                  Vec2(std::min(330.0, col_w), 68), 22, Color::hex("5a3608")));
+                                  Vec2(std::min(330.0, col_w), RESULT_BACK_H), 22,
+                                  Color::hex("5a3608")));
   _back->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
-  if (net && net->is_leader()) {
+  if (again) {
     _again = col->add_child(V3::wide("play", TEXT_AGAIN, "purple", [this] { _view->rematch(); },
-                                     Vec2(std::min(250.0, col_w), 54), 20));
+                                     Vec2(std::min(250.0, col_w), RESULT_AGAIN_H), 20));
     _again->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
   }
   p->z_index = Z_RESULT;

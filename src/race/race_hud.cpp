@@ -1,5 +1,6 @@
 #include "src/race/race_hud.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +33,9 @@ constexpr double TAU = 6.283185307179586;
 constexpr double TOP_MARGIN = 12, SIDE_MARGIN = 18;
 // Views narrower than this (units) shorten the top bar's title instead of overflowing.
 constexpr double NARROW_VIEW_WIDTH = 1000;
+// The pause and result panels: this wide, but never closer than PANEL_MARGIN to the view's
+// sides (an upright view at a larger "ui_scale" is 600 units wide).
+constexpr double PANEL_WIDTH = 620, PANEL_TEXT_WIDTH = 560, PANEL_MARGIN = 12;
 constexpr double OBJECTIVE_PERIOD = 0.25;
 constexpr double TOAST_FADE = 0.25;
 constexpr double STAR_STEP = 0.35;
@@ -516,8 +520,11 @@ engine::Control* RaceHud::_open_panel(const std::string& kind, const std::string
   dim->mouse_filter = engine::MouseFilter::Ignore;
   auto* center = full_rect(holder->make_child<engine::CenterContainer>("Center"));
   center->mouse_filter = engine::MouseFilter::Ignore;
+  const engine::CanvasViewport* vp = viewport();
+  const double panel_w =
+      vp ? std::min(PANEL_WIDTH, vp->visible_size().x - 2 * PANEL_MARGIN) : PANEL_WIDTH;
   auto* panel = center->make_child<engine::PanelContainer>("Panel");
-  panel->set_custom_minimum_size(Vec2(620, 0));
+  panel->set_custom_minimum_size(Vec2(panel_w, 0));
   auto* col = panel->make_child<engine::VBoxContainer>("Column");
   col->add_theme_constant_override("separation", 12);
   col->alignment = engine::BoxAlignment::Center;
@@ -530,7 +537,7 @@ engine::Control* RaceHud::_open_panel(const std::string& kind, const std::string
     sub->set_name("Subtitle");
     sub->set_horizontal_alignment(engine::HAlign::Center);
     sub->set_autowrap_mode(engine::AutowrapMode::Word);
-    sub->set_custom_minimum_size(Vec2(560, 0));
+    sub->set_custom_minimum_size(Vec2(panel_w - (PANEL_WIDTH - PANEL_TEXT_WIDTH), 0));
     col->add_child(std::move(sub));
   }
   if (!_reduced()) {

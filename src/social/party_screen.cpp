@@ -32,6 +32,10 @@ namespace {
 constexpr std::string_view GOLD = "ffc93c";
 constexpr std::string_view LILAC = "d9ccff";
 constexpr double SIDE_W = 168;
+// The side tiles fill the middle's height from this floor; a view shorter than SHORT_VIEW
+// (600 units and less at a larger "ui_scale") gets the lower floor so the room fits.
+constexpr double SIDE_TILE_MIN_H = 96, SIDE_TILE_MIN_H_SHORT = 72;
+constexpr double SHORT_VIEW = 700;
 constexpr double BOTTOM_H = 96;
 
 // A dot of one colour.
@@ -218,6 +222,7 @@ void PartyScreen::_build_middle(engine::VBoxContainer* col) {
     const char* color;
     const char* tab;
   };
+  const double tile_h = view_size().y < SHORT_VIEW ? SIDE_TILE_MIN_H_SHORT : SIDE_TILE_MIN_H;
   const Tile tiles[] = {{"users", "Teman", "blue", "Teman"},
                         {"add", "Tambah Teman", "green", "Tambah"},
                         {"code", "Kode Party", "purple", "Kode"},
@@ -231,7 +236,7 @@ void PartyScreen::_build_middle(engine::VBoxContainer* col) {
                         else
                           open_drawer(tab);
                       },
-                      Vec2(SIDE_W, 96), 16);
+                      Vec2(SIDE_W, tile_h), 16);
     b->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
     UIKit::juice(b.get());
     side->add_child(std::move(b));

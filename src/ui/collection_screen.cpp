@@ -35,6 +35,8 @@ constexpr double HERO_BUTTON_H = 74;
 // Hero buttons are this wide in the side column; narrower on views under NARROW_VIEW_WIDTH.
 constexpr double HERO_BUTTON_W = 230, HERO_BUTTON_W_NARROW = 170;
 constexpr double NARROW_VIEW_WIDTH = 1100;
+// Landscape views shorter than this (units; a larger "ui_scale") scroll the hero column.
+constexpr double SHORT_VIEW_HEIGHT = 700;
 constexpr double ARROW_SIDE = 72;
 
 // The showroom podium: the screen shows through, a drag turns the hero, it waves only when asked.
@@ -108,7 +110,7 @@ void CollectionScreen::enter_tree() {
 
 int CollectionScreen::arrangement_class(Vec2 view) const {
   if (view.y > view.x) return 2;
-  return view.x < NARROW_VIEW_WIDTH ? 1 : 0;
+  return (view.x < NARROW_VIEW_WIDTH ? 1 : 0) | (view.y < SHORT_VIEW_HEIGHT ? 4 : 0);
 }
 
 void CollectionScreen::rearrange() {
@@ -142,10 +144,18 @@ void CollectionScreen::_build_view() {
           : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
   body->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   body->add_theme_constant_override("separation", 14);
-  auto* heroes = body->make_child<engine::GridContainer>("Heroes");
-  heroes->columns = portrait ? 4 : 1;
   _heroes_wide = portrait;
   _narrow = !portrait && view.x < NARROW_VIEW_WIDTH;
+  // On a short landscape view the hero column scrolls instead of running past the page.
+  engine::Control* heroes_parent = body;
+  if (!portrait && view.y < SHORT_VIEW_HEIGHT) {
+    auto* hero_scroll = body->make_child<SwipeScroll>("HeroScroll");
+    hero_scroll->set_custom_minimum_size(
+        Vec2(_narrow ? HERO_BUTTON_W_NARROW : HERO_BUTTON_W, 0));
+    heroes_parent = hero_scroll;
+  }
+  auto* heroes = heroes_parent->make_child<engine::GridContainer>("Heroes");
+  heroes->columns = portrait ? 4 : 1;
   heroes->add_theme_constant_override("h_separation", 6);
   heroes->add_theme_constant_override("v_separation", 6);
   _heroes = heroes;

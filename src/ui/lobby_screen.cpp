@@ -49,6 +49,7 @@ constexpr Vec2 TILE_SIZE{150, 100};
 constexpr double RIGHT_WIDTH = 290;
 constexpr Vec2 BANNER_SIZE{290, 186};
 constexpr double PROGRESS_WIDTH = 320;
+constexpr double PROGRESS_GAP = 12;  // least room between the campaign progress and play
 constexpr double CENTER_WIDTH = 480;
 constexpr double CENTER_GAP = 12;  // least room between the centre column and a corner panel
 constexpr Vec2 SHORTCUT_SIZE{132, 56};
@@ -67,6 +68,40 @@ constexpr double STAGE_MIN_SHARE = 0.6;       // least side of a tall screen's s
 constexpr double BANNER_CLEARANCE = 8;        // room between the arena banner and the stage
 constexpr double RIGHT_GAP = 12;              // between the right column's tiles and banner
 constexpr double STAGE_HEADROOM = 0.12;       // share of the stage above the camera's framing
+// Views shorter than this (units; a larger "ui_scale" leaves 600 on a 720-unit side) get the
+// short side columns: lower tiles, smaller gaps and a lower arena banner, sized to fit down to
+// 576 units (the largest scale) above the progress panel and the play button.
+constexpr double SHORT_VIEW = 700;
+struct SideColumns {
+  Vec2 tile;
+  double gap;
+  Vec2 banner;
+  double art;  // least height of the banner's key art
+};
+constexpr SideColumns TALL_COLUMNS{TILE_SIZE, RIGHT_GAP, BANNER_SIZE, 72};
+constexpr SideColumns SHORT_COLUMNS{{150, 80}, 8, {290, 166}, 52};
+
+const SideColumns& side_columns(Vec2 view) {
+  return view.y < SHORT_VIEW ? SHORT_COLUMNS : TALL_COLUMNS;
+}
+// Views narrower than this (units; an upright view at a larger "ui_scale" is 600 wide) get the
+// slim corners: a tighter top bar with a shorter experience bar and no pencil, a narrower play
+// button leaving the campaign progress its room.
+constexpr double SLIM_VIEW = 660;
+struct Corners {
+  double pad;     // the top bar's side margin
+  double gap;     // between the top bar's parts
+  double xp;      // width of the profile's experience bar
+  bool pencil;    // the profile's edit pencil
+  double gear;    // side of the settings button
+  Vec2 play;      // the play button
+  double profile; // least width of the profile card (0: by the view, see PROFILE_NARROW_VIEW)
+  double name;    // least width of the player's name
+};
+constexpr Corners WIDE_CORNERS{TOP_PAD, 10, 190, true, 58, PLAY_SIZE, 0, 60};
+constexpr Corners SLIM_CORNERS{12, 6, 100, false, 50, {240, 84}, 170, 40};
+
+const Corners& corners(Vec2 view) { return view.x < SLIM_VIEW ? SLIM_CORNERS : WIDE_CORNERS; }
 
 // The hero stands on the podium over the backdrop and waves on its own.
 MenuStageSettings stage_settings() {
@@ -210,7 +245,8 @@ int LobbyScreen::arrangement_class(Vec2 view) const {
   const SafeInsets in = safe_margins();
   const double between = view.x - in.left - in.right - 2 * M - PROGRESS_WIDTH - PLAY_SIZE.x;
   return (view.y > view.x ? 1 : 0) | (between < CENTER_WIDTH + 2 * CENTER_GAP ? 2 : 0) |
-         (view.x < PROFILE_NARROW_VIEW ? 4 : 0);
+         (view.x < PROFILE_NARROW_VIEW ? 4 : 0) | (view.y < SHORT_VIEW ? 8 : 0) |
+         (view.x < SLIM_VIEW ? 16 : 0);
 }
 
 void LobbyScreen::rearrange() {
@@ -239,18 +275,20 @@ void LobbyScreen::_build_top_bar(const SafeInsets& in) {
   auto* bar = _hud->make_child<engine::HBoxContainer>("TopBar");
   bar->set_anchor(Side::Left, 0);
   bar->set_anchor(Side::Right, 1);
-  bar->set_offset(Side::Left, TOP_PAD + in.left);
-  bar->set_offset(Side::Right, -(TOP_PAD + in.right));
+  const Corners& k = corners(_view());
+  bar->set_offset(Side::Left, k.pad + in.left);
+  bar->set_offset(Side::Right, -(k.pad + in.right));
   bar->set_offset(Side::Top, TOP_PAD * 0.6 + in.top);
   bar->set_offset(Side::Bottom, TOP_PAD * 0.6 + in.top + 66);
-  bar->add_theme_constant_override("separation", 10);
+  bar->add_theme_constant_override("separation", k.gap);
   ignore_pointer(bar);
 
   // Profile card: avatar, name / level / experience / stars, pencil.
   auto* profile = bar->make_child<engine::Button>(std::string(), "Profile");
   profile->focus_mode = engine::FocusMode::None;
-  profile->set_custom_minimum_size(_view().x < PROFILE_NARROW_VIEW ? Vec2(250, PROFILE_SIZE.y)
-                                                                   : PROFILE_SIZE);
+  profile->set_custom_minimum_size(k.profile > 0 ? Vec2(k.profile, PROFILE_SIZE.y)
+                                   : _view().x < PROFILE_NARROW_VIEW ? Vec2(250, PROFILE_SIZE.y)
+                                                                     : PROFILE_SIZE);
   for (const char* st : {"normal", "hover", "pressed", "hover_pressed", "disabled", "focus"})
     profile->add_theme_stylebox_override(
         st, V3::flat(Color::hex(NAVY), 18, Color::hex(V3::INK), 3, {8, 6, 8, 6}));
@@ -283,13 +321,13 @@ void LobbyScreen::_build_top_bar(const SafeInsets& in) {
   _name->set_name("Name");
   _name->set_ellipsis(true);
   _name->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
-  _name->set_custom_minimum_size(Vec2(60, 0));
+  _name->set_custom_minimum_size(Vec2(k.name, 0));
   auto* pill = line->make_child<engine::PanelContainer>("LevelPill");
   pill->add_theme_stylebox_override("panel",
                                     V3::flat(Color::hex("ffc93c"), 9, {}, 0, {7, 0, 7, 0}));
   _level = pill->add_child(V3::text("", 13, Color::hex(V3::GOLD_INK), true));
   _level->set_name("Level");
-  _xp = col->add_child(gold_bar("Xp", Vec2(190, 8)));
+  _xp = col->add_child(gold_bar("Xp", Vec2(k.xp, 8)));
   _xp->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
   // The body font has no "★": the star is drawn as an icon before the rest of the line.
   auto* star_row = col->make_child<engine::HBoxContainer>("StarRow");
@@ -300,9 +338,11 @@ void LobbyScreen::_build_top_bar(const SafeInsets& in) {
   _stars->set_name("Stars");
   _stars->set_ellipsis(true);
   _stars->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
-  auto* pencil = row->add_child(std::make_unique<LobbyDeco>("pencil"));
-  pencil->set_custom_minimum_size(Vec2(30, 30));
-  pencil->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  if (k.pencil) {
+    auto* pencil = row->add_child(std::make_unique<LobbyDeco>("pencil"));
+    pencil->set_custom_minimum_size(Vec2(30, 30));
+    pencil->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  }
 
   bar->add_child(UIKit::spacer());
   for (std::string_view cur : {"coin", "diamond"}) {
@@ -325,7 +365,7 @@ void LobbyScreen::_build_top_bar(const SafeInsets& in) {
     bar->add_child(std::move(pill_box));
   }
   auto gear = V3::square(
-      "settings", "teal", [this] { _go("settings"); }, 58);
+      "settings", "teal", [this] { _go("settings"); }, k.gear);
   gear->set_name("SettingsButton");
   gear->set_meta("tooltip", "Pengaturan");
   gear->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
@@ -337,7 +377,8 @@ void LobbyScreen::_build_left(const SafeInsets& in) {
   colm->set_anchor(Side::Left, 0);
   colm->set_offset(Side::Left, M + in.left);
   colm->set_offset(Side::Top, TOP_BAR_HEIGHT + in.top);
-  colm->add_theme_constant_override("separation", 12);
+  const SideColumns& cols = side_columns(_view());
+  colm->add_theme_constant_override("separation", cols.gap);
   ignore_pointer(colm);
   const std::array<std::pair<std::string_view, Json>, 4> targets = {
       {{"campaign_map", Json::object()},
@@ -347,7 +388,7 @@ void LobbyScreen::_build_left(const SafeInsets& in) {
   for (size_t i = 0; i < LEFT_TILES.size(); ++i) {
     const TileRow& r = LEFT_TILES[i];
     auto tile = V3::tile(
-        r.icon, r.caption, r.color, [this, s = targets[i].first] { _go(s); }, TILE_SIZE);
+        r.icon, r.caption, r.color, [this, s = targets[i].first] { _go(s); }, cols.tile);
     if (r.gold_icon) tint_icon(tile.get(), Color::hex("ffd23f"));
     colm->add_child(std::move(tile));
   }
@@ -360,7 +401,8 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   colm->set_offset(Side::Left, -(M + in.right + RIGHT_WIDTH));
   colm->set_offset(Side::Right, -(M + in.right));
   colm->set_offset(Side::Top, TOP_BAR_HEIGHT + in.top);
-  colm->add_theme_constant_override("separation", RIGHT_GAP);
+  const SideColumns& cols = side_columns(_view());
+  colm->add_theme_constant_override("separation", cols.gap);
   ignore_pointer(colm);
   GameState* gs = GameState::get(*tree());
   const bool activity_dot = gs && (gs->store().gift_ready() || gs->store().quest_ready());
@@ -375,7 +417,7 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
           else
             _go("modes", Json{{"tab", "activities"}});
         },
-        TILE_SIZE);
+        cols.tile);
     tile->size_flags_horizontal = engine::SizeFlags::SHRINK_END;
     if (r.gold_icon) tint_icon(tile.get(), Color::hex("ffd23f"));
     if (is_spin ? spin_dot : activity_dot) {
@@ -392,7 +434,7 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   // Arena banner: key art, title, hook, the pulsing call to action.
   auto* banner = colm->make_child<engine::Button>(std::string(), "ArenaBanner");
   banner->focus_mode = engine::FocusMode::None;
-  banner->set_custom_minimum_size(BANNER_SIZE);
+  banner->set_custom_minimum_size(cols.banner);
   V3::skin_button(banner, "purple");
   banner->pressed.connect(banner, [this] { _go("arena_party"); });
   UIKit::juice(banner);
@@ -408,7 +450,7 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   auto* art = bcol->make_child<engine::TextureRect>(art_tex, "TumbloKeyArt");
   art->expand = true;
   art->stretch_mode = engine::TextureRect::StretchMode::KeepAspectCentered;
-  art->set_custom_minimum_size(Vec2(0, 72));
+  art->set_custom_minimum_size(Vec2(0, cols.art));
   art->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   auto title = V3::text("DEZOR IDOZAZ", 24, Color::hex("ffe14a"), true, Color::hex(V3::INK));
   title->add_theme_constant_override("outline_size", 7);
@@ -443,7 +485,11 @@ void LobbyScreen::_build_progress(const SafeInsets& in) {
   box->set_anchor(Side::Top, 1);
   box->set_anchor(Side::Bottom, 1);
   box->set_offset(Side::Left, M + in.left);
-  box->set_offset(Side::Right, M + in.left + PROGRESS_WIDTH);
+  // Beside the play button, narrower when the view leaves it less.
+  const Vec2 view = _view();
+  const double width = std::min(PROGRESS_WIDTH, view.x - in.left - in.right - 2 * M -
+                                                    corners(view).play.x - PROGRESS_GAP);
+  box->set_offset(Side::Right, M + in.left + width);
   box->set_offset(Side::Top, -(M * 0.66 + in.bottom + 112));
   box->set_offset(Side::Bottom, -(M * 0.66 + in.bottom));
   for (const char* st : {"normal", "hover", "pressed", "hover_pressed", "disabled", "focus"})
@@ -491,9 +537,10 @@ void LobbyScreen::_place_stage(const SafeInsets& in) {
   // The headroom stays under the arena banner, the lowest of the right column: on a short
   // upright view the square shrinks until a tall hat's tip clears it.
   const double plate = M * 0.66 + in.bottom + CENTER_LIFT_PORTRAIT + CENTER_HEIGHT - PLATE_DROP;
+  const SideColumns& cols = side_columns(view);
   const double banner_bottom = TOP_BAR_HEIGHT + in.top +
-                               static_cast<double>(RIGHT_TILES.size()) * (TILE_SIZE.y + RIGHT_GAP) +
-                               BANNER_SIZE.y + BANNER_CLEARANCE;
+                               static_cast<double>(RIGHT_TILES.size()) * (cols.tile.y + cols.gap) +
+                               cols.banner.y + BANNER_CLEARANCE;
   const double fit = (view.y - plate - banner_bottom) / (1 / (1 - STAGE_HEADROOM) - STAGE_BELOW_PLATE);
   const double side = std::max(std::min(view.x, fit), view.x * STAGE_MIN_SHARE);
   const double bottom = std::max(0.0, plate - STAGE_BELOW_PLATE * side);
@@ -597,10 +644,11 @@ void LobbyScreen::_build_play(const SafeInsets& in) {
   box->set_anchor(Side::Right, 1);
   box->set_anchor(Side::Top, 1);
   box->set_anchor(Side::Bottom, 1);
-  box->set_offset(Side::Left, -(M + in.right + PLAY_SIZE.x));
+  const Vec2 play_size = corners(_view()).play;
+  box->set_offset(Side::Left, -(M + in.right + play_size.x));
   box->set_offset(Side::Right, -(M + in.right));
   box->set_offset(Side::Bottom, -(M * 0.66 + in.bottom));
-  box->set_offset(Side::Top, -(M * 0.66 + in.bottom + PLAY_SIZE.y + 34));
+  box->set_offset(Side::Top, -(M * 0.66 + in.bottom + play_size.y + 34));
   box->alignment = engine::BoxAlignment::End;
   box->add_theme_constant_override("separation", 6);
   ignore_pointer(box);
@@ -610,7 +658,7 @@ void LobbyScreen::_build_play(const SafeInsets& in) {
         const int n = std::clamp(_campaign().unlocked(), 1, CampaignLink::TOTAL);
         _go("campaign_race", Json{{"number", n}});
       },
-      PLAY_SIZE, 40, Color::hex(V3::GOLD_INK));
+      play_size, 40, Color::hex(V3::GOLD_INK));
   play->set_name("PlayButton");
   _play = box->add_child(std::move(play));
   auto* paw = _play->add_child(std::make_unique<LobbyDeco>("paw"));

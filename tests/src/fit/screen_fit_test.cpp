@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "src/arena/protocol/arena_protocol.hpp"
 #include "src/arena/match/arena_manager.hpp"
 #include "src/race/race_game.hpp"
+#include "src/services/settings.hpp"
 #include "src/social/map_roulette.hpp"
 #include "src/account/qev_account.hpp"
 #include "src/online/net_client.hpp"
@@ -228,11 +230,14 @@ const std::vector<Visit>& visits() {
          lobby->_show_arena_leaderboard(rows);
          return lobby->find("ArenaLeaderboard");
        }},
-      {"world_map", [](ScreenRig& r) { return route(r, "world_map"); }},
+      {"world_map", [](ScreenRig& r) { return route(r, "world_map"); },
+       {"720x1600_scale120"}},
       {"gacha", [](ScreenRig& r) { return route(r, "gacha"); }},
-      {"campaign_map", [](ScreenRig& r) { return route(r, "campaign_map"); }},
+      {"campaign_map", [](ScreenRig& r) { return route(r, "campaign_map"); },
+       {"720x1600_scale120"}},
       {"campaign_world",
-       [](ScreenRig& r) { return route(r, "campaign_map", {{"world", 1}, {"selected", 1}}); }},
+       [](ScreenRig& r) { return route(r, "campaign_map", {{"world", 1}, {"selected", 1}}); },
+       {"720x1600_scale120"}},
       {"race", [](ScreenRig& r) { return route(r, "race", {{"level", 1}}); }},
       {"race_paused",
        [](ScreenRig& r) -> engine::Node* {
@@ -242,7 +247,8 @@ const std::vector<Visit>& visits() {
          game->pause_game();
          if (!game->paused) ADD_FAILURE() << "the run did not pause";
          return game;
-       }},
+       },
+       {}},
       {"account_dialog", account_dialog},
       {"registration",
        [](ScreenRig& r) {
@@ -284,13 +290,16 @@ const std::vector<Visit>& visits() {
       {"settings_access", [](ScreenRig& r) { return route(r, "settings", {{"tab", "access"}}); }},
       {"settings_account", [](ScreenRig& r) { return route(r, "settings", {{"tab", "account"}}); }},
       {"friends_drawer", friends_drawer},
-      {"arena_party", [](ScreenRig& r) { return route(r, "arena_party"); }},
+      {"arena_party", [](ScreenRig& r) { return route(r, "arena_party"); },
+       {"720x1600_scale120"}},
       {"roulette", roulette},
-      {"arena_select", [](ScreenRig& r) { return route(r, "arena_select"); }},
+      {"arena_select", [](ScreenRig& r) { return route(r, "arena_select"); },
+       {"720x1600_scale120"}},
       {"arena_match",
        [](ScreenRig& r) {
          return route(r, "arena_match", {{"arena", arena::ArenaData::current_arena_id()}});
-       }},
+       },
+       {"720x1600_scale120"}},
       {"arena_match_paused",
        [](ScreenRig& r) -> engine::Node* {
          auto* m = dynamic_cast<arena::ArenaManager*>(
@@ -299,7 +308,8 @@ const std::vector<Visit>& visits() {
          r.frames(4.0);  // past the countdown
          m->set_paused(true);
          return m;
-       }},
+       },
+       {"720x1600_scale120"}},
       {"arena_match_result",
        [](ScreenRig& r) -> engine::Node* {
          auto* m = dynamic_cast<arena::ArenaManager*>(
@@ -308,20 +318,22 @@ const std::vector<Visit>& visits() {
          r.frames(4.0);
          m->finish_match();
          return m;
-       }},
+       },
+       {"720x1600_scale120"}},
       {"online_arena", [](ScreenRig& r) { return route(r, "online_arena", {{"match", online_match()}}); }},
-      {"online_arena_race", [](ScreenRig& r) { return online_mid_match(r, "sky_dash"); }, {},
-       online_drawn},
+      {"online_arena_race", [](ScreenRig& r) { return online_mid_match(r, "sky_dash"); },
+       {"720x1600_scale120"}, online_drawn},
       {"online_arena_survival", [](ScreenRig& r) { return online_mid_match(r, "block_panic"); },
        {}, online_drawn},
       {"online_arena_team", [](ScreenRig& r) { return online_mid_match(r, "ball_meadow"); }, {},
        online_drawn},
-      {"online_arena_crown", [](ScreenRig& r) { return online_mid_match(r, "crown_castle"); }, {},
-       online_drawn},
+      {"online_arena_crown", [](ScreenRig& r) { return online_mid_match(r, "crown_castle"); },
+       {"720x1600_scale120"}, online_drawn},
       {"online_arena_spectating",
-       [](ScreenRig& r) { return online_mid_match(r, "block_panic", true); }, {}, online_drawn},
-      {"online_arena_result", [](ScreenRig& r) { return online_result(r, "sky_dash"); }, {},
-       online_drawn},
+       [](ScreenRig& r) { return online_mid_match(r, "block_panic", true); },
+       {"720x1600_scale120"}, online_drawn},
+      {"online_arena_result", [](ScreenRig& r) { return online_result(r, "sky_dash"); },
+       {}, online_drawn},
       {"online_arena_result_team", [](ScreenRig& r) { return online_result(r, "ball_meadow"); },
        {}, online_drawn},
       {"campaign_race", [](ScreenRig& r) { return route(r, "campaign_race", {{"number", 1}}); }},
@@ -329,43 +341,90 @@ const std::vector<Visit>& visits() {
   return v;
 }
 
-class ScreenFit : public ::testing::TestWithParam<FitSize> {};
+// The player's "ui_scale" as the settings screen stores it, reaching the viewport as the
+// window's display hands it on.
+void set_ui_scale(ScreenRig& r, double scale) {
+  if (Settings* s = Settings::get(r.tree)) s->set_value("ui_scale", scale);
+  r.gui->set_ui_scale(scale);
+}
 
-TEST_P(ScreenFit, EveryControlInsideTheViewAndItsClip) {
-  const FitSize& size = GetParam();
+// Builds every screen afresh at `size` with the interface scale `scale` and checks it by the fit
+// rules; pictures are named <screen>_<size><suffix>.
+void check_every_screen(const FitSize& size, double scale, const std::string& suffix) {
   ScreenRig r(size.window, size.args, true);
   r.to_lobby();
   r.host->set_wipe(0);
+  if (scale != 1.0) {
+    set_ui_scale(r, scale);
+    r.frames(0.3);
+  }
   const engine::Rect2 view(Vec2(), r.gui->visible_size());
+  const std::string size_name = std::string(size.name) + suffix;
   // TUMBLO_FIT_ONLY=lobby,shop narrows a run to some screens while working on them.
   const char* only = std::getenv("TUMBLO_FIT_ONLY");
   for (const Visit& v : visits()) {
     if (only && ("," + std::string(only) + ",").find("," + std::string(v.name) + ",") == std::string::npos)
       continue;
-    if (std::find(v.not_covered.begin(), v.not_covered.end(), size.name) != v.not_covered.end())
+    if (std::find(v.not_covered.begin(), v.not_covered.end(), size_name) != v.not_covered.end())
       continue;
-    SCOPED_TRACE(std::string(v.name) + " at " + size.name);
+    SCOPED_TRACE(std::string(v.name) + " at " + size_name);
     r.go("lobby");
     engine::Node* root = v.open(r);
     if (!root) {
-      ADD_FAILURE() << v.name << " could not be opened at " << size.name;
+      ADD_FAILURE() << v.name << " could not be opened at " << size_name;
       continue;
     }
     r.host->set_wipe(0);
     r.frames(0.8);
     r.gui->update_layout();
-    const std::string what = std::string(v.name) + " " + size.name;
+    const std::string what = std::string(v.name) + " " + size_name;
     for (const std::string& fault : FitCheck(view).run(root, what)) ADD_FAILURE() << fault;
     if (v.drawn)
       for (const std::string& fault : check_drawn(view, v.drawn(root), what))
         ADD_FAILURE() << fault;
     if (r.device) {
-      EXPECT_TRUE(r.shot(std::string(v.name) + "_" + size.name, "fit"));
+      EXPECT_TRUE(r.shot(std::string(v.name) + "_" + size_name, "fit"));
     }
   }
 }
 
+class ScreenFit : public ::testing::TestWithParam<FitSize> {};
+
+TEST_P(ScreenFit, EveryControlInsideTheViewAndItsClip) {
+  check_every_screen(GetParam(), 1.0, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenFit, ::testing::ValuesIn(fit_sizes()), fit_size_name);
+
+struct ScaledSize {
+  FitSize size;
+  double scale;
+  const char* suffix;
+};
+void PrintTo(const ScaledSize& s, std::ostream* os) { *os << s.size.name << s.suffix; }
+
+// The larger interface a player may pick: the short side keeps 600 units at 1.2 (655 at 1.1).
+const std::vector<ScaledSize>& scaled_sizes() {
+  static const std::vector<ScaledSize> sizes = {
+      {{"1280x720", {1280, 720}, {}}, 1.2, "_scale120"},
+      {{"2400x1080_notch40", {2400, 1080}, {"--fake-notch=40"}}, 1.2, "_scale120"},
+      {{"720x1600", {720, 1600}, {}}, 1.2, "_scale120"},
+      {{"1280x720", {1280, 720}, {}}, 1.1, "_scale110"},
+  };
+  return sizes;
+}
+
+class ScreenFitScaled : public ::testing::TestWithParam<ScaledSize> {};
+
+TEST_P(ScreenFitScaled, EveryControlInsideTheViewAndItsClip) {
+  const ScaledSize& s = GetParam();
+  check_every_screen(s.size, s.scale, s.suffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(UiScales, ScreenFitScaled, ::testing::ValuesIn(scaled_sizes()),
+                         [](const ::testing::TestParamInfo<ScaledSize>& i) {
+                           return std::string(i.param.size.name) + i.param.suffix;
+                         });
 
 }  // namespace
 }  // namespace tumblo::test
