@@ -31,19 +31,32 @@ function(tumblo_library name)
   target_link_libraries(${name} PUBLIC ${L_DEPS})
 endfunction()
 
-# A GoogleTest program registered with CTest; its tests run with a fresh user folder.
+# A GoogleTest program registered with CTest; its tests run with a fresh user folder. SHARDS n
+# registers it as n CTest entries ("<name>_<k>of<n>"), each running its share of the program's
+# tests (GoogleTest sharding), so a long program runs in parallel and each share keeps within the
+# time limit.
 function(tumblo_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     TUMBLO_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     TUMBLO_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TUMBLO_DATA_DIR=${CMAKE_SOURCE_DIR};TUMBLO_ASSET_DIR=${CMAKE_BINARY_DIR}"
-    TIMEOUT 600)
+  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TUMBLO_DATA_DIR=${CMAKE_SOURCE_DIR};TUMBLO_ASSET_DIR=${CMAKE_BINARY_DIR}")
+  if(NOT T_SHARDS OR T_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+    return()
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(k RANGE ${last})
+    math(EXPR shown "${k} + 1")
+    set(test ${name}_${shown}of${T_SHARDS})
+    add_test(NAME ${test} COMMAND ${name})
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${k}" TIMEOUT 600)
+  endforeach()
 endfunction()
 
 # A Google Benchmark program.
