@@ -198,10 +198,7 @@ void LobbyScreen::enter_tree() {
   _build();
 }
 
-Vec2 LobbyScreen::_view() const {
-  if (const engine::CanvasViewport* vp = viewport()) return vp->visible_size();
-  return size();
-}
+Vec2 LobbyScreen::_view() const { return view_size(size()); }
 
 void LobbyScreen::_go(std::string_view screen, Json params) {
   if (Router* r = Router::get(*tree())) r->go(screen, std::move(params));

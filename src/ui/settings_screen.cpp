@@ -434,7 +434,7 @@ void SettingsScreen::_graphics_tab() {
   std::string desc = buf;
   if (engine::bool_of(perf, "protected"))
     desc += "\nProteksi aktif: " + engine::str_of(perf, "reason");
-  const double visible = viewport() ? viewport()->visible_size().x : 1600;
+  const double visible = view_size().x;
   auto grid = std::make_unique<engine::GridContainer>("PresetGrid");
   grid->columns = preset_columns(visible);
   grid->add_theme_constant_override("h_separation", 10);
