@@ -57,10 +57,9 @@ bool is_connect_request(const enet_uint8* data, size_t len) {
 
 // True while an incoming connection is in its handshake (not yet handed to the program).
 bool in_handshake(const ENetPeer& p) {
-  return p.data == nullptr &&
-         (p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
-          p.state == ENET_PEER_STATE_CONNECTION_PENDING ||
-          p.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED);
+  return p.data == nullptr && (p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                               p.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                               p.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED);
 }
 
 }  // namespace

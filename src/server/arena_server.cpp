@@ -275,7 +275,8 @@ void ArenaServer::_flushed(bool ok, const std::vector<PendingReport>& reports,
   // other changes stay in memory and reach the file with the next successful write. Reports are
   // withdrawn and refused.
   _dirty = true;
-  if (_db->view("party_checkpoint") == checkpoint) _db->table("party_checkpoint") = _saved_checkpoint;
+  if (_db->view("party_checkpoint") == checkpoint)
+    _db->table("party_checkpoint") = _saved_checkpoint;
   for (const auto& r : reports) {
     Json& rows = _db->table("reports");
     for (size_t i = rows.size(); i-- > 0;) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_set>
@@ -193,9 +193,11 @@ bool ArenaServerDb::load(double wall) {
     if (!have && bad && bak_bad)
       _log("database " + _path + " dan cadangannya rusak; server mulai dengan database kosong");
     else if (!have && bad)
-      _log("database " + _path + " rusak dan cadangannya tidak ada; server mulai dengan database kosong");
+      _log("database " + _path +
+           " rusak dan cadangannya tidak ada; server mulai dengan database kosong");
     else if (!have && bak_bad)
-      _log("database " + _path + " tidak ada dan cadangannya rusak; server mulai dengan database kosong");
+      _log("database " + _path +
+           " tidak ada dan cadangannya rusak; server mulai dengan database kosong");
   }
   for (auto k : TABLES) _data[std::string(k)] = (k == "reports") ? Json::array() : Json::object();
   _reindex_all();
@@ -1000,7 +1002,8 @@ bool ArenaServerDb::erase_account(const std::string& uid,
     };
     journal->push_back(std::move(c));
   };
-  auto each_entry = [&](std::string_view table_key, const std::function<bool(const Json&)>& involved,
+  auto each_entry = [&](std::string_view table_key,
+                        const std::function<bool(const Json&)>& involved,
                         const std::function<Merge(Json&)>& edit) {
     const size_t slot = _slot(table_key);
     if (!_table(slot).is_object()) return;
@@ -1080,7 +1083,9 @@ bool ArenaServerDb::erase_account(const std::string& uid,
 
   each_entry(
       "match_receipts",
-      [&](const Json& r) { return r.is_object() && r.contains("humans") && lists_acc(r["humans"]); },
+      [&](const Json& r) {
+        return r.is_object() && r.contains("humans") && lists_acc(r["humans"]);
+      },
       [&](Json& r) -> Merge {
         const size_t at = place_of(r["humans"]);
         without_acc(r["humans"]);

@@ -41,7 +41,8 @@ class ArenaServerDb {
     engine::Json value;      ///< Its value then.
     bool whole = false;      ///< The whole table was recorded (`value` is the table).
     bool if_absent = false;  ///< Put back only while no entry holds the key.
-    std::function<void()> undo;  ///< Undoes the change itself when set (the fields above unused).
+    /// Undoes the change itself when set (the fields above are then unused).
+    std::function<void()> undo;
   };
   /// Changes in the order made.
   using Journal = std::vector<Change>;

@@ -200,16 +200,17 @@ TEST(EnetHostLimits, UnfinishedHandshakesHaveATotalShareAndADeadline) {
   ASSERT_TRUE(pump({server.get(), real.get()}, {&sev, &rev},
                    [&] { return server->take_handshake_refusals() > 0; }));
   EXPECT_EQ(count_kind(rev, NetEventKind::Connect), 0u);
-  ASSERT_TRUE(pump({server.get(), real.get()}, {&sev, &rev}, [&] {
+  auto both_up = [&] {
     return count_kind(rev, NetEventKind::Connect) == 1 &&
            count_kind(sev, NetEventKind::Connect) == 1;
-  }, 20000));
+  };
+  ASSERT_TRUE(pump({server.get(), real.get()}, {&sev, &rev}, both_up, 20000));
   EXPECT_EQ(server->handshakes_expired(), 2u);
   EXPECT_EQ(server->peer(sev.back().conn)->address(), "127.0.0.3");
   // A finished handshake is no longer one: it keeps its connection past the deadline.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-  ASSERT_TRUE(pump({server.get(), real.get()}, {&sev, &rev},
-                   [&] { return std::chrono::steady_clock::now() > until; }, 20000));
+  auto later = [&] { return std::chrono::steady_clock::now() > until; };
+  ASSERT_TRUE(pump({server.get(), real.get()}, {&sev, &rev}, later, 20000));
   EXPECT_EQ(count_kind(rev, NetEventKind::Disconnect), 0u);
   EXPECT_EQ(server->connected_count(), 1u);
 }
