@@ -1,5 +1,6 @@
-// Arena server figures: database save time, codec cost of a hello, and the server's CPU share
-// with 64 clients sending social and party traffic at the rate limits.
+// Arena server figures: database save time, codec cost of a hello, the server's CPU share with
+// 64 clients sending social and party traffic at the rate limits, and how soon a client connects
+// while 64 handshakes are left unfinished.
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -275,6 +276,48 @@ void BM_SixtyFourClientsAtTheLimits(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SixtyFourClientsAtTheLimits)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Four addresses leave 16 connection requests each unanswered (64, as many as the server has
+// slots); then a client of a fifth address connects: the time from its request to its
+// connection, the requests still pending.
+void BM_ConnectWhileSixtyFourHandshakesPend(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string dir = bench_dir("handshakes");
+    BenchServer bench_server(loopback_options(dir + "/server_db.json"));
+    ArenaServer& server = bench_server.server;
+    if (!bench_server.start()) {
+      state.SkipWithError("server did not start");
+      return;
+    }
+    std::vector<std::unique_ptr<engine::EnetHost>> pending;
+    for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"})
+      for (int i = 0; i < 16; ++i) {
+        pending.push_back(engine::EnetHost::client(1, {}, from));
+        pending.back()->connect("127.0.0.1", server.port());
+        pending.back()->flush();
+      }
+    for (int i = 0; i < 50; ++i) server.poll(1);
+    auto client = engine::EnetHost::client(1, {}, "127.0.0.5");
+    const auto start = std::chrono::steady_clock::now();
+    client->connect("127.0.0.1", server.port());
+    std::vector<engine::NetEvent> evs;
+    bool up = false;
+    while (!up && std::chrono::steady_clock::now() - start < std::chrono::seconds(40)) {
+      server.poll(0);
+      evs.clear();
+      client->poll(evs, 1);
+      for (const auto& e : evs) up = up || e.kind == engine::NetEventKind::Connect;
+    }
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!up) state.SkipWithError("no connection within 40 s");
+    state.SetIterationTime(took);
+  }
+}
+BENCHMARK(BM_ConnectWhileSixtyFourHandshakesPend)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -24,7 +24,7 @@ namespace {
 
 // Per kind: how many operations may still pass before the armed one fails; -1 when disarmed.
 struct FaultState {
-  std::array<int, 5> countdown{-1, -1, -1, -1, -1};
+  std::array<int, 6> countdown{-1, -1, -1, -1, -1, -1};
 };
 
 FaultState& faults() {
@@ -307,7 +307,7 @@ LinkResult link_file(const std::string& from, const std::string& to) {
 
 bool remove_file(const std::string& path) {
   std::error_code ec;
-  fs::remove(path, ec);
+  if (!IoFaults::take(IoOp::Remove)) fs::remove(path, ec);
   return !fs::exists(fs::symlink_status(path, ec));
 }
 

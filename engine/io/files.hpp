@@ -15,8 +15,9 @@ inline constexpr size_t MAX_GAME_FILE_BYTES = size_t{16} << 20;
 inline constexpr size_t UNBOUNDED_READ = SIZE_MAX;
 
 /// File operations that the fault hook can make fail (Sync: flushing a file or a folder to disk;
-/// Link: a hard link refused as on a file system without them).
-enum class IoOp { Write, Copy, Rename, Sync, Link };
+/// Link: a hard link refused as on a file system without them; Remove: a removal that leaves the
+/// file in place).
+enum class IoOp { Write, Copy, Rename, Sync, Link, Remove };
 
 /// Test hook: makes a coming write, copy or rename fail as if the system had refused it.
 /// Tests run as root, where permissions cannot make a write fail; crash-safety tests arm this.
@@ -114,7 +115,7 @@ enum class LinkResult { Linked, Unsupported, Failed };
 /// system has no hard links (or `to` is on another one); the folder is not fsynced. An armed
 /// IoOp::Link answers Unsupported; else it counts as a Copy (an injected fault answers Failed).
 LinkResult link_file(const std::string& from, const std::string& to);
-/// Removes a file or an empty folder; true when nothing is left at `path`.
+/// Removes a file or an empty folder; true when nothing is left at `path`. Counts as a Remove.
 bool remove_file(const std::string& path);
 
 /// True when anything exists at `path` (a dangling link does not count).

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 namespace engine {
 namespace {
@@ -54,6 +55,13 @@ bool is_connect_request(const enet_uint8* data, size_t len) {
   return len > at && (data[at] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
 }
 
+// True while an incoming connection is in its handshake (not yet handed to the program).
+bool in_handshake(const ENetPeer& p) {
+  return p.data == nullptr && (p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                               p.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                               p.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED);
+}
+
 }  // namespace
 
 uint32_t EnetPeer::rtt_ms() const {
@@ -69,20 +77,57 @@ int EnetHost::_intercept(ENetHost* host, ENetEvent*) {
   // the DTLS layer's own sockets never reach ENet.
   if (self._dtls)
     return a.host == htonl(INADDR_LOOPBACK) && self._dtls->is_local_port(a.port) ? 0 : 1;
-  if (self._max_per_address == 0 ||
-      !is_connect_request(host->receivedData, host->receivedDataLength))
-    return 0;
+  if (!is_connect_request(host->receivedData, host->receivedDataLength)) return 0;
+  self._expire_handshakes();
   // Connections still in their handshake count: an address that never finishes one must not
   // take every slot. ENet's own per-address limit backs this up; this check names the refusal.
-  size_t held = 0;
+  size_t held = 0, shaking = 0, shaking_here = 0;
   for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
-    if (p->state == ENET_PEER_STATE_DISCONNECTED || p->address.host != a.host) continue;
-    if (p->address.port == a.port) return 0;  // a repeated request ENet answers itself
-    ++held;
+    if (p->state == ENET_PEER_STATE_DISCONNECTED) continue;
+    const bool here = p->address.host == a.host;
+    if (here && p->address.port == a.port) return 0;  // a repeated request ENet answers itself
+    if (in_handshake(*p)) {
+      ++shaking;
+      shaking_here += here ? 1 : 0;
+    }
+    held += here ? 1 : 0;
   }
-  if (held < self._max_per_address) return 0;
-  if (self._refused.size() < REFUSED_LOG_MAX) self._refused.push_back(ip_text(a));
-  return 1;
+  const bool over_share =
+      (self._max_per_address > 0 && held >= self._max_per_address) ||
+      (self._max_handshakes_per_address > 0 && shaking_here >= self._max_handshakes_per_address);
+  if (over_share) {
+    if (self._refused.size() < REFUSED_LOG_MAX) self._refused.push_back(ip_text(a));
+    return 1;
+  }
+  if (self._max_handshakes > 0 && shaking >= self._max_handshakes) {
+    ++self._handshake_refusals;
+    return 1;
+  }
+  return 0;
+}
+
+void EnetHost::_expire_handshakes() {
+  if (_handshake_deadline_ms == 0 || _dtls) return;
+  _handshake_since.resize(_host->peerCount, {0, 0});
+  const enet_uint32 now = enet_time_get();
+  for (size_t i = 0; i < _host->peerCount; ++i) {
+    ENetPeer& p = _host->peers[i];
+    auto& [connect_id, since] = _handshake_since[i];
+    if (!in_handshake(p)) {
+      connect_id = 0;
+      continue;
+    }
+    if (connect_id != p.connectID || since == 0) {
+      connect_id = p.connectID;
+      since = now == 0 ? 1 : now;
+      continue;
+    }
+    if (ENET_TIME_DIFFERENCE(now, since) < _handshake_deadline_ms) continue;
+    // Never handed to the program: the slot is simply freed.
+    enet_peer_reset(&p);
+    connect_id = 0;
+    ++_handshakes_expired;
+  }
 }
 
 std::unique_ptr<EnetHost> EnetHost::_create(const std::string& bind_address, uint16_t port,
@@ -122,8 +167,12 @@ std::unique_ptr<EnetHost> EnetHost::_create(const std::string& bind_address, uin
 std::unique_ptr<EnetHost> EnetHost::listen(const std::string& bind_address, uint16_t port,
                                            size_t max_clients, const EnetLimits& limits, int* err) {
   auto h = _create(bind_address, port, max_clients, limits, false, err);
-  if (h && limits.max_per_address > 0) {
+  if (h && (limits.max_per_address > 0 || limits.max_handshakes > 0 ||
+            limits.max_handshakes_per_address > 0 || limits.handshake_deadline_ms > 0)) {
     h->_max_per_address = limits.max_per_address;
+    h->_max_handshakes = limits.max_handshakes;
+    h->_max_handshakes_per_address = limits.max_handshakes_per_address;
+    h->_handshake_deadline_ms = limits.handshake_deadline_ms;
     h->_host->intercept = _intercept;
     intercepting_hosts()[h->_host] = h.get();
   }
@@ -281,6 +330,7 @@ void EnetHost::_end_sessions(std::vector<NetEvent>& out) {
 void EnetHost::poll(std::vector<NetEvent>& out, uint32_t timeout_ms) {
   // Received datagrams go through DTLS into ENet's socket before ENet reads it.
   if (_dtls) _dtls->pump_in();
+  _expire_handshakes();
   ENetEvent ev;
   int r = enet_host_service(_host, &ev, timeout_ms);
   while (r > 0) {

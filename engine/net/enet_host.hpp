@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/net/dtls_relay.hpp"
@@ -75,6 +76,15 @@ struct EnetLimits {
   /// Most connections one remote address may hold at once, handshakes included (server, plain
   /// hosts; a secure host caps sessions in its DTLS layer); 0 for no cap.
   size_t max_per_address = 0;
+  /// Most unfinished handshakes the host holds at once, of all addresses (server, plain hosts);
+  /// 0 for no cap. Source addresses can be forged: this keeps the other slots for connections
+  /// that finished theirs.
+  size_t max_handshakes = 0;
+  /// Most unfinished handshakes of one remote address (server, plain hosts); 0 for no cap.
+  size_t max_handshakes_per_address = 0;
+  /// Milliseconds an unfinished handshake may take before it is dropped (server, plain hosts);
+  /// 0 leaves it to ENet's own time-out.
+  uint32_t handshake_deadline_ms = 0;
 };
 
 /// An ENet host, server or client, polled from the main loop (no threads).
@@ -129,6 +139,11 @@ class EnetHost {
   /// Remote addresses refused for their share of connections since the last call, one entry per
   /// refused connection request (a server's new connections from an address at its cap).
   std::vector<std::string> take_refused();
+  /// Connection requests refused since the last call because the host held its most unfinished
+  /// handshakes (EnetLimits::max_handshakes).
+  size_t take_handshake_refusals() { return std::exchange(_handshake_refusals, 0); }
+  /// Unfinished handshakes dropped at their deadline since the host was opened.
+  size_t handshakes_expired() const { return _handshakes_expired; }
   /// The connection with identity `conn`, or null.
   const EnetPeer* peer(uint64_t conn) const;
   /// Number of connections that completed their handshake.
@@ -154,12 +169,21 @@ class EnetHost {
   void _handle(std::vector<NetEvent>& out, _ENetEvent& ev);
   void _end_sessions(std::vector<NetEvent>& out);
   static int _intercept(_ENetHost* host, _ENetEvent* ev);
+  void _expire_handshakes();
 
   std::unique_ptr<DtlsRelay> _dtls;
   _ENetHost* _host = nullptr;
   uint16_t _port = 0;
   uint64_t _next_id = 1;
   size_t _max_per_address = 0;
+  size_t _max_handshakes = 0;
+  size_t _max_handshakes_per_address = 0;
+  uint32_t _handshake_deadline_ms = 0;
+  // Per peer slot: the connect id of the handshake seen there and when it was first seen (ENet
+  // milliseconds).
+  std::vector<std::pair<uint32_t, uint32_t>> _handshake_since;
+  size_t _handshake_refusals = 0;
+  size_t _handshakes_expired = 0;
   std::vector<std::string> _refused;
   std::map<uint64_t, std::unique_ptr<EnetPeer>> _peers;
 };

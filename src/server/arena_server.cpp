@@ -122,7 +122,13 @@ int ArenaServer::start(const std::function<const char*(const char*)>& getenv_fn)
       MAX_CLIENTS,
       static_cast<size_t>(_opt.max_unsigned_per_address + _opt.max_signed_per_address));
   engine::EnetLimits limits{SERVER_MAX_PACKET, SERVER_MAX_WAITING, per_address};
-  _host = engine::EnetHost::listen(_opt.bind_address, _opt.port, MAX_CLIENTS, limits, &err);
+  // Unfinished handshakes get a small share of the slots and a short life: requests that are
+  // never finished (from forged addresses, say) keep nobody else out for long.
+  engine::EnetLimits plain = limits;
+  plain.max_handshakes = MAX_HANDSHAKES;
+  plain.max_handshakes_per_address = HANDSHAKES_PER_ADDRESS;
+  plain.handshake_deadline_ms = HANDSHAKE_DEADLINE_MS;
+  _host = engine::EnetHost::listen(_opt.bind_address, _opt.port, MAX_CLIENTS, plain, &err);
   if (!_host) {
     char buf[96];
     std::snprintf(buf, sizeof(buf), "GAGAL membuka port %d (err %d)", _opt.port, err);
@@ -191,6 +197,10 @@ void ArenaServer::poll(uint32_t timeout_ms) {
   for (const auto& address : _host->take_refused())
     _log_refusal(address, "transport",
                  "koneksi dari " + address + " ditolak: batas koneksi per alamat tercapai");
+  if (const size_t n = _host->take_handshake_refusals())
+    _log_refusal("*", "handshakes",
+                 std::to_string(n) + " permintaan koneksi ditolak: terlalu banyak jabat tangan " +
+                     "yang belum selesai");
   for (auto& ev : _events) {
     switch (ev.kind) {
       case engine::NetEventKind::Connect:
@@ -261,10 +271,12 @@ void ArenaServer::_flushed(bool ok, const std::vector<PendingReport>& reports,
     for (const auto& r : reports) _send(r.peer, protocol::ok("report"));
     return;
   }
-  // The party checkpoint goes back to what the file holds; other changes stay in memory and
-  // reach the file with the next successful write. Reports are withdrawn and refused.
+  // The party checkpoint goes back to what the file holds, unless a later one replaced it since;
+  // other changes stay in memory and reach the file with the next successful write. Reports are
+  // withdrawn and refused.
   _dirty = true;
-  _db->table("party_checkpoint") = _saved_checkpoint;
+  if (_db->view("party_checkpoint") == checkpoint)
+    _db->table("party_checkpoint") = _saved_checkpoint;
   for (const auto& r : reports) {
     Json& rows = _db->table("reports");
     for (size_t i = rows.size(); i-- > 0;) {
@@ -804,23 +816,31 @@ bool ArenaServer::_erase_local_account(const std::string& uid) {
   if (!bound || !bound->is_string()) return false;
   std::string acc = bound->get<std::string>();
   if (_in_running_room(acc) || !_db->has_account(acc)) return false;
-  return _db->erase_account(
+  const bool started = _db->erase_account(
       uid, [this] { return "erased-" + _random_token_hex(8); },
-      [this, acc](bool ok) {
-        if (!ok) return;
-        _invites.erase(acc);
-        if (_party_of(acc))
-          _party_leave(acc, true);
-        else
-          _party_of_acc.erase(acc);
-        if (uint64_t peer = _peer_of(acc)) {
-          _sessions.erase(peer);
-          _peer_of_acc.erase(acc);
-          _status.erase(acc);
-          _host->disconnect(peer);
-        }
-        _graces.erase(acc);
+      [this](bool ok) {
+        // A failed write put the account back: the file gets it again with the next write.
+        if (!ok) _save_soon();
       });
+  if (!started) return false;
+  // The erasure is one step: from the moment the account is gone nothing of it is served, so no
+  // message of its connection can bring it back while the write runs.
+  _invites.erase(acc);
+  if (_party_of(acc))
+    _party_leave(acc, true);
+  else
+    _party_of_acc.erase(acc);
+  _graces.erase(acc);
+  _search_log.erase(acc);
+  for (auto it = _cooldowns.begin(); it != _cooldowns.end();)
+    it = it->first.rfind(acc + ":", 0) == 0 ? _cooldowns.erase(it) : std::next(it);
+  if (uint64_t peer = _peer_of(acc)) {
+    _sessions.erase(peer);
+    _peer_of_acc.erase(acc);
+    _status.erase(acc);
+    _reset_peer(peer);
+  }
+  return true;
 }
 
 }  // namespace tumblo::server

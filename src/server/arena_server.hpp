@@ -49,6 +49,13 @@ inline constexpr double REPORT_WINDOW = 86400.0;
 inline constexpr double SAVE_INTERVAL = 0.5;
 /// Connections the server accepts at once.
 inline constexpr size_t MAX_CLIENTS = 64;
+/// Unfinished transport handshakes a plain server holds at once, of all addresses: forged source
+/// addresses cannot take the slots of connections that finished theirs.
+inline constexpr size_t MAX_HANDSHAKES = 24;
+/// Unfinished transport handshakes of one address on a plain server.
+inline constexpr size_t HANDSHAKES_PER_ADDRESS = 3;
+/// Milliseconds a plain server waits for a transport handshake to finish before it frees the slot.
+inline constexpr uint32_t HANDSHAKE_DEADLINE_MS = 3000;
 /// Seconds from match_found to the first step.
 inline constexpr double MATCH_START_IN = 6.0;
 /// Ruleset of every match.

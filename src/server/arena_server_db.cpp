@@ -1,8 +1,10 @@
 #include "src/server/arena_server_db.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_set>
@@ -55,6 +57,58 @@ size_t keep_strings(Json& arr) {
   return dropped;
 }
 
+// The folder of `path` ("." for the working folder) and its file name.
+std::pair<std::string, std::string> split_path(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// True when `s` is not empty and holds only decimal (or, with `hex`, hexadecimal) digits.
+bool all_digits(std::string_view s, bool hex = false) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [hex](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return hex ? std::isxdigit(u) != 0 : std::isdigit(u) != 0;
+  });
+}
+
+// True for "<base>.tmp.<pid>.<n>.<hex>", the writer's temporary names (engine::temp_path_for).
+bool is_writer_temp(const std::string& name, const std::string& base) {
+  const std::string head = base + ".tmp.";
+  if (name.size() <= head.size() || name.compare(0, head.size(), head) != 0) return false;
+  std::string_view rest(name);
+  rest.remove_prefix(head.size());
+  const size_t a = rest.find('.');
+  if (a == std::string_view::npos) return false;
+  const size_t b = rest.find('.', a + 1);
+  if (b == std::string_view::npos) return false;
+  return all_digits(rest.substr(0, a)) && all_digits(rest.substr(a + 1, b - a - 1)) &&
+         all_digits(rest.substr(b + 1), true);
+}
+
+// True for the copies load() sets aside: "<base>.corrupt-<stamp>" and "<base>.bak.corrupt-<stamp>".
+bool is_aside_copy(const std::string& name, const std::string& base) {
+  for (const std::string& head : {base + ".corrupt-", base + ".bak.corrupt-"})
+    if (name.size() > head.size() && name.compare(0, head.size(), head) == 0 &&
+        all_digits(std::string_view(name).substr(head.size())))
+      return true;
+  return false;
+}
+
+bool holds(const Json& arr, const std::string& value) {
+  return arr.is_array() && std::any_of(arr.begin(), arr.end(), [&](const Json& e) {
+           return e.is_string() && e.get_ref<const std::string&>() == value;
+         });
+}
+
+// Puts `value` back into the array `arr` at `at` (or its end) unless it is there already or the
+// array holds `cap` elements (0: no cap).
+void insert_back(Json& arr, const std::string& value, size_t at, size_t cap = 0) {
+  if (!arr.is_array() || holds(arr, value) || (cap > 0 && arr.size() >= cap)) return;
+  auto& a = arr.get_ref<Json::array_t&>();
+  a.insert(a.begin() + static_cast<std::ptrdiff_t>(std::min(at, a.size())), Json(value));
+}
+
 }  // namespace
 
 ArenaServerDb::ArenaServerDb(std::string path, std::function<void(const std::string&)> log)
@@ -89,7 +143,38 @@ bool ArenaServerDb::_move_aside(const std::string& path, const std::string& stam
   return false;
 }
 
+void ArenaServerDb::_remove_stale_temps() {
+  const auto [dir, base] = split_path(_path);
+  for (const auto& name : engine::list_dir(dir)) {
+    if (!is_writer_temp(name, base)) continue;
+    const std::string file = dir + "/" + name;
+    if (engine::remove_file(file))
+      _log("sisa tulisan database yang terputus dihapus: " + file);
+    else
+      _log("sisa tulisan database yang terputus tidak bisa dihapus: " + file);
+  }
+}
+
+void ArenaServerDb::_purge_aside_copies() {
+  const auto [dir, base] = split_path(_path);
+  bool left = false;
+  for (const auto& name : engine::list_dir(dir)) {
+    if (!is_aside_copy(name, base)) continue;
+    const std::string file = dir + "/" + name;
+    if (engine::remove_file(file)) {
+      _log("salinan rusak " + file + " dihapus setelah penghapusan akun");
+    } else {
+      _log("salinan rusak " + file + " tidak bisa dihapus; dicoba lagi pada penulisan berikutnya");
+      left = true;
+    }
+  }
+  _aside_purge = left;
+}
+
 bool ArenaServerDb::load(double wall) {
+  // No write runs yet: a temporary sibling can only be the remains of a killed one, a whole copy
+  // of the database that would keep every account erased later.
+  _remove_stale_temps();
   char stamp[32];
   std::snprintf(stamp, sizeof(stamp), "%lld", static_cast<long long>(std::floor(wall)));
   Json file;
@@ -105,8 +190,14 @@ bool ArenaServerDb::load(double wall) {
     if (have) _log("database dimuat dari cadangan " + bak);
     // A damaged ".bak" would be replaced by the second write; it goes aside as well.
     if (bak_bad) moved = _move_aside(bak, stamp) && moved;
-    if (!have && (bad || bak_bad))
+    if (!have && bad && bak_bad)
       _log("database " + _path + " dan cadangannya rusak; server mulai dengan database kosong");
+    else if (!have && bad)
+      _log("database " + _path +
+           " rusak dan cadangannya tidak ada; server mulai dengan database kosong");
+    else if (!have && bak_bad)
+      _log("database " + _path +
+           " tidak ada dan cadangannya rusak; server mulai dengan database kosong");
   }
   for (auto k : TABLES) _data[std::string(k)] = (k == "reports") ? Json::array() : Json::object();
   _reindex_all();
@@ -332,6 +423,7 @@ void ArenaServerDb::_finish_write(bool ok) {
     if (_write_failing) _log("database " + _path + " tertulis lagi");
     _write_failing = false;
     ++_saves;
+    if (_aside_purge) _purge_aside_copies();
   }
   std::vector<Done> done = std::move(_in_hand);
   _in_hand.clear();
@@ -684,6 +776,10 @@ void ArenaServerDb::roll_back(Journal journal) {
 void ArenaServerDb::_undo(Journal& changes) {
   for (size_t i = changes.size(); i-- > 0;) {
     Change& c = changes[i];
+    if (c.undo) {
+      c.undo();
+      continue;
+    }
     const std::string_view key = TABLES[c.table];
     if (c.whole) {
       _table(c.table) = std::move(c.value);
@@ -707,6 +803,8 @@ void ArenaServerDb::_undo(Journal& changes) {
       if (now) erase(key, c.key);
       continue;
     }
+    // Someone took the key since: that entry stays.
+    if (now && c.if_absent) continue;
     if (now && at == c.pos) {
       _touch(c.table, at, c.key);
       *now = std::move(c.value);
@@ -749,11 +847,20 @@ Json* ArenaServerDb::account(const std::string& id) {
   return _find_marked("accounts", id);
 }
 
-Json& ArenaServerDb::list(std::string_view table_key, const std::string& id) {
+Json* ArenaServerDb::list(std::string_view table_key, const std::string& id) {
   Json* l = _find_marked(table_key, id);
-  if (!l) l = &put(table_key, id, Json::array());
+  if (!l) {
+    if (!has_account(id)) return nullptr;
+    l = &put(table_key, id, Json::array());
+  }
   if (!l->is_array()) *l = Json::array();
-  return *l;
+  return l;
+}
+
+const Json& ArenaServerDb::list_view(std::string_view table_key, const std::string& id) {
+  static const Json none = Json::array();
+  const Json* l = _find(table_key, id);
+  return l && l->is_array() ? *l : none;
 }
 
 bool ArenaServerDb::list_has(std::string_view table_key, const std::string& id,
@@ -825,9 +932,22 @@ bool ArenaServerDb::erase_account(const std::string& uid,
   const Json* rec = _find("accounts", acc);
   if (!rec) return false;
   const std::string qev_id = engine::str_of(*rec, "qev_id");
-  auto is_acc = [&](const Json& e) { return e.is_string() && e.get_ref<const std::string&>() == acc; };
-  // Every entry is recorded before it changes: a failed write puts back exactly these, and the
-  // rows the write must encode again are the ones marked here.
+  auto is_acc = [acc](const Json& e) {
+    return e.is_string() && e.get_ref<const std::string&>() == acc;
+  };
+  auto lists_acc = [&](const Json& l) {
+    return l.is_array() && std::any_of(l.begin(), l.end(), is_acc);
+  };
+  auto without_acc = [&](Json& l) {
+    auto& arr = l.get_ref<Json::array_t&>();
+    arr.erase(std::remove_if(arr.begin(), arr.end(), is_acc), arr.end());
+  };
+  auto place_of = [&](const Json& l) {
+    return static_cast<size_t>(std::find_if(l.begin(), l.end(), is_acc) - l.begin());
+  };
+
+  // The account's own entries are recorded as they go: a failed write puts each back where it
+  // was, unless its key was taken since.
   track_changes();
   erase("accounts", acc);
   erase("qev_index", uid);
@@ -835,122 +955,271 @@ bool ArenaServerDb::erase_account(const std::string& uid,
   for (const auto& [k, v] : _table(_slot("token_index")).get_ref<const Json::object_t&>())
     if (is_acc(v)) keys.push_back(k);
   erase_keys("token_index", keys);
-
-  // Entries of an object table that name the account (`involved`) are recorded and edited in
-  // place by `apply`; those it answers false for are removed.
-  auto edit_each = [&](std::string_view key, const std::function<bool(const Json&)>& involved,
-                       const std::function<bool(Json&)>& apply) {
-    const size_t slot = _slot(key);
-    std::vector<size_t> hits;
-    {
-      const auto& obj = _table(slot).get_ref<const Json::object_t&>();
-      for (size_t i = 0; i < obj.size(); ++i)
-        if (involved((obj.begin() + static_cast<std::ptrdiff_t>(i))->second)) hits.push_back(i);
-    }
-    std::vector<std::string> drop;
-    for (size_t i : hits) {
-      const std::string name = entry(_table(slot).get_ref<Json::object_t&>(), i).first;
-      _record(slot, name);
-      if (!apply(entry(_table(slot).get_ref<Json::object_t&>(), i).second)) drop.push_back(name);
-      _touch(slot, i, name);
-    }
-    erase_keys(key, drop);
-  };
-  auto lists_acc = [&](const Json& l) { return l.is_array() && std::any_of(l.begin(), l.end(), is_acc); };
-  auto without_acc = [&](Json& l) {
-    auto& arr = l.get_ref<Json::array_t&>();
-    arr.erase(std::remove_if(arr.begin(), arr.end(), is_acc), arr.end());
-  };
-  for (auto key : {"friends", "requests", "blocks", "recent_players"}) {
-    erase(key, acc);
-    edit_each(key, lists_acc, [&](Json& l) {
-      without_acc(l);
-      return true;
-    });
-  }
-  auto history_names_acc = [&](const Json& p) {
-    if (!p.is_object() || !p.contains("history") || !p["history"].is_array()) return false;
-    for (const auto& row : p["history"])
-      if (row.is_object() && row.contains("opponents") && lists_acc(row["opponents"])) return true;
-    return false;
-  };
-  edit_each(
-      "ranked",
-      [&](const Json& season) {
-        return season.is_object() &&
-               (season.contains(acc) || std::any_of(season.begin(), season.end(), history_names_acc));
-      },
-      [&](Json& season) {
-        season.erase(acc);
-        for (auto& [id, p] : season.get_ref<Json::object_t&>())
-          if (history_names_acc(p))
-            for (auto& row : p["history"])
-              if (row.is_object() && row.contains("opponents") && row["opponents"].is_array())
-                without_acc(row["opponents"]);
-        return true;
-      });
+  for (auto key : {"friends", "requests", "blocks", "recent_players"}) erase(key, acc);
   erase("cancelled_matches", acc);
   erase("last_match_receipt", acc);
-
-  edit_each(
-      "match_receipts",
-      [&](const Json& r) { return r.is_object() && r.contains("humans") && lists_acc(r["humans"]); },
-      [&](Json& r) {
-        without_acc(r["humans"]);
-        if (r["humans"].empty()) return false;
-        Json& msg = r["message"];
-        if (msg.is_object()) {
-          if (msg.contains("ranked") && msg["ranked"].is_object() &&
-              msg["ranked"].contains("deltas") && msg["ranked"]["deltas"].is_object())
-            msg["ranked"]["deltas"].erase(acc);
-          const std::string anon = anon_id();
-          for (auto key : {"results", "names"}) {
-            if (!msg.contains(key) || !msg[key].is_array()) continue;
-            for (auto& row : msg[key]) {
-              if (!row.is_object() || !row.contains("id") || !is_acc(row["id"])) continue;
-              row["id"] = anon;
-              if (row.contains("name")) row["name"] = "Pemain dihapus";
-            }
-          }
-        }
-        return true;
-      });
-
-  const Json& reports = _table(_slot("reports"));
-  if (reports.is_array() && std::any_of(reports.begin(), reports.end(), [&](const Json& r) {
-        return engine::str_of(r, "from") == acc || engine::str_of(r, "target") == acc;
-      })) {
-    remember_table("reports");
-    Json& rows = table("reports");
-    Json kept = Json::array();
-    for (auto& r : rows)
-      if (engine::str_of(r, "from") != acc && engine::str_of(r, "target") != acc)
-        kept.push_back(std::move(r));
-    rows = std::move(kept);
-  }
-
+  // Receipts of matches it was the only human of go whole.
+  keys.clear();
+  for (const auto& [k, r] : _table(_slot("match_receipts")).get_ref<const Json::object_t&>())
+    if (r.is_object() && r.contains("humans") && lists_acc(r["humans"]) &&
+        std::all_of(r["humans"].begin(), r["humans"].end(), is_acc))
+      keys.push_back(k);
+  erase_keys("match_receipts", keys);
   keys.clear();
   for (const auto& [k, row] : _table(_slot("activity_outbox")).get_ref<const Json::object_t&>())
     if ((!qev_id.empty() && engine::str_of(row, "owner") == qev_id) ||
         engine::str_of(row, "uid") == uid || engine::str_of(row, "target") == uid)
       keys.push_back(k);
   erase_keys("activity_outbox", keys);
+  auto journal = std::make_shared<Journal>(take_changes());
+  for (auto& c : *journal) c.if_absent = true;
 
-  edit_each(
-      "party_checkpoint",
-      [&](const Json& cp) { return cp.is_object() && cp.contains("members") && lists_acc(cp["members"]); },
-      [&](Json& cp) {
-        without_acc(cp["members"]);
-        if (cp["members"].size() < 2) return false;
-        if (engine::str_of(cp, "leader") == acc) cp["leader"] = cp["members"][0];
-        return true;
+  // Entries of others that name the account are edited in place. The undo of each puts its old
+  // value back while the entry is still as the erasure left it; once it changed (a friend added
+  // while the write ran, say) it only gets back what the erasure took out (`merge`), so a
+  // roll-back never undoes a later change.
+  using Merge = std::function<void(Json&)>;
+  auto edit_entry = [&](size_t slot, size_t pos, const std::function<Merge(Json&)>& edit) {
+    auto& obj = _table(slot).get_ref<Json::object_t&>();
+    const std::string key = entry(obj, pos).first;
+    Json& value = entry(obj, pos).second;
+    Json before = value;
+    Merge merge = edit(value);
+    _touch(slot, pos, key);
+    Change c;
+    c.table = slot;
+    c.key = key;
+    c.undo = [this, slot, key, before = std::move(before), after = value,
+              merge = std::move(merge)]() mutable {
+      size_t at = 0;
+      Json* now = _find(TABLES[slot], key, &at);
+      if (!now) return;
+      _touch(slot, at, key);
+      if (*now == after)
+        *now = std::move(before);
+      else if (merge)
+        merge(*now);
+    };
+    journal->push_back(std::move(c));
+  };
+  auto each_entry = [&](std::string_view table_key,
+                        const std::function<bool(const Json&)>& involved,
+                        const std::function<Merge(Json&)>& edit) {
+    const size_t slot = _slot(table_key);
+    if (!_table(slot).is_object()) return;
+    const size_t n = _table(slot).size();
+    for (size_t i = 0; i < n; ++i)
+      if (involved(entry(_table(slot).get_ref<Json::object_t&>(), i).second))
+        edit_entry(slot, i, edit);
+  };
+
+  // Its id in others' lists, and among the humans of a match whose registration is being
+  // written (that match never opens without it, and must not keep it on disk).
+  for (auto key : {"friends", "requests", "blocks", "recent_players", "active_matches"}) {
+    const std::string_view k(key);
+    const size_t cap = k == "requests" ? MAX_REQUESTS : k == "recent_players" ? MAX_RECENT : 0;
+    each_entry(key, lists_acc, [&](Json& l) -> Merge {
+      const size_t at = place_of(l);
+      without_acc(l);
+      return [acc, at, cap](Json& now) { insert_back(now, acc, at, cap); };
+    });
+  }
+
+  auto history_names_acc = [&](const Json& p) {
+    if (!p.is_object() || !p.contains("history") || !p["history"].is_array()) return false;
+    for (const auto& row : p["history"])
+      if (row.is_object() && row.contains("opponents") && lists_acc(row["opponents"])) return true;
+    return false;
+  };
+  each_entry(
+      "ranked",
+      [&](const Json& season) {
+        return season.is_object() && (season.contains(acc) ||
+                                      std::any_of(season.begin(), season.end(), history_names_acc));
+      },
+      [&](Json& season) -> Merge {
+        std::optional<Json> mine;
+        if (auto it = season.find(acc); it != season.end()) {
+          mine = *it;
+          season.erase(it);
+        }
+        // Where it sat among the opponents of each history row (rows are found by match id).
+        struct Seat {
+          std::string player, match_id;
+          size_t row = 0, at = 0;
+        };
+        std::vector<Seat> seats;
+        for (auto& [id, p] : season.get_ref<Json::object_t&>()) {
+          if (!history_names_acc(p)) continue;
+          Json& hist = p["history"];
+          for (size_t r = 0; r < hist.size(); ++r) {
+            Json& row = hist[r];
+            if (!row.is_object() || !row.contains("opponents") || !lists_acc(row["opponents"]))
+              continue;
+            seats.push_back({id, engine::str_of(row, "match_id"), r, place_of(row["opponents"])});
+            without_acc(row["opponents"]);
+          }
+        }
+        return [acc, mine, seats](Json& now) {
+          if (!now.is_object()) return;
+          if (mine && !now.contains(acc)) now[acc] = *mine;
+          for (const auto& s : seats) {
+            auto p = now.find(s.player);
+            if (p == now.end() || !p->is_object() || !p->contains("history") ||
+                !(*p)["history"].is_array())
+              continue;
+            Json& hist = (*p)["history"];
+            Json* row = nullptr;
+            if (s.match_id.empty()) {
+              if (s.row < hist.size()) row = &hist[s.row];
+            } else {
+              for (auto& h : hist)
+                if (h.is_object() && engine::str_of(h, "match_id") == s.match_id) row = &h;
+            }
+            if (row && row->contains("opponents")) insert_back((*row)["opponents"], acc, s.at);
+          }
+        };
       });
 
-  auto journal = std::make_shared<Journal>(take_changes());
+  each_entry(
+      "match_receipts",
+      [&](const Json& r) {
+        return r.is_object() && r.contains("humans") && lists_acc(r["humans"]);
+      },
+      [&](Json& r) -> Merge {
+        const size_t at = place_of(r["humans"]);
+        without_acc(r["humans"]);
+        std::optional<Json> delta;
+        // Rows the anonymous id replaced, as they were: table key, index, row.
+        std::vector<std::tuple<std::string, size_t, Json>> rows;
+        const std::string anon = anon_id();
+        if (auto it = r.find("message"); it != r.end() && it->is_object()) {
+          Json& msg = *it;
+          if (msg.contains("ranked") && msg["ranked"].is_object() &&
+              msg["ranked"].contains("deltas") && msg["ranked"]["deltas"].is_object()) {
+            Json& deltas = msg["ranked"]["deltas"];
+            if (auto it = deltas.find(acc); it != deltas.end()) {
+              delta = *it;
+              deltas.erase(it);
+            }
+          }
+          for (auto key : {"results", "names"}) {
+            if (!msg.contains(key) || !msg[key].is_array()) continue;
+            for (size_t i = 0; i < msg[key].size(); ++i) {
+              Json& row = msg[key][i];
+              if (!row.is_object() || !row.contains("id") || !is_acc(row["id"])) continue;
+              rows.emplace_back(key, i, row);
+              row["id"] = anon;
+              if (row.contains("name")) row["name"] = "Pemain dihapus";
+            }
+          }
+        }
+        return [acc, at, delta, anon, rows](Json& now) {
+          if (!now.is_object()) return;
+          if (now.contains("humans")) insert_back(now["humans"], acc, at);
+          auto msg = now.find("message");
+          if (msg == now.end() || !msg->is_object()) return;
+          if (delta && msg->contains("ranked") && (*msg)["ranked"].is_object() &&
+              (*msg)["ranked"].contains("deltas") && (*msg)["ranked"]["deltas"].is_object() &&
+              !(*msg)["ranked"]["deltas"].contains(acc))
+            (*msg)["ranked"]["deltas"][acc] = *delta;
+          for (const auto& [key, i, row] : rows) {
+            auto list = msg->find(key);
+            if (list == msg->end() || !list->is_array() || i >= list->size()) continue;
+            Json& now_row = (*list)[i];
+            if (now_row.is_object() && engine::str_of(now_row, "id") == anon) now_row = row;
+          }
+        };
+      });
+
+  // Reports it made or that name it; a roll-back puts them back in time order.
+  {
+    const size_t slot = _slot("reports");
+    Json& rows = _table(slot);
+    auto involves = [&](const Json& r) {
+      return engine::str_of(r, "from") == acc || engine::str_of(r, "target") == acc;
+    };
+    if (rows.is_array() && std::any_of(rows.begin(), rows.end(), involves)) {
+      Json before = rows;
+      Json removed = Json::array();
+      Json kept = Json::array();
+      for (auto& r : rows) (involves(r) ? removed : kept).push_back(std::move(r));
+      rows = std::move(kept);
+      _invalidate(slot);
+      Change c;
+      c.table = slot;
+      c.undo = [this, slot, before = std::move(before), after = rows,
+                removed = std::move(removed)]() mutable {
+        Json& now = _table(slot);
+        _invalidate(slot);
+        if (now == after) {
+          now = std::move(before);
+          return;
+        }
+        if (!now.is_array()) return;
+        auto& a = now.get_ref<Json::array_t&>();
+        for (auto& r : removed) {
+          if (a.size() >= MAX_REPORTS) break;
+          if (std::find(a.begin(), a.end(), r) != a.end()) continue;
+          const double at = engine::num_of(r, "at");
+          auto it = std::find_if(a.begin(), a.end(),
+                                 [&](const Json& x) { return engine::num_of(x, "at") > at; });
+          a.insert(it, std::move(r));
+        }
+      };
+      journal->push_back(std::move(c));
+    }
+  }
+
+  // Party checkpoints mirror the live parties, which it leaves at once: a roll-back puts the old
+  // checkpoints back only while no later checkpoint replaced them.
+  {
+    const size_t slot = _slot("party_checkpoint");
+    Json& cps = _table(slot);
+    auto involved = [&](const Json& cp) {
+      return cp.is_object() && cp.contains("members") && lists_acc(cp["members"]);
+    };
+    if (cps.is_object() && std::any_of(cps.begin(), cps.end(), involved)) {
+      Json before = cps;
+      for (auto it = cps.begin(); it != cps.end();) {
+        if (!involved(*it)) {
+          ++it;
+          continue;
+        }
+        Json& cp = *it;
+        without_acc(cp["members"]);
+        if (cp["members"].size() < 2) {
+          it = cps.erase(it);
+          continue;
+        }
+        if (engine::str_of(cp, "leader") == acc) cp["leader"] = cp["members"][0];
+        ++it;
+      }
+      _invalidate(slot);
+      _index[slot].stale = true;
+      Change c;
+      c.table = slot;
+      c.undo = [this, slot, before = std::move(before), after = cps]() mutable {
+        Json& now = _table(slot);
+        if (now != after) return;
+        now = std::move(before);
+        _invalidate(slot);
+        _index[slot].stale = true;
+      };
+      journal->push_back(std::move(c));
+    }
+  }
+
   // The write after an erasure replaces the ".bak" too: no copy on disk keeps the account.
   refresh_backup_next();
   save_async([this, journal, done = std::move(done)](bool ok) {
-    if (!ok) roll_back(std::move(*journal));
+    if (ok) {
+      // The copies set aside at load may hold the account as well.
+      _aside_purge = true;
+      _purge_aside_copies();
+    } else {
+      roll_back(std::move(*journal));
+    }
     if (done) done(ok);
   });
   return true;

@@ -40,6 +40,9 @@ class ArenaServerDb {
     size_t pos = 0;          ///< Its place in the table.
     engine::Json value;      ///< Its value then.
     bool whole = false;      ///< The whole table was recorded (`value` is the table).
+    bool if_absent = false;  ///< Put back only while no entry holds the key.
+    /// Undoes the change itself when set (the fields above are then unused).
+    std::function<void()> undo;
   };
   /// Changes in the order made.
   using Journal = std::vector<Change>;
@@ -63,8 +66,9 @@ class ArenaServerDb {
   ArenaServerDb(std::string path, std::function<void(const std::string&)> log);
 
   /// Reads the file (falling back to ".bak"); a file that exists but does not hold a JSON object
-  /// is moved aside to a time-stamped sibling, never overwritten, and so is a damaged ".bak"
-  /// when the main file could not be used; wrong-shaped entries are dropped with a console line.
+  /// is moved aside to a time-stamped sibling (".corrupt-<stamp>"), never overwritten, and so is
+  /// a damaged ".bak" when the main file could not be used; wrong-shaped entries are dropped with
+  /// a console line. Temporary siblings that a killed write left behind are removed first.
   /// `wall` is the Unix time used for the siblings' names. False when a damaged file could not
   /// be moved aside (a write would then replace a copy that was never loaded).
   bool load(double wall);
@@ -147,8 +151,11 @@ class ArenaServerDb {
   engine::Json* account(const std::string& id);
   /// True when an account of `id` exists.
   bool has_account(const std::string& id) { return peek("accounts", id) != nullptr; }
-  /// The array `table[id]` (created empty when missing).
-  engine::Json& list(std::string_view table_key, const std::string& id);
+  /// The array `table[id]`, created empty when missing and `id` is an account; null when the
+  /// entry is missing and no account `id` exists (nothing is created for unknown ids).
+  engine::Json* list(std::string_view table_key, const std::string& id);
+  /// The array `table[id]` to read, or an empty array when there is none (never creates it).
+  const engine::Json& list_view(std::string_view table_key, const std::string& id);
   /// True when `table[id]` is an array holding `value`.
   bool list_has(std::string_view table_key, const std::string& id, const std::string& value);
   /// Removes `value` from `table[id]`; true when it was there.
@@ -166,9 +173,12 @@ class ArenaServerDb {
   /// write (putting it back when the write fails).
   void acknowledge_cancelled_match(const std::string& account, const std::string& match_id);
   /// Removes every trace of the account bound to public uid `uid` (the database part of local
-  /// erasure) and requests a write that leaves no copy of it on disk (the ".bak" included);
+  /// erasure) and requests a write that leaves no copy of it on disk (the ".bak" included; the
+  /// ".corrupt-<stamp>" copies set aside at load are removed once that write succeeded);
   /// `anon_id` makes one "erased-…" id per receipt. False (nothing changed) when no account is
-  /// bound to it; otherwise `done` gets the outcome, after a failed write has put everything back.
+  /// bound to it; otherwise `done` gets the outcome. A failed write undoes only what the erasure
+  /// did: entries the erasure edited that changed since keep those changes, and get back just
+  /// what the erasure took out of them.
   bool erase_account(const std::string& uid, const std::function<std::string()>& anon_id,
                      Done done = {});
 
@@ -196,6 +206,8 @@ class ArenaServerDb {
   void _undo(Journal& changes);
   bool _read_candidate(const std::string& path, engine::Json& out, bool& exists_bad);
   bool _move_aside(const std::string& path, const std::string& stamp);
+  void _remove_stale_temps();
+  void _purge_aside_copies();
   void _validate();
   void _start_write();
   void _finish_write(bool ok);
@@ -221,6 +233,8 @@ class ArenaServerDb {
   std::vector<Done> _requests;
   std::vector<Done> _in_hand;
   bool _refresh_next = false;
+  // Copies set aside at load must go: an erasure was written since.
+  bool _aside_purge = false;
   std::unique_ptr<DbWriter> _writer;
 };
 

@@ -90,8 +90,9 @@ bool DbWriter::write_now(const std::string& path, const std::string& text, bool 
   const std::string tmp2 = engine::temp_path_for(path);
   if (engine::write_file(tmp2, text) && engine::rename_file(tmp2, bak)) return true;
   engine::remove_file(tmp2);
-  engine::remove_file(bak);
-  return true;
+  // A ".bak" that can be neither refreshed nor removed still holds what was removed: the write
+  // has not done its work and counts as failed.
+  return engine::remove_file(bak);
 }
 
 }  // namespace tumblo::server

@@ -35,7 +35,9 @@ class DbWriter {
   /// Waits for the image in hand and takes its result.
   bool wait();
 
-  /// The write itself (run on the writer's thread; also used directly by tests).
+  /// The write itself (run on the writer's thread; also used directly by tests). True only when
+  /// the new file is in place and, with `refresh_backup`, the ".bak" holds the new text or is
+  /// gone.
   static bool write_now(const std::string& path, const std::string& text, bool refresh_backup);
 
  private:

@@ -98,8 +98,9 @@ void ArenaServer::_room_settled(const std::string& match_id, bool ok, Json resul
 void ArenaServer::_remember_recent(const std::vector<std::string>& humans) {
   if (humans.size() < 2) return;
   for (const auto& h : humans) {
-    if (!_db->has_account(h)) continue;
-    Json& list = _db->list("recent_players", h);
+    Json* found = _db->list("recent_players", h);
+    if (!found) continue;
+    Json& list = *found;
     for (const auto& o : humans) {
       if (o == h || _blocked_either(h, o) || !_db->has_account(o)) continue;
       Json kept = Json::array();

@@ -74,7 +74,7 @@ Json ArenaServer::_social_snapshot(const std::string& acc) {
   Json s = Json::object();
   s["t"] = "social";
   Json friends = Json::array();
-  for (const auto& f : _db->list("friends", acc)) {
+  for (const auto& f : _db->list_view("friends", acc)) {
     Json c = _public(f.get<std::string>());
     c["status"] = _presence(f.get<std::string>());
     friends.push_back(std::move(c));
@@ -82,7 +82,7 @@ Json ArenaServer::_social_snapshot(const std::string& acc) {
   s["friends"] = std::move(friends);
 
   Json incoming = Json::array();
-  for (const auto& r : _db->list("requests", acc))
+  for (const auto& r : _db->list_view("requests", acc))
     incoming.push_back(_public(r.get<std::string>()));
   s["incoming"] = std::move(incoming);
 
@@ -114,7 +114,7 @@ Json ArenaServer::_social_snapshot(const std::string& acc) {
   s["invites"] = std::move(invites);
 
   Json recent = Json::array();
-  for (const auto& r : _db->list("recent_players", acc)) {
+  for (const auto& r : _db->list_view("recent_players", acc)) {
     const std::string& id = r.get_ref<const std::string&>();
     if (!_db->has_account(id) || _blocked_either(acc, id)) continue;
     Json c = _public(id);
@@ -125,7 +125,7 @@ Json ArenaServer::_social_snapshot(const std::string& acc) {
   s["recent"] = std::move(recent);
 
   Json blocked = Json::array();
-  for (const auto& b : _db->list("blocks", acc)) {
+  for (const auto& b : _db->list_view("blocks", acc)) {
     const Json* rec = _db->account(b.get<std::string>());
     if (!rec) continue;
     Json row = Json::object();
@@ -230,8 +230,11 @@ void ArenaServer::_search(uint64_t peer, const std::string& acc, const Json& msg
 
 void ArenaServer::_make_friends(const std::string& a, const std::string& b) {
   if (_blocked_either(a, b)) return;
-  if (!_db->list_has("friends", a, b)) _db->list("friends", a).push_back(b);
-  if (!_db->list_has("friends", b, a)) _db->list("friends", b).push_back(a);
+  // Friendship needs two accounts: neither side gets a list for an id that names none. (Each
+  // list is looked up again: creating the other may move it.)
+  if (!_db->list("friends", a) || !_db->list("friends", b)) return;
+  if (!_db->list_has("friends", a, b)) _db->list("friends", a)->push_back(b);
+  if (!_db->list_has("friends", b, a)) _db->list("friends", b)->push_back(a);
 }
 
 void ArenaServer::_friend_req(uint64_t peer, const std::string& acc, const Json& msg) {
@@ -250,9 +253,11 @@ void ArenaServer::_friend_req(uint64_t peer, const std::string& acc, const Json&
     _push_social(to);
     return;
   }
-  if (_db->list("requests", to).size() >= ArenaServerDb::MAX_REQUESTS)
+  Json* incoming = _db->list("requests", to);
+  if (!incoming) return _err(peer, "friend_req", "not_found");
+  if (incoming->size() >= ArenaServerDb::MAX_REQUESTS)
     return _err(peer, "friend_req", "target_full");
-  _db->list("requests", to).push_back(acc);
+  incoming->push_back(acc);
   _save_soon();
   _push_social(acc);
   _push_social(to);
@@ -293,7 +298,9 @@ void ArenaServer::_friend_remove(const std::string& acc, const std::string& othe
 void ArenaServer::_block(const std::string& acc, const Json& msg) {
   std::string id = proto::text_field(msg, "id");
   if (id == acc || !_db->has_account(id)) return;
-  if (!_db->list_has("blocks", acc, id)) _db->list("blocks", acc).push_back(id);
+  Json* blocks = _db->list("blocks", acc);
+  if (!blocks) return;
+  if (!_db->list_has("blocks", acc, id)) blocks->push_back(id);
   _friend_remove(acc, id);
   _db->list_remove("requests", acc, id);
   _db->list_remove("requests", id, acc);

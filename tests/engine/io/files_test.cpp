@@ -168,6 +168,14 @@ TEST(FilesFaultHook, FailsOnceAfterTheGivenNumberOfOperations) {
   EXPECT_EQ(slurp(dir.file("e")), "4");
   EXPECT_TRUE(engine::rename_file(dir.file("e"), dir.file("f")));
 
+  // A failed removal leaves the file; nothing at the path counts as removed even then.
+  IoFaults::fail_next(IoOp::Remove);
+  EXPECT_FALSE(engine::remove_file(dir.file("f")));
+  EXPECT_EQ(slurp(dir.file("f")), "4");
+  EXPECT_TRUE(engine::remove_file(dir.file("f")));
+  IoFaults::fail_next(IoOp::Remove);
+  EXPECT_TRUE(engine::remove_file(dir.file("missing")));
+
   IoFaults::fail_next(IoOp::Write);
   IoFaults::fail_next(IoOp::Copy);
   IoFaults::clear();

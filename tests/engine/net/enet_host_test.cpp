@@ -1,5 +1,6 @@
 #include "engine/net/enet_host.hpp"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -167,6 +168,51 @@ TEST(EnetHostLimits, HandshakesCountTowardsTheShareOfOneAddress) {
   ASSERT_NE(server->peer(sev.back().conn), nullptr);
   EXPECT_EQ(server->peer(sev.back().conn)->address(), "127.0.0.2");
   EXPECT_TRUE(server->take_refused().empty());
+}
+
+// Requests that are never finished hold at most the handshake share, of one address and of all,
+// and only until their deadline: then a real client that was refused gets in on its next try.
+TEST(EnetHostLimits, UnfinishedHandshakesHaveATotalShareAndADeadline) {
+  engine::EnetLimits limits;
+  limits.max_per_address = 4;
+  limits.max_handshakes = 2;
+  limits.max_handshakes_per_address = 1;
+  limits.handshake_deadline_ms = 300;
+  auto server = EnetHost::listen("127.0.0.1", 0, 8, limits);
+  ASSERT_NE(server, nullptr);
+  std::vector<std::unique_ptr<EnetHost>> silent;
+  for (const char* from : {"127.0.0.1", "127.0.0.1", "127.0.0.2"}) {
+    silent.push_back(EnetHost::client(1, {}, from));
+    ASSERT_NE(silent.back(), nullptr);
+    ASSERT_GT(silent.back()->connect("127.0.0.1", server->port()), 0u);
+    silent.back()->flush();
+  }
+  std::vector<NetEvent> sev;
+  for (int i = 0; i < 20; ++i) server->poll(sev, 1);
+  // One per address is held; the second of 127.0.0.1 is over its address's share.
+  EXPECT_EQ(server->take_refused(), std::vector<std::string>({"127.0.0.1"}));
+  EXPECT_EQ(server->handshakes_expired(), 0u);
+  // A third address finds the total share taken until the two expire.
+  auto real = EnetHost::client(1, {}, "127.0.0.3");
+  ASSERT_NE(real, nullptr);
+  ASSERT_GT(real->connect("127.0.0.1", server->port()), 0u);
+  std::vector<NetEvent> rev;
+  ASSERT_TRUE(pump({server.get(), real.get()}, {&sev, &rev},
+                   [&] { return server->take_handshake_refusals() > 0; }));
+  EXPECT_EQ(count_kind(rev, NetEventKind::Connect), 0u);
+  auto both_up = [&] {
+    return count_kind(rev, NetEventKind::Connect) == 1 &&
+           count_kind(sev, NetEventKind::Connect) == 1;
+  };
+  ASSERT_TRUE(pump({server.get(), real.get()}, {&sev, &rev}, both_up, 20000));
+  EXPECT_EQ(server->handshakes_expired(), 2u);
+  EXPECT_EQ(server->peer(sev.back().conn)->address(), "127.0.0.3");
+  // A finished handshake is no longer one: it keeps its connection past the deadline.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  auto later = [&] { return std::chrono::steady_clock::now() > until; };
+  ASSERT_TRUE(pump({server.get(), real.get()}, {&sev, &rev}, later, 20000));
+  EXPECT_EQ(count_kind(rev, NetEventKind::Disconnect), 0u);
+  EXPECT_EQ(server->connected_count(), 1u);
 }
 
 TEST(EnetHostLimits, WithoutACapEveryRequestIsServed) {

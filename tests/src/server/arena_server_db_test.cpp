@@ -349,8 +349,8 @@ TEST(ArenaServerDbIndex, LookupsFollowPutsErasesAndRestores) {
   db.erase("accounts", "A20");
   db.restore(before);
   ASSERT_NE(db.find("accounts", "A20"), nullptr);
-  EXPECT_EQ(db.list("friends", "A1").size(), 0u);
-  db.list("friends", "A1").push_back("A2");
+  EXPECT_EQ(db.list("friends", "A1")->size(), 0u);
+  db.list("friends", "A1")->push_back("A2");
   EXPECT_TRUE(db.list_has("friends", "A1", "A2"));
 }
 
@@ -632,7 +632,7 @@ TEST(ArenaServerDbImage, EveryWriteIsTheWholeDatabaseWithOnlyChangedRowsEncoded)
        },
        0},
       {"a name", [&] { (*db->account(acc_id(1500)))["name"] = "Baru"; }, chunk},
-      {"a list", [&] { db->list("friends", acc_id(10)).push_back(acc_id(11)); }, chunk},
+      {"a list", [&] { db->list("friends", acc_id(10))->push_back(acc_id(11)); }, chunk},
       {"the first account erased", [&] { db->erase("accounts", acc_id(0)); }, chunk},
       {"keys erased across chunks",
        [&] {
@@ -761,7 +761,7 @@ TEST(ArenaServerDbErase, TheWriteAfterAnErasureLeavesNoCopyOfTheAccount) {
       db->add_account(id, {{"id", id}, {"name", id}}, "digest-" + id);
     (*db->account(me))["qev_uid"] = "1234567890";
     db->put("qev_index", "1234567890", me);
-    db->list("friends", other).push_back(me);
+    db->list("friends", other)->push_back(me);
     ASSERT_TRUE(db->save());
     ASSERT_TRUE(db->save());  // the ".bak" holds the account too now
     ASSERT_NE(f.read(f.path + ".bak").find(me), std::string::npos);
@@ -807,9 +807,9 @@ TEST(ArenaServerDbIndex, AskedByFollowsEveryChangeOfTheRequestLists) {
   using V = std::vector<std::string>;
   for (const char* id : {"T1", "T2", "T3"}) db.put("requests", id, Json::array());
   EXPECT_EQ(targets("A"), V{});
-  db.list("requests", "T3").push_back("A");
-  db.list("requests", "T1").push_back("A");
-  db.list("requests", "T1").push_back("B");
+  db.list("requests", "T3")->push_back("A");
+  db.list("requests", "T1")->push_back("A");
+  db.list("requests", "T1")->push_back("B");
   EXPECT_EQ(targets("A"), (V{"T1", "T3"}));
   EXPECT_EQ(targets("B"), V{"T1"});
   db.list_remove("requests", "T1", "A");
@@ -842,7 +842,7 @@ TEST(ArenaServerDbErase, ErasuresSharingAFailedWriteAreUndoneNewestFirst) {
   (*db->account("AR-TWO002"))["qev_uid"] = "2222222222";
   db->put("qev_index", "1111111111", "AR-ONE001");
   db->put("qev_index", "2222222222", "AR-TWO002");
-  db->list("friends", "AR-KEEP03") = Json::array({"AR-ONE001", "AR-TWO002", "AR-X"});
+  *db->list("friends", "AR-KEEP03") = Json::array({"AR-ONE001", "AR-TWO002", "AR-X"});
   ASSERT_TRUE(db->save());
   const std::string before = engine::dump_json(db->copy());
   engine::ScopedIoFaults guard;
@@ -854,6 +854,246 @@ TEST(ArenaServerDbErase, ErasuresSharingAFailedWriteAreUndoneNewestFirst) {
   db->finish_writes();
   EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
   EXPECT_EQ(engine::dump_json(db->copy()), before);
+}
+
+}  // namespace
+}  // namespace tumblo::server::testing
+
+namespace tumblo::server::testing {
+namespace {
+
+// Accounts with empty social lists; `bound` gets the public uid "1234567890".
+void add_accounts(ArenaServerDb& db, const std::vector<std::string>& ids,
+                  const std::string& bound = "") {
+  for (const auto& id : ids) db.add_account(id, {{"id", id}, {"name", id}}, "digest-" + id);
+  if (bound.empty()) return;
+  (*db.account(bound))["qev_uid"] = "1234567890";
+  db.put("qev_index", "1234567890", bound);
+}
+
+Json file_of(DbFixture& f) {
+  return engine::parse_json(f.read(f.path)).value_or(Json());
+}
+
+// An erasure whose write fails while other accounts change: the roll-back brings the erased
+// account back and leaves every later change of the others as it was made (and acknowledged).
+TEST(ArenaServerDbErase, AFailedErasureUndoesOnlyWhatItDid) {
+  DbFixture f("db_erase_failed_keeps_later");
+  auto db = f.open();
+  const std::string x = "AR-XXXXXX", y = "AR-YYYYYY", z = "AR-ZZZZZZ";
+  add_accounts(*db, {x, y, z}, x);
+  *db->list("friends", x) = {y};
+  *db->list("friends", y) = {x};
+  *db->list("requests", y) = {z};
+  *db->list("recent_players", z) = {x, y};
+  db->table("reports") = {{{"from", z}, {"target", x}, {"reason", "spam"}, {"at", 10}}};
+  db->table("ranked")["s1"] = {
+      {x, {{"rating", 1000}}},
+      {y, {{"rating", 990}, {"history", {{{"match_id", "m1"}, {"opponents", {x, z}}}}}}}};
+  ASSERT_TRUE(db->save());
+
+  engine::ScopedIoFaults guard;
+  IoFaults::fail_next(IoOp::Write);
+  std::optional<bool> erased;
+  ASSERT_TRUE(db->erase_account(
+      "1234567890", [] { return std::string("erased-1"); }, [&](bool ok) { erased = ok; }));
+  db->pump();  // the erasure's write is in hand
+  ASSERT_TRUE(db->writing());
+  // Meanwhile: Y accepts Z's request, Y reports Z, Y's next ranked match is stored.
+  ASSERT_TRUE(db->list_remove("requests", y, z));
+  db->list("friends", y)->push_back(z);
+  db->list("friends", z)->push_back(y);
+  db->table("reports").push_back({{"from", y}, {"target", z}, {"reason", "abuse"}, {"at", 20}});
+  Json& hist = db->table("ranked")["s1"][y]["history"];
+  hist.insert(hist.begin(), Json{{"match_id", "m2"}, {"opponents", {z}}});
+  std::optional<bool> later;
+  db->save_async([&](bool ok) { later = ok; });
+  db->finish_writes();
+  EXPECT_EQ(erased, false);
+  EXPECT_EQ(later, true);
+
+  EXPECT_TRUE(db->has_account(x));
+  EXPECT_EQ(db->list_view("friends", x), Json::array({y}));
+  EXPECT_EQ(db->list_view("friends", y), Json::array({x, z}));
+  EXPECT_EQ(db->list_view("friends", z), Json::array({y}));
+  EXPECT_EQ(db->list_view("requests", y), Json::array());
+  EXPECT_EQ(db->list_view("recent_players", z), Json::array({x, y}));
+  EXPECT_EQ(db->view("reports").size(), 2u);
+  EXPECT_EQ(engine::str_of(db->view("reports")[0], "target"), x);
+  EXPECT_EQ(db->view("ranked")["s1"][y]["history"][0]["opponents"], Json::array({z}));
+  EXPECT_EQ(db->view("ranked")["s1"][y]["history"][1]["opponents"], Json::array({x, z}));
+  EXPECT_TRUE(db->view("ranked")["s1"].contains(x));
+  EXPECT_EQ(file_of(f), db->copy());  // the later write holds memory as it is
+
+  // Once the fault is gone the erasure goes through; both friends lists agree.
+  ASSERT_TRUE(db->erase_account("1234567890", [] { return std::string("erased-2"); }));
+  db->finish_writes();
+  EXPECT_EQ(db->list_view("friends", y), Json::array({z}));
+  EXPECT_EQ(db->list_view("friends", z), Json::array({y}));
+  EXPECT_EQ(file_of(f), db->copy());
+  EXPECT_EQ(f.read(f.path).find(x), std::string::npos);
+}
+
+// A list is made only for an id that names an account.
+TEST(ArenaServerDbList, NoListIsMadeForAnIdThatNamesNoAccount) {
+  DbFixture f("db_list_unknown");
+  auto db = f.open();
+  db->put("accounts", "AR-HASNT1", {{"id", "AR-HASNT1"}});
+  for (auto table : {"friends", "requests", "blocks", "recent_players"}) {
+    EXPECT_EQ(db->list(table, "AR-NOBODY"), nullptr) << table;
+    EXPECT_FALSE(db->view(table).contains("AR-NOBODY")) << table;
+    EXPECT_TRUE(db->list_view(table, "AR-NOBODY").empty()) << table;
+    ASSERT_NE(db->list(table, "AR-HASNT1"), nullptr) << table;
+    EXPECT_EQ(db->view(table)["AR-HASNT1"], Json::array()) << table;
+  }
+}
+
+// What a write killed between its temporary file and the rename leaves is gone at the next start;
+// files of other names stay.
+TEST(ArenaServerDbLoad, TemporaryCopiesOfAKilledWriteAreRemovedAtStart) {
+  DbFixture f("db_load_stale_temps");
+  const std::string full = R"({"accounts":{"AR-GONE01":{"id":"AR-GONE01"}}})";
+  const std::vector<std::string> stale = {engine::temp_path_for(f.path),
+                                          f.path + ".tmp.4242.17.3fa9c", f.path + ".tmp.1.1.0"};
+  const std::vector<std::string> kept = {f.path + ".tmp.notes", f.path + ".tmp.1.2",
+                                         f.path + ".tmp.1.x.3", f.dir + "/other.json.tmp.1.2.3",
+                                         f.path + ".bak"};
+  for (const auto& p : stale) f.write(p, full);
+  for (const auto& p : kept) f.write(p, full);
+  f.write(f.path, R"({"accounts":{}})");
+  auto db = f.open();
+  for (const auto& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_EQ(std::count_if(f.log.begin(), f.log.end(),
+                          [](const std::string& l) {
+                            return l.find("sisa tulisan database yang terputus dihapus") !=
+                                   std::string::npos;
+                          }),
+            3);
+  EXPECT_TRUE(db->view("accounts").empty());
+}
+
+// The copies set aside at load may hold an account erased later: they go with the first
+// successful write after an erasure (a removal that fails is tried again at the next write).
+TEST(ArenaServerDbErase, CopiesSetAsideAtLoadGoWithTheFirstWriteAfterAnErasure) {
+  DbFixture f("db_erase_purges_aside");
+  auto seed = f.open();
+  add_accounts(*seed, {"AR-GONE01", "AR-STAYS1"}, "AR-GONE01");
+  ASSERT_TRUE(seed->save());
+  ASSERT_TRUE(seed->save());
+  seed.reset();
+  f.write(f.path, "{damaged, once held AR-GONE01");
+  f.write(f.path + ".bak.corrupt-1600000000", "[\"AR-GONE01\"");
+  auto db = f.open();
+  ASSERT_TRUE(db->has_account("AR-GONE01"));
+  const std::vector<std::string> aside = {f.path + ".corrupt-1750000000",
+                                          f.path + ".bak.corrupt-1600000000"};
+  for (const auto& p : aside) ASSERT_TRUE(fs::exists(p)) << p;
+  ASSERT_TRUE(db->save());  // an ordinary write keeps them
+  for (const auto& p : aside) EXPECT_TRUE(fs::exists(p)) << p;
+
+  engine::ScopedIoFaults guard;
+  IoFaults::fail_next(IoOp::Remove, 1);  // the second copy stays this time
+  std::optional<bool> outcome;
+  ASSERT_TRUE(db->erase_account(
+      "1234567890", [] { return std::string("erased-1"); }, [&](bool ok) { outcome = ok; }));
+  db->finish_writes();
+  EXPECT_EQ(outcome, true);
+  EXPECT_FALSE(fs::exists(aside[1]));  // removed first (names in order)
+  EXPECT_TRUE(fs::exists(aside[0]));
+  ASSERT_TRUE(db->save());
+  EXPECT_FALSE(fs::exists(aside[0]));
+  for (const auto& name : engine::list_dir(f.dir)) {
+    EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+    EXPECT_EQ(f.read(f.dir + "/" + name).find("AR-GONE01"), std::string::npos) << name;
+  }
+  auto lines = [&](const std::string& part) {
+    return std::count_if(f.log.begin(), f.log.end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  EXPECT_EQ(lines("dihapus setelah penghapusan akun"), 2);
+  EXPECT_EQ(lines("tidak bisa dihapus; dicoba lagi"), 1);
+}
+
+// After an erasure the write fails when the ".bak" can be neither written again nor removed: it
+// still holds what was removed. The erasure is then undone, so that it is tried again.
+TEST(ArenaServerDbErase, ABackupThatCanBeNeitherRefreshedNorRemovedFailsTheWrite) {
+  struct Case {
+    const char* name;
+    int write_skip;   // file writes before the one that fails (-1: none fails)
+    int remove_skip;  // removals before the one that fails (-1: none fails)
+    bool ok;
+    bool bak_left;
+  };
+  const Case cases[] = {{"refreshed", -1, -1, true, true},
+                        {"removed", 1, -1, true, false},
+                        {"neither", 1, 1, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = fresh_dir(std::string("db_writer_bak_") + c.name);
+    const std::string path = dir + "/server_db.json";
+    ASSERT_TRUE(DbWriter::write_now(path, "old", false));
+    ASSERT_TRUE(DbWriter::write_now(path, "old", false));
+    engine::ScopedIoFaults guard;
+    if (c.write_skip >= 0) IoFaults::fail_next(IoOp::Write, c.write_skip);
+    if (c.remove_skip >= 0) IoFaults::fail_next(IoOp::Remove, c.remove_skip);
+    EXPECT_EQ(DbWriter::write_now(path, "new", true), c.ok);
+    EXPECT_EQ(engine::read_file(path).value_or(""), "new");
+    EXPECT_EQ(fs::exists(path + ".bak"), c.bak_left);
+    if (c.bak_left) {
+      EXPECT_EQ(engine::read_file(path + ".bak").value_or(""), c.ok ? "new" : "old");
+    }
+  }
+
+  DbFixture f("db_erase_bak_stuck");
+  auto db = f.open();
+  add_accounts(*db, {"AR-GONE01", "AR-STAYS1"}, "AR-GONE01");
+  ASSERT_TRUE(db->save());
+  ASSERT_TRUE(db->save());
+  {
+    engine::ScopedIoFaults guard;
+    IoFaults::fail_next(IoOp::Write, 1);
+    IoFaults::fail_next(IoOp::Remove, 1);
+    std::optional<bool> outcome;
+    ASSERT_TRUE(db->erase_account(
+        "1234567890", [] { return std::string("erased-1"); }, [&](bool ok) { outcome = ok; }));
+    db->finish_writes();
+    EXPECT_EQ(outcome, false);
+    EXPECT_TRUE(db->has_account("AR-GONE01"));
+    EXPECT_TRUE(db->last_write_failed());
+  }
+  ASSERT_TRUE(db->save());
+  EXPECT_EQ(file_of(f), db->copy());
+  std::optional<bool> outcome;
+  ASSERT_TRUE(db->erase_account(
+      "1234567890", [] { return std::string("erased-1"); }, [&](bool ok) { outcome = ok; }));
+  db->finish_writes();
+  EXPECT_EQ(outcome, true);
+  for (const auto& p : {f.path, f.path + ".bak"})
+    EXPECT_EQ(f.read(p).find("AR-GONE01"), std::string::npos) << p;
+}
+
+// The console line names the copy that was missing and the one that was damaged.
+TEST(ArenaServerDbLoad, TheLineSaysWhichCopyWasMissingAndWhichDamaged) {
+  struct Case {
+    const char* main;  // nullptr: missing
+    const char* bak;   // nullptr: missing
+    const char* line;  // after "database <path> "
+  };
+  const Case cases[] = {
+      {"{oops", "[1,", "dan cadangannya rusak; server mulai dengan database kosong"},
+      {nullptr, "[1,", "tidak ada dan cadangannya rusak; server mulai dengan database kosong"},
+      {"{oops", nullptr, "rusak dan cadangannya tidak ada; server mulai dengan database kosong"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    DbFixture f("db_load_which_damaged_" + std::to_string(n++));
+    if (c.main) f.write(f.path, c.main);
+    if (c.bak) f.write(f.path + ".bak", c.bak);
+    auto db = f.open();
+    const std::string want = "database " + f.path + " " + c.line;
+    EXPECT_EQ(std::count(f.log.begin(), f.log.end(), want), 1) << want;
+  }
 }
 
 }  // namespace

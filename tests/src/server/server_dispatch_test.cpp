@@ -1,3 +1,4 @@
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -318,10 +319,11 @@ size_t lines_with(const Harness& h, const std::string& part) {
 }
 
 // Connection requests that are sent once and never serviced again: their handshakes stay open.
-std::vector<std::unique_ptr<engine::EnetHost>> half_open(const Harness& h, int n) {
+std::vector<std::unique_ptr<engine::EnetHost>> half_open(const Harness& h, int n,
+                                                         const std::string& from = "127.0.0.1") {
   std::vector<std::unique_ptr<engine::EnetHost>> out;
   for (int i = 0; i < n; ++i) {
-    out.push_back(engine::EnetHost::client(1, {}, "127.0.0.1"));
+    out.push_back(engine::EnetHost::client(1, {}, from));
     if (!out.back() || out.back()->connect("127.0.0.1", h.server->port()) == 0) return {};
     out.back()->flush();
   }
@@ -339,7 +341,7 @@ TEST(ArenaServerDispatch, HalfOpenHandshakesOfOneAddressLeaveTheSlotsToOthers) {
   Client& other = h.connect("127.0.0.2");
   ASSERT_TRUE(other.connected);
   ASSERT_FALSE(other.hello("Lain").is_null());
-  EXPECT_EQ(lines_with(h, refusal), 1u);  // 48 refusals, one line
+  EXPECT_EQ(lines_with(h, refusal), 1u);  // 61 refusals, one line
   // A second burst five seconds later is refused just the same, still without a new line.
   h.clock.advance(5);
   auto again = half_open(h, 64);
@@ -354,6 +356,33 @@ TEST(ArenaServerDispatch, HalfOpenHandshakesOfOneAddressLeaveTheSlotsToOthers) {
   auto later = half_open(h, 20);
   h.settle();
   EXPECT_EQ(lines_with(h, refusal), 2u);
+}
+
+// Four addresses that each leave 16 connection requests unanswered hold only their small share
+// of the handshakes: a fifth address connects at its first try and signs in.
+TEST(ArenaServerDispatch, UnansweredHandshakesOfFourAddressesLockNobodyOut) {
+  Harness h;
+  ASSERT_TRUE(h.start());
+  std::vector<std::unique_ptr<engine::EnetHost>> pending;
+  for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+    auto burst = half_open(h, 16, from);
+    ASSERT_EQ(burst.size(), 16u) << from;
+    for (auto& b : burst) pending.push_back(std::move(b));
+  }
+  h.settle();
+  ASSERT_EQ(pending.size(), 64u);
+  const auto before = std::chrono::steady_clock::now();
+  Client& fifth = h.connect("127.0.0.5");
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  ASSERT_TRUE(fifth.connected);
+  // ENet repeats a dropped request only after half a second: a connect within one second came
+  // at the first or second try, never after ENet's 30 s time-out.
+  EXPECT_LT(took, 1.0);
+  EXPECT_FALSE(fifth.hello("Lima").is_null());
+  EXPECT_FALSE(h.logged("jabat tangan"));  // the total share was never reached
+  for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"})
+    EXPECT_TRUE(h.logged(std::string("koneksi dari ") + from + " ditolak")) << from;
 }
 
 TEST(ArenaServerDispatch, RefusedConnectionsAreResetAndHoldNoSlot) {

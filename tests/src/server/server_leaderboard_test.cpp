@@ -153,7 +153,7 @@ TEST(ArenaServerLeaderboard, TheKeptOrderFollowsEveryChange) {
   expect_board(board, want, db);
   EXPECT_EQ(board["entries"][0]["wins"], want[0].wins);
   // The asker's blocks leave a player out.
-  db.list("blocks", c.id).push_back(a);
+  db.list("blocks", c.id)->push_back(a);
   board = ask();
   want.erase(want.begin());
   expect_board(board, want, db);

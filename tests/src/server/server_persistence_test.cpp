@@ -220,7 +220,7 @@ TEST(ArenaServerPersistence, AHundredThousandAccountsLoadAndAnswer) {
   for (auto key : {"friends", "requests", "blocks", "recent_players"})
     EXPECT_EQ(db.table(key).size(), static_cast<size_t>(N)) << key;
   EXPECT_FALSE(db.data().contains("stray"));
-  EXPECT_EQ(db.list("friends", account_of(N - 2)).size(), 2u);
+  EXPECT_EQ(db.list("friends", account_of(N - 2))->size(), 2u);
   EXPECT_TRUE(db.list_has("blocks", account_of(12), account_of(0)));
 
   // The last account's token signs into it.
@@ -243,7 +243,7 @@ TEST(ArenaServerPersistence, AHundredThousandAccountsLoadAndAnswer) {
   std::sort(expect.begin(), expect.end(), [](const Row& a, const Row& b) {
     return std::tie(b.wins, a.played, a.id) < std::tie(a.wins, b.played, b.id);
   });
-  db.list("blocks", account_of(N - 1)).push_back(expect[0].id);
+  db.list("blocks", account_of(N - 1))->push_back(expect[0].id);
   expect.erase(expect.begin());
   Json board = c.request({{"t", "arena_leaderboard"}}, "arena_leaderboard");
   ASSERT_EQ(board["entries"].size(), 20u);

@@ -431,6 +431,48 @@ TEST_F(Secure, ErasureRemovesTheAccountAndClosesItsConnection) {
   EXPECT_EQ(polls.back().secret, "s3cret");
 }
 
+// A bound player whose messages are still arriving when its account is erased: from the moment
+// the account is removed its connection is served nothing (no block, request or queue entry
+// brings its id back) and neither memory nor the file keeps the id.
+TEST_F(Secure, AnErasedAccountIsServedNothingFromTheMomentItIsRemoved) {
+  ServerOptions opt;
+  opt.fill_wait = 1e6;  // a queued party never turns into a match here
+  ASSERT_TRUE(start_secure(opt));
+  Client& a = h.connect();
+  ASSERT_EQ(engine::str_of(hello(a, "Satu", access_token('a')), "t"), "welcome");
+  Client& b = h.connect();
+  ASSERT_EQ(engine::str_of(hello(b, "Dua", access_token('b')), "t"), "welcome");
+  ASSERT_FALSE(b.request({{"t", "friend_req"}, {"to", a.id}}, "social").is_null());
+  ASSERT_TRUE(h.server->db().list_has("requests", a.id, b.id));
+  h.writes_in_round = false;
+  // Messages on the wire that the server reads only after the erasure began.
+  for (int i = 0; i < 4; ++i)
+    for (const Json& m : {Json{{"t", "block"}, {"id", a.id}}, Json{{"t", "unblock"}, {"id", a.id}},
+                          Json{{"t", "friend_req"}, {"to", a.id}}, Json{{"t", "queue_start"}}})
+      b.send(m);
+  const uint64_t peer = h.server->_peer_of(b.id);
+  ASSERT_NE(peer, 0u);
+  ASSERT_TRUE(h.server->_erase_local_account(USER2.uid));
+  // The session ends with the removal, before the write.
+  EXPECT_TRUE(h.server->db().writing());
+  EXPECT_EQ(h.server->_peer_of(b.id), 0u);
+  EXPECT_EQ(h.server->_session(peer), "");
+  ASSERT_TRUE(h.until([&] { return b.closed; }));
+  h.writes_in_round = true;
+  h.settle();
+  ASSERT_TRUE(h.server->save_now());
+  EXPECT_EQ(h.server->queue_size(), 0u);
+  EXPECT_EQ(h.server->room_count(), 0u);
+  const std::string memory = engine::dump_json(h.server->db().copy());
+  const std::string file = engine::read_file(h.dir + "/server_db.json").value_or("");
+  for (const std::string& trace : {b.id, USER2.uid, USER2.id}) {
+    EXPECT_EQ(memory.find(trace), std::string::npos) << trace;
+    EXPECT_EQ(file.find(trace), std::string::npos) << trace;
+  }
+  EXPECT_TRUE(h.server->db().has_account(a.id));
+  EXPECT_FALSE(a.closed);
+}
+
 TEST_F(Secure, ABoundPlayersMatchIsReportedAsActivityAndRecord) {
   ServerOptions opt;
   opt.force_map = "mini_survival";

@@ -212,7 +212,7 @@ TEST(ArenaServerFriends, RequestCycle) {
   t.a.send({{"t", "friend_remove"}, {"id", t.b.id}});
   h.settle();
   EXPECT_TRUE(t.a.last("social")["friends"].empty());
-  EXPECT_EQ(h.server->db().list("friends", t.b.id), Json::array());
+  EXPECT_EQ(*h.server->db().list("friends", t.b.id), Json::array());
   // The database file has the change after the next grouped write.
   h.clock.advance(1);
   h.settle();
@@ -223,7 +223,7 @@ TEST(ArenaServerFriends, FullRequestListDrawsTargetFull) {
   Harness h;
   ASSERT_TRUE(h.start());
   Trio t(h);
-  Json& reqs = h.server->db().list("requests", t.b.id);
+  Json& reqs = *h.server->db().list("requests", t.b.id);
   for (int i = 0; i < 50; ++i) reqs.push_back("AR-FAKE" + std::to_string(i));
   EXPECT_EQ(code_of(t.a.error_for({{"t", "friend_req"}, {"to", t.b.id}})), "target_full");
 }
@@ -293,7 +293,7 @@ TEST(ArenaServerBlocks, BlockRemovesTiesHidesAndSplitsParties) {
   t.c.send({{"t", "block"}, {"id", "AR-NOBODY"}});
   h.settle();
   EXPECT_TRUE(t.c.all("error", from).empty());
-  EXPECT_TRUE(h.server->db().list("blocks", t.c.id).empty());
+  EXPECT_TRUE(h.server->db().list("blocks", t.c.id)->empty());
   t.b.send({{"t", "unblock"}, {"id", t.a.id}});
   h.settle();
   EXPECT_FALSE(h.server->db().list_has("blocks", t.b.id, t.a.id));
@@ -326,7 +326,7 @@ TEST(ArenaServerReports, ChecksInOrderAndStoresTheRow) {
   EXPECT_EQ(report(t.a, t.a.id, "spam"), "invalid_report");
   EXPECT_EQ(report(t.a, t.b.id, "rude"), "invalid_report");
   EXPECT_EQ(report(t.a, t.b.id, "spam"), "report_requires_interaction");
-  h.server->db().list("recent_players", t.a.id).push_back(t.b.id);
+  h.server->db().list("recent_players", t.a.id)->push_back(t.b.id);
   h.server->db().table("match_receipts")["m7"] = {{"humans", {t.a.id, t.b.id}},
                                                   {"message", Json::object()}};
   h.server->db().table("last_match_receipt")[t.a.id] = "m7";
@@ -386,7 +386,7 @@ TEST(ArenaServerReports, ReportsOfOneIntervalShareOneWriteAndItsOutcome) {
   ASSERT_FALSE(a.hello("Ani").is_null());
   ASSERT_FALSE(b.hello("Budi").is_null());
   ASSERT_FALSE(c.hello("Cici").is_null());
-  for (Client* x : {&a, &b}) h.server->db().list("recent_players", x->id).push_back(c.id);
+  for (Client* x : {&a, &b}) h.server->db().list("recent_players", x->id)->push_back(c.id);
   auto both = [&](const char* reason) {
     size_t fa = a.inbox.size(), fb = b.inbox.size();
     a.send({{"t", "report"}, {"id", c.id}, {"reason", reason}});
