@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "engine/core/scene_tree.hpp"
 #include "src/online/net_client.hpp"
@@ -126,7 +127,10 @@ void Party::_from_server() {
       PartyMember m;
       m.id = id;
       m.name = engine::str_of(card, "name");
-      m.level = std::clamp(engine::int_of(card, "level", LEVEL_MIN), LEVEL_MIN, LEVEL_MAX);
+      // Read as a real, so that any number, however large, lands in the range.
+      m.level = static_cast<int64_t>(
+          std::clamp(std::floor(engine::num_of(card, "level", LEVEL_MIN)),
+                     static_cast<double>(LEVEL_MIN), static_cast<double>(LEVEL_MAX)));
       m.skin = shown_skin(engine::int_of(card, "skin", SKIN_DEFAULT));
       m.outfit = engine::obj_of(card, "outfit");
       m.connected = engine::bool_of(card, "connected", true);

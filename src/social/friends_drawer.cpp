@@ -389,13 +389,16 @@ void FriendsDrawer::_item(std::function<void()> make) {
 
 void FriendsDrawer::_place_more() {
   if (_later_next >= _later.size()) return;
-  // What is not built yet takes the room of as many average items, so the list scrolls to its
-  // true length.
-  int shown = 0;
-  for (const auto& c : _body->children())
-    if (auto* cc = engine::as_control(c.get()); cc && cc->visible() && !cc->is_queued_for_deletion())
-      ++shown;
-  if (shown > 0) _item_h = (_body->combined_minimum_size().y + ITEM_GAP) / shown;
+  // What is not built yet takes the room of as many items like the last one built (a row of
+  // fixed height; a wrapped text would not know its height before layout), so the list scrolls
+  // to about its true length.
+  const auto& kids = _body->children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    if (auto* c = engine::as_control(it->get());
+        c && c->visible() && !c->is_queued_for_deletion()) {
+      _item_h = c->combined_minimum_size().y + ITEM_GAP;
+      break;
+    }
   _more = _body->make_child<engine::Control>("More");
   _more->mouse_filter = engine::MouseFilter::Ignore;
   const double rest = static_cast<double>(_later.size() - _later_next);
