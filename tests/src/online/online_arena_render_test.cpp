@@ -124,6 +124,27 @@ TEST(OnlineArenaRender, EveryRunnerOfTheRosterBuildsItsOwnSkin) {
                   std::abs(furs[i].b - furs[0].b) >
               0.15;
   EXPECT_GE(differ, 4) << "the runners are not all one cat";
+
+  // The podium of the result builds the winners' skins too, the player's with the cap.
+  Json results = Json::array(), names = Json::array();
+  const char* by_place[] = {"bot5", "me", "bot3", "bot1", "bot2", "bot4", "bot6", "bot7"};
+  for (int i = 0; i < 8; ++i) {
+    results.push_back({{"id", by_place[i]}, {"place", i + 1}});
+    for (const Json& e : roster)
+      if (e["id"] == by_place[i]) names.push_back({{"id", e["id"]}, {"name", e["name"]}});
+  }
+  r.rig->feed({{"t", "match_result"}, {"mid", "m1"}, {"results", results}, {"names", names}});
+  r.rig->frames(2);
+  const int podium_skins[] = {52, 42, 38};
+  for (int i = 0; i < 3; ++i) {
+    const auto* v = s->find_as<OnlineRunnerView>("Podium" + std::to_string(i));
+    ASSERT_NE(v, nullptr) << i;
+    ASSERT_NE(v->hero_view(), nullptr) << i;
+    EXPECT_EQ(v->hero_view()->cat->skin_id, podium_skins[i]) << "podium " << i;
+    const Json worn = i == 1 ? Json{{"hat", "cap"}} : Json::object();
+    EXPECT_EQ(v->hero_view()->cat->outfit, worn) << "podium " << i;
+  }
+  ASSERT_TRUE(r.shot("online_result_podium_skins"));
 }
 
 TEST(OnlineArenaRender, RunnerViewsOfTwoSkinsInEveryPose) {
