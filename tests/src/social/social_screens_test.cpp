@@ -778,7 +778,9 @@ TEST(FriendsDrawerFed, TenThousandFriendsAndAPartyOfSixStayBounded) {
   const double row_h = d->body()->find_as<engine::Control>("Friend_AR-F1")->size().y + 8;
   EXPECT_NEAR(d->more()->size().y, d->items_later() * row_h - 8, d->items_later() * 2.0)
       << "the list scrolls to about its true length";
-  if (drawn) ASSERT_TRUE(r.shot("friends_drawer_10000_friends"));
+  if (drawn) {
+    ASSERT_TRUE(r.shot("friends_drawer_10000_friends"));
+  }
   // Scrolling down builds what comes into view, a few pages at most per step.
   auto* scroll = d->find_as<SwipeScroll>("Scroll");
   ASSERT_NE(scroll, nullptr);
@@ -790,7 +792,9 @@ TEST(FriendsDrawerFed, TenThousandFriendsAndAPartyOfSixStayBounded) {
   const int built = d->items_built();
   EXPECT_NE(d->body()->find_as<engine::Control>("Friend_AR-F" + std::to_string(built - 2)),
             nullptr);
-  if (drawn) ASSERT_TRUE(r.shot("friends_drawer_10000_friends_scrolled"));
+  if (drawn) {
+    ASSERT_TRUE(r.shot("friends_drawer_10000_friends_scrolled"));
+  }
   // The same list again while the drawer is open: the shown rows are kept, nothing more built.
   const int reused = d->rows_reused();
   feed(r, social);
