@@ -1,6 +1,7 @@
 // Speed of the social screens on our CPU (no GL driver): one roulette frame with 120 confetti
 // pieces in the air over a strip of 48 cards and a roster of eight, and a friends drawer rebuild
-// (it rebuilds on every signal) with 200 friends, 12 recent players and 50 requests.
+// (it rebuilds on every signal) with 200 friends, 12 recent players and 50 requests, and with
+// 10,000 friends.
 
 #include <benchmark/benchmark.h>
 
@@ -155,6 +156,50 @@ void BM_DrawerFirstBuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawerFirstBuild)->Unit(benchmark::kMillisecond);
+
+// A long list: 10,000 friends, 200 incoming requests and 200 recent players (Net keeps 50 and
+// 12 of them), built on "Teman" from nothing.
+void BM_DrawerLongListBuild(benchmark::State& state) {
+  Services s;
+  signed_in(s, social_packet(10000, 200, 200, 0));
+  engine::Control* host = drawer_host(s);
+  tumblo::FriendsDrawer* d = nullptr;
+  for (auto _ : state) {
+    d = tumblo::FriendsDrawer::open_on(host, "Teman");
+    s.gui->update_layout();
+    state.PauseTiming();
+    state.counters["built"] = d->items_built();
+    d->queue_free();
+    s.tree.iteration(0.0);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DrawerLongListBuild)->Unit(benchmark::kMillisecond);
+
+// The same list arriving as one social message while the drawer is open: parse, keep, rebuild
+// and lay out.
+void BM_DrawerLongListArrives(benchmark::State& state) {
+  Services s;
+  tumblo::NetClient* net = signed_in(s, social_packet(200, 12, 0, 0));
+  tumblo::FriendsDrawer* d = tumblo::FriendsDrawer::open_on(drawer_host(s), "Teman");
+  s.gui->update_layout();
+  s.tree.iteration(0.0);
+  Json social = social_packet(10000, 200, 200, 0);
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Json& f = social["friends"][static_cast<size_t>(i++ % 10000)];
+    f["status"] = f["status"] == "lobby" ? "match" : "lobby";
+    const std::string bytes = engine::dump_json(social);
+    state.ResumeTiming();
+    net->handle_packet(bytes);
+    s.gui->update_layout();
+    s.tree.iteration(0.0);
+  }
+  state.counters["bytes"] = static_cast<double>(engine::dump_json(social).size());
+  state.counters["built"] = d->items_built();
+}
+BENCHMARK(BM_DrawerLongListArrives)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawerRebuild, requests, "Permintaan")->Unit(benchmark::kMillisecond);
 
 }  // namespace

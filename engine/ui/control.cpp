@@ -201,16 +201,27 @@ Vec2 Control::combined_minimum_size() const {
 }
 
 void Control::update_minimum_size() {
-  std::optional<Vec2> before = _min_cache;
-  _min_cache.reset();
-  Vec2 now = combined_minimum_size();
-  if (before && *before == now) return;
-  minimum_size_changed.emit();
-  Control* p = _parent_control();
-  if (p && !top_level) {
-    p->_sort_pending = true;
-    if (p->is_container()) p->update_minimum_size();
+  // Drops the cached minimums up the containers; a container already dropped and not yet
+  // settled had its own containers dropped with it, so adding many children costs each one step.
+  for (Control* c = this; c;) {
+    if (!c->_min_pending) {
+      c->_min_before = c->_min_cache;
+      c->_min_pending = true;
+    }
+    c->_min_cache.reset();
+    Control* p = c->top_level ? nullptr : c->_parent_control();
+    if (!p || !p->is_container() || (p->_min_pending && !p->_min_cache)) break;
+    c = p;
   }
+}
+
+void Control::_settle_minimum() {
+  _min_pending = false;
+  const std::optional<Vec2> before = _min_before;
+  _min_before.reset();
+  if (before && *before == combined_minimum_size()) return;
+  minimum_size_changed.emit();
+  if (Control* p = _parent_control(); p && !top_level) p->_sort_pending = true;
   _anchors_pending = true;
 }
 
@@ -258,10 +269,14 @@ void Control::flush_layout() {
   // Repeats until stable: a wrapped label placed at a new width reports a new minimum height.
   for (int pass = 0; pass < 8; ++pass) {
     bool work = false;
+    if (_min_pending) _settle_minimum();
     std::vector<std::pair<Control*, bool>> stack{{this, false}};
     while (!stack.empty()) {
       auto [c, managed] = stack.back();
       stack.pop_back();
+      // The children's minimums settle before this control is placed and sorts them.
+      for (const auto& k : c->children())
+        if (auto* kc = as_control(k.get()); kc && kc->_min_pending) kc->_settle_minimum();
       if (!managed && (!c->_parent_control() || c->top_level) && !c->_viewport_conn.connected())
         c->_watch_viewport();  // entered before its (main) viewport existed
       if (!managed && c->_anchors_pending) {

@@ -119,7 +119,10 @@ class Control : public CanvasItem {
   virtual Vec2 get_minimum_size() const { return Vec2(); }
   /// max(custom minimum, content minimum), cached.
   Vec2 combined_minimum_size() const;
-  /// Call when get_minimum_size() may have changed: parents lay out again.
+  /// Call when get_minimum_size() may have changed: the cached minimums of this control and its
+  /// containers are dropped at once (and recomputed on demand); whether the minimum really
+  /// changed, with minimum_size_changed and the parent's new layout, is settled once in the next
+  /// layout pass, however many changes came before it.
   void update_minimum_size();
 
   /// Pivot for scale and rotation (px from the top-left).
@@ -258,6 +261,8 @@ class Control : public CanvasItem {
   Control* _parent_control() const;
   void _propagate_theme_changed();
   void _on_viewport_resized();
+  // Settles a minimum dropped by update_minimum_size: signal and layout when it changed.
+  void _settle_minimum();
   // The themes and default lookup types, resolved once per theme generation.
   void _refresh_theme_cache() const;
   std::vector<std::string> _types_for(std::string_view type) const;
@@ -267,6 +272,9 @@ class Control : public CanvasItem {
   std::array<double, 4> _offset{0, 0, 0, 0};
   Vec2 _custom_min;
   mutable std::optional<Vec2> _min_cache;
+  // The minimum before the first update_minimum_size since the last layout pass.
+  std::optional<Vec2> _min_before;
+  bool _min_pending = false;
   bool _sort_pending = true;
   bool _anchors_pending = true;
   bool _hovered = false;

@@ -1154,10 +1154,11 @@ void MatchPresenter::_show_result(const Json& result) {
     const Json& entry = ri >= 0 ? roster[ri] : Json::object();
     const Json outfit = entry.contains("outfit") && entry["outfit"].is_object() ? entry["outfit"]
                                                                                 : Json::object();
-    auto* v = p->make_child<OnlineRunnerView>("Podium" + std::to_string(step));
-    v->won = step == 0;
-    v->setup(static_cast<int>(engine::int_of(entry, "skin", 24)), name_of(id).first,
-             !me.empty() && id == me, false, -1, outfit);
+    auto podium = std::make_unique<OnlineRunnerView>("Podium" + std::to_string(step));
+    podium->won = step == 0;
+    podium->setup(OnlineRunnerView::roster_skin(entry), name_of(id).first, !me.empty() && id == me,
+                  false, -1, outfit);
+    auto* v = p->add_child(std::move(podium));
     v->scale = Vec2(PODIUM_SCALE, PODIUM_SCALE);
     // The second and third tags stand about level, two steps' spacing apart, and the first's a
     // tag's height above them: tags no wider than that spacing keep apart, and each keeps

@@ -376,6 +376,11 @@ void NetClient::_on_message(const Json& msg) {
     welcomed.emit(_account_id);
   } else if (t == "social") {
     _social = msg;
+    // The server keeps no more than these; a longer list is cut, not shown.
+    for (const auto& [key, most] :
+         {std::pair{"incoming", MAX_FRIEND_REQUESTS}, std::pair{"recent", MAX_RECENT_PLAYERS}})
+      if (auto it = _social.find(key); it != _social.end() && it->is_array() && it->size() > most)
+        it->erase(it->begin() + static_cast<std::ptrdiff_t>(most), it->end());
     _social_changed.emit();
   } else if (t == "party") {
     _party = msg;
@@ -387,7 +392,10 @@ void NetClient::_on_message(const Json& msg) {
   } else if (t == "ok") {
     action_completed.emit(protocol::text_field(msg, "req"));
   } else if (t == "public_rooms") {
-    public_rooms_received.emit(array_or_empty("rooms"));
+    Json rooms = array_or_empty("rooms");
+    if (rooms.size() > MAX_PUBLIC_ROOMS)
+      rooms.erase(rooms.begin() + static_cast<std::ptrdiff_t>(MAX_PUBLIC_ROOMS), rooms.end());
+    public_rooms_received.emit(rooms);
   } else if (t == "party_code") {
     party_code.emit(protocol::text_field(msg, "code"));
   } else if (t == "queue") {

@@ -43,6 +43,13 @@ class NetClient : public engine::Node, public SocialSource, public ArenaLink {
   /// Largest message read from the server, bytes (a full social snapshot exceeds the server's
   /// own read limit).
   static constexpr size_t MAX_INCOMING = size_t{1} << 20;
+  /// Most incoming friend requests kept of a `social` message (the oldest first, as the server
+  /// holds them).
+  static constexpr size_t MAX_FRIEND_REQUESTS = 50;
+  /// Most recent players kept of a `social` message (the newest first).
+  static constexpr size_t MAX_RECENT_PLAYERS = 12;
+  /// Most public rooms passed on of a `public_rooms` message.
+  static constexpr size_t MAX_PUBLIC_ROOMS = 8;
   /// Largest token file read at start, bytes; a file that would be longer is never written.
   static constexpr size_t MAX_TOKEN_FILE_BYTES = 256 * 1024;
   /// Toast of a match the server dropped on restart.

@@ -181,11 +181,12 @@ void OnlineArenaScreen::_build() {
     const int team = teams ? (i < roster.size() / 2 ? 0 : 1) : -1;
     const Json outfit =
         e.contains("outfit") && e["outfit"].is_object() ? e["outfit"] : Json::object();
-    auto* v = _world->make_child<OnlineRunnerView>("Runner" + std::to_string(i));
-    v->setup(static_cast<int>(engine::int_of(e, "skin", 24)), engine::str_of(e, "name"),
-             static_cast<int>(i) == _local_idx, engine::bool_of(e, "bot"), team, outfit);
-    v->set_visible(false);
-    _views.push_back(v);
+    // Set up before it enters the tree: entering builds the hero of its skin and outfit.
+    auto view = std::make_unique<OnlineRunnerView>("Runner" + std::to_string(i));
+    view->setup(OnlineRunnerView::roster_skin(e), engine::str_of(e, "name"),
+                static_cast<int>(i) == _local_idx, engine::bool_of(e, "bot"), team, outfit);
+    view->set_visible(false);
+    _views.push_back(_world->add_child(std::move(view)));
   }
   _effects = _world->make_child<engine::Node2D>("Effects");
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/scene_tree.hpp"
@@ -25,6 +26,7 @@ using engine::Vec2;
 
 namespace {
 
+constexpr int DEFAULT_SKIN = 24;
 const Color DISC = Color::hex("f3a34f");
 constexpr double DISC_R = 30.0, DISC_UP = 36.0;
 const Color POLARIS(0.43, 0.92, 1.0);
@@ -68,6 +70,13 @@ OnlineRunnerView::OnlineRunnerView(std::string name) : engine::Node2D(std::move(
 }
 
 OnlineRunnerView::~OnlineRunnerView() = default;
+
+int OnlineRunnerView::roster_skin(const Json& entry) {
+  const int64_t id = engine::int_of(entry, "skin", DEFAULT_SKIN);
+  return id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max()
+             ? DEFAULT_SKIN
+             : static_cast<int>(id);
+}
 
 OnlineRunnerView* OnlineRunnerView::setup(int skin_id, std::string name, bool local, bool bot,
                                           int team_no, const Json& cosmetics) {

@@ -46,8 +46,10 @@ class OnlineRunnerView : public engine::Node2D {
   explicit OnlineRunnerView(std::string name = "OnlineRunnerView");
   ~OnlineRunnerView() override;
 
+  /// The skin of a roster entry: its `skin`, 24 when it has none or none that fits an int.
+  static int roster_skin(const engine::Json& entry);
   /// Sets the fields and keeps a copy of `outfit`; returns the view. Call before it enters the
-  /// tree.
+  /// tree: entering builds the hero of that skin and outfit.
   OnlineRunnerView* setup(int skin, std::string name, bool is_local, bool is_bot, int team,
                           const engine::Json& outfit = engine::Json::object());
   /// Takes one runner row [x, y, vx, vy, flags, facing, ...]: velocity, flags, facing, the hit

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "engine/core/scene_tree.hpp"
 #include "src/online/net_client.hpp"
@@ -21,6 +22,15 @@ struct DemoMember {
 // By the number of members before it: the second, third and fourth member.
 constexpr std::array<DemoMember, 3> DEMO_MEMBERS = {
     {{"Teman Demo 1", 30}, {"Teman Demo 2", 36}, {"Teman Demo 3", 42}}};
+
+// What a member card may show: a player level of 1 to 999, and a skin of the catalogue (0-59)
+// or of the star pass (60-62); anything else shows the default skin.
+constexpr int64_t LEVEL_MIN = 1, LEVEL_MAX = 999;
+constexpr int64_t SKIN_FIRST = 0, SKIN_LAST = 62, SKIN_DEFAULT = 24;
+
+int64_t shown_skin(int64_t id) {
+  return id >= SKIN_FIRST && id <= SKIN_LAST ? id : SKIN_DEFAULT;
+}
 
 Json outfit_of(const GameState* gs) {
   if (!gs) return Json::object();
@@ -105,26 +115,35 @@ void Party::_from_server() {
   NetClient* net = _net();
   if (!net || !net->party().is_object() || net->party().empty()) return;
   const Json& list = net->party().contains("members") ? net->party()["members"] : Json();
-  std::vector<PartyMember> mirror;
+  // A party holds four at most: the local member first, then the others in the server's order.
+  std::vector<PartyMember> locals, others;
   if (list.is_array())
     for (const Json& card : list) {
       if (!card.is_object()) continue;
+      const std::string id = engine::str_of(card, "id");
+      const bool local = !id.empty() && id == net->account_id();
+      std::vector<PartyMember>& into = local ? locals : others;
+      if (into.size() >= MAX_MEMBERS) continue;
       PartyMember m;
-      m.id = engine::str_of(card, "id");
+      m.id = id;
       m.name = engine::str_of(card, "name");
-      m.level = engine::int_of(card, "level");
-      m.skin = engine::int_of(card, "skin");
+      // Read as a real, so that any number, however large, lands in the range.
+      m.level = static_cast<int64_t>(
+          std::clamp(std::floor(engine::num_of(card, "level", LEVEL_MIN)),
+                     static_cast<double>(LEVEL_MIN), static_cast<double>(LEVEL_MAX)));
+      m.skin = shown_skin(engine::int_of(card, "skin", SKIN_DEFAULT));
       m.outfit = engine::obj_of(card, "outfit");
       m.connected = engine::bool_of(card, "connected", true);
       m.leader = engine::bool_of(card, "leader");
       m.ready = engine::bool_of(card, "ready");
-      m.local = !m.id.empty() && m.id == net->account_id();
+      m.local = local;
       // A plain server has not verified the cosmetics: the device's own outfit shows.
       if (m.local && !net->uses_account_cosmetics()) m.outfit = outfit_of(_game());
-      mirror.push_back(std::move(m));
+      into.push_back(std::move(m));
     }
-  std::stable_partition(mirror.begin(), mirror.end(),
-                        [](const PartyMember& m) { return m.local; });
+  std::vector<PartyMember> mirror = std::move(locals);
+  for (PartyMember& m : others) mirror.push_back(std::move(m));
+  if (mirror.size() > MAX_MEMBERS) mirror.resize(MAX_MEMBERS);
   _members = std::move(mirror);
   _online = true;
   changed.emit();

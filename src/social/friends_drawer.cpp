@@ -1,5 +1,7 @@
 #include "src/social/friends_drawer.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -39,12 +41,22 @@ constexpr std::string_view PALE_ORANGE = "ffc08a";
 constexpr std::string_view LILAC = "d9ccff";
 constexpr std::string_view SEP = "  •  ";
 constexpr double FIELD_H = 50;
+// Space between the body's rows, px.
+constexpr double ITEM_GAP = 8;
 
 Color presence_color(std::string_view p) {
   if (p == "lobby" || p == "online") return Color::hex(GREEN);
   if (p == "match") return Color::hex(ORANGE);
   if (p == "offline") return Color::hex(GREY);
   return Color(1, 1, 1, 1);
+}
+
+// obj[key] when it is an array, else an empty array; no copy of a long list.
+const Json& list_of(const Json& obj, std::string_view key) {
+  static const Json empty = Json::array();
+  if (!obj.is_object()) return empty;
+  auto it = obj.find(key);
+  return it == obj.end() || !it->is_array() ? empty : *it;
 }
 
 std::string name_of(const Json& row) {
@@ -154,7 +166,8 @@ void FriendsDrawer::_build_frame() {
   _scroll->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   _body = _scroll->make_child<engine::VBoxContainer>("Body");
   _body->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
-  _body->add_theme_constant_override("separation", 8);
+  _body->add_theme_constant_override("separation", static_cast<int>(ITEM_GAP));
+  _scroll->scrolled.connect(this, [this](double) { _fill_view(); });
 }
 
 void FriendsDrawer::size_changed() {
@@ -196,6 +209,9 @@ void FriendsDrawer::_listen() {
   }));
   _links.emplace_back(n->public_rooms_received.connect([this](const Json& rooms) {
     _rooms = rooms.is_array() ? rooms : Json::array();
+    if (_rooms.size() > NetClient::MAX_PUBLIC_ROOMS)
+      _rooms.erase(_rooms.begin() + static_cast<std::ptrdiff_t>(NetClient::MAX_PUBLIC_ROOMS),
+                   _rooms.end());
     _rooms_arrived = true;
     rebuild();
   }));
@@ -336,6 +352,13 @@ void FriendsDrawer::rebuild() {
     if (!_kept.count(name)) _kept[name] = {sig, _body->remove_child(n)};
   }
   UIKit::clear(_body);
+  _more = nullptr;
+  // A rebuild shows at least as much of the same tab's list as before.
+  _item_budget = _tab == _items_tab ? std::max(ITEM_PAGE, _items_built) : ITEM_PAGE;
+  _items_tab = _tab;
+  _items_built = 0;
+  _later.clear();
+  _later_next = 0;
   NetClient* n = _net();
   const bool online = n && n->is_online();
   if (_tab == "Tambah") {
@@ -352,6 +375,53 @@ void FriendsDrawer::rebuild() {
     online ? _online_friends() : _offline_friends();
   }
   _drop_unused();
+  _place_more();
+}
+
+void FriendsDrawer::_item(std::function<void()> make) {
+  if (_items_built < _item_budget) {
+    ++_items_built;
+    make();
+  } else {
+    _later.push_back(std::move(make));
+  }
+}
+
+void FriendsDrawer::_place_more() {
+  if (_later_next >= _later.size()) return;
+  // What is not built yet takes the room of as many items like the last one built (a row of
+  // fixed height; a wrapped text would not know its height before layout), so the list scrolls
+  // to about its true length.
+  const auto& kids = _body->children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    if (auto* c = engine::as_control(it->get());
+        c && c->visible() && !c->is_queued_for_deletion()) {
+      _item_h = c->combined_minimum_size().y + ITEM_GAP;
+      break;
+    }
+  _more = _body->make_child<engine::Control>("More");
+  _more->mouse_filter = engine::MouseFilter::Ignore;
+  const double rest = static_cast<double>(_later.size() - _later_next);
+  _more->set_custom_minimum_size(Vec2(0, std::max(0.0, rest * _item_h - ITEM_GAP)));
+}
+
+void FriendsDrawer::_fill_view() {
+  // Builds what scrolled into view (and a page beyond), once the placeholder has been laid out.
+  if (!_more || _more->size().y <= 0 || _later_next >= _later.size()) return;
+  const double reach = _scroll->offset() + 2 * _scroll->size().y - _more->position().y;
+  if (reach <= 0) return;
+  const auto want = static_cast<size_t>(std::ceil(reach / std::max(1.0, _item_h)));
+  const size_t n = std::clamp(want, static_cast<size_t>(ITEM_PAGE),
+                              static_cast<size_t>(ITEM_PAGE) * MAX_PAGES_PER_STEP);
+  std::unique_ptr<engine::Node> old = _body->remove_child(_more);
+  _more = nullptr;
+  for (size_t i = 0; i < n && _later_next < _later.size(); ++i) {
+    ++_items_built;
+    ++_item_budget;
+    std::function<void()> make = std::move(_later[_later_next++]);
+    make();
+  }
+  _place_more();
 }
 
 // ---- online tabs ----
@@ -361,63 +431,69 @@ void FriendsDrawer::_online_friends() {
   Party* p = _party();
   const Json& s = n.social();
   _text(_body, "ID Pemain kamu: " + n.account_id(), 16, Color::hex(GOLD), "MyId");
-  const Json friends = engine::arr_of(s, "friends");
-  if (friends.empty())
+  if (list_of(s, "friends").empty())
     _text(_body, "Belum ada teman. Gunakan tab Tambah untuk mencari pemain.", 15,
           Color::hex(LILAC), "NoFriends");
   const bool can_invite = n.is_leader() && !(p && p->is_full());
-  for (const Json& f : friends) {
-    if (!f.is_object()) continue;
-    const std::string id = engine::str_of(f, "id");
-    const std::string st = engine::str_of(f, "status", "offline");
-    const bool invite = st != "offline" && can_invite;
-    const std::string sig = name_of(f) + '\n' + st + (invite ? "\ni" : "");
-    if (_reuse("Friend_" + id, sig)) continue;
-    auto* row = _row(_body, name_of(f), id + std::string(SEP) + status_text(st),
-                     presence_color(st), "Friend_" + id, sig);
-    _button(row, "Profile_" + id, "Profil", "blue", [this, id] {
-      if (NetClient* c = _net()) c->request_player_profile(id);
-    });
-    if (invite)
-      _button(row, "Invite_" + id, "Undang", "green", [this, id] {
-        if (NetClient* c = _net()) c->invite(id);
+  // Rows read the snapshot when they are built; a new snapshot rebuilds the whole tab.
+  const auto row_at = [this](const char* key, size_t i) -> const Json* {
+    const Json& list = list_of(_net()->social(), key);
+    return i < list.size() && list[i].is_object() ? &list[i] : nullptr;
+  };
+  for (size_t i = 0; i < list_of(s, "friends").size(); ++i)
+    _item([this, row_at, i, can_invite] {
+      const Json* f = row_at("friends", i);
+      if (!f) return;
+      const std::string id = engine::str_of(*f, "id");
+      const std::string st = engine::str_of(*f, "status", "offline");
+      const bool invite = st != "offline" && can_invite;
+      const std::string sig = name_of(*f) + '\n' + st + (invite ? "\ni" : "");
+      if (_reuse("Friend_" + id, sig)) return;
+      auto* row = _row(_body, name_of(*f), id + std::string(SEP) + status_text(st),
+                       presence_color(st), "Friend_" + id, sig);
+      _button(row, "Profile_" + id, "Profil", "blue", [this, id] {
+        if (NetClient* c = _net()) c->request_player_profile(id);
       });
-    _button(row, "Remove_" + id, "Hapus", "red", [this, id] {
-      if (NetClient* c = _net()) c->friend_remove(id);
+      if (invite)
+        _button(row, "Invite_" + id, "Undang", "green", [this, id] {
+          if (NetClient* c = _net()) c->invite(id);
+        });
+      _button(row, "Remove_" + id, "Hapus", "red", [this, id] {
+        if (NetClient* c = _net()) c->friend_remove(id);
+      });
     });
-  }
-  const Json blocked = engine::arr_of(s, "blocked");
-  if (!blocked.empty()) {
-    _heading("Diblokir");
-    for (const Json& b : blocked) {
-      if (!b.is_object()) continue;
-      const std::string id = engine::str_of(b, "id");
-      if (_reuse("Blocked_" + id, name_of(b))) continue;
-      auto* row = _row(_body, name_of(b), id, Color::hex(LILAC), "Blocked_" + id, name_of(b));
+  const size_t blocked = list_of(s, "blocked").size();
+  if (blocked > 0) _item([this] { _heading("Diblokir"); });
+  for (size_t i = 0; i < blocked; ++i)
+    _item([this, row_at, i] {
+      const Json* b = row_at("blocked", i);
+      if (!b) return;
+      const std::string id = engine::str_of(*b, "id");
+      if (_reuse("Blocked_" + id, name_of(*b))) return;
+      auto* row = _row(_body, name_of(*b), id, Color::hex(LILAC), "Blocked_" + id, name_of(*b));
       _button(row, "Unblock_" + id, "Buka blokir", "orange", [this, id] {
         if (NetClient* c = _net()) c->unblock(id);
       });
-    }
-  }
-  const Json recent = engine::arr_of(s, "recent");
-  if (!recent.empty()) {
-    _heading("Baru bermain bersama");
-    for (const Json& r : recent) {
-      if (!r.is_object()) continue;
-      const std::string id = engine::str_of(r, "id");
-      const std::string st = engine::str_of(r, "status", "offline");
-      const std::string sig =
-          name_of(r) + '\n' + st + (engine::bool_of(r, "friend") ? "\nf" : "");
-      if (_reuse("Recent_" + id, sig)) continue;
-      auto* row = _row(_body, name_of(r), id + std::string(SEP) + status_text(st),
+    });
+  const size_t recent = list_of(s, "recent").size();
+  if (recent > 0) _item([this] { _heading("Baru bermain bersama"); });
+  for (size_t i = 0; i < recent; ++i)
+    _item([this, row_at, i] {
+      const Json* r = row_at("recent", i);
+      if (!r) return;
+      const std::string id = engine::str_of(*r, "id");
+      const std::string st = engine::str_of(*r, "status", "offline");
+      const bool is_friend = engine::bool_of(*r, "friend");
+      const std::string sig = name_of(*r) + '\n' + st + (is_friend ? "\nf" : "");
+      if (_reuse("Recent_" + id, sig)) return;
+      auto* row = _row(_body, name_of(*r), id + std::string(SEP) + status_text(st),
                        presence_color(st), "Recent_" + id, sig);
       _button(row, "Profile_" + id, "Profil", "blue", [this, id] {
         if (NetClient* c = _net()) c->request_player_profile(id);
       });
-      if (!engine::bool_of(r, "friend"))
+      if (!is_friend)
         _button(row, "Add_" + id, "Tambah", "green", [this, id] { _send_friend_request(id); });
-    }
-  }
+    });
 }
 
 void FriendsDrawer::_send_friend_request(const std::string& id) {
@@ -456,57 +532,69 @@ void FriendsDrawer::_online_add() {
 }
 
 void FriendsDrawer::_online_requests() {
-  NetClient& n = *_net();
-  const Json& s = n.social();
-  const Json invites = engine::arr_of(s, "invites"), sent = engine::arr_of(s, "sent_invites"),
-             incoming = engine::arr_of(s, "incoming"), outgoing = engine::arr_of(s, "outgoing");
-  if (invites.empty() && sent.empty() && incoming.empty() && outgoing.empty()) {
+  const Json& s = _net()->social();
+  const size_t invites = list_of(s, "invites").size(), sent = list_of(s, "sent_invites").size(),
+               incoming = list_of(s, "incoming").size(), outgoing = list_of(s, "outgoing").size();
+  if (invites == 0 && sent == 0 && incoming == 0 && outgoing == 0) {
     _text(_body, "Tidak ada permintaan atau undangan.", 15, Color::hex(LILAC), "Nothing");
     return;
   }
-  for (const Json& i : invites) {
-    if (!i.is_object()) continue;
-    const std::string pid = engine::str_of(i, "party_id");
-    auto* row = _row(_body, "Undangan party dari " + name_of(i), engine::str_of(i, "id"),
-                     Color::hex(GOLD), "Invite_" + pid);
-    _button(row, "JoinInvite_" + pid, "Gabung", "green", [this, pid] {
-      if (NetClient* c = _net()) c->accept_invite(pid);
+  const auto row_at = [this](const char* key, size_t i) -> const Json* {
+    const Json& list = list_of(_net()->social(), key);
+    return i < list.size() && list[i].is_object() ? &list[i] : nullptr;
+  };
+  for (size_t k = 0; k < invites; ++k)
+    _item([this, row_at, k] {
+      const Json* i = row_at("invites", k);
+      if (!i) return;
+      const std::string pid = engine::str_of(*i, "party_id");
+      auto* row = _row(_body, "Undangan party dari " + name_of(*i), engine::str_of(*i, "id"),
+                       Color::hex(GOLD), "Invite_" + pid);
+      _button(row, "JoinInvite_" + pid, "Gabung", "green", [this, pid] {
+        if (NetClient* c = _net()) c->accept_invite(pid);
+      });
+      _button(row, "RejectInvite_" + pid, "Tolak", "red", [this, pid] {
+        if (NetClient* c = _net()) c->reject_invite(pid);
+      });
     });
-    _button(row, "RejectInvite_" + pid, "Tolak", "red", [this, pid] {
-      if (NetClient* c = _net()) c->reject_invite(pid);
+  for (size_t k = 0; k < sent; ++k)
+    _item([this, row_at, k] {
+      const Json* i = row_at("sent_invites", k);
+      if (!i) return;
+      const std::string id = engine::str_of(*i, "id");
+      auto* row =
+          _row(_body, name_of(*i), "Undangan party terkirim", Color::hex(LILAC), "Sent_" + id);
+      _button(row, "CancelInvite_" + id, "Batalkan", "orange", [this, id] {
+        if (NetClient* c = _net()) c->cancel_invite(id);
+      });
     });
-  }
-  for (const Json& i : sent) {
-    if (!i.is_object()) continue;
-    const std::string id = engine::str_of(i, "id");
-    auto* row = _row(_body, name_of(i), "Undangan party terkirim", Color::hex(LILAC), "Sent_" + id);
-    _button(row, "CancelInvite_" + id, "Batalkan", "orange", [this, id] {
-      if (NetClient* c = _net()) c->cancel_invite(id);
+  for (size_t k = 0; k < incoming; ++k)
+    _item([this, row_at, k] {
+      const Json* r = row_at("incoming", k);
+      if (!r) return;
+      const std::string id = engine::str_of(*r, "id");
+      if (_reuse("In_" + id, name_of(*r))) return;
+      auto* row = _row(_body, name_of(*r), id + " ingin berteman", Color::hex(LILAC), "In_" + id,
+                       name_of(*r));
+      _button(row, "Accept_" + id, "Terima", "green", [this, id] {
+        if (NetClient* c = _net()) c->friend_accept(id);
+      });
+      _button(row, "Decline_" + id, "Tolak", "red", [this, id] {
+        if (NetClient* c = _net()) c->friend_decline(id);
+      });
     });
-  }
-  for (const Json& r : incoming) {
-    if (!r.is_object()) continue;
-    const std::string id = engine::str_of(r, "id");
-    if (_reuse("In_" + id, name_of(r))) continue;
-    auto* row =
-        _row(_body, name_of(r), id + " ingin berteman", Color::hex(LILAC), "In_" + id, name_of(r));
-    _button(row, "Accept_" + id, "Terima", "green", [this, id] {
-      if (NetClient* c = _net()) c->friend_accept(id);
+  for (size_t k = 0; k < outgoing; ++k)
+    _item([this, row_at, k] {
+      const Json* r = row_at("outgoing", k);
+      if (!r) return;
+      const std::string id = engine::str_of(*r, "id");
+      if (_reuse("Out_" + id, name_of(*r))) return;
+      auto* row = _row(_body, name_of(*r), id + std::string(SEP) + "menunggu jawaban",
+                       Color::hex(LILAC), "Out_" + id, name_of(*r));
+      _button(row, "CancelRequest_" + id, "Batalkan", "orange", [this, id] {
+        if (NetClient* c = _net()) c->friend_cancel(id);
+      });
     });
-    _button(row, "Decline_" + id, "Tolak", "red", [this, id] {
-      if (NetClient* c = _net()) c->friend_decline(id);
-    });
-  }
-  for (const Json& r : outgoing) {
-    if (!r.is_object()) continue;
-    const std::string id = engine::str_of(r, "id");
-    if (_reuse("Out_" + id, name_of(r))) continue;
-    auto* row = _row(_body, name_of(r), id + std::string(SEP) + "menunggu jawaban",
-                     Color::hex(LILAC), "Out_" + id, name_of(r));
-    _button(row, "CancelRequest_" + id, "Batalkan", "orange", [this, id] {
-      if (NetClient* c = _net()) c->friend_cancel(id);
-    });
-  }
 }
 
 void FriendsDrawer::_online_code() {

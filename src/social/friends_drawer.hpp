@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,10 @@ class FriendsDrawer : public engine::Control {
   static constexpr double WIDTH = 560;
   /// Slide distance, px.
   static constexpr double SLIDE = 600;
+  /// Rows (and headings) built at once; the rest of a long list is built as it is scrolled to.
+  static constexpr int ITEM_PAGE = 40;
+  /// Most pages built in one scroll step.
+  static constexpr int MAX_PAGES_PER_STEP = 4;
   /// Report reasons: shown text and key.
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> REASONS = {
       {{"Perilaku kasar", "abuse"}, {"Kecurangan", "cheating"}, {"Spam", "spam"}}};
@@ -58,6 +63,12 @@ class FriendsDrawer : public engine::Control {
   engine::Signal<> closed;
   /// Rebuilds the panel's body now.
   void rebuild();
+  /// Rows and headings of the tab built so far.
+  int items_built() const { return _items_built; }
+  /// Rows and headings of the tab still to be built when scrolled to.
+  size_t items_later() const { return _later.size() - _later_next; }
+  /// The placeholder standing for them at the end of the body, or null.
+  engine::Control* more() const { return _more; }
   /// Rows taken over unchanged from the previous build, over all rebuilds.
   int rows_reused() const { return _reused; }
   /// Rebuilds so far.
@@ -96,6 +107,9 @@ class FriendsDrawer : public engine::Control {
                               const std::string& sub, const engine::Color& sub_color,
                               std::string_view name, const std::string& sig = {});
   bool _reuse(const std::string& name, const std::string& sig);
+  void _item(std::function<void()> make);
+  void _place_more();
+  void _fill_view();
   void _drop_unused();
   engine::Control* _button(engine::Node* into, std::string_view name, std::string_view caption,
                            std::string_view color, std::function<void()> cb);
@@ -120,6 +134,15 @@ class FriendsDrawer : public engine::Control {
   // Rows of the last build that may be shown again unchanged, by name: signature and node.
   std::map<std::string, std::pair<std::string, std::unique_ptr<engine::Node>>> _kept;
   engine::WeakRef<engine::Node> _profile;
+  // The list being built: its tab, how many items it may build, how many it built, and the
+  // items left for later with the placeholder that stands for them.
+  std::string _items_tab;
+  int _item_budget = ITEM_PAGE;
+  int _items_built = 0;
+  std::vector<std::function<void()>> _later;
+  size_t _later_next = 0;
+  double _item_h = 0;
+  engine::Control* _more = nullptr;
   engine::Control* _dim = nullptr;
   engine::PanelContainer* _panel = nullptr;
   engine::HBoxContainer* _tab_row = nullptr;

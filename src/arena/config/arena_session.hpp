@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,7 @@ struct SessionRosterEntry {
   std::string species;  ///< "cat", "bunny", "panda", "fox" or "bear".
   std::string color;    ///< Six lower-case hex digits.
   bool bot = false;     ///< False only for the player.
-  int64_t skin = 0;     ///< Skin id.
+  std::optional<int64_t> skin;  ///< Skin id; none when the entry names no skin.
 
   /// True for the empty record.
   bool empty() const { return id.empty(); }

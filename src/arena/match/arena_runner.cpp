@@ -34,6 +34,8 @@ constexpr double PICTURE_CENTRE_UP = 62.0;
 constexpr double RENDER_SLACK = 0.0001;
 // Falling speed above which the hero is posed falling (px/s).
 constexpr double FALL_VY = 90.0;
+// The skin of an entry that names none.
+constexpr int64_t DEFAULT_SKIN = 24;
 // Blink gaps (s): the first, then every later one.
 constexpr double FIRST_BLINK_MIN = 1.0, FIRST_BLINK_MAX = 3.5;
 constexpr double BLINK_GAP_MIN = 1.8, BLINK_GAP_MAX = 4.2;
@@ -85,7 +87,7 @@ ArenaRunner* ArenaRunner::setup(const SessionRosterEntry& e, ArenaManager* match
   species = e.species.empty() ? "cat" : e.species;
   body_color = engine::Color::hex(e.color, engine::Color(1, 0.63, 0.29));
   is_player = !e.bot;
-  skin_id = e.skin ? e.skin : 24;
+  skin_id = e.skin.value_or(DEFAULT_SKIN);
   z_index = is_player ? 10 : 9;
   _blink_rng.seed(engine::string_hash(id));
   _blink_wait = _blink_rng.randf_range(FIRST_BLINK_MIN, FIRST_BLINK_MAX);

@@ -216,6 +216,57 @@ TEST(Anchors, PresetsFollowTheViewportAndPivotScaleDoNotMoveLayout) {
   EXPECT_EQ(centre->global_rect(), Rect2(175, 140, 50, 20));
 }
 
+// A column that counts how often its content minimum is measured.
+class CountingColumn : public VBoxContainer {
+ public:
+  mutable int measured = 0;
+  Vec2 get_minimum_size() const override {
+    ++measured;
+    return VBoxContainer::get_minimum_size();
+  }
+};
+
+TEST(MinimumSize, ChildrenAddedAndChangedSettleOncePerLayoutPass) {
+  UiFixture fx;
+  auto* scroll = fx.vp->make_child<ScrollContainer>();
+  scroll->set_rect(Rect2(0, 0, 200, 100));
+  auto* col = scroll->add_child(std::make_unique<CountingColumn>());
+  col->add_theme_constant_override("separation", 4);
+  int changed = 0;
+  col->minimum_size_changed.connect([&] { ++changed; });
+  fx.vp->update_layout();
+  // Two thousand rows, each with a growing minimum: nothing is measured until the layout pass,
+  // which measures the column a few times, not once per row.
+  col->measured = 0;
+  changed = 0;
+  for (int i = 0; i < 2000; ++i) {
+    auto* row = col->make_child<Control>("row");
+    row->set_custom_minimum_size(Vec2(50, 10));
+    row->set_custom_minimum_size(Vec2(60, 20));
+  }
+  EXPECT_EQ(col->measured, 0);
+  EXPECT_EQ(changed, 0);
+  fx.vp->update_layout();
+  EXPECT_LE(col->measured, 3);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(col->combined_minimum_size(), Vec2(60, 2000 * 20 + 1999 * 4));
+  EXPECT_EQ(col->size(), Vec2(200, 2000 * 20 + 1999 * 4));
+  EXPECT_EQ(static_cast<Control*>(col->get_child(1999))->position().y, 1999 * 24);
+  // A later change of one row moves the rows after it in the next pass; asking for a minimum in
+  // between measures at once.
+  static_cast<Control*>(col->get_child(10))->set_custom_minimum_size(Vec2(60, 120));
+  EXPECT_EQ(col->combined_minimum_size().y, 2000 * 20 + 1999 * 4 + 100);
+  fx.vp->update_layout();
+  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(static_cast<Control*>(col->get_child(11))->position().y, 11 * 24 + 100);
+  // A change undone before the pass announces nothing.
+  static_cast<Control*>(col->get_child(10))->set_custom_minimum_size(Vec2(60, 20));
+  static_cast<Control*>(col->get_child(10))->set_custom_minimum_size(Vec2(60, 120));
+  fx.vp->update_layout();
+  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(static_cast<Control*>(col->get_child(11))->position().y, 11 * 24 + 100);
+}
+
 TEST(ScrollLayout, ChildKeepsItsMinimumAndScrollClamps) {
   UiFixture fx;
   auto* scroll = fx.vp->make_child<ScrollContainer>();

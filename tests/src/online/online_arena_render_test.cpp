@@ -8,6 +8,7 @@
 #include "engine/io/image.hpp"
 #include "engine/render/gl_render_device.hpp"
 #include "engine/render3d/gl_viewport_backend.hpp"
+#include "src/characters/animal_model.hpp"
 #include "src/online/game_pad.hpp"
 #include "src/online/online_runner_view.hpp"
 #include "src/stage/cat_view.hpp"
@@ -72,6 +73,78 @@ TEST(OnlineArenaRender, AFakeNotchMovesThePadsInside) {
   EXPECT_DOUBLE_EQ(s->pad("jump")->position().x + 70, 1280 - 114 - 30);
   EXPECT_LT(r.nearest(152, 720 - 96 + 30, 14, Color::hex("3f8fe0").lerp(Color::hex("1d4f9a"), 0.5)),
             0.25);
+}
+
+// The live path with a real roster: the server's match_found through Net's packet handler,
+// its MatchInfo handed on to the screen as the party screen hands it. Every runner builds the
+// skin of its roster entry, and the player's hero wears the cap bought on this device.
+TEST(OnlineArenaRender, EveryRunnerOfTheRosterBuildsItsOwnSkin) {
+  Render r;
+  r.rig->world->gs->data()["outfit"] = {{"hat", "cap"}};
+  const int skins[] = {42, 24, 31, 38, 45, 52, 29, 36};
+  Json roster = Json::array();
+  for (int i = 0; i < 8; ++i)
+    roster.push_back({{"id", i == 0 ? "me" : "bot" + std::to_string(i)},
+                      {"name", i == 0 ? "Ana" : "Bot " + std::to_string(i)},
+                      {"skin", skins[i]},
+                      {"bot", i > 0}});
+  Json found;
+  engine::ScopedConnection link(r.rig->net->match_found.connect([&](Json m) { found = m; }));
+  r.rig->feed({{"t", "match_found"}, {"match_id", "m1"}, {"map_id", "block_panic"}, {"seed", 7},
+               {"roster", roster}, {"start_in", 6.0}});
+  ASSERT_FALSE(found.is_null());
+  OnlineArenaScreen* s = r.rig->open(found);
+  r.rig->frames(2);
+  for (int t = 1; t <= 6; ++t) {
+    r.rig->feed(snap_of(t, standing(8)));
+    r.rig->frames(2);
+  }
+  ASSERT_EQ(s->views().size(), 8u);
+  for (int i = 0; i < 8; ++i) {
+    const OnlineRunnerView* v = s->views()[static_cast<size_t>(i)];
+    EXPECT_EQ(v->skin, skins[i]) << i;
+    ASSERT_NE(v->hero_view(), nullptr) << i;
+    ASSERT_NE(v->hero_view()->cat, nullptr) << i;
+    EXPECT_EQ(v->hero_view()->cat->skin_id, skins[i]) << "the model of runner " << i;
+    const Json worn = i == 0 ? Json{{"hat", "cap"}} : Json::object();
+    EXPECT_EQ(v->hero_view()->cat->outfit, worn) << i;
+    EXPECT_EQ(v->z_index, i == 0 ? OnlineRunnerView::Z_LOCAL : OnlineRunnerView::Z_OTHER) << i;
+  }
+  EXPECT_EQ(s->views()[0]->render_px(), r.rig->world->settings->player_render_size());
+  if (!r.shot("online_arena_roster_skins")) GTEST_SKIP() << "no GL";
+  // Eight heroes of six furs: the pictures above the feet are not all the same colour.
+  std::vector<Color> furs;
+  for (const OnlineRunnerView* v : s->views()) {
+    const Vec2 at = to_screen(*s, v->position + Vec2(0, -60));
+    furs.push_back(r.img.get_pixel(int(at.x), int(at.y)));
+  }
+  int differ = 0;
+  for (size_t i = 1; i < furs.size(); ++i)
+    differ += std::abs(furs[i].r - furs[0].r) + std::abs(furs[i].g - furs[0].g) +
+                  std::abs(furs[i].b - furs[0].b) >
+              0.15;
+  EXPECT_GE(differ, 4) << "the runners are not all one cat";
+
+  // The podium of the result builds the winners' skins too, the player's with the cap.
+  Json results = Json::array(), names = Json::array();
+  const char* by_place[] = {"bot5", "me", "bot3", "bot1", "bot2", "bot4", "bot6", "bot7"};
+  for (int i = 0; i < 8; ++i) {
+    results.push_back({{"id", by_place[i]}, {"place", i + 1}});
+    for (const Json& e : roster)
+      if (e["id"] == by_place[i]) names.push_back({{"id", e["id"]}, {"name", e["name"]}});
+  }
+  r.rig->feed({{"t", "match_result"}, {"mid", "m1"}, {"results", results}, {"names", names}});
+  r.rig->frames(2);
+  const int podium_skins[] = {52, 42, 38};
+  for (int i = 0; i < 3; ++i) {
+    const auto* v = s->find_as<OnlineRunnerView>("Podium" + std::to_string(i));
+    ASSERT_NE(v, nullptr) << i;
+    ASSERT_NE(v->hero_view(), nullptr) << i;
+    EXPECT_EQ(v->hero_view()->cat->skin_id, podium_skins[i]) << "podium " << i;
+    const Json worn = i == 1 ? Json{{"hat", "cap"}} : Json::object();
+    EXPECT_EQ(v->hero_view()->cat->outfit, worn) << "podium " << i;
+  }
+  ASSERT_TRUE(r.shot("online_result_podium_skins"));
 }
 
 TEST(OnlineArenaRender, RunnerViewsOfTwoSkinsInEveryPose) {

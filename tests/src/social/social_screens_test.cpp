@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/io/image.hpp"
 #include "engine/io/paths.hpp"
 #include "src/arena/protocol/arena_protocol.hpp"
 #include "src/arena/sim/arena_def.hpp"
+#include "src/input/swipe_scroll.hpp"
 #include "src/online/net_client.hpp"
 #include "src/online/party.hpp"
 #include "src/services/settings.hpp"
@@ -688,6 +690,121 @@ TEST(FriendsDrawerFed, UnchangedRowsAreKeptAcrossRebuilds) {
   feed(r, {{"t", "social"}, {"friends", friends}});
   r.frames(0.1);
   EXPECT_EQ(d->body()->find_as<engine::Control>("Friend_AR-F0"), nullptr);
+}
+
+// One social message far longer than the server ever keeps, and a party of six with absurd
+// levels and skins, both through Net's packet handler: Net keeps what the server bounds, the
+// party room shows four, and the drawer builds a page of the 10,000 friends and the rest as it is
+// scrolled to.
+TEST(FriendsDrawerFed, TenThousandFriendsAndAPartyOfSixStayBounded) {
+  ScreenRig r({1280, 720}, {}, true);
+  r.to_lobby();
+  feed(r, {{"t", "welcome"}, {"id", "AR-AAAAAA"}, {"token", ""}});
+  struct Card {
+    const char* id;
+    Json level, skin;
+  };
+  // Six cards, the player's fifth; the last two do not fit.
+  const Card cards[] = {
+      {"AR-M1", INT64_MAX, INT64_MAX}, {"AR-M2", -7, -1},
+      {"AR-M4", UINT64_MAX, 1000},     {"AR-M3", 1e30, 63},
+      {"AR-AAAAAA", 12, 30},           {"AR-M6", 6, 42},
+  };
+  Json members = Json::array();
+  for (const Card& c : cards)
+    members.push_back({{"id", c.id},
+                       {"name", std::string("N") + c.id},
+                       {"level", c.level},
+                       {"skin", c.skin},
+                       {"leader", std::string(c.id) == "AR-M1"},
+                       {"ready", false},
+                       {"connected", true}});
+  feed(r, {{"t", "party"},
+           {"id", "P1"},
+           {"leader", "AR-M1"},
+           {"members", members},
+           {"state", "idle"},
+           {"public", false}});
+  Json social = {{"t", "social"}};
+  for (int i = 0; i < 10000; ++i)
+    social["friends"].push_back(
+        friend_row("AR-F" + std::to_string(i), i % 3 ? "lobby" : "offline"));
+  for (int i = 0; i < 200; ++i) {
+    social["incoming"].push_back(friend_row("AR-I" + std::to_string(i), "lobby"));
+    social["recent"].push_back(friend_row("AR-R" + std::to_string(i), "match"));
+  }
+  feed(r, social);
+  NetClient* net = NetClient::get(r.tree);
+  EXPECT_EQ(net->social()["friends"].size(), 10000u) << "the friend list has no bound";
+  EXPECT_EQ(net->social()["incoming"].size(), NetClient::MAX_FRIEND_REQUESTS);
+  EXPECT_EQ(net->social()["recent"].size(), NetClient::MAX_RECENT_PLAYERS);
+  EXPECT_EQ(net->social()["recent"][11]["id"], "AR-R11") << "the newest kept";
+
+  // The party room: four podiums, the player first, levels and skins the game can show.
+  r.go("arena_party");
+  PartyScreen* s = party_screen(r);
+  ASSERT_NE(s, nullptr);
+  r.host->set_wipe(0);
+  r.frames(1.0);
+  const Party* party = Party::get(r.tree);
+  ASSERT_EQ(party->size(), Party::MAX_MEMBERS);
+  const char* order[] = {"AR-AAAAAA", "AR-M1", "AR-M2", "AR-M4"};
+  const int64_t skins[] = {30, 24, 24, 24};
+  const char* status[] = {"Belum Siap  •  Lv 12", "Ketua  •  Lv 999", "Belum Siap  •  Lv 1",
+                          "Belum Siap  •  Lv 999"};  // INT64_MAX, -7, UINT64_MAX
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(party->members()[i].id, order[i]) << i;
+    EXPECT_EQ(party->members()[i].skin, skins[i]) << i;
+    EXPECT_EQ(s->slots()[i]->status(), status[i]) << i;
+  }
+  EXPECT_EQ(label_text(s, "BadgeText"), "Party 4/4");
+  const bool drawn = r.shot("party_room_six_members");
+  if (drawn) {
+    // Every status line stays inside its card.
+    for (PartySlot* slot : s->slots()) {
+      const auto* st = slot->find_as<engine::Label>("Status");
+      ASSERT_NE(st, nullptr);
+      EXPECT_LE(st->get_minimum_size().x, slot->size().x) << slot->index;
+    }
+  }
+
+  // The drawer: a page of rows, a placeholder as tall as the rest.
+  FriendsDrawer* d = FriendsDrawer::open_on(s, "Teman");
+  r.frames(0.5);
+  EXPECT_EQ(d->items_built(), FriendsDrawer::ITEM_PAGE);
+  EXPECT_EQ(d->items_later(), 10000u + 1 + 12 - FriendsDrawer::ITEM_PAGE)
+      << "friends, heading, recent";
+  ASSERT_NE(d->more(), nullptr);
+  const double row_h = d->body()->find_as<engine::Control>("Friend_AR-F1")->size().y + 8;
+  EXPECT_NEAR(d->more()->size().y, d->items_later() * row_h - 8, d->items_later() * 2.0)
+      << "the list scrolls to about its true length";
+  if (drawn) {
+    ASSERT_TRUE(r.shot("friends_drawer_10000_friends"));
+  }
+  // Scrolling down builds what comes into view, a few pages at most per step.
+  auto* scroll = d->find_as<SwipeScroll>("Scroll");
+  ASSERT_NE(scroll, nullptr);
+  scroll->set_scroll(d->more()->position().y);
+  r.frames(0.2);
+  EXPECT_GT(d->items_built(), FriendsDrawer::ITEM_PAGE);
+  EXPECT_LE(d->items_built(),
+            FriendsDrawer::ITEM_PAGE * (1 + 2 * FriendsDrawer::MAX_PAGES_PER_STEP));
+  const int built = d->items_built();
+  EXPECT_NE(d->body()->find_as<engine::Control>("Friend_AR-F" + std::to_string(built - 2)),
+            nullptr);
+  if (drawn) {
+    ASSERT_TRUE(r.shot("friends_drawer_10000_friends_scrolled"));
+  }
+  // The same list again while the drawer is open: the shown rows are kept, nothing more built.
+  const int reused = d->rows_reused();
+  feed(r, social);
+  r.frames(0.1);
+  EXPECT_EQ(d->items_built(), built);
+  EXPECT_GE(d->rows_reused(), reused + built - 2);
+  // "Permintaan" shows the 50 requests kept.
+  d->show_tab("Permintaan");
+  r.frames(0.1);
+  EXPECT_EQ(d->items_built() + static_cast<int>(d->items_later()), 50);
 }
 
 TEST(PartyScreenFed, PracticePathsAndTheLeaderStart) {

@@ -44,8 +44,8 @@ TEST(ArenaSession, RosterOfEightAgainstActiveSkinThirty) {
     EXPECT_GE(b.skin, 24);
     EXPECT_LE(b.skin, 53);
     EXPECT_NE(b.skin, 30);
-    EXPECT_EQ(b.species, species_of_skin(b.skin));
-    skins.insert(b.skin);
+    EXPECT_EQ(b.species, species_of_skin(b.skin.value_or(-1)));
+    skins.insert(b.skin.value_or(-1));
   }
   EXPECT_EQ(skins.size(), 7u);
 }
@@ -90,7 +90,7 @@ TEST(ArenaSession, ClassicSkinLeavesAllThirtyHeroSkinsToBots) {
   EXPECT_EQ(roster[0].species, "cat");
   EXPECT_EQ(roster[0].color, "ffa04a");
   std::set<int64_t> skins;
-  for (size_t i = 1; i < roster.size(); ++i) skins.insert(roster[i].skin);
+  for (size_t i = 1; i < roster.size(); ++i) skins.insert(roster[i].skin.value_or(-1));
   EXPECT_EQ(skins.size(), 29u);
 }
 

@@ -22,7 +22,8 @@ struct MatchFixture {
   std::string save;
 
   explicit MatchFixture(const std::string& arena, std::vector<std::string> args = {},
-                        uint64_t seed = 7, const std::string& maps = "arena_match/maps.json") {
+                        uint64_t seed = 7, const std::string& maps = "arena_match/maps.json",
+                        const PlayerLook& look = {}) {
     tree.use_fake_clock();
     ArenaData::set_config(load_arena_config(engine::data_path(ArenaData::CONFIG_PATH)));
     ArenaData::set_arenas(load_arena_maps((maps.starts_with("/") ? maps : std::string(TUMBLO_FIXTURE_DIR) + "/" + maps)));
@@ -34,7 +35,7 @@ struct MatchFixture {
     ArenaData::set_user_args(engine::Args(args));
     ArenaData::progress_file().set_path(save);
     ArenaData::rng().seed(seed);
-    ArenaData::new_session({arena});
+    ArenaData::new_session({arena}, "normal", look);
     auto screen = std::make_unique<ArenaManager>();
     screen->setup({{"arena", arena}});
     m = screen.get();

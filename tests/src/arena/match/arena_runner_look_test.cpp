@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "src/arena/match/arena_runner.hpp"
 #include "src/services/settings.hpp"
@@ -61,6 +62,35 @@ TEST(ArenaRunnerTag, ShowsKamuForThePlayerAndTheNameForABot) {
     // Only the player's tag has the small arrow under it.
     EXPECT_EQ(count_colour(r.draw_list(), Color::hex("ffb13d")) > 0, !k.entry.bot) << k.text;
   }
+}
+
+TEST(ArenaRunnerSkin, TheEntrysSkinAnd24OnlyWhenItHasNone) {
+  struct Case {
+    std::optional<int64_t> skin;
+    int64_t runs_as;
+  };
+  const Case cases[] = {{0, 0}, {17, 17}, {53, 53}, {std::nullopt, 24}};
+  for (const auto& k : cases) {
+    SessionRosterEntry e = PLAYER;
+    e.skin = k.skin;
+    ArenaRunner r;
+    r.setup(e, nullptr);
+    EXPECT_EQ(r.skin_id, k.runs_as) << k.skin.value_or(-1);
+  }
+}
+
+TEST(ArenaRunnerSkin, ThePlayerWearingTheStarterSkinRunsAsIt) {
+  // The free starter skin is 0: the roster carries it and the match's runner shows it.
+  MatchFixture f("fx_survival", {}, 7, "arena_match/maps.json", {0, ""});
+  const auto& roster = ArenaData::session().roster;
+  ASSERT_EQ(roster.front().skin, 0);
+  ASSERT_EQ(f.m->runners.size(), roster.size());
+  for (const auto& e : roster) {
+    ArenaRunner* r = f.runner(e.id);
+    ASSERT_NE(r, nullptr) << e.id;
+    EXPECT_EQ(r->skin_id, e.skin.value_or(-1)) << e.id;
+  }
+  EXPECT_EQ(f.runner("you")->skin_id, 0);
 }
 
 TEST(ArenaRunnerPose, FollowsTheRunnerAndTheMatch) {
