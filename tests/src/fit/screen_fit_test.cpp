@@ -49,8 +49,6 @@ struct Visit {
   std::function<engine::Node*(ScreenRig&)> open;
   // The parts the screen draws itself, checked by the same rules (none when null).
   std::function<std::vector<DrawnPart>(engine::Node*)> drawn = {};
-  // The controls that belong to a 3D hero shown on the screen and may cover it.
-  std::vector<std::string> hero_own = {};
 };
 
 engine::Node* route(ScreenRig& r, const char* screen, Json params = Json::object()) {
@@ -219,7 +217,7 @@ engine::Node* roulette(ScreenRig& r) {
 // The screens checked, in the order a player meets them.
 const std::vector<Visit>& visits() {
   static const std::vector<Visit> v = {
-      {"lobby", [](ScreenRig& r) { return route(r, "lobby"); }, {}, {"HeroPlate"}},
+      {"lobby", [](ScreenRig& r) { return route(r, "lobby"); }},
       {"leaderboard",
        [](ScreenRig& r) -> engine::Node* {
          auto* lobby = dynamic_cast<LobbyScreen*>(route(r, "lobby"));
@@ -286,7 +284,7 @@ const std::vector<Visit>& visits() {
       {"settings_access", [](ScreenRig& r) { return route(r, "settings", {{"tab", "access"}}); }},
       {"settings_account", [](ScreenRig& r) { return route(r, "settings", {{"tab", "account"}}); }},
       {"friends_drawer", friends_drawer},
-      {"arena_party", [](ScreenRig& r) { return route(r, "arena_party"); }, {}, {"Card", "Crown"}},
+      {"arena_party", [](ScreenRig& r) { return route(r, "arena_party"); }},
       {"roulette", roulette},
       {"arena_select", [](ScreenRig& r) { return route(r, "arena_select"); }},
       {"arena_match",
@@ -361,7 +359,7 @@ void check_every_screen(const FitSize& size, double scale, const std::string& su
     r.frames(0.8);
     r.gui->update_layout();
     FitOptions rules;
-    rules.hero_own = v.hero_own;
+    rules.hero_own = hero_own_controls(v.name);
     for (const std::string& fault : FitCheck(view, rules).run(root, what)) ADD_FAILURE() << fault;
     if (v.drawn)
       for (const std::string& fault : check_drawn(view, v.drawn(root), what))
