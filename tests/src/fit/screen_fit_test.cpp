@@ -33,6 +33,7 @@
 #include "src/ui/account/registration_dialog.hpp"
 #include "src/ui/account/star_pass_dialog.hpp"
 #include "src/ui/lobby_screen.hpp"
+#include "src/ui/menu_stage.hpp"
 #include "tests/src/app/screen_rig.hpp"
 #include "tests/src/fit/fit_check.hpp"
 #include "tests/src/fit/fit_rig.hpp"
@@ -433,6 +434,46 @@ TEST(AccountDialogScroll, ADragBringsTheLastButtonIntoReach) {
     EXPECT_TRUE(r.shot("account_dialog_scrolled_" + std::to_string(int(window.x)) + "x" +
                            std::to_string(int(window.y)),
                        "fit"));
+  }
+}
+
+}  // namespace
+}  // namespace tumblo::test
+
+namespace tumblo::test {
+namespace {
+
+// The screens that show the 3D hero hand the fit rules its figure: a box of real size inside the
+// stage, so the rule that keeps controls off it has something to hold.
+TEST(HeroScreens, EachShowsAFigureInsideItsStage) {
+  ScreenRig r({1280, 720}, {}, true);
+  r.to_lobby();
+  r.host->set_wipe(0);
+  for (const char* name : {"lobby", "collection", "arena_party", "prerace"}) {
+    SCOPED_TRACE(name);
+    r.go("lobby");
+    engine::Node* root =
+        route(r, name, std::string(name) == "prerace" ? Json{{"level", 0}} : Json::object());
+    if (!root) continue;
+    r.frames(0.8);
+    r.gui->update_layout();
+    int figures = 0;
+    std::vector<engine::Node*> stack{root};
+    while (!stack.empty()) {
+      engine::Node* n = stack.back();
+      stack.pop_back();
+      for (const auto& k : n->children()) stack.push_back(k.get());
+      auto* stage = dynamic_cast<MenuStage*>(n);
+      if (!stage || !stage->is_visible_in_tree()) continue;
+      const engine::Rect2 f = stage->figure_rect();
+      if (f.size.x < 10 || f.size.y < 30) continue;
+      ++figures;
+      EXPECT_GE(f.position.x, -1);
+      EXPECT_GE(f.position.y, -1);
+      EXPECT_LE(f.end().x, stage->size().x + 1);
+      EXPECT_LE(f.end().y, stage->size().y + 1);
+    }
+    EXPECT_GE(figures, 1);
   }
 }
 
