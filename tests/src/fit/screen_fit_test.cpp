@@ -18,6 +18,7 @@
 #include "src/arena/protocol/arena_protocol.hpp"
 #include "src/arena/match/arena_manager.hpp"
 #include "src/race/race_game.hpp"
+#include "src/race/race_hud.hpp"
 #include "src/services/settings.hpp"
 #include "src/social/map_roulette.hpp"
 #include "src/account/qev_account.hpp"
@@ -32,6 +33,7 @@
 #include "src/ui/account/qev_account_dialog.hpp"
 #include "src/ui/account/registration_dialog.hpp"
 #include "src/ui/account/star_pass_dialog.hpp"
+#include "src/ui/components/reward_popup.hpp"
 #include "src/ui/lobby_screen.hpp"
 #include "src/ui/menu_stage.hpp"
 #include "tests/src/app/screen_rig.hpp"
@@ -215,6 +217,33 @@ engine::Node* roulette(ScreenRig& r) {
   return r.router().current()->add_child(std::move(m));
 }
 
+// A level run `screen` ("race" level 1 or "campaign_race" number 1) past its countdown.
+RaceGame* live_run(ScreenRig& r, const char* screen) {
+  auto* game = dynamic_cast<RaceGame*>(std::string(screen) == "race"
+                                           ? route(r, "race", {{"level", 1}})
+                                           : route(r, "campaign_race", {{"number", 1}}));
+  if (!game) return nullptr;
+  for (int i = 0; i < 600 && !game->playing; ++i) r.frames(1.0 / 60);  // the countdown
+  if (!game->playing) ADD_FAILURE() << screen << " did not start";
+  return game;
+}
+
+// The run's finish with its rewards, as a player who reaches the goal sees it (a campaign run
+// needs the account's answer for it).
+engine::Node* run_result(ScreenRig& r, const char* screen) {
+  RaceGame* game = live_run(r, screen);
+  if (!game) return nullptr;
+  game->complete_level();
+  r.frames(1.5);  // the panel's entrance
+  return game;
+}
+
+// The topmost dialog of the host's dialog layer, or null.
+engine::Node* top_dialog(ScreenRig& r) {
+  engine::Node* layer = r.host->dialogs();
+  return layer && layer->child_count() > 0 ? layer->get_child(-1) : nullptr;
+}
+
 // The screens checked, in the order a player meets them.
 const std::vector<Visit>& visits() {
   static const std::vector<Visit> v = {
@@ -243,6 +272,42 @@ const std::vector<Visit>& visits() {
          game->pause_game();
          if (!game->paused) ADD_FAILURE() << "the run did not pause";
          return game;
+       }},
+      {"race_result", [](ScreenRig& r) { return run_result(r, "race"); }},
+      {"race_game_over",
+       [](ScreenRig& r) -> engine::Node* {
+         RaceGame* game = live_run(r, "race");
+         if (!game) return nullptr;
+         game->hud->show_game_over();
+         r.frames(1.0);
+         return game;
+       }},
+      {"campaign_race_paused",
+       [](ScreenRig& r) -> engine::Node* {
+         RaceGame* game = live_run(r, "campaign_race");
+         if (!game) return nullptr;
+         game->pause_game();
+         return game;
+       }},
+      {"quit_confirmation",
+       [](ScreenRig& r) {
+         if (!route(r, "lobby")) return static_cast<engine::Node*>(nullptr);
+         r.host->confirm_quit();
+         return top_dialog(r);
+       }},
+      {"name_edit",
+       [](ScreenRig& r) {
+         if (!route(r, "lobby")) return static_cast<engine::Node*>(nullptr);
+         r.host->edit_profile_name();
+         return top_dialog(r);
+       }},
+      {"reward_popup",
+       [](ScreenRig& r) -> engine::Node* {
+         if (!route(r, "modes")) return nullptr;
+         // The daily gift as the modes screen hands it out.
+         return RewardPopup::show_reward(r.host->dialogs(), "HADIAH HARI 7",
+                                         Json::array({Json::array({"coin", 25000})}),
+                                         "Datang lagi besok untuk hadiah berikutnya!");
        }},
       {"account_dialog", account_dialog},
       {"registration",
@@ -368,6 +433,8 @@ void check_every_screen(const FitSize& size, double scale, const std::string& su
     if (r.device) {
       EXPECT_TRUE(r.shot(std::string(v.name) + "_" + size_name, "fit"));
     }
+    // A dialog of the host's layer stays over the screens to come otherwise.
+    for (int i = 0; i < 8 && r.host->close_top_dialog(); ++i) r.frames(1.0 / 60);
   }
 }
 
