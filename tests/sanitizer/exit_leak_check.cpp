@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -17,6 +18,7 @@ constexpr int THREADS = 600;
 
 thread_local std::unique_ptr<int[]> held;
 int* volatile lost = nullptr;
+std::atomic<int> touched{0};
 
 __attribute__((noinline)) void held_by_thread_local() { held = std::make_unique<int[]>(8); }
 
@@ -40,9 +42,11 @@ int main(int, char** argv) {
     std::thread([touch, i] {
       held_by_thread_local();
       touch(i);
+      ++touched;
       pause();
     }).detach();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (int i = 0; i < 2000 && touched < THREADS; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   leaked_on_purpose();
   std::puts("exiting with threads alive");
   return 0;
