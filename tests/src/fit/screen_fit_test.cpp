@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "src/arena/protocol/arena_protocol.hpp"
 #include "src/arena/match/arena_manager.hpp"
 #include "src/race/race_game.hpp"
+#include "src/race/race_hud.hpp"
 #include "src/services/settings.hpp"
 #include "src/social/map_roulette.hpp"
 #include "src/account/qev_account.hpp"
@@ -31,7 +33,9 @@
 #include "src/ui/account/qev_account_dialog.hpp"
 #include "src/ui/account/registration_dialog.hpp"
 #include "src/ui/account/star_pass_dialog.hpp"
+#include "src/ui/components/reward_popup.hpp"
 #include "src/ui/lobby_screen.hpp"
+#include "src/ui/menu_stage.hpp"
 #include "tests/src/app/screen_rig.hpp"
 #include "tests/src/fit/fit_check.hpp"
 #include "tests/src/fit/fit_rig.hpp"
@@ -42,13 +46,10 @@ namespace {
 using engine::Json;
 using engine::Vec2;
 
-// One screen or dialog: how to reach it from the lobby and which node to check. `not_covered`
-// names the sizes at which the screen does not fit yet and is left out (kept short and honest:
-// every size outside it is asserted).
+// One screen or dialog: how to reach it from the lobby and which node to check.
 struct Visit {
   const char* name;
   std::function<engine::Node*(ScreenRig&)> open;
-  std::vector<std::string> not_covered = {};
   // The parts the screen draws itself, checked by the same rules (none when null).
   std::function<std::vector<DrawnPart>(engine::Node*)> drawn = {};
 };
@@ -216,6 +217,33 @@ engine::Node* roulette(ScreenRig& r) {
   return r.router().current()->add_child(std::move(m));
 }
 
+// A level run `screen` ("race" level 1 or "campaign_race" number 1) past its countdown.
+RaceGame* live_run(ScreenRig& r, const char* screen) {
+  auto* game = dynamic_cast<RaceGame*>(std::string(screen) == "race"
+                                           ? route(r, "race", {{"level", 1}})
+                                           : route(r, "campaign_race", {{"number", 1}}));
+  if (!game) return nullptr;
+  for (int i = 0; i < 600 && !game->playing; ++i) r.frames(1.0 / 60);  // the countdown
+  if (!game->playing) ADD_FAILURE() << screen << " did not start";
+  return game;
+}
+
+// The run's finish with its rewards, as a player who reaches the goal sees it (a campaign run
+// needs the account's answer for it).
+engine::Node* run_result(ScreenRig& r, const char* screen) {
+  RaceGame* game = live_run(r, screen);
+  if (!game) return nullptr;
+  game->complete_level();
+  r.frames(1.5);  // the panel's entrance
+  return game;
+}
+
+// The topmost dialog of the host's dialog layer, or null.
+engine::Node* top_dialog(ScreenRig& r) {
+  engine::Node* layer = r.host->dialogs();
+  return layer && layer->child_count() > 0 ? layer->get_child(-1) : nullptr;
+}
+
 // The screens checked, in the order a player meets them.
 const std::vector<Visit>& visits() {
   static const std::vector<Visit> v = {
@@ -230,14 +258,11 @@ const std::vector<Visit>& visits() {
          lobby->_show_arena_leaderboard(rows);
          return lobby->find("ArenaLeaderboard");
        }},
-      {"world_map", [](ScreenRig& r) { return route(r, "world_map"); },
-       {"720x1600_scale120"}},
+      {"world_map", [](ScreenRig& r) { return route(r, "world_map"); }},
       {"gacha", [](ScreenRig& r) { return route(r, "gacha"); }},
-      {"campaign_map", [](ScreenRig& r) { return route(r, "campaign_map"); },
-       {"720x1600_scale120"}},
+      {"campaign_map", [](ScreenRig& r) { return route(r, "campaign_map"); }},
       {"campaign_world",
-       [](ScreenRig& r) { return route(r, "campaign_map", {{"world", 1}, {"selected", 1}}); },
-       {"720x1600_scale120"}},
+       [](ScreenRig& r) { return route(r, "campaign_map", {{"world", 1}, {"selected", 1}}); }},
       {"race", [](ScreenRig& r) { return route(r, "race", {{"level", 1}}); }},
       {"race_paused",
        [](ScreenRig& r) -> engine::Node* {
@@ -247,8 +272,43 @@ const std::vector<Visit>& visits() {
          game->pause_game();
          if (!game->paused) ADD_FAILURE() << "the run did not pause";
          return game;
-       },
-       {}},
+       }},
+      {"race_result", [](ScreenRig& r) { return run_result(r, "race"); }},
+      {"race_game_over",
+       [](ScreenRig& r) -> engine::Node* {
+         RaceGame* game = live_run(r, "race");
+         if (!game) return nullptr;
+         game->hud->show_game_over();
+         r.frames(1.0);
+         return game;
+       }},
+      {"campaign_race_paused",
+       [](ScreenRig& r) -> engine::Node* {
+         RaceGame* game = live_run(r, "campaign_race");
+         if (!game) return nullptr;
+         game->pause_game();
+         return game;
+       }},
+      {"quit_confirmation",
+       [](ScreenRig& r) {
+         if (!route(r, "lobby")) return static_cast<engine::Node*>(nullptr);
+         r.host->confirm_quit();
+         return top_dialog(r);
+       }},
+      {"name_edit",
+       [](ScreenRig& r) {
+         if (!route(r, "lobby")) return static_cast<engine::Node*>(nullptr);
+         r.host->edit_profile_name();
+         return top_dialog(r);
+       }},
+      {"reward_popup",
+       [](ScreenRig& r) -> engine::Node* {
+         if (!route(r, "modes")) return nullptr;
+         // The daily gift as the modes screen hands it out.
+         return RewardPopup::show_reward(r.host->dialogs(), "HADIAH HARI 7",
+                                         Json::array({Json::array({"coin", 25000})}),
+                                         "Datang lagi besok untuk hadiah berikutnya!");
+       }},
       {"account_dialog", account_dialog},
       {"registration",
        [](ScreenRig& r) {
@@ -290,16 +350,13 @@ const std::vector<Visit>& visits() {
       {"settings_access", [](ScreenRig& r) { return route(r, "settings", {{"tab", "access"}}); }},
       {"settings_account", [](ScreenRig& r) { return route(r, "settings", {{"tab", "account"}}); }},
       {"friends_drawer", friends_drawer},
-      {"arena_party", [](ScreenRig& r) { return route(r, "arena_party"); },
-       {"720x1600_scale120"}},
+      {"arena_party", [](ScreenRig& r) { return route(r, "arena_party"); }},
       {"roulette", roulette},
-      {"arena_select", [](ScreenRig& r) { return route(r, "arena_select"); },
-       {"720x1600_scale120"}},
+      {"arena_select", [](ScreenRig& r) { return route(r, "arena_select"); }},
       {"arena_match",
        [](ScreenRig& r) {
          return route(r, "arena_match", {{"arena", arena::ArenaData::current_arena_id()}});
-       },
-       {"720x1600_scale120"}},
+       }},
       {"arena_match_paused",
        [](ScreenRig& r) -> engine::Node* {
          auto* m = dynamic_cast<arena::ArenaManager*>(
@@ -308,8 +365,7 @@ const std::vector<Visit>& visits() {
          r.frames(4.0);  // past the countdown
          m->set_paused(true);
          return m;
-       },
-       {"720x1600_scale120"}},
+       }},
       {"arena_match_result",
        [](ScreenRig& r) -> engine::Node* {
          auto* m = dynamic_cast<arena::ArenaManager*>(
@@ -318,38 +374,30 @@ const std::vector<Visit>& visits() {
          r.frames(4.0);
          m->finish_match();
          return m;
-       },
-       {"720x1600_scale120"}},
+       }},
       {"online_arena", [](ScreenRig& r) { return route(r, "online_arena", {{"match", online_match()}}); }},
       {"online_arena_race", [](ScreenRig& r) { return online_mid_match(r, "sky_dash"); },
-       {"720x1600_scale120"}, online_drawn},
+       online_drawn},
       {"online_arena_survival", [](ScreenRig& r) { return online_mid_match(r, "block_panic"); },
-       {}, online_drawn},
-      {"online_arena_team", [](ScreenRig& r) { return online_mid_match(r, "ball_meadow"); }, {},
+       online_drawn},
+      {"online_arena_team", [](ScreenRig& r) { return online_mid_match(r, "ball_meadow"); },
        online_drawn},
       {"online_arena_crown", [](ScreenRig& r) { return online_mid_match(r, "crown_castle"); },
-       {"720x1600_scale120"}, online_drawn},
+       online_drawn},
       {"online_arena_spectating",
        [](ScreenRig& r) { return online_mid_match(r, "block_panic", true); },
-       {"720x1600_scale120"}, online_drawn},
+       online_drawn},
       {"online_arena_result", [](ScreenRig& r) { return online_result(r, "sky_dash"); },
-       {}, online_drawn},
+       online_drawn},
       {"online_arena_result_team", [](ScreenRig& r) { return online_result(r, "ball_meadow"); },
-       {}, online_drawn},
+       online_drawn},
       {"campaign_race", [](ScreenRig& r) { return route(r, "campaign_race", {{"number", 1}}); }},
   };
   return v;
 }
 
-// The player's "ui_scale" as the settings screen stores it, reaching the viewport as the
-// window's display hands it on.
-void set_ui_scale(ScreenRig& r, double scale) {
-  if (Settings* s = Settings::get(r.tree)) s->set_value("ui_scale", scale);
-  r.gui->set_ui_scale(scale);
-}
-
 // Builds every screen afresh at `size` with the interface scale `scale` and checks it by the fit
-// rules; pictures are named <screen>_<size><suffix>.
+// rules; pictures are named <screen>_<size><suffix>, faults name the screen, size and scale.
 void check_every_screen(const FitSize& size, double scale, const std::string& suffix) {
   ScreenRig r(size.window, size.args, true);
   r.to_lobby();
@@ -365,9 +413,8 @@ void check_every_screen(const FitSize& size, double scale, const std::string& su
   for (const Visit& v : visits()) {
     if (only && ("," + std::string(only) + ",").find("," + std::string(v.name) + ",") == std::string::npos)
       continue;
-    if (std::find(v.not_covered.begin(), v.not_covered.end(), size_name) != v.not_covered.end())
-      continue;
-    SCOPED_TRACE(std::string(v.name) + " at " + size_name);
+    const std::string what = std::string(v.name) + " " + size.name + scale_name(scale);
+    SCOPED_TRACE(what);
     r.go("lobby");
     engine::Node* root = v.open(r);
     if (!root) {
@@ -377,14 +424,17 @@ void check_every_screen(const FitSize& size, double scale, const std::string& su
     r.host->set_wipe(0);
     r.frames(0.8);
     r.gui->update_layout();
-    const std::string what = std::string(v.name) + " " + size_name;
-    for (const std::string& fault : FitCheck(view).run(root, what)) ADD_FAILURE() << fault;
+    FitOptions rules;
+    rules.hero_own = hero_own_controls(v.name);
+    for (const std::string& fault : FitCheck(view, rules).run(root, what)) ADD_FAILURE() << fault;
     if (v.drawn)
       for (const std::string& fault : check_drawn(view, v.drawn(root), what))
         ADD_FAILURE() << fault;
     if (r.device) {
       EXPECT_TRUE(r.shot(std::string(v.name) + "_" + size_name, "fit"));
     }
+    // A dialog of the host's layer stays over the screens to come otherwise.
+    for (int i = 0; i < 8 && r.host->close_top_dialog(); ++i) r.frames(1.0 / 60);
   }
 }
 
@@ -396,24 +446,7 @@ TEST_P(ScreenFit, EveryControlInsideTheViewAndItsClip) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenFit, ::testing::ValuesIn(fit_sizes()), fit_size_name);
 
-struct ScaledSize {
-  FitSize size;
-  double scale;
-  const char* suffix;
-};
-void PrintTo(const ScaledSize& s, std::ostream* os) { *os << s.size.name << s.suffix; }
-
-// The larger interface a player may pick: the short side keeps 600 units at 1.2 (655 at 1.1).
-const std::vector<ScaledSize>& scaled_sizes() {
-  static const std::vector<ScaledSize> sizes = {
-      {{"1280x720", {1280, 720}, {}}, 1.2, "_scale120"},
-      {{"2400x1080_notch40", {2400, 1080}, {"--fake-notch=40"}}, 1.2, "_scale120"},
-      {{"720x1600", {720, 1600}, {}}, 1.2, "_scale120"},
-      {{"1280x720", {1280, 720}, {}}, 1.1, "_scale110"},
-  };
-  return sizes;
-}
-
+// The larger interfaces the settings offer, at every size.
 class ScreenFitScaled : public ::testing::TestWithParam<ScaledSize> {};
 
 TEST_P(ScreenFitScaled, EveryControlInsideTheViewAndItsClip) {
@@ -421,10 +454,8 @@ TEST_P(ScreenFitScaled, EveryControlInsideTheViewAndItsClip) {
   check_every_screen(s.size, s.scale, s.suffix);
 }
 
-INSTANTIATE_TEST_SUITE_P(UiScales, ScreenFitScaled, ::testing::ValuesIn(scaled_sizes()),
-                         [](const ::testing::TestParamInfo<ScaledSize>& i) {
-                           return std::string(i.param.size.name) + i.param.suffix;
-                         });
+INSTANTIATE_TEST_SUITE_P(UiScales, ScreenFitScaled, ::testing::ValuesIn(scaled_sizes(false)),
+                         scaled_size_name);
 
 }  // namespace
 }  // namespace tumblo::test
@@ -470,6 +501,46 @@ TEST(AccountDialogScroll, ADragBringsTheLastButtonIntoReach) {
     EXPECT_TRUE(r.shot("account_dialog_scrolled_" + std::to_string(int(window.x)) + "x" +
                            std::to_string(int(window.y)),
                        "fit"));
+  }
+}
+
+}  // namespace
+}  // namespace tumblo::test
+
+namespace tumblo::test {
+namespace {
+
+// The screens that show the 3D hero hand the fit rules its figure: a box of real size inside the
+// stage, so the rule that keeps controls off it has something to hold.
+TEST(HeroScreens, EachShowsAFigureInsideItsStage) {
+  ScreenRig r({1280, 720}, {}, true);
+  r.to_lobby();
+  r.host->set_wipe(0);
+  for (const char* name : {"lobby", "collection", "arena_party", "prerace"}) {
+    SCOPED_TRACE(name);
+    r.go("lobby");
+    engine::Node* root =
+        route(r, name, std::string(name) == "prerace" ? Json{{"level", 0}} : Json::object());
+    if (!root) continue;
+    r.frames(0.8);
+    r.gui->update_layout();
+    int figures = 0;
+    std::vector<engine::Node*> stack{root};
+    while (!stack.empty()) {
+      engine::Node* n = stack.back();
+      stack.pop_back();
+      for (const auto& k : n->children()) stack.push_back(k.get());
+      auto* stage = dynamic_cast<MenuStage*>(n);
+      if (!stage || !stage->is_visible_in_tree()) continue;
+      const engine::Rect2 f = stage->figure_rect();
+      if (f.size.x < 10 || f.size.y < 30) continue;
+      ++figures;
+      EXPECT_GE(f.position.x, -1);
+      EXPECT_GE(f.position.y, -1);
+      EXPECT_LE(f.end().x, stage->size().x + 1);
+      EXPECT_LE(f.end().y, stage->size().y + 1);
+    }
+    EXPECT_GE(figures, 1);
   }
 }
 

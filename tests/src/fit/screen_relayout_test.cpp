@@ -25,6 +25,7 @@
 #include "src/ui/spin_wheel.hpp"
 #include "tests/src/app/screen_rig.hpp"
 #include "tests/src/fit/fit_check.hpp"
+#include "tests/src/fit/fit_rig.hpp"
 
 namespace tumblo::test {
 namespace {
@@ -66,17 +67,21 @@ void resize(ScreenRig& r, Vec2 px) {
   if (GestureRouter* g = GestureRouter::get(r.tree)) g->set_window(px.y, r.gui->visible_size().y);
 }
 
-// The player's "ui_scale" as the settings screen sets it, reaching the viewport as the window's
-// display does.
-void set_ui_scale(ScreenRig& r, double scale) {
-  if (Settings* s = Settings::get(r.tree)) s->set_value("ui_scale", scale);
-  r.gui->set_ui_scale(scale);
-}
-
 bool only_some(const char* name) {
   const char* only = std::getenv("TUMBLO_FIT_ONLY");
   return only && ("," + std::string(only) + ",").find("," + std::string(name) + ",") ==
                      std::string::npos;
+}
+
+// The fit rules for a step named `what` ("lobby_turned_720x1280"): the screen it names keeps its
+// hero's own controls.
+FitOptions rules_for(const std::string& what) {
+  FitOptions rules;
+  for (size_t i = what.find('_');; i = what.find('_', i + 1)) {
+    rules.hero_own = hero_own_controls(what.substr(0, i));
+    if (!rules.hero_own.empty() || i == std::string::npos) break;
+  }
+  return rules;
 }
 
 // Lets the change settle and answers the fit faults of `root`, writing its picture.
@@ -89,7 +94,7 @@ std::vector<std::string> faults_after_change(ScreenRig& r, engine::Node* root,
   if (r.device) {
     EXPECT_TRUE(r.shot("relayout_" + (picture.empty() ? what : picture), "fit"));
   }
-  return FitCheck(view).run(root, what);
+  return FitCheck(view, rules_for(what)).run(root, what);
 }
 
 // Lets the change settle, then checks `root` by the fit rules.
