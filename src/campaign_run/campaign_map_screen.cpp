@@ -49,6 +49,10 @@ constexpr Color FRAME_LOCKED{0.85, 0.82, 0.9, 0.9};
 // Least view widths (units) for the overview header with captions, and with its world pill.
 constexpr double HEADER_FULL_WIDTH = 1100;
 constexpr double HEADER_PILL_WIDTH = 900;
+// Below this view width (units; a phone held upright at a larger interface scale) the header
+// wraps its subtitle, the world cards take the carousel's width and stack their foot, and the
+// world page's detail puts its buttons under the text.
+constexpr double NARROW_WIDTH = 700;
 constexpr Vec2 OVERVIEW_ART{960, 540};
 constexpr Vec2 PAGE_ART{1280, 720};
 // Camera of the world page's background landscape.
@@ -56,6 +60,9 @@ constexpr Vec2 PAGE_CAMERA{300, 0};
 constexpr double WORLD_TEX_CAMERA = 1100.0;
 constexpr double ARROW = 88.0;
 constexpr double SMALL_ARROW = 72.0;
+// Height of the world page's detail panel, and with its buttons under the text.
+constexpr double DETAIL_HEIGHT = 150.0;
+constexpr double DETAIL_HEIGHT_NARROW = 240.0;
 constexpr double CARD_GAP = 26.0;
 constexpr double LEVEL_GAP = 16.0;
 constexpr double STAGGER = 0.03;
@@ -163,10 +170,16 @@ void CampaignMapScreen::enter_tree() {
 }
 
 int CampaignMapScreen::arrangement_class(Vec2 view) const {
-  return (view.x < HEADER_FULL_WIDTH ? 1 : 0) | (view.x < HEADER_PILL_WIDTH ? 2 : 0);
+  return (view.x < HEADER_FULL_WIDTH ? 1 : 0) | (view.x < HEADER_PILL_WIDTH ? 2 : 0) |
+         (view.x < NARROW_WIDTH ? 4 : 0);
 }
 
-void CampaignMapScreen::rearrange() { render(); }
+void CampaignMapScreen::rearrange() {
+  // The player has seen the cards come in already: a turn or a new scale shows them at once.
+  _entrance = false;
+  render();
+  _entrance = true;
+}
 
 bool CampaignMapScreen::handle_back() {
   if (overview) return false;
@@ -205,6 +218,7 @@ void CampaignMapScreen::render() {
   _detail_holder = nullptr;
   _world_tex.reset();
   _focus = -1;
+  _bar->set_compact(view_size().x < NARROW_WIDTH);
   if (overview)
     _render_overview();
   else
@@ -349,22 +363,39 @@ std::unique_ptr<engine::Button> CampaignMapScreen::_world_card(int n) {
   tag->set_max_lines_visible(2);
   tag->set_name("Tagline");
   col->add_child(std::move(tag));
-  auto* chips = col->make_child<engine::HBoxContainer>("Chips");
+  const bool narrow = view_size().x < NARROW_WIDTH;
+  engine::Container* chips = nullptr;
+  if (narrow) {
+    auto* flow = col->make_child<engine::FlowContainer>("Chips");
+    flow->add_theme_constant_override("h_separation", 6);
+    flow->add_theme_constant_override("v_separation", 6);
+    chips = flow;
+  } else {
+    chips = col->make_child<engine::HBoxContainer>("Chips");
+  }
   const std::string mech = w ? w->primary_mechanic : "";
   const std::string haz = w ? w->primary_hazard : "";
   const std::string_view ml = WorldStyle::mechanic_label(mech);
   const std::string_view hl = WorldStyle::hazard_label(haz);
   chips->add_child(DS::chip("gate", ml.empty() ? mech : std::string(ml), accent.darkened(0.35)));
   chips->add_child(DS::chip("heart", hl.empty() ? haz : std::string(hl), DS::c(DS::ERROR)));
-  auto* foot = col->make_child<engine::HBoxContainer>("Foot");
-  foot->add_theme_constant_override("separation", 14);
+  // Narrow cards put the button under the progress line.
+  engine::BoxContainer* foot =
+      narrow ? static_cast<engine::BoxContainer*>(col->make_child<engine::VBoxContainer>("Foot"))
+             : static_cast<engine::BoxContainer*>(col->make_child<engine::HBoxContainer>("Foot"));
+  foot->add_theme_constant_override("separation", narrow ? 8 : 14);
+  engine::BoxContainer* line = foot;
+  if (narrow) {
+    line = foot->make_child<engine::HBoxContainer>("ProgressLine");
+    line->add_theme_constant_override("separation", 14);
+  }
   const int done = c ? c->world_done(n) : 0;
   auto prog = UIKit::label(
       open ? fmt("%d / 10 level selesai", done) : fmt("Selesaikan World %02d untuk membuka", n - 1),
       {}, 18, Color(1, 1, 1, 1));
   prog->set_name("Progress");
-  foot->add_child(std::move(prog));
-  auto* bar = foot->make_child<engine::ProgressBar>("Bar");
+  line->add_child(std::move(prog));
+  auto* bar = line->make_child<engine::ProgressBar>("Bar");
   bar->set_range(0, 10);
   bar->set_value(done);
   bar->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
@@ -377,6 +408,7 @@ std::unique_ptr<engine::Button> CampaignMapScreen::_world_card(int n) {
       open ? "LIHAT LEVEL" : "PRATINJAU", open ? "PrimaryButton" : "WoodButton",
       [this, n] { open_world(n); }, open ? "play" : "map", Vec2(240, 76));
   btn->set_name("Open");
+  if (narrow) btn->size_flags_horizontal = engine::SizeFlags::SHRINK_END;
   foot->add_child(std::move(btn));
   card->pressed.connect(card.get(), [this, n] {
     if (_focus == n - 1)
@@ -391,7 +423,8 @@ void CampaignMapScreen::_layout_cards() {
   if (!_scroll || !_row) return;
   const double w = _scroll->size().x, h = _scroll->size().y;
   if (w <= 0 || h <= 0) return;
-  const double cw = std::clamp(w * 0.56, 560.0, 900.0);
+  // A carousel narrower than the least card width gives the card all of it.
+  const double cw = std::min(std::clamp(w * 0.56, 560.0, 900.0), w);
   for (engine::Button* card : _cards)
     card->set_custom_minimum_size(Vec2(cw, std::max(200.0, h - 8)));
   _scroll->edge_padding = (w - cw) / 2;
@@ -583,18 +616,19 @@ void CampaignMapScreen::_render_world() {
   _row->add_theme_constant_override("separation", static_cast<int>(LEVEL_GAP));
   _detail_holder = col->make_child<engine::Control>("DetailHolder");
   _detail_holder->mouse_filter = engine::MouseFilter::Pass;
-  _detail_holder->set_custom_minimum_size(Vec2(0, 150));
   if (GestureRouter* g = tree() ? GestureRouter::get(*tree()) : nullptr) g->add_area(this, _scroll);
   for (int k = 0; k < Campaign::PER_WORLD; ++k)
     _level_cards.push_back(_row->add_child(_level_card(first + k, k)));
   _build_detail();
   Node::start(_bake_world_texture(world_no));
   const int serial = _render_serial;
-  Node::start(_after_frames(2, [this, serial, first] {
+  const bool entrance = _entrance;
+  Node::start(_after_frames(2, [this, serial, first, entrance] {
     if (serial != _render_serial || !_scroll) return;
     const int k = std::clamp(selected - first, 0, Campaign::PER_WORLD - 1);
     if (k < static_cast<int>(_level_cards.size()))
       _scroll->ensure_visible(_level_cards[static_cast<size_t>(k)]);
+    if (!entrance) return;
     std::vector<engine::Node*> kids(_level_cards.begin(), _level_cards.end());
     UIKit::stagger_in(kids, STAGGER);
   }));
@@ -693,11 +727,22 @@ void CampaignMapScreen::_build_detail() {
   panel->mouse_filter = engine::MouseFilter::Pass;
   panel->add_theme_stylebox_override(
       "panel", DS::panel(DS::c(DS::CARD), DS::RADIUS_M, Color(1, 1, 1, 1), 3));
-  auto* row = panel->make_child<engine::HBoxContainer>("Row");
+  // A narrow view stacks the text over the buttons.
+  const bool narrow = view_size().x < NARROW_WIDTH;
+  _detail_holder->set_custom_minimum_size(Vec2(0, narrow ? DETAIL_HEIGHT_NARROW : DETAIL_HEIGHT));
+  engine::BoxContainer* row = nullptr;
+  engine::VBoxContainer* info = nullptr;
+  if (narrow) {
+    auto* stack = panel->make_child<engine::VBoxContainer>("Stack");
+    stack->add_theme_constant_override("separation", 8);
+    info = stack->make_child<engine::VBoxContainer>("Info");
+    row = stack->make_child<engine::HBoxContainer>("Row");
+    row->alignment = engine::BoxAlignment::Center;
+  } else {
+    row = panel->make_child<engine::HBoxContainer>("Row");
+    info = row->make_child<engine::VBoxContainer>("Info");
+  }
   row->add_theme_constant_override("separation", 16);
-  auto* info = row->make_child<engine::VBoxContainer>("Info");
-  info->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
-  info->mouse_filter = engine::MouseFilter::Ignore;
   char title[200];
   std::snprintf(title, sizeof title, "%s  ·  %s", engine::str_of(level, "level_id").c_str(),
                 engine::str_of(level, "name").c_str());

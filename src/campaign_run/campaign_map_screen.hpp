@@ -145,6 +145,8 @@ class CampaignMapScreen : public ScreenBase {
   engine::Label* _hint = nullptr;
   std::shared_ptr<engine::Texture> _world_tex;
   int _render_serial = 0;
+  // Whether a render plays the level cards' entrance (not when re-arranged for a new view).
+  bool _entrance = true;
 };
 
 }  // namespace tumblo

@@ -84,6 +84,9 @@ constexpr double DIAL_R = 50, DIAL_OUTER = 48, TOP_GAP = 10;
 constexpr double WARN_BASELINE = 124, WARN_RISE = 28, WARN_H = 30, WARN_SIGN = 44;
 // The toast feed's top under the ribbon.
 constexpr double TOAST_TOP = 100;
+// The spectator row: gap between its buttons, least room to the view's sides, and its bottom
+// above the view's.
+constexpr double SPECT_GAP = 14, SPECT_MARGIN = 16, SPECT_BOTTOM = 28;
 constexpr int HEADS[5] = {24, 30, 36, 42, 48};
 constexpr double GRAVITY = 900;
 constexpr double SPRITE_SIDE = 130, SPRITE_LIFE = 0.45;
@@ -180,6 +183,15 @@ ResultLayout result_layout(Vec2 scr) {
   const double base = std::max(STACKED_BASE, 0.45 * scr.y);
   return {Vec2(scr.x / 2, base), Rect2(0.04 * scr.x, base + 40, 0.92 * scr.x, scr.y - base - 80),
           scr.x};
+}
+
+// The result's scale in a view of `scr`: a landscape view too narrow for the podium beside the
+// standings (and too short to stack them) shows the result laid out for the least width that
+// holds both side by side, scaled down to the view.
+double result_scale(Vec2 scr) {
+  const double least = (STEP_W / 2 + STEP_DX + PODIUM_GAP) / (0.62 - 0.33);
+  if (scr.x >= least || scr.y > scr.x || scr.x <= 0) return 1;
+  return scr.x / least;
 }
 
 // A texture centred on `center`, `size` large, turned by `rot` and mirrored when `flip`.
@@ -819,9 +831,15 @@ MatchPresenter::HudLayout MatchPresenter::hud_layout() const {
   }
   // The feed starts under the ribbon, or lower where it would reach a part of the top bar.
   double feed_top = TOAST_TOP + in.top;
-  const Rect2 column(left, feed_top, TOAST_W + TOP_GAP, scr.y);
-  for (const Rect2& r : {out.dial, out.score, out.warning})
-    if (overlap(column, r)) feed_top = std::max(feed_top, r.end().y + TOP_GAP);
+  // In a narrow view the standings reach over the feed's column too. Each push may bring the
+  // column under another part, so it is checked until it rests.
+  for (int pass = 0; pass < 4; ++pass) {
+    const Rect2 column(left, feed_top, TOAST_W + TOP_GAP, scr.y);
+    const double before = feed_top;
+    for (const Rect2& r : {out.dial, out.score, out.warning, out.standings})
+      if (overlap(column, r)) feed_top = std::max(feed_top, r.end().y + TOP_GAP);
+    if (feed_top == before) break;
+  }
   const double n = static_cast<double>(_feed.size());
   out.feed = Rect2(left, feed_top, n > 0 ? TOAST_W : 0,
                    n > 0 ? n * (TOAST_H + TOAST_GAP) - TOAST_GAP : 0);
@@ -830,7 +848,9 @@ MatchPresenter::HudLayout MatchPresenter::hud_layout() const {
 
 Rect2 MatchPresenter::standings_panel() const {
   if (!_result || !_view) return Rect2();
-  return result_layout(_view->view_control().size()).panel;
+  const double k = _result->scale.x;
+  const Rect2 r = result_layout(_result->size()).panel;
+  return Rect2(r.position * k, r.size * k);
 }
 
 double MatchPresenter::blink() const {
@@ -883,8 +903,11 @@ void MatchPresenter::build(MatchView& view) {
 
 void MatchPresenter::_make_spectator_row() {
   MatchView& s = *_view;
-  auto* row = s.view_control().make_child<engine::HBoxContainer>("SpectatorRow");
-  row->add_theme_constant_override("separation", 14);
+  // A row of the spectator's buttons that wraps onto a second line in a narrow view.
+  auto* row = s.view_control().make_child<engine::FlowContainer>("SpectatorRow");
+  row->alignment = engine::BoxAlignment::Center;
+  row->add_theme_constant_override("h_separation", SPECT_GAP);
+  row->add_theme_constant_override("v_separation", SPECT_GAP);
   row->set_visible(false);
   row->z_index = Z_HUD;
   _spect_row = row;
@@ -1079,9 +1102,21 @@ void MatchPresenter::redraw_hud() {
   _hud->queue_redraw();
   if (_spect_row && _spect_on) {
     const Vec2 scr = _view->view_control().size();
-    const Vec2 want = _spect_row->combined_minimum_size();
-    _spect_row->set_size(want);
-    _spect_row->set_position(Vec2((scr.x - want.x) / 2, scr.y - 80));
+    // As wide as its buttons side by side, or the view inside its margins where that is less;
+    // its bottom stays 28 above the view's.
+    double natural = 0;
+    int shown = 0;
+    for (const auto& k : _spect_row->children())
+      if (auto* c = engine::as_control(k.get()); c && c->visible()) {
+        natural += c->combined_minimum_size().x;
+        ++shown;
+      }
+    natural += SPECT_GAP * std::max(0, shown - 1);
+    const double w = std::min(natural, scr.x - 2 * SPECT_MARGIN);
+    _spect_row->set_size(Vec2(w, 0));
+    const double h = _spect_row->combined_minimum_size().y;
+    _spect_row->set_size(Vec2(w, h));
+    _spect_row->set_position(Vec2((scr.x - w) / 2, scr.y - SPECT_BOTTOM - h));
   }
 }
 
@@ -1140,8 +1175,10 @@ void MatchPresenter::_show_result(const Json& result) {
   p->lines.push_back({dur, 14, PALE_VIOLET, false});
   _result_lines.push_back(dur);
 
-  // Podium: the first three rows, on the middle, left and right steps.
-  const Vec2 scr = s.view_control().size();
+  // Podium: the first three rows, on the middle, left and right steps; in the result's own
+  // size, which is the view's unless it is scaled down to it.
+  const double k = result_scale(s.view_control().size());
+  const Vec2 scr = s.view_control().size() / k;
   const ResultLayout at = result_layout(scr);
   const Json& roster = arr(s.match_info(), "roster");
   size_t step = 0;
@@ -1198,6 +1235,10 @@ void MatchPresenter::_show_result(const Json& result) {
     _again->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
   }
   p->z_index = Z_RESULT;
+  if (k < 1) {
+    p->set_anchors_preset(engine::LayoutPreset::TopLeft);
+    p->scale = Vec2(k, k);
+  }
   _result = s.view_control().add_child(std::move(panel));
   _result->set_size(scr);
   if (_spect_row) _spect_row->set_visible(false);

@@ -256,6 +256,16 @@ bool OnlineArenaScreen::screen_input(const engine::InputEvent& e) {
   return false;
 }
 
+double OnlineArenaScreen::pad_scale(double width) {
+  // The widest reach of the left corner's pads and of the right corner's, and a gap between.
+  double left = 0, right = 0;
+  for (const PadDef& d : PADS) {
+    double& reach = d.right_corner ? right : left;
+    reach = std::max(reach, d.side + d.size / 2);
+  }
+  return std::clamp(width / (left + right + PAD_GAP), 0.0, 1.0);
+}
+
 GamePad* OnlineArenaScreen::pad(const std::string& name) const {
   auto it = _pads.find(name);
   return it == _pads.end() ? nullptr : it->second;
@@ -448,12 +458,13 @@ void OnlineArenaScreen::process(double delta) {
   // Pads and reconnect button sit in the safe area; the background follows the camera.
   const SafeInsets in = safe_margins();
   const Vec2 scr = size();
+  const double k = pad_scale(scr.x - in.left - in.right);
   for (const PadDef& d : PADS) {
     GamePad* p = pad(d.name);
     if (!p) continue;
-    const double cx = d.right_corner ? scr.x - (d.side + in.right) : d.side + in.left;
-    p->set_position(Vec2(cx - d.size / 2, scr.y - d.up - d.size / 2));
-    p->set_size(Vec2(d.size, d.size));
+    const double cx = d.right_corner ? scr.x - (k * d.side + in.right) : k * d.side + in.left;
+    p->set_position(Vec2(cx - k * d.size / 2, scr.y - k * (d.up + d.size / 2)));
+    p->set_size(Vec2(k * d.size, k * d.size));
   }
   _reconnect->set_position(Vec2((scr.x - _reconnect->size().x) / 2, RECONNECT_TOP + in.top));
 

@@ -81,6 +81,11 @@ class OnlineArenaScreen : public ScreenBase, public MatchView {
       {"shield", "PERISAI", true, 242, 208, 80, 8.0},
       {"banana", "PISANG", true, 366, 64, 80, 7.0},
   }};
+  /// Least gap between the left corner's pads and the right corner's, px.
+  static constexpr double PAD_GAP = 16;
+  /// The pads' scale for a view `width` wide inside its safe insets: 1, or less where the two
+  /// corners' pads would meet.
+  static double pad_scale(double width);
   /// The abilities whose local cooldowns drive the pads, with their cooldowns (s).
   static constexpr std::array<std::pair<const char*, double>, 4> AB = {
       {{"kick", 2.5}, {"dash", 3.0}, {"shield", 8.0}, {"banana", 7.0}}};

@@ -1,5 +1,6 @@
 #include "src/social/party_screen.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string_view>
@@ -37,6 +38,10 @@ constexpr double SIDE_W = 168;
 constexpr double SIDE_TILE_MIN_H = 96, SIDE_TILE_MIN_H_SHORT = 72;
 constexpr double SHORT_VIEW = 700;
 constexpr double BOTTOM_H = 96;
+// Views narrower than these (units) take the compact and the upright arrangement.
+constexpr double COMPACT_VIEW = 900, UPRIGHT_VIEW = 760;
+// The bottom buttons' widths, and in the compact arrangement.
+constexpr double MODE_W = 230, START_W = 260, MODE_W_COMPACT = 200, START_W_COMPACT = 220;
 
 // A dot of one colour.
 class Dot : public engine::Control {
@@ -139,6 +144,21 @@ void PartyScreen::_build() {
     settings->changed.connect(this, [this, settings](const std::string& key) {
       if (key == "lobby_palette") _backdrop->set_palette(std::string(settings->lobby_palette()));
     });
+  build_content([this] { _build_layout(); });
+}
+
+int PartyScreen::arrangement_class(Vec2 view) const {
+  if (view.x < UPRIGHT_VIEW) return 2;
+  return view.x < COMPACT_VIEW ? 1 : 0;
+}
+
+void PartyScreen::rearrange() {
+  remake([this] { _build_layout(); });
+  refresh();
+}
+
+void PartyScreen::_build_layout() {
+  _layout_class = arrangement_class(view_size());
   const SafeInsets in = safe_margins();
   auto* col = make_child<engine::VBoxContainer>("Layout");
   col->set_anchors_preset(engine::LayoutPreset::FullRect);
@@ -166,6 +186,8 @@ void PartyScreen::_build_top(engine::VBoxContainer* col) {
   bar->add_child(std::move(back));
   auto* crown = bar->add_child(UIKit::icon("crown", Color::hex(GOLD), 44));
   crown->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  // Held upright the crown gives way to the connection pill.
+  crown->set_visible(_layout_class != 2);
   auto* titles = bar->make_child<engine::VBoxContainer>("Titles");
   titles->alignment = engine::BoxAlignment::Center;
   titles->add_theme_constant_override("separation", -4);
@@ -193,7 +215,13 @@ void PartyScreen::_build_party_row(engine::VBoxContainer* col) {
   _hint = row->add_child(V3::text("", 17, Color::hex(V3::CREAM), true, Color::hex(V3::INK)));
   _hint->set_name("Hint");
   _hint->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
-  row->add_child(UIKit::spacer());
+  if (_layout_class == 2) {
+    // Held upright a long hint ends in an ellipsis before the wave button.
+    _hint->set_ellipsis(true);
+    _hint->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+  } else {
+    row->add_child(UIKit::spacer());
+  }
   auto sapa = V3::wide("users", "Sapa", "teal", [this] { wave(); }, Vec2(120, 48), 17);
   sapa->set_name("Wave");
   UIKit::juice(sapa.get());
@@ -201,7 +229,10 @@ void PartyScreen::_build_party_row(engine::VBoxContainer* col) {
 }
 
 void PartyScreen::_build_middle(engine::VBoxContainer* col) {
-  auto* mid = col->make_child<engine::HBoxContainer>("Middle");
+  const bool upright = _layout_class == 2;
+  engine::BoxContainer* mid =
+      upright ? static_cast<engine::BoxContainer*>(col->make_child<engine::VBoxContainer>("Middle"))
+              : static_cast<engine::BoxContainer*>(col->make_child<engine::HBoxContainer>("Middle"));
   mid->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   mid->add_theme_constant_override("separation", 12);
   auto* podiums = mid->make_child<engine::HBoxContainer>("Podiums");
@@ -214,15 +245,28 @@ void PartyScreen::_build_middle(engine::VBoxContainer* col) {
     s->invite_pressed.connect(this, [this](int) { open_drawer("Tambah"); });
     _slots[static_cast<size_t>(i)] = s;
   }
-  auto* side = mid->make_child<engine::VBoxContainer>("SideMenu");
-  side->add_theme_constant_override("separation", 8);
+  podiums->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
+  // The side tiles: a column at the right, or held upright two rows of two under the podiums.
+  engine::Container* side = nullptr;
+  if (upright) {
+    auto* grid = mid->make_child<engine::GridContainer>("SideMenu");
+    grid->columns = 2;
+    grid->add_theme_constant_override("h_separation", 8);
+    grid->add_theme_constant_override("v_separation", 8);
+    side = grid;
+  } else {
+    auto* column = mid->make_child<engine::VBoxContainer>("SideMenu");
+    column->add_theme_constant_override("separation", 8);
+    side = column;
+  }
   struct Tile {
     const char* icon;
     const char* label;
     const char* color;
     const char* tab;
   };
-  const double tile_h = view_size().y < SHORT_VIEW ? SIDE_TILE_MIN_H_SHORT : SIDE_TILE_MIN_H;
+  const double tile_h =
+      upright || view_size().y < SHORT_VIEW ? SIDE_TILE_MIN_H_SHORT : SIDE_TILE_MIN_H;
   const Tile tiles[] = {{"users", "Teman", "blue", "Teman"},
                         {"add", "Tambah Teman", "green", "Tambah"},
                         {"code", "Kode Party", "purple", "Kode"},
@@ -236,20 +280,37 @@ void PartyScreen::_build_middle(engine::VBoxContainer* col) {
                         else
                           open_drawer(tab);
                       },
-                      Vec2(SIDE_W, tile_h), 16);
-    b->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
+                      Vec2(upright ? 0 : SIDE_W, tile_h), 16);
+    b->size_flags_vertical = upright ? engine::SizeFlags::FILL : engine::SizeFlags::EXPAND_FILL;
+    if (upright) b->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
     UIKit::juice(b.get());
     side->add_child(std::move(b));
   }
 }
 
 void PartyScreen::_build_bottom(engine::VBoxContainer* col) {
-  auto* bar = col->make_child<engine::HBoxContainer>("BottomBar");
-  bar->set_custom_minimum_size(Vec2(0, BOTTOM_H));
-  bar->add_theme_constant_override("separation", 12);
-  auto* mode = bar->make_child<engine::Button>(std::string(), "ModeButton");
+  // Side by side: mode button, mode info, start button. Held upright the info goes over the two
+  // buttons; a narrow landscape view gives the info more of the width.
+  const bool upright = _layout_class == 2, compact = _layout_class == 1;
+  engine::BoxContainer* bar = nullptr;
+  engine::BoxContainer* buttons = nullptr;
+  if (upright) {
+    bar = col->make_child<engine::VBoxContainer>("BottomBar");
+    bar->add_theme_constant_override("separation", 8);
+  } else {
+    bar = buttons = col->make_child<engine::HBoxContainer>("BottomBar");
+    bar->set_custom_minimum_size(Vec2(0, BOTTOM_H));
+  }
+  auto* mode_row = upright ? static_cast<engine::Node*>(bar) : buttons;
+  if (upright) {
+    buttons = bar->make_child<engine::HBoxContainer>("Buttons");
+    mode_row = buttons;
+  }
+  buttons->add_theme_constant_override("separation", 12);
+  auto* mode = mode_row->make_child<engine::Button>(std::string(), "ModeButton");
   mode->focus_mode = engine::FocusMode::None;
-  mode->set_custom_minimum_size(Vec2(230, BOTTOM_H));
+  mode->set_custom_minimum_size(Vec2(compact ? MODE_W_COMPACT : MODE_W, BOTTOM_H));
+  if (upright) mode->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   V3::skin_button(mode, "blue");
   UIKit::juice(mode);
   mode->pressed.connect(this, [this] {
@@ -274,10 +335,13 @@ void PartyScreen::_build_bottom(engine::VBoxContainer* col) {
 
   auto* info = bar->add_child(dark_panel("ModeInfo"));
   info->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+  if (upright) bar->move_child(info, 0);
   auto* irow = info->make_child<engine::HBoxContainer>("Row");
   irow->add_theme_constant_override("separation", 12);
   auto* trophy = irow->add_child(UIKit::icon("trophy", Color::hex(GOLD), 44));
   trophy->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  // A narrow landscape view leaves the text the trophy's room.
+  trophy->set_visible(!compact);
   auto* icol = irow->make_child<engine::VBoxContainer>("Text");
   icol->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   icol->alignment = engine::BoxAlignment::Center;
@@ -291,11 +355,12 @@ void PartyScreen::_build_bottom(engine::VBoxContainer* col) {
   _info_sub->set_autowrap_mode(engine::AutowrapMode::Word);
   _info_sub->set_custom_minimum_size(Vec2(60, 0));
 
-  auto start = V3::wide("play", "MULAI", "gold", [this] { press_start(); }, Vec2(260, BOTTOM_H),
-                        30);
+  auto start = V3::wide("play", "MULAI", "gold", [this] { press_start(); },
+                        Vec2(compact ? START_W_COMPACT : START_W, BOTTOM_H), 30);
   start->set_name("Start");
+  if (upright) start->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   UIKit::juice(start.get());
-  _start = bar->add_child(std::move(start));
+  _start = buttons->add_child(std::move(start));
   _start_label = _start->find_as<engine::Label>("Caption");
 }
 
@@ -447,7 +512,8 @@ void PartyScreen::_show_queue_panel() {
   holder->mouse_filter = engine::MouseFilter::Ignore;
   _queue = engine::WeakRef<engine::Control>(holder);
   auto* panel = holder->add_child(dark_panel("Panel", 24));
-  panel->set_custom_minimum_size(QUEUE_SIZE);
+  panel->set_custom_minimum_size(
+      Vec2(std::min(QUEUE_SIZE.x, view_size().x - 2 * M), QUEUE_SIZE.y));
   panel->add_theme_stylebox_override(
       "panel", V3::flat(Color::hex(V3::ROYAL_DEEP).with_alpha(0.95), 24, Color::hex(GOLD), 3,
                         {20, 14, 20, 14}));

@@ -70,11 +70,18 @@ class PartyScreen : public ScreenBase {
 
   void enter_tree() override;
   void exit_tree() override;
+  /// 0 wide; 1 a narrow landscape view (tighter bottom bar); 2 a view held upright (side tiles
+  /// under the podiums, the mode info over the two bottom buttons).
+  int arrangement_class(engine::Vec2 view) const override;
+
+ protected:
+  void rearrange() override;
 
  private:
   NetClient* _net() const;
   Party* _party() const;
   void _build();
+  void _build_layout();
   void _build_top(engine::VBoxContainer* col);
   void _build_party_row(engine::VBoxContainer* col);
   void _build_middle(engine::VBoxContainer* col);
@@ -88,6 +95,7 @@ class PartyScreen : public ScreenBase {
   void _on_match(const engine::Json& match);
 
   bool _built = false;
+  int _layout_class = 0;  // the arrangement the controls are built for
   std::vector<engine::ScopedConnection> _links;
   std::array<PartySlot*, 4> _slots{};
   V3Backdrop* _backdrop = nullptr;

@@ -36,6 +36,8 @@ namespace {
 constexpr int STONE_POINTS = 12;
 constexpr double STONE_RY = 5.5;
 constexpr double ARCH = 18;
+// The least gap between two level nodes along one axis.
+constexpr double NODE_GAP = 10;
 // The detail panel's width beside the path, and on views narrower than NARROW_VIEW_WIDTH.
 constexpr double DETAIL_WIDTH = 380, DETAIL_WIDTH_NARROW = 300;
 constexpr double NARROW_VIEW_WIDTH = 1100;
@@ -64,6 +66,23 @@ void PathLayer::set_path(std::vector<Vec2> centers, std::vector<bool> unlocked) 
 Vec2 PathLayer::node_center(int k, int n, Vec2 size) {
   const double u = (k + 0.5) / n;
   return Vec2(size.x * (0.08 + 0.84 * u), size.y * (0.52 + 0.26 * std::sin(2.2 * M_PI * u + 0.6)));
+}
+
+std::vector<Vec2> PathLayer::node_centers(int n, Vec2 size, double side) {
+  std::vector<Vec2> out;
+  for (int k = 0; k < n; ++k) out.push_back(node_center(k, n, size));
+  const double apart = side + NODE_GAP;
+  bool clear = true;
+  for (size_t a = 0; a < out.size() && clear; ++a)
+    for (size_t b = a + 1; b < out.size() && clear; ++b)
+      clear = std::abs(out[a].x - out[b].x) >= apart || std::abs(out[a].y - out[b].y) >= apart;
+  if (clear) return out;
+  // Neighbours alternate below and above the wave's middle line, the first one low, at most the
+  // wave's height and a node's side apart from it.
+  const double swing = std::min(0.26 * size.y, side);
+  for (size_t k = 0; k < out.size(); ++k)
+    out[k].y = 0.52 * size.y + (k % 2 == 0 ? swing : -swing);
+  return out;
 }
 
 std::vector<PathLayer::Stone> PathLayer::stones(const std::vector<Vec2>& centers,
@@ -345,12 +364,11 @@ void WorldMapScreen::layout_nodes() {
   if (!_path || _path->size().x < 10) return;
   GameState* gs = GameState::get(*tree());
   const int n = static_cast<int>(_nodes.size());
-  std::vector<Vec2> centers;
+  std::vector<Vec2> centers = PathLayer::node_centers(n, _path->size(), NODE);
   std::vector<bool> open;
   for (int k = 0; k < n; ++k) {
-    const Vec2 c = PathLayer::node_center(k, n, _path->size());
+    const Vec2 c = centers[static_cast<size_t>(k)];
     _nodes[static_cast<size_t>(k)]->set_position(c - Vec2(NODE / 2, NODE / 2));
-    centers.push_back(c);
     open.push_back(gs->is_unlocked(_levels[static_cast<size_t>(k)]));
   }
   _path->set_path(std::move(centers), std::move(open));

@@ -41,6 +41,10 @@ class PathLayer : public engine::Control {
                                    const std::vector<bool>& unlocked);
   /// Node centre k of n for a layer of `size`.
   static engine::Vec2 node_center(int k, int n, engine::Vec2 size);
+  /// The centres of n nodes of side `side` in a layer of `size`: the wave of node_center, or,
+  /// where the layer is too narrow for the wave to keep the nodes apart, a zigzag between the
+  /// wave's crests and troughs.
+  static std::vector<engine::Vec2> node_centers(int n, engine::Vec2 size, double side);
   /// The stones of the path set last.
   const std::vector<Stone>& drawn() const { return _stones; }
 

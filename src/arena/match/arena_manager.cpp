@@ -133,7 +133,9 @@ bool ArenaManager::build(uint64_t clock_ms) {
 
 void ArenaManager::frame_camera(double dt, bool snap) {
   if (!camera) return;
-  if (auto* vp = viewport() ? viewport() : engine::CanvasViewport::main_viewport_of(this)) view_size = vp->size();
+  // The world is drawn in units: frame it for the visible size, whatever the interface scale.
+  if (auto* vp = viewport() ? viewport() : engine::CanvasViewport::main_viewport_of(this))
+    view_size = vp->visible_size();
   const ArenaRunner* watched = preview ? nullptr : spectate;
   Vec2 target;
   double zoom;
@@ -547,15 +549,18 @@ void ArenaManager::touch_up(int index) { touches.erase(index); }
 
 bool ArenaManager::screen_input(const engine::InputEvent& e) {
   if (preview || !player) return false;
+  // Touches arrive in viewport pixels; the HUD's pads lie in units.
+  const engine::CanvasViewport* vp = engine::CanvasViewport::main_viewport_of(this);
+  const double k = vp ? vp->content_scale() : 1.0;
   if (const auto* t = e.as<engine::TouchEvent>()) {
     if (t->pressed && !t->canceled)
-      touch_down(t->index, t->position);
+      touch_down(t->index, t->position / k);
     else
       touch_up(t->index);
     return true;
   }
   if (const auto* d = e.as<engine::DragEvent>()) {
-    touch_drag(d->index, d->position);
+    touch_drag(d->index, d->position / k);
     return true;
   }
   if (const auto* k = e.as<engine::KeyEvent>(); k && k->pressed && !k->echo) {

@@ -101,7 +101,7 @@ class ArenaManager : public engine::PhysicsWorld2D, public ScreenContract {
   engine::Input* input = nullptr;           ///< Polled actions "left", "right", "jump" (none: touch only).
   std::map<int, std::string> touches;       ///< Finger index to the pad it holds.
   engine::Camera2D* camera = nullptr;       ///< The match camera.
-  engine::Vec2 view_size{1280, 720};        ///< View size the camera frames (px).
+  engine::Vec2 view_size{1280, 720};        ///< View size the camera frames (units).
   std::optional<bool> save_answer;          ///< save_result's answer (none: not saved).
   std::vector<MatchEvent> events;           ///< Effects, sounds and toasts shown.
   engine::Rng rules_rng;                    ///< The rules' own generator.

@@ -56,6 +56,26 @@ struct PodiumColumn {
   std::string_view color;
 };
 constexpr PodiumColumn PODIUM[] = {{2, 110, "c0c7d1"}, {1, 150, "ffd23f"}, {3, 80, "d9a066"}};
+constexpr Vec2 PODIUM_SIZE{620, 250};
+// Least room (units) a panel's card keeps to the view's sides, and the top bar's slack before
+// it lays its panels side by side again.
+constexpr double PANEL_MARGIN = 24;
+constexpr double BAR_SLACK = 40;
+constexpr double PAUSE_SIZE = 76;
+// Least gap (units at button scale 1) between the move pads and the kick pad.
+constexpr double PAD_GAP = 16;
+
+// Detaches `n` now and frees it with the frame's deferred calls (the HUD may be mid-process).
+void discard(engine::Node* n) {
+  if (!n || !n->parent()) return;
+  engine::SceneTree* t = n->tree();
+  auto held = std::make_shared<std::unique_ptr<engine::Node>>(n->parent()->remove_child(n));
+  if (t) t->call_deferred([held] { held->reset(); });
+}
+
+std::shared_ptr<engine::StyleBoxFlat> card_box() {
+  return DS::panel(DS::c(DS::CARD), DS::RADIUS_L, Color(1, 1, 1), 5, 12);
+}
 
 std::string fmt(const char* f, auto... a) {
   char buf[160];
@@ -96,8 +116,9 @@ std::shared_ptr<engine::Texture> control_picture(std::string_view action) {
 // The drawn podium of the result panel: three columns with blocks, numbers, names and faces.
 class Podium : public engine::Control {
  public:
-  Podium(std::vector<const ArenaRunner*> top) : Control("Podium"), _top(std::move(top)) {
-    set_custom_minimum_size(Vec2(620, 250));
+  // At least 620 × 250, narrower only where `room` (the card's inside) is less.
+  Podium(std::vector<const ArenaRunner*> top, double room) : Control("Podium"), _top(std::move(top)) {
+    set_custom_minimum_size(Vec2(std::min(PODIUM_SIZE.x, room), PODIUM_SIZE.y));
     mouse_filter = engine::MouseFilter::Ignore;
   }
   void draw() override {
@@ -113,7 +134,9 @@ class Podium : public engine::Control {
       if (font) {
         draw_string(*font, block.position + Vec2(block.size.x / 2 - 12, 52), std::to_string(c.place), 44,
                     Color(1, 1, 1));
-        const std::string name = r->is_player ? "KAMU" : r->display_name;
+        // A name wider than its column is shortened, so that neighbours never run together.
+        const std::string name =
+            font->shortened(r->is_player ? "KAMU" : r->display_name, 22, s.x / 3 - 8);
         const double w = font->string_size(name, 22).x;
         // The name's line is centred 92 px above the block.
         const double baseline = block.position.y - 92 + (font->ascent(22) - font->descent(22)) / 2;
@@ -164,8 +187,16 @@ std::array<Rect2, 6> ArenaMatchHud::layout_pads(Vec2 view, double sc, double m,
   return r;
 }
 
+double ArenaMatchHud::fit_pad_scale(double width, double sc) {
+  // Along the bottom line: both move pads (2.12 d), the kick pad (1.05 da), the jump pad (dj)
+  // and a gap between the groups.
+  const double row = 2.12 * 148 + 1.05 * 128 + 176 + PAD_GAP;
+  return std::min(sc, std::max(0.0, width) / row);
+}
+
 Vec2 ArenaMatchHud::_view() const {
-  if (auto* vp = engine::CanvasViewport::main_viewport_of(this)) return vp->size();
+  // The HUD's layer draws in units: the pads and panels lay out in the visible size.
+  if (auto* vp = engine::CanvasViewport::main_viewport_of(this)) return vp->visible_size();
   return manager ? manager->view_size : Vec2(1280, 720);
 }
 
@@ -178,9 +209,17 @@ void ArenaMatchHud::layout() {
     swap = v.is_boolean() && v.get<bool>();
   }
   const SafeInsets in = UIKit::safe_insets(viewport());
-  const auto rects = layout_pads(_view(), sc, m, {in.left, in.top, in.right, in.bottom}, swap);
+  const auto rects = layout_pads(_view(), fit_pad_scale(_view().x - 2 * m - in.left - in.right, sc), m,
+                                 {in.left, in.top, in.right, in.bottom}, swap);
   for (size_t i = 0; i < _pads.size(); ++i) _pads[i].rect = rects[i];
+  const bool changed = _laid_for != _view();
   _laid_for = _view();
+  // A new view (a turn, a new interface scale) re-makes what was arranged for the old one.
+  if (changed && _overlay) {
+    if (_panel == "pause") show_pause(true);
+    else if (_panel == "result") _build_result();
+    if (_spectator) _build_spectator();
+  }
   queue_redraw();
 }
 
@@ -202,22 +241,31 @@ void ArenaMatchHud::_build() {
   row->add_theme_constant_override("separation", 12);
   row->mouse_filter = engine::MouseFilter::Ignore;
   ArenaManager* m = manager;
-  auto pause = DS::round_button("pause", Color::hex("fff3e0"), [m] { if (m) m->set_paused(true); }, 76,
+  auto pause = DS::round_button("pause", Color::hex("fff3e0"), [m] { if (m) m->set_paused(true); }, PAUSE_SIZE,
                                 DS::c(DS::INK));
   pause->set_name("PauseButton");
   row->add_child(std::move(pause));
-  auto* info = row->make_child<engine::PanelContainer>("InfoPanel");
+  auto* stack = row->make_child<engine::VBoxContainer>("Panels");
+  stack->add_theme_constant_override("separation", 8);
+  stack->mouse_filter = engine::MouseFilter::Ignore;
+  stack->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  _bar_stack = stack;
+  auto* info = stack->make_child<engine::PanelContainer>("InfoPanel");
+  info->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
   info->add_theme_stylebox_override("panel", hud_box());
   info->mouse_filter = engine::MouseFilter::Ignore;
   info->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
   const std::string mode = m && m->data.is_race() ? "BALAPAN" : "BERTAHAN";
   _info = info->add_child(text(fmt("%s  •  %s", m ? m->data.name.c_str() : "", mode.c_str()), 22, Color(1, 1, 1)));
   _info->set_name("Info");
-  row->add_child(UIKit::spacer());
+  _bar_row = row;
+  _bar_spacer = row->add_child(UIKit::spacer());
   auto* stats = row->make_child<engine::PanelContainer>("StatsPanel");
+  _stats_panel = stats;
   stats->add_theme_stylebox_override("panel", hud_box());
   stats->mouse_filter = engine::MouseFilter::Ignore;
   stats->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+  stats->size_flags_horizontal = engine::SizeFlags::SHRINK_BEGIN;
   auto* srow = stats->make_child<engine::HBoxContainer>("Stats");
   srow->add_theme_constant_override("separation", 18);
   srow->mouse_filter = engine::MouseFilter::Ignore;
@@ -316,6 +364,31 @@ void ArenaMatchHud::_refresh() {
   const std::string rt = round_text();
   _round->set_text(rt);
   _round->set_visible(!rt.empty());
+  _fit_bar();
+}
+
+void ArenaMatchHud::_fit_bar() {
+  if (!_bar_row || !_stats_panel || !_info) return;
+  const SafeInsets in = UIKit::safe_insets(viewport());
+  const double room = _view().x - 40 - in.left - in.right;
+  const auto* info = engine::as_control(_info->parent());
+  // Side by side: the pause button, both panels and the row's three gaps (the spacer is empty).
+  const double sep = _bar_row->get_theme_constant("separation");
+  const double side = PAUSE_SIZE + info->combined_minimum_size().x +
+                      _stats_panel->combined_minimum_size().x + 3 * sep;
+  // Once stacked the panels go side by side again only with some room to spare, so that a
+  // changing count does not make them jump back and forth.
+  const bool stacked = _bar_stacked ? side + BAR_SLACK > room : side > room;
+  if (stacked == _bar_stacked) return;
+  _bar_stacked = stacked;
+  if (stacked)
+    _bar_stack->add_child(_bar_row->remove_child(_stats_panel));
+  else
+    _bar_row->add_child(_bar_stack->remove_child(_stats_panel));
+}
+
+double ArenaMatchHud::_panel_room() const {
+  return _view().x - 2 * PANEL_MARGIN - card_box()->minimum_size().x;
 }
 
 void ArenaMatchHud::process(double dt) {
@@ -377,19 +450,51 @@ void ArenaMatchHud::banner(const std::string& msg, bool important) {
 void ArenaMatchHud::set_spectating(bool v) {
   _set_pads_visible(!v && !(manager && manager->autopilot));
   if (!v || _spectator || !_root || (manager && manager->state == MatchState::END)) return;
-  auto* bar = _root->make_child<engine::PanelContainer>("SpectatorBar");
-  bar->add_theme_stylebox_override("panel", hud_box(Color(0.18, 0.12, 0.08, 0.82)));
-  bar->mouse_filter = engine::MouseFilter::Stop;
-  auto* row = bar->make_child<engine::HBoxContainer>("Row");
-  row->add_theme_constant_override("separation", 14);
+  _build_spectator();
+}
+
+void ArenaMatchHud::_build_spectator() {
+  discard(_spectator);
+  _spectator = nullptr;
   const bool finished = manager && manager->player && manager->player->finished;
-  auto l = text(finished ? "Kamu finis! Menonton yang lain..." : "Kamu tereliminasi — menonton", 22,
-                Color(1, 1, 1), false);
-  l->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
-  row->add_child(std::move(l));
   ArenaManager* m = manager;
-  row->add_child(nav_button("Percepat", "AccentButton", "play", Vec2(0, 64), [m] { if (m) m->skip_spectate(); }));
-  row->add_child(nav_button("Keluar", "WoodButton", "exit", Vec2(0, 64), [this] { leave(); }));
+  // The text and the two buttons in a row; where the view is too narrow for the row, the text
+  // over the buttons.
+  auto make = [&](bool stacked) {
+    auto* bar = _root->make_child<engine::PanelContainer>("SpectatorBar");
+    bar->add_theme_stylebox_override("panel", hud_box(Color(0.18, 0.12, 0.08, 0.82)));
+    bar->mouse_filter = engine::MouseFilter::Stop;
+    engine::BoxContainer* row = nullptr;
+    engine::BoxContainer* buttons = nullptr;
+    if (stacked) {
+      row = bar->make_child<engine::VBoxContainer>("Column");
+      row->add_theme_constant_override("separation", 10);
+    } else {
+      row = bar->make_child<engine::HBoxContainer>("Row");
+      row->add_theme_constant_override("separation", 14);
+    }
+    auto l = text(finished ? "Kamu finis! Menonton yang lain..." : "Kamu tereliminasi — menonton", 22,
+                  Color(1, 1, 1), false);
+    l->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
+    if (stacked) l->set_horizontal_alignment(engine::HAlign::Center);
+    row->add_child(std::move(l));
+    if (stacked) {
+      buttons = row->make_child<engine::HBoxContainer>("Row");
+      buttons->add_theme_constant_override("separation", 14);
+      buttons->alignment = engine::BoxAlignment::Center;
+    } else {
+      buttons = row;
+    }
+    buttons->add_child(
+        nav_button("Percepat", "AccentButton", "play", Vec2(0, 64), [m] { if (m) m->skip_spectate(); }));
+    buttons->add_child(nav_button("Keluar", "WoodButton", "exit", Vec2(0, 64), [this] { leave(); }));
+    return bar;
+  };
+  engine::PanelContainer* bar = make(false);
+  if (bar->combined_minimum_size().x > _view().x - 2 * PANEL_MARGIN) {
+    discard(bar);
+    bar = make(true);
+  }
   bar->set_anchors_preset(engine::LayoutPreset::CenterBottom);
   bar->flush_layout();
   const Vec2 s = bar->combined_minimum_size();
@@ -409,7 +514,7 @@ engine::Control* ArenaMatchHud::_open_panel(const std::string& kind, const std::
   auto* center = full_rect(_overlay->make_child<engine::CenterContainer>("Center"));
   center->mouse_filter = engine::MouseFilter::Ignore;
   auto* card = center->make_child<engine::PanelContainer>("Card");
-  card->add_theme_stylebox_override("panel", DS::panel(DS::c(DS::CARD), DS::RADIUS_L, Color(1, 1, 1), 5, 12));
+  card->add_theme_stylebox_override("panel", card_box());
   auto* col = card->make_child<engine::VBoxContainer>("Column");
   col->add_theme_constant_override("separation", 14);
   auto t = text(title, 46, DS::c(DS::INK));
@@ -435,13 +540,27 @@ void ArenaMatchHud::show_pause(bool on) {
     return;
   }
   engine::Control* col = _open_panel("pause", "Jeda");
-  auto* row = col->make_child<engine::HBoxContainer>("Buttons");
+  // The three buttons in a row; on a view too narrow for it, "Lanjut" over the other two.
+  const bool stacked = 220 + 200 + 200 + 2 * 16 > _panel_room();
+  engine::BoxContainer* row = nullptr;
+  engine::BoxContainer* rest = nullptr;
+  if (stacked) {
+    row = col->make_child<engine::VBoxContainer>("Buttons");
+    rest = row->make_child<engine::HBoxContainer>("Row");
+    rest->add_theme_constant_override("separation", 16);
+    rest->alignment = engine::BoxAlignment::Center;
+  } else {
+    row = rest = col->make_child<engine::HBoxContainer>("Buttons");
+  }
   row->add_theme_constant_override("separation", 16);
   row->alignment = engine::BoxAlignment::Center;
   ArenaManager* m = manager;
-  row->add_child(nav_button("Lanjut", "PrimaryButton", "play", Vec2(220, 88), [m] { if (m) m->set_paused(false); }));
-  row->add_child(nav_button("Ulangi", "", "retry", Vec2(200, 88), [this] { replay(); }));
-  row->add_child(nav_button("Keluar", "WoodButton", "exit", Vec2(200, 88), [this] { leave(); }));
+  auto go_on = nav_button("Lanjut", "PrimaryButton", "play", Vec2(220, 88), [m] { if (m) m->set_paused(false); });
+  if (stacked) go_on->size_flags_horizontal = engine::SizeFlags::SHRINK_CENTER;
+  auto* first = row->add_child(std::move(go_on));
+  if (stacked) row->move_child(first, 0);
+  rest->add_child(nav_button("Ulangi", "", "retry", Vec2(200, 88), [this] { replay(); }));
+  rest->add_child(nav_button("Keluar", "WoodButton", "exit", Vec2(200, 88), [this] { leave(); }));
 }
 
 void ArenaMatchHud::show_result(const std::vector<ArenaRunner*>& placements, int place) {
@@ -451,6 +570,14 @@ void ArenaMatchHud::show_result(const std::vector<ArenaRunner*>& placements, int
     _spectator = nullptr;
   }
   _set_pads_visible(false);
+  _result_placements = placements;
+  _result_place = place;
+  _build_result();
+}
+
+void ArenaMatchHud::_build_result() {
+  const std::vector<ArenaRunner*>& placements = _result_placements;
+  const int place = _result_place;
   const auto& s = ArenaData::session();
   const bool tournament = s.playlist.size() > 1;
   const bool last = s.round + 1 >= static_cast<int>(s.playlist.size());
@@ -466,7 +593,7 @@ void ArenaMatchHud::show_result(const std::vector<ArenaRunner*>& placements, int
   col->add_child(std::move(line));
   std::vector<const ArenaRunner*> top;
   for (size_t i = 0; i < placements.size() && i < 3; ++i) top.push_back(placements[i]);
-  col->add_child(std::make_unique<Podium>(std::move(top)));
+  col->add_child(std::make_unique<Podium>(std::move(top), _panel_room()));
   if (place >= 1 && place <= 3 && !(manager && manager->autopilot)) {
     auto tl = text(fmt("+%d trofi arena", static_cast<int>(ArenaData::cfg().trophies_for_place(place))), 24,
                    Color::hex("d9921a"));
@@ -482,14 +609,25 @@ void ArenaMatchHud::show_result(const std::vector<ArenaRunner*>& placements, int
     pl->set_horizontal_alignment(engine::HAlign::Center);
     col->add_child(std::move(pl));
   }
-  auto* row = col->make_child<engine::HBoxContainer>("Buttons");
+  // The two buttons side by side, one over the other on a view too narrow for that.
+  const bool stacked = (last ? 230 : 260) + 16 + 230 > _panel_room();
+  engine::BoxContainer* row = nullptr;
+  if (stacked)
+    row = col->make_child<engine::VBoxContainer>("Buttons");
+  else
+    row = col->make_child<engine::HBoxContainer>("Buttons");
   row->add_theme_constant_override("separation", 16);
   row->alignment = engine::BoxAlignment::Center;
-  if (!last)
-    row->add_child(nav_button("Ronde Berikut", "PrimaryButton", "play", Vec2(260, 88), [this] { next_round(); }));
-  else
-    row->add_child(nav_button("Main Lagi", "PrimaryButton", "retry", Vec2(230, 88), [this] { replay(); }));
-  row->add_child(nav_button("Pilih Arena", "", "map", Vec2(230, 88), [this] { leave(); }));
+  std::unique_ptr<engine::Control> again =
+      !last ? nav_button("Ronde Berikut", "PrimaryButton", "play", Vec2(260, 88), [this] { next_round(); })
+            : nav_button("Main Lagi", "PrimaryButton", "retry", Vec2(230, 88), [this] { replay(); });
+  std::unique_ptr<engine::Control> pick = nav_button("Pilih Arena", "", "map", Vec2(230, 88), [this] { leave(); });
+  if (stacked) {
+    again->size_flags_horizontal = engine::SizeFlags::SHRINK_CENTER;
+    pick->size_flags_horizontal = engine::SizeFlags::SHRINK_CENTER;
+  }
+  row->add_child(std::move(again));
+  row->add_child(std::move(pick));
   if (tournament && last) {
     const auto st = ArenaData::standings();
     std::string who;

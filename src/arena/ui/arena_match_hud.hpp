@@ -46,7 +46,7 @@ class ArenaMatchHud : public engine::Node2D, public ArenaHud {
   /// One touch pad: its action and screen rectangle.
   struct Pad {
     std::string action;  ///< Action name.
-    engine::Rect2 rect;  ///< Top-left corner and size (screen px).
+    engine::Rect2 rect;  ///< Top-left corner and size (units of the HUD's layer).
     bool visible = true; ///< Drawn and answered by control_at.
   };
 
@@ -54,6 +54,9 @@ class ArenaMatchHud : public engine::Node2D, public ArenaHud {
   /// insets (left, top, right, bottom) and "swap_controls"; in ACTIONS order.
   static std::array<engine::Rect2, 6> layout_pads(engine::Vec2 view, double scale, double margin,
                                                   const std::array<double, 4>& insets, bool swap);
+  /// The button scale `scale`, or less where the bottom line's pads would not fit `width` (the
+  /// view inside the margins and insets) side by side.
+  static double fit_pad_scale(double width, double scale);
 
   // --- ArenaHud ---
   /// Shows the seconds left rounded up ("GO!" at 0), popping and clicking on each change.
@@ -115,6 +118,10 @@ class ArenaMatchHud : public engine::Node2D, public ArenaHud {
   void _build();
   void _refresh();
   engine::Control* _open_panel(const std::string& kind, const std::string& title);
+  void _fit_bar();
+  void _build_spectator();
+  void _build_result();
+  double _panel_room() const;
   void _close_panel();
   void _set_pads_visible(bool v);
   bool _held(const std::string& action) const;
@@ -131,6 +138,16 @@ class ArenaMatchHud : public engine::Node2D, public ArenaHud {
   engine::Control* _overlay = nullptr;
   engine::Control* _card = nullptr;
   engine::Control* _spectator = nullptr;
+  // The top bar's row and the column next to the pause button holding the info panel, and the
+  // stats panel under it where the row is too narrow for both side by side.
+  engine::Control* _bar_row = nullptr;
+  engine::Control* _bar_stack = nullptr;
+  engine::Control* _bar_spacer = nullptr;
+  engine::Control* _stats_panel = nullptr;
+  bool _bar_stacked = false;
+  // What the result panel shows, kept to re-make it for a new view.
+  std::vector<ArenaRunner*> _result_placements;
+  int _result_place = 0;
   std::vector<Pad> _pads;
   std::string _panel;
   double _banner_left = 0;

@@ -43,6 +43,9 @@ constexpr Difficulty DIFFICULTIES[] = {{"Santai", "easy"}, {"Normal", "normal"},
 constexpr int BACKDROP_WORLD = 11;
 // Views narrower than this (units) stack the tournament button under the difficulty row.
 constexpr double NARROW_VIEW_WIDTH = 1000;
+// Below this view width (a phone held upright at a larger interface scale) the header wraps its
+// subtitle so that the indicator pill stays in view.
+constexpr double COMPACT_HEADER_WIDTH = 700;
 const Color SHADE(0.15, 0.08, 0.12, 0.25);
 const Color TINT_FAR(0.8, 0.8, 0.84, 1);
 const Color GRADIENT(0.1, 0.05, 0.05, 1);
@@ -141,7 +144,8 @@ void ArenaSelectScreen::_build() {
                       static_cast<int>(prog.counter("trophies")), static_cast<int>(prog.counter("wins")),
                       static_cast<int>(prog.counter("podiums")), static_cast<int>(prog.counter("matches")));
   top->show_wallet = false;
-  TopBar* bar = col->add_child(std::move(top));
+  top->set_compact(view_size().x < COMPACT_HEADER_WIDTH);
+  TopBar* bar = _bar = col->add_child(std::move(top));
   auto* pill = bar->make_child<engine::PanelContainer>("IndicatorPill");
   pill->add_theme_stylebox_override("panel", DS::panel(DS::c(DS::INK).with_alpha(0.78), 26, Color(0, 0, 0, 0), 0, 0));
   pill->mouse_filter = engine::MouseFilter::Ignore;
@@ -199,12 +203,13 @@ void ArenaSelectScreen::_build() {
 }
 
 int ArenaSelectScreen::arrangement_class(engine::Vec2 view) const {
-  return view.x < NARROW_VIEW_WIDTH ? 1 : 0;
+  return (view.x < NARROW_VIEW_WIDTH ? 1 : 0) | (view.x < COMPACT_HEADER_WIDTH ? 2 : 0);
 }
 
 void ArenaSelectScreen::rearrange() {
   // Only the difficulty row and the tournament button change place; the carousel re-lays itself.
   if (!_layout) return;
+  if (_bar) _bar->set_compact(view_size().x < COMPACT_HEADER_WIDTH);
   if (_bottom) _bottom->free_now();
   _bottom = nullptr;
   _diff_buttons.clear();
@@ -213,7 +218,7 @@ void ArenaSelectScreen::rearrange() {
 
 void ArenaSelectScreen::_build_bottom() {
   // A narrow view (held upright) puts the tournament button under the difficulty row.
-  const bool narrow = arrangement_class(view_size()) == 1;
+  const bool narrow = (arrangement_class(view_size()) & 1) != 0;
   engine::VBoxContainer* col = _layout;
   engine::BoxContainer* bottom_col = nullptr;
   if (narrow) {
@@ -328,7 +333,8 @@ void ArenaSelectScreen::_add_card(const LocalArenaDef& def, int index) {
 void ArenaSelectScreen::layout_cards() {
   if (!_scroll || _cards.empty()) return;
   const Vec2 s = _scroll->size();
-  const double cw = std::clamp(0.56 * s.x, 560.0, 880.0);
+  // A carousel narrower than the least card width gives the card all of it.
+  const double cw = std::min(std::clamp(0.56 * s.x, 560.0, 880.0), s.x);
   for (Card& c : _cards) {
     c.button->set_custom_minimum_size(Vec2(cw, std::max(0.0, s.y - 8)));
     c.button->pivot_offset = Vec2(cw, s.y - 8) / 2;

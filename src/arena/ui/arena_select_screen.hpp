@@ -19,6 +19,7 @@ class TextureRect;
 
 namespace tumblo {
 class SwipeScroll;
+class TopBar;
 }
 
 namespace tumblo::arena {
@@ -127,6 +128,7 @@ class ArenaSelectScreen : public ScreenBase {
   engine::VBoxContainer* _layout = nullptr;
   engine::Control* _bottom = nullptr;
   engine::Label* _indicator = nullptr;
+  TopBar* _bar = nullptr;
   int _focus = 0;
   int _wanted = 0;
   int _layout_wait = 1;

@@ -32,6 +32,21 @@ void TopBar::set_subtitle(std::string s) {
   }
 }
 
+void TopBar::set_compact(bool on) {
+  _compact = on;
+  _apply_compact();
+}
+
+void TopBar::_apply_compact() {
+  if (!_title_column) return;
+  _title_column->size_flags_horizontal =
+      _compact ? engine::SizeFlags::EXPAND_FILL : engine::SizeFlags::FILL;
+  _spacer->set_visible(!_compact);
+  _title->set_ellipsis(_compact);
+  _subtitle->set_autowrap_mode(_compact ? engine::AutowrapMode::Word : engine::AutowrapMode::Off);
+  _subtitle->set_max_lines_visible(_compact ? 2 : 0);
+}
+
 void TopBar::enter_tree() {
   engine::HBoxContainer::enter_tree();
   if (_back) return;
@@ -60,7 +75,9 @@ void TopBar::enter_tree() {
   _title = col->add_child(UIKit::label(title, "TitleLabel", 38));
   _subtitle = col->add_child(UIKit::label(subtitle, "BadgeLabel", 17));
   _subtitle->set_visible(!subtitle.empty());
-  add_child(UIKit::spacer(true));
+  _title_column = col;
+  _spacer = add_child(UIKit::spacer(true));
+  _apply_compact();
   if (!show_wallet) return;
   for (const std::string& c : currencies) _pills.push_back(add_child(UIKit::currency_pill(c)));
   _fit_pills();

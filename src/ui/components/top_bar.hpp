@@ -30,6 +30,11 @@ class TopBar : public engine::HBoxContainer {
   void set_title(std::string t);
   /// Sets the subtitle and its visibility (also later).
   void set_subtitle(std::string s);
+  /// For a narrow view (also later): the title column takes the bar's free width, the title
+  /// ends in an ellipsis where it is too long and the subtitle wraps onto a second line.
+  void set_compact(bool on);
+  /// Whether the bar is compact.
+  bool compact() const { return _compact; }
   /// The back button (null before entering the tree).
   engine::Button* back_button() const { return _back; }
   /// The title label.
@@ -41,11 +46,15 @@ class TopBar : public engine::HBoxContainer {
 
  private:
   void _fit_pills();
+  void _apply_compact();
 
   std::vector<engine::Control*> _pills;
   engine::Button* _back = nullptr;
   engine::Label* _title = nullptr;
   engine::Label* _subtitle = nullptr;
+  engine::Control* _title_column = nullptr;
+  engine::Control* _spacer = nullptr;
+  bool _compact = false;
 };
 
 }  // namespace tumblo

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "src/data/data_db.hpp"
 #include "src/services/game_state.hpp"
 #include "src/services/settings.hpp"
@@ -71,6 +73,23 @@ TEST(LevelSelectTables, PathLayoutAndStones) {
   EXPECT_NEAR(first.x, 1000 * (0.08 + 0.84 / 12), 1e-9);
   EXPECT_NEAR(first.y, 400 * (0.52 + 0.26 * std::sin(2.2 * M_PI / 12 + 0.6)), 1e-9);
   EXPECT_NEAR(PathLayer::node_center(5, 6, size).x, 1000 * (0.08 + 0.84 * 11 / 12), 1e-9);
+  // A layer wide enough keeps the wave; a narrow one (a phone held upright at the largest
+  // interface scale) zigzags, and no two nodes of 84 come closer than their side plus a gap.
+  const auto wave = PathLayer::node_centers(6, size, 84);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(wave[size_t(k)], PathLayer::node_center(k, 6, size));
+  for (const Vec2 narrow : {Vec2(490, 300), Vec2(552, 700)}) {
+    const auto zig = PathLayer::node_centers(6, narrow, 84);
+    ASSERT_EQ(zig.size(), 6u);
+    for (size_t a = 0; a < 6; ++a) {
+      EXPECT_NEAR(zig[a].x, PathLayer::node_center(int(a), 6, narrow).x, 1e-9);
+      EXPECT_GE(zig[a].y - 42, 0);
+      EXPECT_LE(zig[a].y + 42, narrow.y);
+      for (size_t b = a + 1; b < 6; ++b)
+        EXPECT_TRUE(std::abs(zig[a].x - zig[b].x) >= 94 || std::abs(zig[a].y - zig[b].y) >= 94)
+            << a << " and " << b << " in " << narrow.x << "x" << narrow.y;
+    }
+    EXPECT_GT(zig[0].y, zig[1].y);  // the first one low
+  }
   // Stones: ⌊d / 18⌋ per leg, arched, tinted by the far level.
   const std::vector<Vec2> c = {{0, 100}, {180, 100}, {180, 136}};
   const auto stones = PathLayer::stones(c, {true, true, false});

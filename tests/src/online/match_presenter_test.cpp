@@ -453,7 +453,11 @@ TEST(MatchPresenter, TheHudKeepsItsPlacesWhereTheyFitAndNarrowsClearOfTheDial) {
                         {"closing zone, landscape", {1280, 720}, "block_panic", true},
                         {"race, portrait", {720, 1280}, "sky_dash", false},
                         {"closing zone, portrait", {720, 1280}, "block_panic", true},
-                        {"team ball, portrait", {720, 1280}, "ball_meadow", false}};
+                        {"team ball, portrait", {720, 1280}, "ball_meadow", false},
+                        // Upright at the largest interface scale: the standings reach over the
+                        // feed's column, so the feed starts under them.
+                        {"race, narrow portrait", {600, 1067}, "sky_dash", false},
+                        {"crown, narrow portrait", {600, 1067}, "crown_castle", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ArenaScreenRig rig(false, c.size);
@@ -492,7 +496,10 @@ TEST(MatchPresenter, TheHudKeepsItsPlacesWhereTheyFitAndNarrowsClearOfTheDial) {
 }
 
 TEST(MatchPresenter, TheResultStandsBesideOrUnderThePodiumAndKeepsItsButtons) {
-  for (const Vec2 size : {Vec2(1280, 720), Vec2(960, 720), Vec2(720, 1280)}) {
+  // 800 × 600: a landscape view too narrow for the two side by side and too short to stack them
+  // (a 1024 × 768 window at the largest interface scale): the result as laid out 900 wide,
+  // scaled down to the view.
+  for (const Vec2 size : {Vec2(1280, 720), Vec2(960, 720), Vec2(720, 1280), Vec2(800, 600)}) {
     SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
     ArenaScreenRig rig(false, size);
     rig.feed({{"t", "party"}, {"leader", "me"}, {"members", Json::array()}});
@@ -509,7 +516,14 @@ TEST(MatchPresenter, TheResultStandsBesideOrUnderThePodiumAndKeepsItsButtons) {
     rig.frames(2);
     MatchPresenter& m = rig.drawing();
     const Rect2 panel = m.standings_panel();
-    if (size.x > size.y) {
+    if (size.x > size.y && size.x < 900) {
+      const double k = size.x / 900;
+      const Rect2 want(0.62 * 900 * k, 120 * k, 0.35 * 900 * k, (size.y / k - 160) * k);
+      EXPECT_NEAR(panel.position.x, want.position.x, 1e-6);
+      EXPECT_NEAR(panel.position.y, want.position.y, 1e-6);
+      EXPECT_NEAR(panel.size.x, want.size.x, 1e-6);
+      EXPECT_NEAR(panel.size.y, want.size.y, 1e-6);
+    } else if (size.x > size.y) {
       EXPECT_EQ(panel, Rect2(0.62 * size.x, 120, 0.35 * size.x, size.y - 160)) << "as designed";
     } else {
       EXPECT_GT(panel.position.y, size.y / 2 - 100) << "under the podium";

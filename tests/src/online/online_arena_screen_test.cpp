@@ -302,6 +302,33 @@ TEST(OnlineArenaScreen, PadsAndKeysMakeTheInput) {
   EXPECT_EQ(b->views()[2]->team, 1);
 }
 
+// The pads keep their places and sizes where both corners' pads fit the width (684 + 16 px) and
+// shrink together where they do not, so no two of them meet in a narrow view.
+TEST(OnlineArenaScreen, PadsShrinkOnlyWhereTheCornersWouldMeet) {
+  struct Case {
+    double width, want;
+  };
+  for (const Case c : {Case{1280, 1}, Case{700, 1}, Case{600, 600.0 / 700}, Case{0, 0}})
+    EXPECT_NEAR(OnlineArenaScreen::pad_scale(c.width), c.want, 1e-9) << c.width;
+  for (const engine::Vec2 size : {engine::Vec2(1280, 720), engine::Vec2(600, 1067)}) {
+    ArenaScreenRig rig(false, size);
+    OnlineArenaScreen* s = rig.open(match_of("block_panic"));
+    rig.frames(2);
+    std::vector<engine::Control*> pads;
+    for (const auto& d : OnlineArenaScreen::PADS)
+      if (GamePad* p = s->pad(d.name)) pads.push_back(p);
+    ASSERT_EQ(pads.size(), 7u);
+    for (size_t i = 0; i < pads.size(); ++i) {
+      const engine::Rect2 a = pads[i]->global_rect();
+      EXPECT_GE(a.position.x, -0.5) << pads[i]->name();
+      EXPECT_LE(a.end().x, size.x + 0.5) << pads[i]->name();
+      for (size_t j = i + 1; j < pads.size(); ++j)
+        EXPECT_FALSE(a.intersects(pads[j]->global_rect()))
+            << pads[i]->name() << " and " << pads[j]->name() << " at " << size.x;
+    }
+  }
+}
+
 TEST(OnlineArenaScreen, AnEliminatedPlayerLosesThePadsAndSendsNothing) {
   ArenaScreenRig rig;
   OnlineArenaScreen* s = rig.open(match_of("block_panic"));

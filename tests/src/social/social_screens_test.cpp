@@ -390,6 +390,51 @@ TEST(PartyScreenOffline, LayoutDrawerTabsAndBack) {
   EXPECT_EQ(r.router().current_name(), "arena_party");
 }
 
+// Turned upright with the largest interface scale the room re-arranges (side tiles under the
+// podiums, the mode info over the two bottom buttons) and keeps what it shows and an open drawer;
+// turned back it is the landscape room again.
+TEST(PartyScreenOffline, TurnedUprightAtTheLargestScaleAndBack) {
+  ScreenRig r({1280, 720}, {}, true);
+  r.to_lobby();
+  r.go("arena_party", {{"demo_members", 2}});
+  PartyScreen* s = party_screen(r);
+  ASSERT_NE(s, nullptr);
+  r.frames(0.5);
+  const std::string badge = label_text(s, "BadgeText");
+  const bool second = s->slots()[1]->is_filled();
+  FriendsDrawer* d = s->open_drawer("Teman");
+  r.frames(0.5);
+  EXPECT_NE(dynamic_cast<engine::VBoxContainer*>(s->find("SideMenu")), nullptr);
+  r.gui->set_ui_scale(1.2);
+  r.gui->set_size({720, 1280});
+  r.frames(0.5);
+  r.gui->update_layout();
+  EXPECT_EQ(s->rearrangements(), 1);
+  EXPECT_EQ(s->arranged_class(), 2);
+  EXPECT_NE(dynamic_cast<engine::GridContainer*>(s->find("SideMenu")), nullptr);
+  EXPECT_EQ(s->drawer(), d) << "the drawer stays open above the room";
+  EXPECT_EQ(label_text(s, "BadgeText"), badge);
+  EXPECT_EQ(s->slots()[1]->is_filled(), second);
+  const engine::Vec2 view = r.gui->visible_size();
+  for (const char* name : {"Start", "ModeButton", "ModeInfo", "SideMenu", "ConnectionPill", "Wave"}) {
+    auto* c = s->find_as<engine::Control>(name);
+    ASSERT_NE(c, nullptr) << name;
+    const engine::Rect2 g = c->global_rect();
+    EXPECT_GE(g.position.x, -0.5) << name;
+    EXPECT_LE(g.end().x, view.x + 0.5) << name;
+    EXPECT_LE(g.end().y, view.y + 0.5) << name;
+  }
+  auto* info = s->find_as<engine::Control>("ModeInfo");
+  EXPECT_LE(info->global_rect().end().y, s->start_button()->global_rect().position.y)
+      << "the info over the buttons";
+  r.gui->set_ui_scale(1.0);
+  r.gui->set_size({1280, 720});
+  r.frames(0.5);
+  EXPECT_EQ(s->arranged_class(), 0);
+  EXPECT_NE(dynamic_cast<engine::VBoxContainer*>(s->find("SideMenu")), nullptr);
+  EXPECT_EQ(s->start_caption_text(), "MULAI");
+}
+
 TEST(PartyScreenOffline, DemoMembersInDebugBuilds) {
   ScreenRig r({1280, 720}, {}, true);
   r.to_lobby();

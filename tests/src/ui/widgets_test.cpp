@@ -67,6 +67,32 @@ TEST(TopBarParts, SubtitleAndWalletSettings) {
   EXPECT_EQ(b->back_button()->focus_mode, engine::FocusMode::None);
 }
 
+TEST(TopBarParts, CompactBarWrapsItsSubtitleWithinTheWidth) {
+  WalletRig w;
+  auto bar = std::make_unique<tumblo::TopBar>();
+  bar->show_wallet = false;
+  bar->title = "Peta Dunia";
+  bar->subtitle = "0 / 300 level selesai   •   0 / 900 bintang";
+  auto* b = w.r.vp->add_child(std::move(bar));
+  auto* extra = b->add_child(std::make_unique<engine::Button>("", "Extra"));
+  extra->set_custom_minimum_size(Vec2(160, 76));
+  const double wide = b->combined_minimum_size().x;
+  b->set_compact(true);
+  EXPECT_TRUE(b->compact());
+  const double narrow = b->combined_minimum_size().x;
+  EXPECT_LT(narrow, wide - 200) << "the title column no longer needs the subtitle's width";
+  b->set_size(Vec2(420, 0));
+  w.r.tree.advance(0.02);
+  w.r.vp->update_layout();
+  EXPECT_LE(b->size().x, 420.5);
+  EXPECT_EQ(b->subtitle_label()->line_count(), 2);
+  EXPECT_LE(extra->position().x + extra->size().x, 420.5) << "the extra stays at the bar's end";
+  EXPECT_GT(extra->position().x + extra->size().x, 419.5);
+  b->set_compact(false);
+  EXPECT_EQ(b->subtitle_label()->autowrap_mode(), engine::AutowrapMode::Off);
+  EXPECT_FALSE(b->title_label()->ellipsis());
+}
+
 TEST(SettingsRowLayout, StackedOrSideBySide) {
   tumblo::test::UiRender r(600, 300);
   auto row = std::make_unique<tumblo::SettingsRow>();

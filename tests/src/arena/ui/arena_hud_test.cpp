@@ -56,6 +56,87 @@ TEST(ArenaHudLayout, PadTableForBothSidesAndTwoInsets) {
   EXPECT_NEAR(ArenaMatchHud::layout_pads(view, 1.5, 24, {}, false)[2].size.x, 1.5 * dj, 1e-6);
 }
 
+TEST(ArenaHudLayout, PadsShrinkOnlyWhereTheBottomLineDoesNotFit) {
+  // The bottom line needs 2.12 d + 1.05 da + dj + 16 = 640.16 at scale 1.
+  struct Case {
+    double width, scale, want;
+  };
+  const Case cases[] = {{1232, 1.0, 1.0}, {672, 1.0, 1.0}, {1232, 1.4, 1.4},
+                        {552, 1.0, 552 / 640.16}, {552, 1.4, 552 / 640.16}, {0, 1.0, 0}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(ArenaMatchHud::fit_pad_scale(c.width, c.scale), c.want, 1e-9) << c.width;
+}
+
+// Held upright at the largest interface scale (600 units wide): the pads lie inside the view
+// without overlapping and answer touches given in pixels, the top bar puts the stats under the
+// info panel, and the pause and result cards stack their buttons within the view.
+TEST(ArenaHud, UprightAtTheLargestScale) {
+  ArenaRig rig("hud_upright", MAPS, {}, false, {720, 1280});
+  rig.gui->set_ui_scale(1.2);
+  rig.frames(0.2);
+  ArenaData::new_session({"fx_race"});
+  rig.go("arena_match", {{"arena", "fx_race"}});
+  rig.start_match();
+  ArenaMatchHud* hud = rig.hud();
+  ASSERT_NE(hud, nullptr);
+  rig.frames(0.2);
+  const Vec2 view = rig.gui->visible_size();
+  ASSERT_NEAR(view.x, 600, 0.5);
+  const Rect2 screen = Rect2(Vec2(), view).grow(0.5);
+  auto encloses = [&screen](const Rect2& r) { return screen.merge(r).area() <= screen.area() + 1e-6; };
+  const auto& pads = hud->pads();
+  for (size_t i = 0; i < pads.size(); ++i) {
+    EXPECT_TRUE(encloses(pads[i].rect)) << pads[i].action;
+    for (size_t j = i + 1; j < pads.size(); ++j) {
+      const Rect2 o = pads[i].rect.intersection(pads[j].rect);
+      EXPECT_FALSE(o.size.x > 0 && o.size.y > 0) << pads[i].action << " and " << pads[j].action;
+    }
+  }
+  const double k = rig.gui->content_scale();
+  engine::InputEvent down;
+  down.data = engine::TouchEvent{0, true, false, false, pads[2].rect.center() * k};
+  EXPECT_TRUE(rig.match()->screen_input(down));
+  EXPECT_EQ(rig.match()->touches[0], "jump");
+  engine::InputEvent up;
+  up.data = engine::TouchEvent{0, false, false, false, pads[2].rect.center() * k};
+  rig.match()->screen_input(up);
+
+  auto* stats = hud->root()->find_as<engine::Control>("StatsPanel");
+  auto* info = hud->root()->find_as<engine::Control>("InfoPanel");
+  ASSERT_TRUE(stats && info);
+  rig.gui->update_layout();
+  EXPECT_EQ(stats->parent(), info->parent()) << "stacked in one column";
+  EXPECT_GE(stats->global_rect().position.y, info->global_rect().end().y);
+  EXPECT_LE(stats->global_rect().end().x, view.x);
+
+  auto inside = [&, encloses](const char* what) {
+    rig.frames(0.3);
+    rig.gui->update_layout();
+    ASSERT_NE(hud->panel_card(), nullptr) << what;
+    auto* card = engine::as_control(hud->panel_card()->parent());
+    EXPECT_TRUE(encloses(card->global_rect())) << what;
+  };
+  rig.match()->set_paused(true);
+  inside("pause");
+  auto* go_on = hud->panel_card()->find_as<engine::Control>("Button_Lanjut");
+  auto* quit = hud->panel_card()->find_as<engine::Control>("Button_Keluar");
+  ASSERT_TRUE(go_on && quit);
+  EXPECT_LE(go_on->global_rect().end().y, quit->global_rect().position.y) << "Lanjut over the others";
+  rig.match()->set_paused(false);
+  rig.match()->finish_match();
+  inside("result");
+  auto* podium = hud->panel_card()->find_as<engine::Control>("Podium");
+  ASSERT_NE(podium, nullptr);
+  EXPECT_LT(podium->size().x, 620);
+  // Turned back to landscape, the result card is re-made at its full size.
+  rig.gui->set_size({1280, 720});
+  rig.frames(0.3);
+  rig.gui->update_layout();
+  podium = hud->panel_card()->find_as<engine::Control>("Podium");
+  ASSERT_NE(podium, nullptr);
+  EXPECT_NEAR(podium->size().x, 620, 0.5);
+}
+
 TEST(ArenaHudLayout, ControlAtReachAndTies) {
   ArenaMatchHud hud;
   hud.layout();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -51,6 +52,33 @@ TEST(ArenaSelect, IndicatorArrowsAndFocusParameter) {
     rig.frames(0.5);
     ASSERT_NE(rig.select(), nullptr);
     EXPECT_EQ(rig.select()->focus(), c.want) << c.focus.dump();
+  }
+}
+
+TEST(ArenaSelect, CardWidthFollowsTheCarouselDownToItsWholeWidth) {
+  // 1600 wide: 0.56 of the carousel within 560..880; held upright at the largest interface
+  // scale (600 units) the carousel is narrower than 560 and each card takes all of it.
+  struct Case {
+    engine::Vec2 window;
+    double scale;
+  };
+  for (const Case c : {Case{{1600, 720}, 1.0}, Case{{720, 1280}, 1.2}}) {
+    ArenaRig rig("select_width", "", {}, false, c.window);
+    rig.gui->set_ui_scale(c.scale);
+    rig.frames(0.3);
+    rig.go("arena_select");
+    rig.frames(0.5);
+    ArenaSelectScreen* s = rig.select();
+    ASSERT_NE(s, nullptr);
+    auto* carousel = dynamic_cast<engine::Control*>(rig.find("Carousel"));
+    ASSERT_NE(carousel, nullptr);
+    const double w = carousel->size().x;
+    const double want = std::min(std::clamp(0.56 * w, 560.0, 880.0), w);
+    EXPECT_LE(w, rig.gui->visible_size().x - 48 + 0.5) << "the carousel stays inside the margins";
+    for (const auto& card : s->cards()) EXPECT_NEAR(card.button->size().x, want, 0.5);
+    if (c.scale > 1) {
+      EXPECT_LT(w, 560);
+    }
   }
 }
 
