@@ -50,4 +50,23 @@ void CameraParams::projection_matrix(double aspect, double m[16]) const {
   m[14] = -2 * f * n / (f - n);
 }
 
+std::optional<Vec2> CameraParams::picture_point(const Vec3& world, Vec2 picture) const {
+  const double aspect = std::max(picture.x, 1e-6) / std::max(picture.y, 1e-6);
+  const Vec3 c = transform.affine_inverse().xform(world);
+  double half, x = c.x, y = c.y;
+  if (projection == Projection::Orthographic) {
+    half = size * 0.5;
+  } else {
+    const double depth = -c.z;
+    if (depth <= 1e-9) return std::nullopt;
+    half = std::tan(deg_to_rad(std::clamp(fov, 1.0, 179.0)) * 0.5);
+    x /= depth;
+    y /= depth;
+  }
+  const double hw = keep == KeepAspect::Width ? half : half * aspect;
+  const double hh = keep == KeepAspect::Width ? half / aspect : half;
+  const double nx = (x - offset.x) / hw, ny = (y - offset.y) / hh;
+  return Vec2((nx + 1) * 0.5 * picture.x, (1 - ny) * 0.5 * picture.y);
+}
+
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/math/color.hpp"
@@ -31,6 +32,9 @@ struct CameraParams {
 
   /// Column-major 4 × 4 projection for a picture of `aspect` = width / height.
   void projection_matrix(double aspect, double out[16]) const;
+  /// Where the world point `world` lands in a picture of `picture` size (x right, y down, in the
+  /// picture's units), as projection_matrix draws it; none when it lies behind the eye.
+  std::optional<Vec2> picture_point(const Vec3& world, Vec2 picture) const;
 };
 
 /// A directional light as the renderer sees it.

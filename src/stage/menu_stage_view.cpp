@@ -33,6 +33,12 @@ engine::Rect2 MenuStageView::hero_rect() const {
                        _view->position().y + z.position.y * s.y, z.size.x * s.x, z.size.y * s.y);
 }
 
+engine::Rect2 MenuStageView::figure_rect() const {
+  const engine::Rect2 box = _view->hero_box();
+  if (!hero_visible() || box.size.x <= 0 || box.size.y <= 0) return {};
+  return engine::Rect2(_view->position() + box.position, box.size);
+}
+
 void MenuStageView::apply_skin(int skin, const engine::Json& outfit) {
   // Before the view is in the tree its first skin stands for the request.
   _view->initial_skin = skin;

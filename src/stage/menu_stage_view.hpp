@@ -20,6 +20,7 @@ class MenuStageView : public MenuStage {
   bool has_hero() const override { return _view->hero() != nullptr; }
   double cheer_left() const override;
   engine::Rect2 hero_rect() const override;
+  engine::Rect2 figure_rect() const override;
 
  protected:
   void apply_skin(int skin, const engine::Json& outfit) override;

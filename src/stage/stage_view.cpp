@@ -4,10 +4,13 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/render/style_box.hpp"
+#include "engine/scene3d/render_scene.hpp"
+#include "engine/scene3d/visual_nodes_3d.hpp"
 #include "src/shell/app_host_api.hpp"
 #include "src/services/game_state.hpp"
 #include "src/services/settings.hpp"
@@ -187,6 +190,36 @@ void StageView::preview_polaris_item(const std::string& item) {
     if (_preview == p) _preview = nullptr;
   });
   if (starts_with(item, "victory_animation:") && hero()) hero()->cheer();
+}
+
+namespace {
+
+// Calls `f` with every vertex of every shown mesh under `n`, in world space.
+template <class F>
+void each_shown_vertex(const engine::Node* n, const F& f) {
+  if (const auto* n3 = dynamic_cast<const engine::Node3D*>(n); n3 && !n3->visible) return;
+  if (const auto* m = dynamic_cast<const engine::MeshInstance3D*>(n); m && m->mesh) {
+    const engine::Transform3D t = m->global_transform();
+    for (int i = 0; i < m->mesh->surface_count(); ++i)
+      for (const engine::Vec3& p : m->mesh->surface_arrays(i).positions) f(t.xform(p));
+  }
+  for (const auto& c : n->children()) each_shown_vertex(c.get(), f);
+}
+
+}  // namespace
+
+engine::Rect2 StageView::hero_box() const {
+  if (!_hero_shown() || !_stage->camera || size().x <= 0 || size().y <= 0) return {};
+  const engine::CameraParams cam = _stage->camera->params();
+  engine::Vec2 lo(1e300, 1e300), hi(-1e300, -1e300);
+  each_shown_vertex(hero(), [&](const engine::Vec3& w) {
+    const std::optional<engine::Vec2> p = cam.picture_point(w, size());
+    if (!p) return;
+    lo = engine::Vec2(std::min(lo.x, p->x), std::min(lo.y, p->y));
+    hi = engine::Vec2(std::max(hi.x, p->x), std::max(hi.y, p->y));
+  });
+  if (hi.x < lo.x || hi.y < lo.y) return {};
+  return engine::Rect2(lo, hi - lo);
 }
 
 bool StageView::_hero_shown() const {

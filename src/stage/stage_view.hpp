@@ -97,6 +97,9 @@ class StageView : public engine::SubViewportContainer {
   static double party_fov(double aspect);
   /// Widens the camera's picture upwards by `headroom`, keeping the placement's framing below.
   void fit_headroom();
+  /// The box the drawn hero covers in the control (local units): every vertex of its shown
+  /// meshes through the stage camera; empty when no hero is shown.
+  engine::Rect2 hero_box() const;
 
   void enter_tree() override;
   void gui_input(const engine::InputEvent& e) override;

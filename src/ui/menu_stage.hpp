@@ -66,6 +66,9 @@ class MenuStage : public engine::Control {
   virtual double cheer_left() const = 0;
   /// Where a tap reaches the hero, px in the stage.
   virtual engine::Rect2 hero_rect() const = 0;
+  /// The box the drawn hero covers, px in the stage; empty while it is hidden. Without a drawn
+  /// figure the tap zone stands for it.
+  virtual engine::Rect2 figure_rect() const { return _hero_visible ? hero_rect() : engine::Rect2(); }
 
   /// Emitted when a tap on the hero started a reaction.
   engine::Signal<> hero_tapped;

@@ -1,11 +1,14 @@
 #pragma once
 
 // The fit rules for a built screen: every visible control a player reads or presses lies inside
-// the view and inside the clip of the parents that clip it (scroll areas excepted: their content
-// is meant to run past the edge, and what shows of it must be in the view), no two pressable
-// controls of the same scroll area (or of none) overlap, since a control floating over a scroll
-// area overlaps its content by design, and a label whose text is wider than its box shortens it
-// (ellipsis or wrapping). Answers one line per fault, naming the control by its path.
+// the view and inside the clip of the parents that clip it. Content of a scroll area may run past
+// the area along the direction it scrolls (what shows of it must be in the view), never across
+// it: a control cut by its scroll area's sides is cut for good. No two pressable controls of the
+// same scroll area (or of none) overlap, since a control floating over a scroll area overlaps its
+// content by design; a label whose text is wider than its box shortens it (ellipsis or
+// wrapping); and nothing drawn above a menu's 3D hero covers the hero's figure but the controls
+// that belong to it (its stage's own children and the names in `hero_own`, its name plate and
+// arrows). Answers one line per fault, naming the control by its path.
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +24,7 @@
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/range.hpp"
 #include "src/input/swipe_scroll.hpp"
+#include "src/ui/menu_stage.hpp"
 
 namespace tumblo::test {
 
@@ -28,18 +32,23 @@ struct FitOptions {
   double tolerance = 1.0;  // units a control may poke past an edge (anti-aliased borders)
   double overlap = 4.0;    // units two pressable controls may share in both directions
   bool whole_words = false;  // a wrapping label must be wide enough for its widest word
+  // Controls (by name, with everything inside them) that belong to a hero and may cover it.
+  std::vector<std::string> hero_own = {};
 };
 
 class FitCheck {
  public:
   FitCheck(engine::Rect2 view, FitOptions opt = {}) : _view(view), _opt(opt) {}
 
-  // Checks the subtree of `root`; `what` prefixes each fault ("lobby 1280x720").
+  // Checks the subtree of `root`; `what` prefixes each fault ("lobby 1280x720 scale 1.2").
   std::vector<std::string> run(engine::Node* root, const std::string& what) {
     _faults.clear();
     _pressable.clear();
+    _drawn.clear();
+    _heroes.clear();
+    _order = 0;
     _what = what;
-    _walk(root, std::nullopt, nullptr, 1.0, "");
+    _walk(root, std::nullopt, nullptr, {}, 1.0, "");
     for (size_t i = 0; i < _pressable.size(); ++i)
       for (size_t j = i + 1; j < _pressable.size(); ++j) {
         const Item& a = _pressable[i];
@@ -50,6 +59,7 @@ class FitCheck {
         if (o.size.x > _opt.overlap && o.size.y > _opt.overlap)
           _fault(a.path, "overlaps " + b.path + " by " + _fmt(o));
       }
+    _check_heroes();
     return _faults;
   }
 
@@ -64,6 +74,24 @@ class FitCheck {
     engine::Rect2 shown;
     std::string path;
     const engine::Control* scroll;  // the nearest scroll area around it, or null
+    int order = 0;                  // place in drawing order (tree order)
+  };
+  // A hero's figure as drawn: its box in the view (cut to what its stage shows).
+  struct Hero {
+    const engine::Control* stage;
+    engine::Rect2 box;
+    std::string path;
+    int order;
+  };
+  // Where the controls below a parent must lie whole along one axis: the sides of a clipping
+  // parent, or of a scroll area across the direction it scrolls.
+  struct Limit {
+    double lo = 0, hi = 0;
+    std::string by;       // the path of the control that sets it
+    bool scroll = false;  // set by a scroll area
+  };
+  struct Limits {
+    std::optional<Limit> x, y;
   };
 
   static std::string _label_of(const engine::Control* c) {
@@ -78,6 +106,11 @@ class FitCheck {
     char buf[96];
     std::snprintf(buf, sizeof buf, "(%.0f,%.0f %.0fx%.0f)", r.position.x, r.position.y, r.size.x,
                   r.size.y);
+    return buf;
+  }
+  static std::string _span(const Limit& l, char axis) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%c %.0f..%.0f", axis, l.lo, l.hi);
     return buf;
   }
   static bool _inside(const engine::Rect2& r, const engine::Rect2& area, double tol) {
@@ -106,45 +139,137 @@ class FitCheck {
   static bool _is_scroll(const engine::Control* c) {
     return dynamic_cast<const SwipeScroll*>(c) || dynamic_cast<const engine::ScrollContainer*>(c);
   }
+  // The directions a scroll area scrolls.
+  static std::pair<bool, bool> _scrolls(const engine::Control* c) {
+    if (auto* s = dynamic_cast<const SwipeScroll*>(c))
+      return {s->axis == SwipeScroll::Axis::HORIZONTAL, s->axis == SwipeScroll::Axis::VERTICAL};
+    if (auto* s = dynamic_cast<const engine::ScrollContainer*>(c))
+      return {s->horizontal_enabled, s->vertical_enabled};
+    return {false, false};
+  }
+  static void _narrow(std::optional<Limit>& l, double lo, double hi, const std::string& by,
+                      bool scroll) {
+    if (!l) {
+      l = Limit{lo, hi, by, scroll};
+      return;
+    }
+    if (lo > l->lo || hi < l->hi) {
+      l->lo = std::max(l->lo, lo);
+      l->hi = std::min(l->hi, hi);
+      l->by = by;
+      l->scroll = scroll;
+    }
+  }
+  // The limit `r` breaks, or null.
+  const Limit* _broken(const engine::Rect2& r, const Limits& lim, char* axis) const {
+    const double tol = _opt.tolerance;
+    if (lim.x && (r.position.x < lim.x->lo - tol || r.end().x > lim.x->hi + tol))
+      return *axis = 'x', &*lim.x;
+    if (lim.y && (r.position.y < lim.y->lo - tol || r.end().y > lim.y->hi + tol))
+      return *axis = 'y', &*lim.y;
+    return nullptr;
+  }
+  void _limit_fault(const std::string& path, const engine::Rect2& r, const Limit& l, char axis) {
+    if (l.scroll)
+      _fault(path, "cut across its scroll area " + l.by + " (" + _span(l, axis) + ") at " + _fmt(r));
+    else
+      _fault(path, "outside its parent's clip " + l.by + " (" + _span(l, axis) + ") at " + _fmt(r));
+  }
 
   void _walk(engine::Node* n, std::optional<engine::Rect2> clip, const engine::Control* scroll,
-             double alpha, const std::string& parent_path) {
+             Limits lim, double alpha, const std::string& parent_path) {
     auto* c = engine::as_control(n);
     if (!c) {
-      for (const auto& k : n->children()) _walk(k.get(), clip, scroll, alpha, parent_path);
+      for (const auto& k : n->children()) _walk(k.get(), clip, scroll, lim, alpha, parent_path);
       return;
     }
     if (!c->visible()) return;
     alpha *= c->modulate.a;
     if (alpha < 0.02) return;
+    const int order = _order++;
     const std::string path = parent_path.empty() ? _label_of(c) : parent_path + "/" + _label_of(c);
     const engine::Rect2 r = c->global_rect();
     const bool sized = r.size.x > 0.5 && r.size.y > 0.5;
-    if (c->top_level) clip.reset(), scroll = nullptr;
+    if (c->top_level) clip.reset(), scroll = nullptr, lim = {};
+    const bool judged_here = sized && (_meaningful(c) || _is_scroll(c));
+    char axis = 'x';
     engine::Rect2 shown = r;
     if (sized && clip) {
       shown = clip->intersection(r);
-      if (shown.size.x <= 0.5 || shown.size.y <= 0.5) return;  // clipped away (scrolled out)
+      if (shown.size.x <= 0.5 || shown.size.y <= 0.5) {
+        // Scrolled out of view along its area is fine; out to the side it can never be reached.
+        if (const Limit* l = _broken(r, lim, &axis); judged_here && scroll && l && l->scroll)
+          _limit_fault(path, r, *l, axis);
+        return;
+      }
     }
-    // Content of a scroll area may run past the area's edges (that is what scrolling is for):
-    // what shows of it must be in the view. Everything else must be whole.
+    // Content of a scroll area may run past the area's edges along its direction (that is what
+    // scrolling is for): what shows of it must be in the view. Everything else must be whole.
     const engine::Rect2 judged = scroll ? shown : r;
-    if (sized && (_meaningful(c) || _is_scroll(c))) {
+    if (judged_here) {
       if (!_inside(judged, _view, _opt.tolerance)) _fault(path, "outside the view " + _fmt(r));
-      else if (clip && !scroll && !_inside(r, *clip, _opt.tolerance))
-        _fault(path, "outside its parent's clip " + _fmt(*clip) + " at " + _fmt(r));
+      else if (const Limit* l = _broken(r, lim, &axis)) _limit_fault(path, r, *l, axis);
       if (auto* l = dynamic_cast<const engine::Label*>(c)) _check_text(l, path);
       if (pressable(c) && c->mouse_filter != engine::MouseFilter::Ignore)
-        _pressable.push_back({c, shown, path, scroll});
+        _pressable.push_back({c, shown, path, scroll, order});
+      if (_meaningful(c)) _drawn.push_back({c, shown, path, scroll, order});
+    }
+    if (auto* stage = dynamic_cast<const MenuStage*>(c); stage && sized) {
+      const engine::Rect2 f = stage->figure_rect();
+      if (f.size.x > 0.5 && f.size.y > 0.5) {
+        const engine::Transform2D xf = c->global_transform();
+        const engine::Vec2 a = xf.xform(f.position), b = xf.xform(f.end());
+        const engine::Rect2 box = engine::Rect2(a, b - a).intersection(shown);
+        if (box.size.x > 0.5 && box.size.y > 0.5) _heroes.push_back({c, box, path, order});
+      }
     }
     std::optional<engine::Rect2> child_clip = clip;
     const engine::Control* child_scroll = scroll;
-    if (c->clip_contents && sized) child_clip = clip ? clip->intersection(r) : r;
+    if (c->clip_contents && sized && !_is_scroll(c)) {
+      child_clip = clip ? clip->intersection(r) : r;
+      _narrow(lim.x, r.position.x, r.end().x, path, false);
+      _narrow(lim.y, r.position.y, r.end().y, path, false);
+    }
     if (_is_scroll(c)) {
       child_scroll = c;
       child_clip = clip ? clip->intersection(r) : r;
+      const auto [along_x, along_y] = _scrolls(c);
+      if (along_x) lim.x.reset();
+      else _narrow(lim.x, r.position.x, r.end().x, path, true);
+      if (along_y) lim.y.reset();
+      else _narrow(lim.y, r.position.y, r.end().y, path, true);
     }
-    for (const auto& k : n->children()) _walk(k.get(), child_clip, child_scroll, alpha, path);
+    for (const auto& k : n->children())
+      _walk(k.get(), child_clip, child_scroll, lim, alpha, path);
+  }
+
+  // Whether `c` or a parent of it up to the hero's stage is one the hero owns.
+  bool _owned(const engine::Node* c, const engine::Node* stage) const {
+    for (const engine::Node* p = c; p; p = p->parent()) {
+      if (p == stage) return true;
+      if (std::find(_opt.hero_own.begin(), _opt.hero_own.end(), p->name()) != _opt.hero_own.end())
+        return true;
+    }
+    return false;
+  }
+
+  // Controls drawn after a hero's stage (above it) stay off its figure; the outermost control
+  // that covers it answers for what it holds.
+  void _check_heroes() {
+    for (const Hero& h : _heroes) {
+      std::vector<const engine::Node*> covering;
+      for (const Item& d : _drawn) {
+        if (d.order <= h.order || _owned(d.control, h.stage)) continue;
+        const engine::Rect2 o = d.shown.intersection(h.box);
+        if (o.size.x <= _opt.overlap || o.size.y <= _opt.overlap) continue;
+        const bool inner = std::any_of(covering.begin(), covering.end(), [&](const engine::Node* p) {
+          return _related(p, d.control);
+        });
+        covering.push_back(d.control);
+        if (!inner)
+          _fault(d.path, "covers the hero " + h.path + " (figure " + _fmt(h.box) + ") by " + _fmt(o));
+      }
+    }
   }
 
   void _check_text(const engine::Label* l, const std::string& path) {
@@ -183,6 +308,9 @@ class FitCheck {
   std::string _what;
   std::vector<std::string> _faults;
   std::vector<Item> _pressable;
+  std::vector<Item> _drawn;
+  std::vector<Hero> _heroes;
+  int _order = 0;
 };
 
 // A part a screen draws itself rather than building from controls (a panel, a dial, a name

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/containers.hpp"
@@ -14,6 +17,7 @@
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/range.hpp"
 #include "src/input/swipe_scroll.hpp"
+#include "src/services/settings.hpp"
 #include "tests/src/app/screen_rig.hpp"
 #include "tests/src/fit/fit_check.hpp"
 
@@ -37,6 +41,49 @@ inline const std::vector<FitSize>& fit_sizes() {
       {"720x1600", {720, 1600}, {}},
   };
   return sizes;
+}
+
+// The interface scales the settings offer beyond 1.0, with the suffix of their pictures.
+inline const std::vector<std::pair<double, const char*>>& ui_scales() {
+  static const std::vector<std::pair<double, const char*>> scales = {{1.1, "_scale110"},
+                                                                     {1.2, "_scale120"}};
+  return scales;
+}
+
+// A size at an interface scale; the suffix names its pictures ("" at 1.0).
+struct ScaledSize {
+  FitSize size;
+  double scale;
+  const char* suffix;
+};
+inline void PrintTo(const ScaledSize& s, std::ostream* os) { *os << s.size.name << s.suffix; }
+
+// Every size at the larger scales (and at 1.0 too with `with_plain`).
+inline std::vector<ScaledSize> scaled_sizes(bool with_plain) {
+  std::vector<ScaledSize> v;
+  if (with_plain)
+    for (const FitSize& size : fit_sizes()) v.push_back({size, 1.0, ""});
+  for (const auto& [scale, suffix] : ui_scales())
+    for (const FitSize& size : fit_sizes()) v.push_back({size, scale, suffix});
+  return v;
+}
+
+inline std::string scaled_size_name(const ::testing::TestParamInfo<ScaledSize>& i) {
+  return std::string(i.param.size.name) + i.param.suffix;
+}
+
+// " scale 1.2": the scale as the faults name it.
+inline std::string scale_name(double scale) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, " scale %.1f", scale);
+  return buf;
+}
+
+// The player's "ui_scale" as the settings screen stores it, reaching the viewport as the
+// window's display hands it on.
+inline void set_ui_scale(ScreenRig& r, double scale) {
+  if (Settings* s = Settings::get(r.tree)) s->set_value("ui_scale", scale);
+  r.gui->set_ui_scale(scale);
 }
 
 inline std::string fit_size_name(const ::testing::TestParamInfo<FitSize>& i) {

@@ -1,5 +1,5 @@
 // The lobby's hero in its tallest outfit stays whole inside its stage and the view: the hero's
-// mesh vertices, projected through the stage camera, land inside the stage control at every size.
+// drawn box (its mesh vertices through the stage camera) lies inside the stage control at every size.
 // A picture per size lands in test-output/fit/.
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -45,26 +44,10 @@ double hero_top(const HeroActor* hero) {
   return top;
 }
 
-// The hero's meshes projected through the stage camera into the stage control's rectangle
-// (units of the view).
+// The hero's drawn box in units of the view.
 Rect2 hero_on_screen(MenuStageView* s) {
-  StageView* v = s->view();
-  const engine::CameraParams cam = v->stage()->camera->params();
-  const engine::Transform3D to_cam = cam.transform.affine_inverse();
-  const Rect2 box = v->global_rect();
-  const double hh = std::tan(cam.fov * std::numbers::pi / 360);
-  const double hw = cam.keep == engine::KeepAspect::Height ? hh * box.size.x / box.size.y : hh;
-  const double hv = cam.keep == engine::KeepAspect::Height ? hh : hh * box.size.y / box.size.x;
-  Vec2 lo(1e9, 1e9), hi(-1e9, -1e9);
-  each_vertex(v->hero(), [&](const Vec3& w) {
-    const Vec3 c = to_cam.xform(w);
-    const double depth = std::max(-c.z, 1e-6);
-    const Vec2 px(box.position.x + ((c.x / depth - cam.offset.x) / hw + 1) / 2 * box.size.x,
-                  box.position.y + (1 - (c.y / depth - cam.offset.y) / hv) / 2 * box.size.y);
-    lo = Vec2(std::min(lo.x, px.x), std::min(lo.y, px.y));
-    hi = Vec2(std::max(hi.x, px.x), std::max(hi.y, px.y));
-  });
-  return Rect2(lo, hi - lo);
+  const Rect2 box = s->view()->hero_box();
+  return Rect2(s->view()->global_rect().position + box.position, box.size);
 }
 
 // The stage's hero with `outfit` after it settled.

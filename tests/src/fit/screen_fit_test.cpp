@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -42,15 +43,14 @@ namespace {
 using engine::Json;
 using engine::Vec2;
 
-// One screen or dialog: how to reach it from the lobby and which node to check. `not_covered`
-// names the sizes at which the screen does not fit yet and is left out (kept short and honest:
-// every size outside it is asserted).
+// One screen or dialog: how to reach it from the lobby and which node to check.
 struct Visit {
   const char* name;
   std::function<engine::Node*(ScreenRig&)> open;
-  std::vector<std::string> not_covered = {};
   // The parts the screen draws itself, checked by the same rules (none when null).
   std::function<std::vector<DrawnPart>(engine::Node*)> drawn = {};
+  // The controls that belong to a 3D hero shown on the screen and may cover it.
+  std::vector<std::string> hero_own = {};
 };
 
 engine::Node* route(ScreenRig& r, const char* screen, Json params = Json::object()) {
@@ -219,7 +219,7 @@ engine::Node* roulette(ScreenRig& r) {
 // The screens checked, in the order a player meets them.
 const std::vector<Visit>& visits() {
   static const std::vector<Visit> v = {
-      {"lobby", [](ScreenRig& r) { return route(r, "lobby"); }},
+      {"lobby", [](ScreenRig& r) { return route(r, "lobby"); }, {}, {"HeroPlate"}},
       {"leaderboard",
        [](ScreenRig& r) -> engine::Node* {
          auto* lobby = dynamic_cast<LobbyScreen*>(route(r, "lobby"));
@@ -230,14 +230,11 @@ const std::vector<Visit>& visits() {
          lobby->_show_arena_leaderboard(rows);
          return lobby->find("ArenaLeaderboard");
        }},
-      {"world_map", [](ScreenRig& r) { return route(r, "world_map"); },
-       {"720x1600_scale120"}},
+      {"world_map", [](ScreenRig& r) { return route(r, "world_map"); }},
       {"gacha", [](ScreenRig& r) { return route(r, "gacha"); }},
-      {"campaign_map", [](ScreenRig& r) { return route(r, "campaign_map"); },
-       {"720x1600_scale120"}},
+      {"campaign_map", [](ScreenRig& r) { return route(r, "campaign_map"); }},
       {"campaign_world",
-       [](ScreenRig& r) { return route(r, "campaign_map", {{"world", 1}, {"selected", 1}}); },
-       {"720x1600_scale120"}},
+       [](ScreenRig& r) { return route(r, "campaign_map", {{"world", 1}, {"selected", 1}}); }},
       {"race", [](ScreenRig& r) { return route(r, "race", {{"level", 1}}); }},
       {"race_paused",
        [](ScreenRig& r) -> engine::Node* {
@@ -247,8 +244,7 @@ const std::vector<Visit>& visits() {
          game->pause_game();
          if (!game->paused) ADD_FAILURE() << "the run did not pause";
          return game;
-       },
-       {}},
+       }},
       {"account_dialog", account_dialog},
       {"registration",
        [](ScreenRig& r) {
@@ -290,16 +286,13 @@ const std::vector<Visit>& visits() {
       {"settings_access", [](ScreenRig& r) { return route(r, "settings", {{"tab", "access"}}); }},
       {"settings_account", [](ScreenRig& r) { return route(r, "settings", {{"tab", "account"}}); }},
       {"friends_drawer", friends_drawer},
-      {"arena_party", [](ScreenRig& r) { return route(r, "arena_party"); },
-       {"720x1600_scale120"}},
+      {"arena_party", [](ScreenRig& r) { return route(r, "arena_party"); }, {}, {"Card", "Crown"}},
       {"roulette", roulette},
-      {"arena_select", [](ScreenRig& r) { return route(r, "arena_select"); },
-       {"720x1600_scale120"}},
+      {"arena_select", [](ScreenRig& r) { return route(r, "arena_select"); }},
       {"arena_match",
        [](ScreenRig& r) {
          return route(r, "arena_match", {{"arena", arena::ArenaData::current_arena_id()}});
-       },
-       {"720x1600_scale120"}},
+       }},
       {"arena_match_paused",
        [](ScreenRig& r) -> engine::Node* {
          auto* m = dynamic_cast<arena::ArenaManager*>(
@@ -308,8 +301,7 @@ const std::vector<Visit>& visits() {
          r.frames(4.0);  // past the countdown
          m->set_paused(true);
          return m;
-       },
-       {"720x1600_scale120"}},
+       }},
       {"arena_match_result",
        [](ScreenRig& r) -> engine::Node* {
          auto* m = dynamic_cast<arena::ArenaManager*>(
@@ -318,38 +310,30 @@ const std::vector<Visit>& visits() {
          r.frames(4.0);
          m->finish_match();
          return m;
-       },
-       {"720x1600_scale120"}},
+       }},
       {"online_arena", [](ScreenRig& r) { return route(r, "online_arena", {{"match", online_match()}}); }},
       {"online_arena_race", [](ScreenRig& r) { return online_mid_match(r, "sky_dash"); },
-       {"720x1600_scale120"}, online_drawn},
+       online_drawn},
       {"online_arena_survival", [](ScreenRig& r) { return online_mid_match(r, "block_panic"); },
-       {}, online_drawn},
-      {"online_arena_team", [](ScreenRig& r) { return online_mid_match(r, "ball_meadow"); }, {},
+       online_drawn},
+      {"online_arena_team", [](ScreenRig& r) { return online_mid_match(r, "ball_meadow"); },
        online_drawn},
       {"online_arena_crown", [](ScreenRig& r) { return online_mid_match(r, "crown_castle"); },
-       {"720x1600_scale120"}, online_drawn},
+       online_drawn},
       {"online_arena_spectating",
        [](ScreenRig& r) { return online_mid_match(r, "block_panic", true); },
-       {"720x1600_scale120"}, online_drawn},
+       online_drawn},
       {"online_arena_result", [](ScreenRig& r) { return online_result(r, "sky_dash"); },
-       {}, online_drawn},
+       online_drawn},
       {"online_arena_result_team", [](ScreenRig& r) { return online_result(r, "ball_meadow"); },
-       {}, online_drawn},
+       online_drawn},
       {"campaign_race", [](ScreenRig& r) { return route(r, "campaign_race", {{"number", 1}}); }},
   };
   return v;
 }
 
-// The player's "ui_scale" as the settings screen stores it, reaching the viewport as the
-// window's display hands it on.
-void set_ui_scale(ScreenRig& r, double scale) {
-  if (Settings* s = Settings::get(r.tree)) s->set_value("ui_scale", scale);
-  r.gui->set_ui_scale(scale);
-}
-
 // Builds every screen afresh at `size` with the interface scale `scale` and checks it by the fit
-// rules; pictures are named <screen>_<size><suffix>.
+// rules; pictures are named <screen>_<size><suffix>, faults name the screen, size and scale.
 void check_every_screen(const FitSize& size, double scale, const std::string& suffix) {
   ScreenRig r(size.window, size.args, true);
   r.to_lobby();
@@ -365,9 +349,8 @@ void check_every_screen(const FitSize& size, double scale, const std::string& su
   for (const Visit& v : visits()) {
     if (only && ("," + std::string(only) + ",").find("," + std::string(v.name) + ",") == std::string::npos)
       continue;
-    if (std::find(v.not_covered.begin(), v.not_covered.end(), size_name) != v.not_covered.end())
-      continue;
-    SCOPED_TRACE(std::string(v.name) + " at " + size_name);
+    const std::string what = std::string(v.name) + " " + size.name + scale_name(scale);
+    SCOPED_TRACE(what);
     r.go("lobby");
     engine::Node* root = v.open(r);
     if (!root) {
@@ -377,8 +360,9 @@ void check_every_screen(const FitSize& size, double scale, const std::string& su
     r.host->set_wipe(0);
     r.frames(0.8);
     r.gui->update_layout();
-    const std::string what = std::string(v.name) + " " + size_name;
-    for (const std::string& fault : FitCheck(view).run(root, what)) ADD_FAILURE() << fault;
+    FitOptions rules;
+    rules.hero_own = v.hero_own;
+    for (const std::string& fault : FitCheck(view, rules).run(root, what)) ADD_FAILURE() << fault;
     if (v.drawn)
       for (const std::string& fault : check_drawn(view, v.drawn(root), what))
         ADD_FAILURE() << fault;
@@ -396,24 +380,7 @@ TEST_P(ScreenFit, EveryControlInsideTheViewAndItsClip) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenFit, ::testing::ValuesIn(fit_sizes()), fit_size_name);
 
-struct ScaledSize {
-  FitSize size;
-  double scale;
-  const char* suffix;
-};
-void PrintTo(const ScaledSize& s, std::ostream* os) { *os << s.size.name << s.suffix; }
-
-// The larger interface a player may pick: the short side keeps 600 units at 1.2 (655 at 1.1).
-const std::vector<ScaledSize>& scaled_sizes() {
-  static const std::vector<ScaledSize> sizes = {
-      {{"1280x720", {1280, 720}, {}}, 1.2, "_scale120"},
-      {{"2400x1080_notch40", {2400, 1080}, {"--fake-notch=40"}}, 1.2, "_scale120"},
-      {{"720x1600", {720, 1600}, {}}, 1.2, "_scale120"},
-      {{"1280x720", {1280, 720}, {}}, 1.1, "_scale110"},
-  };
-  return sizes;
-}
-
+// The larger interfaces the settings offer, at every size.
 class ScreenFitScaled : public ::testing::TestWithParam<ScaledSize> {};
 
 TEST_P(ScreenFitScaled, EveryControlInsideTheViewAndItsClip) {
@@ -421,10 +388,8 @@ TEST_P(ScreenFitScaled, EveryControlInsideTheViewAndItsClip) {
   check_every_screen(s.size, s.scale, s.suffix);
 }
 
-INSTANTIATE_TEST_SUITE_P(UiScales, ScreenFitScaled, ::testing::ValuesIn(scaled_sizes()),
-                         [](const ::testing::TestParamInfo<ScaledSize>& i) {
-                           return std::string(i.param.size.name) + i.param.suffix;
-                         });
+INSTANTIATE_TEST_SUITE_P(UiScales, ScreenFitScaled, ::testing::ValuesIn(scaled_sizes(false)),
+                         scaled_size_name);
 
 }  // namespace
 }  // namespace tumblo::test

@@ -25,6 +25,7 @@
 #include "src/ui/spin_wheel.hpp"
 #include "tests/src/app/screen_rig.hpp"
 #include "tests/src/fit/fit_check.hpp"
+#include "tests/src/fit/fit_rig.hpp"
 
 namespace tumblo::test {
 namespace {
@@ -64,13 +65,6 @@ void resize(ScreenRig& r, Vec2 px) {
   if (r.device) r.device->set_screen_size(static_cast<int>(px.x), static_cast<int>(px.y));
   r.gui->set_size(px);
   if (GestureRouter* g = GestureRouter::get(r.tree)) g->set_window(px.y, r.gui->visible_size().y);
-}
-
-// The player's "ui_scale" as the settings screen sets it, reaching the viewport as the window's
-// display does.
-void set_ui_scale(ScreenRig& r, double scale) {
-  if (Settings* s = Settings::get(r.tree)) s->set_value("ui_scale", scale);
-  r.gui->set_ui_scale(scale);
 }
 
 bool only_some(const char* name) {

@@ -414,12 +414,18 @@ const std::vector<DialogState>& dialog_states() {
   return v;
 }
 
-class ServiceDialogFit : public ::testing::TestWithParam<FitSize> {};
+class ServiceDialogFit : public ::testing::TestWithParam<ScaledSize> {};
 
 TEST_P(ServiceDialogFit, FullContentFitsAndScrollsIntoReach) {
-  const FitSize& size = GetParam();
+  const FitSize& size = GetParam().size;
+  const double scale = GetParam().scale;
+  const std::string size_name = std::string(size.name) + GetParam().suffix;
   ServiceDialogRig r(size.window, true, size.args);
   r.host->set_wipe(0);
+  if (scale != 1.0) {
+    set_ui_scale(r, scale);
+    r.frames(0.3);
+  }
   const engine::Rect2 view(Vec2(), r.gui->visible_size());
   FitOptions rules;
   rules.whole_words = true;
@@ -428,7 +434,7 @@ TEST_P(ServiceDialogFit, FullContentFitsAndScrollsIntoReach) {
   for (const DialogState& s : dialog_states()) {
     if (only && ("," + std::string(only) + ",").find("," + std::string(s.dialog) + ",") == std::string::npos)
       continue;
-    const std::string what = std::string(s.dialog) + " " + s.state + " " + size.name;
+    const std::string what = std::string(s.dialog) + " " + s.state + " " + size.name + scale_name(scale);
     SCOPED_TRACE(what);
     r.svc.canned.clear();
     r.go("lobby");
@@ -446,7 +452,7 @@ TEST_P(ServiceDialogFit, FullContentFitsAndScrollsIntoReach) {
     r.frames(0.8);
     r.gui->update_layout();
     for (const std::string& fault : FitCheck(view, rules).run(d, what)) ADD_FAILURE() << fault;
-    const std::string shot = std::string(s.dialog) + "_" + s.state + "_" + size.name;
+    const std::string shot = std::string(s.dialog) + "_" + s.state + "_" + size_name;
     EXPECT_TRUE(r.shot(shot, "fit")) << shot;
     for (const Scroll& sc : s.scrolls) {
       auto* area = in<engine::Control>(d, sc.name);
@@ -467,7 +473,8 @@ TEST_P(ServiceDialogFit, FullContentFitsAndScrollsIntoReach) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ServiceDialogFit, ::testing::ValuesIn(fit_sizes()), fit_size_name);
+INSTANTIATE_TEST_SUITE_P(Sizes, ServiceDialogFit, ::testing::ValuesIn(scaled_sizes(true)),
+                         scaled_size_name);
 
 }  // namespace
 }  // namespace tumblo::test

@@ -67,6 +67,12 @@ TEST(MenuStageView, SettingsReachTheStageView) {
   EXPECT_FALSE(st->hero_visible());
   // The hero's area is the tap zone in px.
   EXPECT_EQ(st->hero_rect(), engine::Rect2(45, 30, 210, 510));
+  // A hidden hero covers nothing; shown, its figure is the view's drawn box.
+  EXPECT_EQ(st->figure_rect(), engine::Rect2());
+  st->set_hero_visible(true);
+  w.frames();
+  EXPECT_GT(st->figure_rect().size.y, 100);
+  EXPECT_EQ(st->figure_rect(), v.hero_box());
 }
 
 TEST(MenuStageView, FirstSkinFollowsTheRequestMadeBeforeEnteringTheTree) {

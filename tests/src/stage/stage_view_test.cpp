@@ -82,6 +82,38 @@ TEST(StageView, CameraPresets) {
   EXPECT_NEAR((odd->stage()->camera->global_position() - engine::Vec3(0, 2.7, 12)).length(), 0, 1e-9);
 }
 
+// The hero's drawn box: inside the picture, centred on the figure, as tall whatever the width
+// (the height is kept), smaller with headroom above, taller with a tall hat, empty when hidden.
+TEST(StageView, HeroBoxFramesTheDrawnFigure) {
+  ViewWorld w;
+  StageView* v = w.view({}, {400, 600});
+  w.frames();
+  const engine::Rect2 box = v->hero_box();
+  ASSERT_GT(box.size.x, 20);
+  EXPECT_GT(box.size.y, 600.0 / 4);
+  EXPECT_GE(box.position.x, 0);
+  EXPECT_GE(box.position.y, 0);
+  EXPECT_LE(box.end().x, 400);
+  EXPECT_LE(box.end().y, 600);
+  EXPECT_NEAR(box.center().x, 200, 40);
+  StageView* wide = w.view({}, {800, 600});
+  w.frames();
+  const engine::Rect2 wide_box = wide->hero_box();
+  EXPECT_NEAR(wide_box.size.y, box.size.y, 1.0);
+  EXPECT_NEAR(wide_box.center().x, 400, 40);
+  StageView* roomy = w.view([](StageView& s) { s.headroom = 0.3; }, {400, 600});
+  w.frames();
+  EXPECT_GT(roomy->hero_box().position.y, box.position.y + 20) << "the figure moves down";
+  EXPECT_LT(roomy->hero_box().size.y, box.size.y);
+  v->show_skin(24, Json{{"hat", "wizard"}});
+  w.frames();
+  EXPECT_LT(v->hero_box().position.y, box.position.y - 5) << "the hat rises above the head";
+  v->set_hero_visible(false);
+  EXPECT_EQ(v->hero_box(), engine::Rect2());
+  StageView loose;
+  EXPECT_EQ(loose.hero_box(), engine::Rect2()) << "no stage before entering the tree";
+}
+
 TEST(StageView, FirstSkinAndWaving) {
   ViewWorld w;
   w.gs->data()["outfit"] = Json{{"hat", "crown"}};
