@@ -53,6 +53,14 @@ constexpr double PROGRESS_GAP = 12;  // least room between the campaign progress
 constexpr double CENTER_WIDTH = 480;
 constexpr double CENTER_GAP = 12;  // least room between the centre column and a corner panel
 constexpr Vec2 SHORTCUT_SIZE{132, 56};
+constexpr double SHORTCUT_GAP = 8;
+// The "Lanjutkan" line under play: its font size, and the least it shrinks to before shortening.
+constexpr int NEXT_FONT = 16;
+constexpr int NEXT_FONT_MIN = 14;
+// The shortcut row, the widest part of the centre column.
+constexpr double CENTER_ROW = 3 * SHORTCUT_SIZE.x + 2 * SHORTCUT_GAP;
+// Least width of the campaign progress when the centre column sits between it and play.
+constexpr double PROGRESS_MIN_WIDTH = 250;
 constexpr Vec2 PLAY_SIZE{290, 84};
 constexpr Vec2 PROFILE_SIZE{380, 66};
 // Views narrower than this (units) get the narrower profile card.
@@ -238,10 +246,20 @@ void LobbyScreen::_build() {
   UIKit::stagger_in(tiles);
 }
 
-int LobbyScreen::arrangement_class(Vec2 view) const {
+double LobbyScreen::_progress_beside_center(Vec2 view) const {
+  return view.x / 2 - CENTER_ROW / 2 - CENTER_GAP - M - safe_margins().left;
+}
+
+bool LobbyScreen::_center_between(Vec2 view) const {
+  // The centre column stays under the hero, in the middle: the campaign progress (narrowed down
+  // to its least width) on its left, the play button on its right.
   const SafeInsets in = safe_margins();
-  const double between = view.x - in.left - in.right - 2 * M - PROGRESS_WIDTH - PLAY_SIZE.x;
-  return (view.y > view.x ? 1 : 0) | (between < CENTER_WIDTH + 2 * CENTER_GAP ? 2 : 0) |
+  return view.y <= view.x && _progress_beside_center(view) >= PROGRESS_MIN_WIDTH &&
+         view.x / 2 + CENTER_ROW / 2 + CENTER_GAP <= view.x - M - in.right - corners(view).play.x;
+}
+
+int LobbyScreen::arrangement_class(Vec2 view) const {
+  return (view.y > view.x ? 1 : 0) | (_center_between(view) ? 0 : 2) |
          (view.x < PROFILE_NARROW_VIEW ? 4 : 0) | (view.y < SHORT_VIEW ? 8 : 0) |
          (view.x < SLIM_VIEW ? 16 : 0);
 }
@@ -476,6 +494,14 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   }
 }
 
+double LobbyScreen::_progress_width() const {
+  const Vec2 view = _view();
+  const SafeInsets in = safe_margins();
+  if (_center_between(view)) return std::min(PROGRESS_WIDTH, _progress_beside_center(view));
+  return std::min(PROGRESS_WIDTH,
+                  view.x - in.left - in.right - 2 * M - corners(view).play.x - PROGRESS_GAP);
+}
+
 void LobbyScreen::_build_progress(const SafeInsets& in) {
   auto* box = _hud->make_child<engine::Button>(std::string(), "CampaignProgress");
   box->focus_mode = engine::FocusMode::None;
@@ -483,9 +509,7 @@ void LobbyScreen::_build_progress(const SafeInsets& in) {
   box->set_anchor(Side::Bottom, 1);
   box->set_offset(Side::Left, M + in.left);
   // Beside the play button, narrower when the view leaves it less.
-  const Vec2 view = _view();
-  const double width = std::min(PROGRESS_WIDTH, view.x - in.left - in.right - 2 * M -
-                                                    corners(view).play.x - PROGRESS_GAP);
+  const double width = _progress_width();
   box->set_offset(Side::Right, M + in.left + width);
   box->set_offset(Side::Top, -(M * 0.66 + in.bottom + 112));
   box->set_offset(Side::Bottom, -(M * 0.66 + in.bottom));
@@ -588,7 +612,7 @@ void LobbyScreen::_build_center(const SafeInsets& in) {
   _dots->size_flags_horizontal = engine::SizeFlags::FILL;
   auto* shortcuts = colm->make_child<engine::HBoxContainer>("Shortcuts");
   shortcuts->alignment = engine::BoxAlignment::Center;
-  shortcuts->add_theme_constant_override("separation", 10);
+  shortcuts->add_theme_constant_override("separation", SHORTCUT_GAP);
   shortcuts->add_child(V3::wide(
       "users", "TEMAN", "teal", [this] { _open_friends(); }, SHORTCUT_SIZE));
   shortcuts->add_child(V3::wide(
@@ -670,11 +694,36 @@ void LobbyScreen::_build_play(const SafeInsets& in) {
   std::string line =
       "Lanjutkan  •  " + CampaignLink::key(n) + " " + engine::str_of(_campaign().level(n), "name");
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  _next = box->add_child(V3::text(line, 16, Color(1, 1, 1, 1), true, Color::hex(V3::INK)));
+  // The line under play may reach left past the button, up to the centre column (beside it) or
+  // the campaign progress (the column above them), and shortens only past that.
+  _next =
+      _hud->add_child(V3::text(line, NEXT_FONT, Color(1, 1, 1, 1), true, Color::hex(V3::INK)));
   _next->set_name("NextStage");
   _next->add_theme_constant_override("outline_size", 6);
-  _next->set_ellipsis(true);
   _next->set_horizontal_alignment(engine::HAlign::Center);
+  const double line_h = _next->get_minimum_size().y;
+  const Vec2 view = _view();
+  const double right = view.x - M - in.right;
+  const double limit = _center_between(view)
+                           ? view.x / 2 + CENTER_ROW / 2 + CENTER_GAP
+                           : M + in.left + _progress_width() + PROGRESS_GAP;
+  const double room_w = std::max(play_size.x, right - limit);
+  // A little smaller before it shortens.
+  for (int px = NEXT_FONT - 1; px >= NEXT_FONT_MIN && _next->get_minimum_size().x + 8 > room_w;
+       --px)
+    _next->add_theme_font_size_override("font_size", px);
+  const double width = std::min(room_w, std::max(play_size.x, _next->get_minimum_size().x + 8));
+  _next->set_ellipsis(true);
+  auto* room = box->make_child<engine::Control>("NextStageRoom");
+  room->set_custom_minimum_size(Vec2(0, line_h));
+  _next->set_anchor(Side::Left, 1);
+  _next->set_anchor(Side::Right, 1);
+  _next->set_anchor(Side::Top, 1);
+  _next->set_anchor(Side::Bottom, 1);
+  _next->set_offset(Side::Right, -(M + in.right));
+  _next->set_offset(Side::Left, -(M + in.right + width));
+  _next->set_offset(Side::Bottom, -(M * 0.66 + in.bottom));
+  _next->set_offset(Side::Top, -(M * 0.66 + in.bottom + line_h));
   auto* timer = make_child<engine::Timer>(BUMP_EVERY, false);
   timer->set_name("BumpTimer");
   timer->timeout.connect(this, [this] { _bump(); });

@@ -138,6 +138,12 @@ class LobbyScreen : public ScreenBase {
   void _build_center(const SafeInsets& in);
   void _build_play(const SafeInsets& in);
   engine::Vec2 _view() const;
+  // Room for the campaign progress left of a centre column that sits between it and play.
+  double _progress_beside_center(engine::Vec2 view) const;
+  // Whether the centre column fits between the campaign progress and play (landscape).
+  bool _center_between(engine::Vec2 view) const;
+  // The campaign progress's width in this view.
+  double _progress_width() const;
   void _go(std::string_view screen, engine::Json params = engine::Json::object());
   void _bump();
   void _rank_pressed();
