@@ -70,6 +70,17 @@ constexpr double TOP_BAR_HEIGHT = 92;
 constexpr double BURST_LIFT = 170;
 constexpr double CENTER_HEIGHT = 150;         // the hero plate, the dots and the shortcuts
 constexpr double CENTER_LIFT_PORTRAIT = 150;  // above the corner panels when they share the width
+// A landscape view too narrow for the centre column between the corner panels: the column rises
+// just above them, the hero's stage ends where its feet stay above the shortcut row, and on the
+// narrower of these views the right column narrows so the hero plate passes beside the banner.
+constexpr double CENTER_LIFT_LANDSCAPE = 126;
+constexpr double FIGURE_FOOT_SHARE = 0.8;  // the hero's feet down the stage's height
+constexpr double FIGURE_CLEARANCE = 8;     // between the hero's feet and the shortcut row
+constexpr double RIGHT_WIDTH_NARROW = 230;
+// The smaller shortcuts of a centre column that passes between the side columns only just.
+constexpr Vec2 SHORTCUT_SMALL{112, 52};
+constexpr int SHORTCUT_FONT = 18;
+constexpr int SHORTCUT_SMALL_FONT = 16;
 constexpr double PLATE_DROP = 18;             // the plate's top below the centre column's top
 constexpr double STAGE_BELOW_PLATE = 0.2;     // share of a tall screen's stage under the plate
 constexpr double STAGE_MIN_SHARE = 0.6;       // least side of a tall screen's stage (× width)
@@ -413,7 +424,7 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   auto* colm = _hud->make_child<engine::VBoxContainer>("RightMenu");
   colm->set_anchor(Side::Left, 1);
   colm->set_anchor(Side::Right, 1);
-  colm->set_offset(Side::Left, -(M + in.right + RIGHT_WIDTH));
+  colm->set_offset(Side::Left, -(M + in.right + _right_width()));
   colm->set_offset(Side::Right, -(M + in.right));
   colm->set_offset(Side::Top, TOP_BAR_HEIGHT + in.top);
   const SideColumns& cols = side_columns(_view());
@@ -449,7 +460,7 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   // Arena banner: key art, title, hook, the pulsing call to action.
   auto* banner = colm->make_child<engine::Button>(std::string(), "ArenaBanner");
   banner->focus_mode = engine::FocusMode::None;
-  banner->set_custom_minimum_size(cols.banner);
+  banner->set_custom_minimum_size(Vec2(_right_width(), cols.banner.y));
   V3::skin_button(banner, "purple");
   banner->pressed.connect(banner, [this] { _go("arena_party"); });
   UIKit::juice(banner);
@@ -472,7 +483,8 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   title->set_horizontal_alignment(engine::HAlign::Center);
   title->set_name("Title");
   bcol->add_child(std::move(title));
-  auto hook = V3::text("Ajak teman, rebut kemenangan!", 14, Color(1, 1, 1, 1), false);
+  auto hook = V3::text("Ajak teman, rebut kemenangan!", _right_width() < RIGHT_WIDTH ? 13 : 14,
+                       Color(1, 1, 1, 1), false);
   hook->set_name("Hook");
   hook->set_horizontal_alignment(engine::HAlign::Center);
   bcol->add_child(std::move(hook));
@@ -492,6 +504,31 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
         .set_trans(engine::Trans::Sine)
         .set_ease(engine::Ease::InOut);
   }
+}
+
+double LobbyScreen::_center_shift() const {
+  const Vec2 view = _view();
+  if (view.y > view.x || _center_between(view)) return 0;
+  // Midway between the side columns, which are not as wide as each other.
+  const SafeInsets in = safe_margins();
+  const double left = M + in.left + side_columns(view).tile.x;
+  const double right = view.x - M - in.right - _right_width();
+  return (left + right) / 2 - view.x / 2;
+}
+
+Vec2 LobbyScreen::_shortcut_size() const {
+  const Vec2 view = _view();
+  if (view.y > view.x || _center_between(view)) return SHORTCUT_SIZE;
+  const SafeInsets in = safe_margins();
+  const double band = view.x - 2 * M - in.left - in.right - side_columns(view).tile.x -
+                      _right_width();
+  return band < CENTER_ROW + 2 * CENTER_GAP ? SHORTCUT_SMALL : SHORTCUT_SIZE;
+}
+
+double LobbyScreen::_right_width() const {
+  const Vec2 view = _view();
+  const bool narrow = view.y <= view.x && !_center_between(view) && view.x < PROFILE_NARROW_VIEW;
+  return narrow ? RIGHT_WIDTH_NARROW : RIGHT_WIDTH;
 }
 
 double LobbyScreen::_progress_width() const {
@@ -551,6 +588,17 @@ void LobbyScreen::_place_stage(const SafeInsets& in) {
     _stage->set_anchors_preset(engine::LayoutPreset::FullRect);
     // Placed upright before: the offsets go too.
     for (Side side : {Side::Left, Side::Top, Side::Right, Side::Bottom}) _stage->set_offset(side, 0);
+    if (!_center_between(view)) {
+      const double row_top =
+          view.y - (M * 0.66 + in.bottom + CENTER_LIFT_LANDSCAPE + _shortcut_size().y);
+      const double height = std::min(view.y, (row_top - FIGURE_CLEARANCE) / FIGURE_FOOT_SHARE);
+      _stage->set_anchor(Side::Bottom, 0);
+      _stage->set_offset(Side::Bottom, height);
+      // Narrower on the wider column's side, so the hero stands midway between the columns.
+      const double shift = _center_shift();
+      _stage->set_offset(Side::Left, std::max(0.0, 2 * shift));
+      _stage->set_offset(Side::Right, std::min(0.0, 2 * shift));
+    }
     return;
   }
   // A tall screen would blow the hero up past its width: a square stage keeps the landscape
@@ -584,9 +632,11 @@ void LobbyScreen::_build_center(const SafeInsets& in) {
   colm->set_anchor(Side::Right, 0.5);
   colm->set_anchor(Side::Top, 1);
   colm->set_anchor(Side::Bottom, 1);
-  const double lift = portrait ? CENTER_LIFT_PORTRAIT : 0;
-  colm->set_offset(Side::Left, -CENTER_WIDTH / 2);
-  colm->set_offset(Side::Right, CENTER_WIDTH / 2);
+  const double lift = !portrait                ? 0
+                      : _view().y > _view().x ? CENTER_LIFT_PORTRAIT
+                                              : CENTER_LIFT_LANDSCAPE;
+  colm->set_offset(Side::Left, -CENTER_WIDTH / 2 + _center_shift());
+  colm->set_offset(Side::Right, CENTER_WIDTH / 2 + _center_shift());
   colm->set_offset(Side::Bottom, -(M * 0.66 + in.bottom + lift));
   colm->set_offset(Side::Top, -(M * 0.66 + in.bottom + lift + CENTER_HEIGHT));
   colm->alignment = engine::BoxAlignment::End;
@@ -613,19 +663,21 @@ void LobbyScreen::_build_center(const SafeInsets& in) {
   auto* shortcuts = colm->make_child<engine::HBoxContainer>("Shortcuts");
   shortcuts->alignment = engine::BoxAlignment::Center;
   shortcuts->add_theme_constant_override("separation", SHORTCUT_GAP);
+  const Vec2 shortcut = _shortcut_size();
+  const int font = shortcut == SHORTCUT_SIZE ? SHORTCUT_FONT : SHORTCUT_SMALL_FONT;
   shortcuts->add_child(V3::wide(
-      "users", "TEMAN", "teal", [this] { _open_friends(); }, SHORTCUT_SIZE));
+      "users", "TEMAN", "teal", [this] { _open_friends(); }, shortcut, font));
   shortcuts->add_child(V3::wide(
       "game", "MODE", "orange",
       [this] {
         _go("modes", Json{{"tab", "modes"}});
       },
-      SHORTCUT_SIZE));
+      shortcut, font));
   // RANK: enabled only while the arena client is online; never greyed, tinted pale blue.
   ArenaLink& net = _net();
   const bool online = net.is_online();
   auto rank = V3::wide(
-      "trophy", "RANK", "purple", [this] { _rank_pressed(); }, SHORTCUT_SIZE);
+      "trophy", "RANK", "purple", [this] { _rank_pressed(); }, shortcut, font);
   rank->add_theme_stylebox_override("disabled", V3::surface("purple", "normal"));
   rank->set_meta("tooltip", std::string(online ? RANK_TIP_ONLINE : RANK_TIP_OFFLINE));
   _rank = shortcuts->add_child(std::move(rank));

@@ -144,6 +144,12 @@ class LobbyScreen : public ScreenBase {
   bool _center_between(engine::Vec2 view) const;
   // The campaign progress's width in this view.
   double _progress_width() const;
+  // The right column's width (its banner's) in this view.
+  double _right_width() const;
+  // How far the hero and the centre column sit right of the view's middle (left when negative).
+  double _center_shift() const;
+  // The size of the centre column's shortcut buttons in this view.
+  engine::Vec2 _shortcut_size() const;
   void _go(std::string_view screen, engine::Json params = engine::Json::object());
   void _bump();
   void _rank_pressed();
