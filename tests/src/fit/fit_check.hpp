@@ -163,10 +163,14 @@ class FitCheck {
   // The limit `r` breaks, or null.
   const Limit* _broken(const engine::Rect2& r, const Limits& lim, char* axis) const {
     const double tol = _opt.tolerance;
-    if (lim.x && (r.position.x < lim.x->lo - tol || r.end().x > lim.x->hi + tol))
-      return *axis = 'x', &*lim.x;
-    if (lim.y && (r.position.y < lim.y->lo - tol || r.end().y > lim.y->hi + tol))
-      return *axis = 'y', &*lim.y;
+    if (lim.x && (r.position.x < lim.x->lo - tol || r.end().x > lim.x->hi + tol)) {
+      *axis = 'x';
+      return &*lim.x;
+    }
+    if (lim.y && (r.position.y < lim.y->lo - tol || r.end().y > lim.y->hi + tol)) {
+      *axis = 'y';
+      return &*lim.y;
+    }
     return nullptr;
   }
   void _limit_fault(const std::string& path, const engine::Rect2& r, const Limit& l, char axis) {
@@ -190,7 +194,11 @@ class FitCheck {
     const std::string path = parent_path.empty() ? _label_of(c) : parent_path + "/" + _label_of(c);
     const engine::Rect2 r = c->global_rect();
     const bool sized = r.size.x > 0.5 && r.size.y > 0.5;
-    if (c->top_level) clip.reset(), scroll = nullptr, lim = {};
+    if (c->top_level) {
+      clip.reset();
+      scroll = nullptr;
+      lim = {};
+    }
     const bool judged_here = sized && (_meaningful(c) || _is_scroll(c));
     char axis = 'x';
     engine::Rect2 shown = r;

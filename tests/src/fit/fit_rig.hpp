@@ -43,6 +43,16 @@ inline const std::vector<FitSize>& fit_sizes() {
   return sizes;
 }
 
+inline void PrintTo(const FitSize& s, std::ostream* os) { *os << s.name; }
+
+// The controls that belong to a screen's 3D hero and may cover its figure: the lobby's name plate
+// with its arrows, a party slot's name card and the leader's crown.
+inline std::vector<std::string> hero_own_controls(const std::string& screen) {
+  if (screen == "lobby") return {"HeroPlate"};
+  if (screen == "arena_party") return {"Card", "Crown"};
+  return {};
+}
+
 // The interface scales the settings offer beyond 1.0, with the suffix of their pictures.
 inline const std::vector<std::pair<double, const char*>>& ui_scales() {
   static const std::vector<std::pair<double, const char*>> scales = {{1.1, "_scale110"},

@@ -18,6 +18,7 @@
 #include "src/arena/protocol/arena_protocol.hpp"
 #include "src/arena/match/arena_manager.hpp"
 #include "src/race/race_game.hpp"
+#include "src/race/race_hud.hpp"
 #include "src/services/settings.hpp"
 #include "src/social/map_roulette.hpp"
 #include "src/account/qev_account.hpp"
@@ -32,7 +33,9 @@
 #include "src/ui/account/qev_account_dialog.hpp"
 #include "src/ui/account/registration_dialog.hpp"
 #include "src/ui/account/star_pass_dialog.hpp"
+#include "src/ui/components/reward_popup.hpp"
 #include "src/ui/lobby_screen.hpp"
+#include "src/ui/menu_stage.hpp"
 #include "tests/src/app/screen_rig.hpp"
 #include "tests/src/fit/fit_check.hpp"
 #include "tests/src/fit/fit_rig.hpp"
@@ -49,8 +52,6 @@ struct Visit {
   std::function<engine::Node*(ScreenRig&)> open;
   // The parts the screen draws itself, checked by the same rules (none when null).
   std::function<std::vector<DrawnPart>(engine::Node*)> drawn = {};
-  // The controls that belong to a 3D hero shown on the screen and may cover it.
-  std::vector<std::string> hero_own = {};
 };
 
 engine::Node* route(ScreenRig& r, const char* screen, Json params = Json::object()) {
@@ -216,10 +217,37 @@ engine::Node* roulette(ScreenRig& r) {
   return r.router().current()->add_child(std::move(m));
 }
 
+// A level run `screen` ("race" level 1 or "campaign_race" number 1) past its countdown.
+RaceGame* live_run(ScreenRig& r, const char* screen) {
+  auto* game = dynamic_cast<RaceGame*>(std::string(screen) == "race"
+                                           ? route(r, "race", {{"level", 1}})
+                                           : route(r, "campaign_race", {{"number", 1}}));
+  if (!game) return nullptr;
+  for (int i = 0; i < 600 && !game->playing; ++i) r.frames(1.0 / 60);  // the countdown
+  if (!game->playing) ADD_FAILURE() << screen << " did not start";
+  return game;
+}
+
+// The run's finish with its rewards, as a player who reaches the goal sees it (a campaign run
+// needs the account's answer for it).
+engine::Node* run_result(ScreenRig& r, const char* screen) {
+  RaceGame* game = live_run(r, screen);
+  if (!game) return nullptr;
+  game->complete_level();
+  r.frames(1.5);  // the panel's entrance
+  return game;
+}
+
+// The topmost dialog of the host's dialog layer, or null.
+engine::Node* top_dialog(ScreenRig& r) {
+  engine::Node* layer = r.host->dialogs();
+  return layer && layer->child_count() > 0 ? layer->get_child(-1) : nullptr;
+}
+
 // The screens checked, in the order a player meets them.
 const std::vector<Visit>& visits() {
   static const std::vector<Visit> v = {
-      {"lobby", [](ScreenRig& r) { return route(r, "lobby"); }, {}, {"HeroPlate"}},
+      {"lobby", [](ScreenRig& r) { return route(r, "lobby"); }},
       {"leaderboard",
        [](ScreenRig& r) -> engine::Node* {
          auto* lobby = dynamic_cast<LobbyScreen*>(route(r, "lobby"));
@@ -244,6 +272,42 @@ const std::vector<Visit>& visits() {
          game->pause_game();
          if (!game->paused) ADD_FAILURE() << "the run did not pause";
          return game;
+       }},
+      {"race_result", [](ScreenRig& r) { return run_result(r, "race"); }},
+      {"race_game_over",
+       [](ScreenRig& r) -> engine::Node* {
+         RaceGame* game = live_run(r, "race");
+         if (!game) return nullptr;
+         game->hud->show_game_over();
+         r.frames(1.0);
+         return game;
+       }},
+      {"campaign_race_paused",
+       [](ScreenRig& r) -> engine::Node* {
+         RaceGame* game = live_run(r, "campaign_race");
+         if (!game) return nullptr;
+         game->pause_game();
+         return game;
+       }},
+      {"quit_confirmation",
+       [](ScreenRig& r) {
+         if (!route(r, "lobby")) return static_cast<engine::Node*>(nullptr);
+         r.host->confirm_quit();
+         return top_dialog(r);
+       }},
+      {"name_edit",
+       [](ScreenRig& r) {
+         if (!route(r, "lobby")) return static_cast<engine::Node*>(nullptr);
+         r.host->edit_profile_name();
+         return top_dialog(r);
+       }},
+      {"reward_popup",
+       [](ScreenRig& r) -> engine::Node* {
+         if (!route(r, "modes")) return nullptr;
+         // The daily gift as the modes screen hands it out.
+         return RewardPopup::show_reward(r.host->dialogs(), "HADIAH HARI 7",
+                                         Json::array({Json::array({"coin", 25000})}),
+                                         "Datang lagi besok untuk hadiah berikutnya!");
        }},
       {"account_dialog", account_dialog},
       {"registration",
@@ -286,7 +350,7 @@ const std::vector<Visit>& visits() {
       {"settings_access", [](ScreenRig& r) { return route(r, "settings", {{"tab", "access"}}); }},
       {"settings_account", [](ScreenRig& r) { return route(r, "settings", {{"tab", "account"}}); }},
       {"friends_drawer", friends_drawer},
-      {"arena_party", [](ScreenRig& r) { return route(r, "arena_party"); }, {}, {"Card", "Crown"}},
+      {"arena_party", [](ScreenRig& r) { return route(r, "arena_party"); }},
       {"roulette", roulette},
       {"arena_select", [](ScreenRig& r) { return route(r, "arena_select"); }},
       {"arena_match",
@@ -361,7 +425,7 @@ void check_every_screen(const FitSize& size, double scale, const std::string& su
     r.frames(0.8);
     r.gui->update_layout();
     FitOptions rules;
-    rules.hero_own = v.hero_own;
+    rules.hero_own = hero_own_controls(v.name);
     for (const std::string& fault : FitCheck(view, rules).run(root, what)) ADD_FAILURE() << fault;
     if (v.drawn)
       for (const std::string& fault : check_drawn(view, v.drawn(root), what))
@@ -369,6 +433,8 @@ void check_every_screen(const FitSize& size, double scale, const std::string& su
     if (r.device) {
       EXPECT_TRUE(r.shot(std::string(v.name) + "_" + size_name, "fit"));
     }
+    // A dialog of the host's layer stays over the screens to come otherwise.
+    for (int i = 0; i < 8 && r.host->close_top_dialog(); ++i) r.frames(1.0 / 60);
   }
 }
 
@@ -435,6 +501,46 @@ TEST(AccountDialogScroll, ADragBringsTheLastButtonIntoReach) {
     EXPECT_TRUE(r.shot("account_dialog_scrolled_" + std::to_string(int(window.x)) + "x" +
                            std::to_string(int(window.y)),
                        "fit"));
+  }
+}
+
+}  // namespace
+}  // namespace tumblo::test
+
+namespace tumblo::test {
+namespace {
+
+// The screens that show the 3D hero hand the fit rules its figure: a box of real size inside the
+// stage, so the rule that keeps controls off it has something to hold.
+TEST(HeroScreens, EachShowsAFigureInsideItsStage) {
+  ScreenRig r({1280, 720}, {}, true);
+  r.to_lobby();
+  r.host->set_wipe(0);
+  for (const char* name : {"lobby", "collection", "arena_party", "prerace"}) {
+    SCOPED_TRACE(name);
+    r.go("lobby");
+    engine::Node* root =
+        route(r, name, std::string(name) == "prerace" ? Json{{"level", 0}} : Json::object());
+    if (!root) continue;
+    r.frames(0.8);
+    r.gui->update_layout();
+    int figures = 0;
+    std::vector<engine::Node*> stack{root};
+    while (!stack.empty()) {
+      engine::Node* n = stack.back();
+      stack.pop_back();
+      for (const auto& k : n->children()) stack.push_back(k.get());
+      auto* stage = dynamic_cast<MenuStage*>(n);
+      if (!stage || !stage->is_visible_in_tree()) continue;
+      const engine::Rect2 f = stage->figure_rect();
+      if (f.size.x < 10 || f.size.y < 30) continue;
+      ++figures;
+      EXPECT_GE(f.position.x, -1);
+      EXPECT_GE(f.position.y, -1);
+      EXPECT_LE(f.end().x, stage->size().x + 1);
+      EXPECT_LE(f.end().y, stage->size().y + 1);
+    }
+    EXPECT_GE(figures, 1);
   }
 }
 

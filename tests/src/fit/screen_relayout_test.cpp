@@ -73,6 +73,17 @@ bool only_some(const char* name) {
                      std::string::npos;
 }
 
+// The fit rules for a step named `what` ("lobby_turned_720x1280"): the screen it names keeps its
+// hero's own controls.
+FitOptions rules_for(const std::string& what) {
+  FitOptions rules;
+  for (size_t i = what.find('_');; i = what.find('_', i + 1)) {
+    rules.hero_own = hero_own_controls(what.substr(0, i));
+    if (!rules.hero_own.empty() || i == std::string::npos) break;
+  }
+  return rules;
+}
+
 // Lets the change settle and answers the fit faults of `root`, writing its picture.
 std::vector<std::string> faults_after_change(ScreenRig& r, engine::Node* root,
                                              const std::string& what,
@@ -83,7 +94,7 @@ std::vector<std::string> faults_after_change(ScreenRig& r, engine::Node* root,
   if (r.device) {
     EXPECT_TRUE(r.shot("relayout_" + (picture.empty() ? what : picture), "fit"));
   }
-  return FitCheck(view).run(root, what);
+  return FitCheck(view, rules_for(what)).run(root, what);
 }
 
 // Lets the change settle, then checks `root` by the fit rules.
