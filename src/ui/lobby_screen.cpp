@@ -272,7 +272,7 @@ bool LobbyScreen::_center_between(Vec2 view) const {
 int LobbyScreen::arrangement_class(Vec2 view) const {
   return (view.y > view.x ? 1 : 0) | (_center_between(view) ? 0 : 2) |
          (view.x < PROFILE_NARROW_VIEW ? 4 : 0) | (view.y < SHORT_VIEW ? 8 : 0) |
-         (view.x < SLIM_VIEW ? 16 : 0);
+         (view.x < SLIM_VIEW ? 16 : 0) | (_shortcut_size(view) == SHORTCUT_SIZE ? 0 : 32);
 }
 
 void LobbyScreen::rearrange() {
@@ -295,6 +295,15 @@ void LobbyScreen::_build_hud() {
   _build_center(in);
   _build_play(in);
   set_all_ignore(_hud);
+  // Bound to the panels: made again with them.
+  resized.connect(_hud, [this] {
+    if (_resize_queued) return;
+    _resize_queued = true;
+    call_deferred([this] {
+      _resize_queued = false;
+      _view_resized();
+    });
+  });
 }
 
 void LobbyScreen::_build_top_bar(const SafeInsets& in) {
@@ -424,7 +433,7 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   auto* colm = _hud->make_child<engine::VBoxContainer>("RightMenu");
   colm->set_anchor(Side::Left, 1);
   colm->set_anchor(Side::Right, 1);
-  colm->set_offset(Side::Left, -(M + in.right + _right_width()));
+  colm->set_offset(Side::Left, -(M + in.right + _right_width(_view())));
   colm->set_offset(Side::Right, -(M + in.right));
   colm->set_offset(Side::Top, TOP_BAR_HEIGHT + in.top);
   const SideColumns& cols = side_columns(_view());
@@ -460,7 +469,7 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   // Arena banner: key art, title, hook, the pulsing call to action.
   auto* banner = colm->make_child<engine::Button>(std::string(), "ArenaBanner");
   banner->focus_mode = engine::FocusMode::None;
-  banner->set_custom_minimum_size(Vec2(_right_width(), cols.banner.y));
+  banner->set_custom_minimum_size(Vec2(_right_width(_view()), cols.banner.y));
   V3::skin_button(banner, "purple");
   banner->pressed.connect(banner, [this] { _go("arena_party"); });
   UIKit::juice(banner);
@@ -483,7 +492,8 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   title->set_horizontal_alignment(engine::HAlign::Center);
   title->set_name("Title");
   bcol->add_child(std::move(title));
-  auto hook = V3::text("Ajak teman, rebut kemenangan!", _right_width() < RIGHT_WIDTH ? 13 : 14,
+  auto hook = V3::text("Ajak teman, rebut kemenangan!",
+                       _right_width(_view()) < RIGHT_WIDTH ? 13 : 14,
                        Color(1, 1, 1, 1), false);
   hook->set_name("Hook");
   hook->set_horizontal_alignment(engine::HAlign::Center);
@@ -506,33 +516,46 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   }
 }
 
-double LobbyScreen::_center_shift() const {
-  const Vec2 view = _view();
+double LobbyScreen::_stage_height(Vec2 view) const {
+  if (view.y > view.x || _center_between(view)) return view.y;
+  const SafeInsets in = safe_margins();
+  const double row_top =
+      view.y - (M * 0.66 + in.bottom + CENTER_LIFT_LANDSCAPE + _shortcut_size(view).y);
+  return std::min(view.y, (row_top - FIGURE_CLEARANCE) / FIGURE_FOOT_SHARE);
+}
+
+double LobbyScreen::_next_room(Vec2 view) const {
+  const SafeInsets in = safe_margins();
+  const double right = view.x - M - in.right;
+  const double limit = _center_between(view)
+                           ? view.x / 2 + CENTER_ROW / 2 + CENTER_GAP
+                           : M + in.left + _progress_width(view) + PROGRESS_GAP;
+  return std::max(corners(view).play.x, right - limit);
+}
+
+double LobbyScreen::_center_shift(Vec2 view) const {
   if (view.y > view.x || _center_between(view)) return 0;
   // Midway between the side columns, which are not as wide as each other.
   const SafeInsets in = safe_margins();
   const double left = M + in.left + side_columns(view).tile.x;
-  const double right = view.x - M - in.right - _right_width();
+  const double right = view.x - M - in.right - _right_width(view);
   return (left + right) / 2 - view.x / 2;
 }
 
-Vec2 LobbyScreen::_shortcut_size() const {
-  const Vec2 view = _view();
+Vec2 LobbyScreen::_shortcut_size(Vec2 view) const {
   if (view.y > view.x || _center_between(view)) return SHORTCUT_SIZE;
   const SafeInsets in = safe_margins();
   const double band = view.x - 2 * M - in.left - in.right - side_columns(view).tile.x -
-                      _right_width();
+                      _right_width(view);
   return band < CENTER_ROW + 2 * CENTER_GAP ? SHORTCUT_SMALL : SHORTCUT_SIZE;
 }
 
-double LobbyScreen::_right_width() const {
-  const Vec2 view = _view();
+double LobbyScreen::_right_width(Vec2 view) const {
   const bool narrow = view.y <= view.x && !_center_between(view) && view.x < PROFILE_NARROW_VIEW;
   return narrow ? RIGHT_WIDTH_NARROW : RIGHT_WIDTH;
 }
 
-double LobbyScreen::_progress_width() const {
-  const Vec2 view = _view();
+double LobbyScreen::_progress_width(Vec2 view) const {
   const SafeInsets in = safe_margins();
   if (_center_between(view)) return std::min(PROGRESS_WIDTH, _progress_beside_center(view));
   return std::min(PROGRESS_WIDTH,
@@ -541,12 +564,13 @@ double LobbyScreen::_progress_width() const {
 
 void LobbyScreen::_build_progress(const SafeInsets& in) {
   auto* box = _hud->make_child<engine::Button>(std::string(), "CampaignProgress");
+  _progress = box;
   box->focus_mode = engine::FocusMode::None;
   box->set_anchor(Side::Top, 1);
   box->set_anchor(Side::Bottom, 1);
   box->set_offset(Side::Left, M + in.left);
   // Beside the play button, narrower when the view leaves it less.
-  const double width = _progress_width();
+  const double width = _progress_width(_view());
   box->set_offset(Side::Right, M + in.left + width);
   box->set_offset(Side::Top, -(M * 0.66 + in.bottom + 112));
   box->set_offset(Side::Bottom, -(M * 0.66 + in.bottom));
@@ -589,13 +613,11 @@ void LobbyScreen::_place_stage(const SafeInsets& in) {
     // Placed upright before: the offsets go too.
     for (Side side : {Side::Left, Side::Top, Side::Right, Side::Bottom}) _stage->set_offset(side, 0);
     if (!_center_between(view)) {
-      const double row_top =
-          view.y - (M * 0.66 + in.bottom + CENTER_LIFT_LANDSCAPE + _shortcut_size().y);
-      const double height = std::min(view.y, (row_top - FIGURE_CLEARANCE) / FIGURE_FOOT_SHARE);
+      const double height = _stage_height(view);
       _stage->set_anchor(Side::Bottom, 0);
       _stage->set_offset(Side::Bottom, height);
       // Narrower on the wider column's side, so the hero stands midway between the columns.
-      const double shift = _center_shift();
+      const double shift = _center_shift(_view());
       _stage->set_offset(Side::Left, std::max(0.0, 2 * shift));
       _stage->set_offset(Side::Right, std::min(0.0, 2 * shift));
     }
@@ -635,8 +657,8 @@ void LobbyScreen::_build_center(const SafeInsets& in) {
   const double lift = !portrait                ? 0
                       : _view().y > _view().x ? CENTER_LIFT_PORTRAIT
                                               : CENTER_LIFT_LANDSCAPE;
-  colm->set_offset(Side::Left, -CENTER_WIDTH / 2 + _center_shift());
-  colm->set_offset(Side::Right, CENTER_WIDTH / 2 + _center_shift());
+  colm->set_offset(Side::Left, -CENTER_WIDTH / 2 + _center_shift(_view()));
+  colm->set_offset(Side::Right, CENTER_WIDTH / 2 + _center_shift(_view()));
   colm->set_offset(Side::Bottom, -(M * 0.66 + in.bottom + lift));
   colm->set_offset(Side::Top, -(M * 0.66 + in.bottom + lift + CENTER_HEIGHT));
   colm->alignment = engine::BoxAlignment::End;
@@ -663,7 +685,7 @@ void LobbyScreen::_build_center(const SafeInsets& in) {
   auto* shortcuts = colm->make_child<engine::HBoxContainer>("Shortcuts");
   shortcuts->alignment = engine::BoxAlignment::Center;
   shortcuts->add_theme_constant_override("separation", SHORTCUT_GAP);
-  const Vec2 shortcut = _shortcut_size();
+  const Vec2 shortcut = _shortcut_size(_view());
   const int font = shortcut == SHORTCUT_SIZE ? SHORTCUT_FONT : SHORTCUT_SMALL_FONT;
   shortcuts->add_child(V3::wide(
       "users", "TEMAN", "teal", [this] { _open_friends(); }, shortcut, font));
@@ -753,21 +775,29 @@ void LobbyScreen::_build_play(const SafeInsets& in) {
   _next->set_name("NextStage");
   _next->add_theme_constant_override("outline_size", 6);
   _next->set_horizontal_alignment(engine::HAlign::Center);
-  const double line_h = _next->get_minimum_size().y;
+  auto* room = box->make_child<engine::Control>("NextStageRoom");
+  room->set_custom_minimum_size(Vec2(0, _next->get_minimum_size().y));
+  _place_next(in);
+  auto* timer = make_child<engine::Timer>(BUMP_EVERY, false);
+  timer->set_name("BumpTimer");
+  timer->timeout.connect(this, [this] { _bump(); });
+  timer->start();
+}
+
+void LobbyScreen::_place_next(const SafeInsets& in) {
+  if (!_next) return;
   const Vec2 view = _view();
-  const double right = view.x - M - in.right;
-  const double limit = _center_between(view)
-                           ? view.x / 2 + CENTER_ROW / 2 + CENTER_GAP
-                           : M + in.left + _progress_width() + PROGRESS_GAP;
-  const double room_w = std::max(play_size.x, right - limit);
+  const double room_w = _next_room(view);
   // A little smaller before it shortens.
+  _next->set_ellipsis(false);
+  _next->add_theme_font_size_override("font_size", NEXT_FONT);
+  const double line_h = _next->get_minimum_size().y;
   for (int px = NEXT_FONT - 1; px >= NEXT_FONT_MIN && _next->get_minimum_size().x + 8 > room_w;
        --px)
     _next->add_theme_font_size_override("font_size", px);
-  const double width = std::min(room_w, std::max(play_size.x, _next->get_minimum_size().x + 8));
+  const double width =
+      std::min(room_w, std::max(corners(view).play.x, _next->get_minimum_size().x + 8));
   _next->set_ellipsis(true);
-  auto* room = box->make_child<engine::Control>("NextStageRoom");
-  room->set_custom_minimum_size(Vec2(0, line_h));
   _next->set_anchor(Side::Left, 1);
   _next->set_anchor(Side::Right, 1);
   _next->set_anchor(Side::Top, 1);
@@ -776,10 +806,14 @@ void LobbyScreen::_build_play(const SafeInsets& in) {
   _next->set_offset(Side::Left, -(M + in.right + width));
   _next->set_offset(Side::Bottom, -(M * 0.66 + in.bottom));
   _next->set_offset(Side::Top, -(M * 0.66 + in.bottom + line_h));
-  auto* timer = make_child<engine::Timer>(BUMP_EVERY, false);
-  timer->set_name("BumpTimer");
-  timer->timeout.connect(this, [this] { _bump(); });
-  timer->start();
+}
+
+void LobbyScreen::_view_resized() {
+  // Within one arrangement the sizes worked out from the view follow it without a remake.
+  const SafeInsets in = safe_margins();
+  _place_stage(in);
+  if (_progress) _progress->set_offset(Side::Right, M + in.left + _progress_width(_view()));
+  _place_next(in);
 }
 
 void LobbyScreen::_bump() {

@@ -54,7 +54,9 @@ TEST(LobbyNextStage, WholeWhereThereIsRoomAndClearOfItsNeighbours) {
     ASSERT_NE(font, nullptr);
     const double need = font->string_size(line->text(), line->get_theme_font_size("font_size")).x;
     const engine::Rect2 at = line->global_rect();
-    if (c.whole) EXPECT_GE(at.size.x + 0.5, need) << line->text();
+    if (c.whole) {
+      EXPECT_GE(at.size.x + 0.5, need) << line->text();
+    }
     EXPECT_GE(at.size.x + 0.5, play->global_rect().size.x) << "at least as wide as play";
     EXPECT_NEAR(at.end().x, play->global_rect().end().x, 0.5) << "ends under play's right edge";
     // Clear of what stands beside it at its height.
