@@ -58,6 +58,17 @@ enum class LayoutPreset {
   FullRect,
 };
 
+/// The pointer gestures a control keeps for itself: a press dragged sideways or up and down, and
+/// the wheel (a slider's knob keeps all three; a one-line text field a sideways drag only).
+struct PointerClaims {
+  bool drag_horizontal = false;
+  bool drag_vertical = false;
+  bool wheel = false;
+  /// Whether a drag along `horizontal` (true) or the vertical axis is kept.
+  bool drag(bool horizontal) const { return horizontal ? drag_horizontal : drag_vertical; }
+  bool operator==(const PointerClaims&) const = default;
+};
+
 /// The base of the UI: a rectangle placed by anchors (fractions of the parent rectangle) and
 /// offsets (px), or by its container. Its combined minimum size is the larger of
 /// custom_minimum_size and what its content needs; pivot, scale and rotation change only how it is
@@ -148,6 +159,9 @@ class Control : public CanvasItem {
   FocusMode focus_mode = FocusMode::None;
   /// Called with pointer events over the control (local positions) and key events while focused.
   virtual void gui_input(const InputEvent& e) { (void)e; }
+  /// What the control itself makes of a press dragged along each axis and of the wheel, so that
+  /// a scroll area around it leaves those to it (nothing by default).
+  virtual PointerClaims pointer_claims() const { return {}; }
   /// Marks the event being delivered as handled.
   void accept_event();
   /// True when `local` (px) is inside the control.

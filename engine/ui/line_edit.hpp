@@ -69,6 +69,9 @@ class LineEdit : public Control {
   Vec2 get_minimum_size() const override;
   void draw() override;
   void gui_input(const InputEvent& e) override;
+  /// A sideways drag is the field's own (its caret and text); an up-and-down one and the wheel
+  /// go to a scroll area around it.
+  PointerClaims pointer_claims() const override { return {true, false, false}; }
   void focus_changed(bool focused) override;
   /// The field clips what it draws: text longer than the field stays inside it.
   bool clips_own_drawing() const override { return true; }

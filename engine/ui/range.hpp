@@ -72,6 +72,8 @@ class HSlider : public Range {
   Vec2 get_minimum_size() const override;
   void draw() override;
   void gui_input(const InputEvent& e) override;
+  /// A press grabs the knob whichever way it moves; the wheel moves the value.
+  PointerClaims pointer_claims() const override { return {true, true, true}; }
   void mouse_hover_changed(bool inside) override;
   std::vector<std::string_view> theme_types() const override { return {"HSlider"}; }
   /// Emitted when a drag starts.

@@ -33,6 +33,9 @@ namespace {
 using engine::Color;
 using engine::Vec2;
 
+constexpr double TOAST_WIDTH = 360;  // least width of a toast's text
+constexpr int TOAST_MARGIN = 24;     // between the toasts and the view's edges
+
 // Open at progress 0, covered at 1: an iris closing on the centre, or a plain fade without it.
 const char* WIPE_SHADER = R"(
 uniform float progress;
@@ -92,7 +95,7 @@ void AppHost::_build() {
   _dialogs->mouse_filter = engine::MouseFilter::Ignore;
   _toast_margin = make_child<engine::MarginContainer>("ToastArea");
   _toast_margin->set_anchors_preset(engine::LayoutPreset::TopWide);
-  _toast_margin->set_margins(24, 24, 24, 0);
+  _toast_margin->set_margins(TOAST_MARGIN, TOAST_MARGIN, TOAST_MARGIN, 0);
   _toast_margin->mouse_filter = engine::MouseFilter::Ignore;
   _toasts = _toast_margin->make_child<engine::VBoxContainer>("Toasts");
   _toasts->add_theme_constant_override("separation", 10);
@@ -306,11 +309,17 @@ void AppHost::toast(std::string_view text, std::string_view kind) {
   sb->set_content_margin(engine::Side::Left, 22);
   sb->set_content_margin(engine::Side::Right, 22);
   panel->add_theme_stylebox_override("panel", sb);
-  auto l = UIKit::label(text, {}, 20, Color(1, 1, 1, 1));
+  auto* l = panel->add_child(UIKit::label(text, {}, 20, Color(1, 1, 1, 1)));
   l->set_horizontal_alignment(engine::HAlign::Center);
+  // One line as wide as the text needs, at least TOAST_WIDTH; it wraps only where the view is
+  // narrower than the line.
+  const double line = l->get_minimum_size().x;
+  const engine::CanvasViewport* vp = viewport();
+  const double room = (vp ? vp->visible_size().x : size().x) - 2 * TOAST_MARGIN;
+  const double sides = sb->minimum_size().x;
   l->set_autowrap_mode(engine::AutowrapMode::Word);
-  l->set_custom_minimum_size(Vec2(360, 0));
-  panel->add_child(std::move(l));
+  l->set_custom_minimum_size(
+      Vec2(std::max(TOAST_WIDTH, std::min(std::ceil(line) + 1, room - sides)), 0));
   panel->set_meta("kind", std::string(st.kind));
   panel->set_meta("hold", st.hold);
   panel->modulate.a = 0;

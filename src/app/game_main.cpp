@@ -13,8 +13,6 @@
 #include "engine/render/render_device.hpp"
 #include "engine/render3d/sub_viewport_renderer.hpp"
 #include "engine/ui/gui_viewport.hpp"
-#include "engine/ui/line_edit.hpp"
-#include "engine/ui/range.hpp"
 #include "engine/ui/tooltip.hpp"
 #include "src/account/qev_account.hpp"
 #include "src/app/app_host.hpp"
@@ -80,13 +78,9 @@ AppHost* install_main_scene(engine::SceneTree& tree, const engine::Args& args, b
   if (auto notch = UIKit::fake_notch(args))
     gui->set_fake_safe_area_insets(
         engine::Insets{notch->left, notch->top, notch->right, notch->bottom});
-  if (GestureRouter* g = GestureRouter::get(tree)) {
+  // Sliders and text fields keep what they make of the pointer (their pointer_claims()).
+  if (GestureRouter* g = GestureRouter::get(tree))
     g->control_at = [gui](engine::Vec2 p) -> engine::Node* { return gui->control_at(p); };
-    g->blocks_gestures = [](engine::Node* n) {
-      return dynamic_cast<engine::Range*>(n) != nullptr ||
-             dynamic_cast<engine::LineEdit*>(n) != nullptr;
-    };
-  }
   AppHost* host = gui->make_child<AppHost>(headless);
   // Last child of the viewport, so a tip draws above the screens and dialogs.
   gui->make_child<engine::Tooltip>();

@@ -91,8 +91,15 @@ GestureScroller* GestureRouter::_registered(const engine::Node* n) const {
   return nullptr;
 }
 
+engine::PointerClaims GestureRouter::_claims_of(engine::Node* n) const {
+  if (pointer_claims) return pointer_claims(n);
+  const engine::Control* c = engine::as_control(n);
+  return c ? c->pointer_claims() : engine::PointerClaims{};
+}
+
 std::vector<GestureRouter::Ref> GestureRouter::_candidates_from(engine::Node* control,
-                                                                engine::Vec2 point) const {
+                                                                engine::Vec2 point,
+                                                                engine::PointerClaims* kept) const {
   std::vector<Ref> out;
   auto add = [&out](const Ref& r) {
     for (const Ref& o : out)
@@ -105,17 +112,24 @@ std::vector<GestureRouter::Ref> GestureRouter::_candidates_from(engine::Node* co
     return out;
   }
   bool scroller_seen = false;
+  engine::PointerClaims claims;
   for (engine::Node* n = control; n; n = n->parent()) {
     if (GestureScroller* s = _registered(n)) {
       scroller_seen = true;
       if (_usable(s)) add(Ref{s, engine::WeakRef<engine::Node>(n)});
-    } else if (!scroller_seen &&
-               (n->in_group(EXCLUDE_GROUP) || (blocks_gestures && blocks_gestures(n)))) {
-      return {};
+    } else if (!scroller_seen) {
+      // What the controls between the press and the innermost scroller keep for themselves.
+      const engine::PointerClaims own = _claims_of(n);
+      claims.drag_horizontal |= own.drag_horizontal;
+      claims.drag_vertical |= own.drag_vertical;
+      claims.wheel |= own.wheel;
+      if (n->in_group(EXCLUDE_GROUP) || (claims.drag_horizontal && claims.drag_vertical))
+        return {};
     }
     for (const Area& a : _areas)
       if (a.area.get() == n && _usable(a.scroller.get())) add(a.scroller);
   }
+  if (kept) *kept = claims;
   return out;
 }
 
@@ -154,6 +168,7 @@ void GestureRouter::_press(engine::Vec2 p) {
   _owner = {};
   _axis = -1;
   _candidates.clear();
+  _kept = {};
   _resolved = false;
   // The controls handle the press first, so the control under the pointer is known afterwards.
   const uint64_t id = ++_press_id;
@@ -166,7 +181,7 @@ void GestureRouter::_resolve() {
   if (!_down || _resolved) return;
   _resolved = true;
   engine::Node* control = control_at ? control_at(_start) : nullptr;
-  _candidates = _candidates_from(control, _start);
+  _candidates = _candidates_from(control, _start, &_kept);
 }
 
 bool GestureRouter::_move(engine::Vec2 p) {
@@ -191,6 +206,12 @@ bool GestureRouter::_move(engine::Vec2 p) {
   else if (std::abs(total.y) > LOCK_RATIO * std::abs(total.x))
     axis = 0;
   if (axis < 0) return false;
+  // A drag along an axis the control under the press keeps (a text field's sideways one) stays
+  // with it.
+  if (_kept.drag(axis == 1)) {
+    _candidates.clear();
+    return false;
+  }
   for (const Ref& c : _candidates) {
     GestureScroller* s = c.get();
     if (!s || s->gesture_axis() != axis || !s->can_scroll()) continue;
@@ -241,7 +262,9 @@ bool GestureRouter::_release(engine::Vec2 p) {
 
 bool GestureRouter::_wheel(const engine::MouseButtonEvent& b) {
   engine::Node* control = control_at ? control_at(b.position) : nullptr;
-  std::vector<Ref> cands = _candidates_from(control, b.position);
+  engine::PointerClaims kept;
+  std::vector<Ref> cands = _candidates_from(control, b.position, &kept);
+  if (kept.wheel) return false;
   const bool negative =
       b.button == engine::MouseButton::WheelUp || b.button == engine::MouseButton::WheelLeft;
   const bool vertical =

@@ -10,6 +10,7 @@
 #include "engine/input/input_event.hpp"
 #include "engine/math/rect2.hpp"
 #include "engine/math/vec2.hpp"
+#include "engine/ui/control.hpp"
 
 namespace engine {
 class Clock;
@@ -92,8 +93,9 @@ class GestureRouter : public engine::Node {
   void attach(engine::InputDispatcher& dispatcher);
   /// The control under a point (viewport px), or null; the GUI supplies it.
   std::function<engine::Node*(engine::Vec2)> control_at;
-  /// True for a value-range control or a text field (a press on one never scrolls).
-  std::function<bool(engine::Node*)> blocks_gestures;
+  /// What a node keeps of the pointer for itself (a slider its knob's drag and the wheel, a text
+  /// field a sideways drag); the UI control's own pointer_claims() when unset.
+  std::function<engine::PointerClaims(engine::Node*)> pointer_claims;
   /// Screen density and the viewport's visible height against the window's (for the slop).
   void set_display(double dpi, double window_height, double visible_height);
   /// After a window resize: new heights, the screen density kept from set_display.
@@ -136,7 +138,9 @@ class GestureRouter : public engine::Node {
   double _now() const;
   bool _usable(GestureScroller* s) const;
   GestureScroller* _registered(const engine::Node* n) const;
-  std::vector<Ref> _candidates_from(engine::Node* control, engine::Vec2 point) const;
+  std::vector<Ref> _candidates_from(engine::Node* control, engine::Vec2 point,
+                                    engine::PointerClaims* kept = nullptr) const;
+  engine::PointerClaims _claims_of(engine::Node* n) const;
   void _press(engine::Vec2 p);
   void _resolve();
   bool _move(engine::Vec2 p);
@@ -155,6 +159,7 @@ class GestureRouter : public engine::Node {
   engine::Vec2 _start, _last;
   std::vector<Sample> _samples;
   std::vector<Ref> _candidates;
+  engine::PointerClaims _kept;  // what the controls under the press keep for themselves
   bool _resolved = false;
   Ref _owner;
   int _axis = -1;

@@ -32,6 +32,7 @@ using engine::Vec2;
 namespace {
 
 constexpr double HERO_BUTTON_H = 74;
+constexpr double HERO_PORTRAIT = 56, HERO_PORTRAIT_NARROW = 44;
 // Hero buttons are this wide in the side column; narrower on views under NARROW_VIEW_WIDTH.
 constexpr double HERO_BUTTON_W = 230, HERO_BUTTON_W_NARROW = 170;
 constexpr double NARROW_VIEW_WIDTH = 1100;
@@ -234,8 +235,14 @@ void CollectionScreen::_build_view() {
   _grid->columns = 2;
   _grid->add_theme_constant_override("h_separation", 10);
   _grid->add_theme_constant_override("v_separation", 10);
-  _scroll->resized.connect(_scroll,
-                           [this] { _grid->columns = WardrobeCards::columns(_scroll->size().x); });
+  // As many card columns as the area's width takes whole.
+  _scroll->resized.connect(_scroll, [this] {
+    const int columns = WardrobeCards::columns(_scroll->size().x);
+    if (columns == _grid->columns) return;
+    _grid->columns = columns;
+    _grid->update_minimum_size();
+    _grid->queue_sort();
+  });
   _build_heroes();
 }
 
@@ -273,18 +280,24 @@ void CollectionScreen::_build_heroes() {
         row->make_child<engine::TextureRect>(ThemeBuilder::load_texture(h.portrait), "Portrait");
     pic->expand = true;
     pic->stretch_mode = engine::TextureRect::StretchMode::KeepAspectCentered;
-    pic->set_custom_minimum_size(Vec2(56, 56));
+    const double side = _narrow ? HERO_PORTRAIT_NARROW : HERO_PORTRAIT;
+    pic->set_custom_minimum_size(Vec2(side, side));
     pic->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
     pic->mouse_filter = engine::MouseFilter::Ignore;
     auto* col = row->make_child<engine::VBoxContainer>("Text");
     col->mouse_filter = engine::MouseFilter::Ignore;
     col->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
     col->add_theme_constant_override("separation", 0);
-    col->add_child(UIKit::label(h.id, "HeaderLabel", 20));
+    col->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+    // Shortened only where the button leaves the texts less than they need.
+    auto name = UIKit::label(h.id, "HeaderLabel", 20);
+    name->set_ellipsis(true);
+    col->add_child(std::move(name));
     char buf[96];
     std::snprintf(buf, sizeof buf, "%s • %d/%d", h.label.c_str(), owned, total);
-    auto cap = UIKit::label(buf, "CaptionLabel", 14);
+    auto cap = UIKit::label(buf, "CaptionLabel", _narrow ? 13 : 14);
     cap->set_name("Caption");
+    cap->set_ellipsis(true);
     col->add_child(std::move(cap));
     UIKit::juice(b.get());
     b->pressed.connect(b.get(), [this, id = h.id] { select_hero(id); });

@@ -37,6 +37,9 @@ constexpr int TURN_EXTRA = 6;
 constexpr double TURN_SECONDS_REDUCED = 1.4;
 constexpr int TURN_EXTRA_REDUCED = 2;
 constexpr int NOTE_EVERY_FRAMES = 30;
+constexpr double WHEEL_MIN = 360;  // least side of the wheel
+constexpr double BODY_GAP = 18;    // between the wheel and the side column
+constexpr double ODDS_GAP = 18;    // between two columns of odds
 
 }  // namespace
 
@@ -109,13 +112,14 @@ void GachaScreen::_build_view() {
           ? static_cast<engine::BoxContainer*>(layout->make_child<engine::VBoxContainer>("Body"))
           : static_cast<engine::BoxContainer*>(layout->make_child<engine::HBoxContainer>("Body"));
   body->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
-  body->add_theme_constant_override("separation", 18);
+  body->add_theme_constant_override("separation", BODY_GAP);
+  _body = body;
   auto* wheel_col = body->make_child<engine::VBoxContainer>("WheelColumn");
   wheel_col->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   wheel_col->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
   _wheel = wheel_col->add_child(std::make_unique<SpinWheel>());
   _wheel->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
-  _wheel->set_custom_minimum_size(Vec2(360, 360));
+  _wheel->set_custom_minimum_size(Vec2(WHEEL_MIN, WHEEL_MIN));
   _confetti = _wheel->add_child(std::make_unique<SpinConfetti>());
   _wheel->resized.connect(_wheel,
                           [this] { _confetti->set_position(Vec2(_wheel->size().x * 0.5, 30)); });
@@ -125,16 +129,15 @@ void GachaScreen::_build_view() {
     std::uniform_real_distribution<double> pitch(1.2, 1.4);
     if (AudioHub* a = AudioHub::get(*tree())) a->sfx("ui", pitch(rng));
   });
-  // Beside the wheel the column scrolls when it is taller than the view; held upright the
-  // whole page is one column under the wheel.
-  engine::Control* side_parent = body;
-  if (!portrait) {
-    auto* scroll = body->make_child<SwipeScroll>("SideScroll");
-    scroll->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
-    scroll->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
-    side_parent = scroll;
-  }
-  auto* side = side_parent->make_child<engine::VBoxContainer>("Side");
+  // The column beside the wheel (under it, held upright) scrolls when the view is too short for
+  // it; _fit_side() sizes it to what it needs and leaves the wheel the rest.
+  auto* scroll = body->make_child<SwipeScroll>("SideScroll");
+  scroll->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+  scroll->size_flags_vertical =
+      portrait ? engine::SizeFlags::FILL : engine::SizeFlags::EXPAND_FILL;
+  _side_scroll = scroll;
+  auto* side = scroll->make_child<engine::VBoxContainer>("Side");
+  _side = side;
   side->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
   side->add_theme_constant_override("separation", 10);
   auto* box = side->make_child<engine::VBoxContainer>("SpinBox");
@@ -151,6 +154,7 @@ void GachaScreen::_build_view() {
       portrait ? static_cast<engine::BoxContainer*>(box)
                : static_cast<engine::BoxContainer*>(box->make_child<engine::HBoxContainer>("More"));
   row->add_theme_constant_override("separation", 8);
+  _more = portrait ? nullptr : row;
   auto ad = UIKit::button(
       "Spin Iklan (belum ada)", "WoodButton",
       [this] {
@@ -184,8 +188,14 @@ void GachaScreen::_build_view() {
   _odds = odds_panel->make_child<engine::VBoxContainer>("Odds");
   _odds->add_theme_constant_override("separation", 3);
   _odds->add_child(UIKit::label("Peluang (dari data game)", "HeaderLabel", 20));
+  // Two columns of odds where the side column is wide enough (_fit_side).
+  _odds_grid = _odds->make_child<engine::GridContainer>("OddsGrid");
+  _odds_grid->columns = 1;
+  _odds_grid->add_theme_constant_override("h_separation", ODDS_GAP);
+  _odds_grid->add_theme_constant_override("v_separation", 3);
   for (int i = 0; i < SpinWheel::SEGMENTS; ++i) {
-    auto* r = _odds->make_child<engine::HBoxContainer>("Odds_" + std::to_string(i));
+    auto* r = _odds_grid->make_child<engine::HBoxContainer>("Odds_" + std::to_string(i));
+    r->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
     r->add_theme_constant_override("separation", 8);
     auto* sw = r->make_child<engine::ColorRect>(
         Color::hex(SpinWheel::SEG_COLORS[static_cast<size_t>(i)]), "Swatch");
@@ -201,9 +211,9 @@ void GachaScreen::_build_view() {
     s->set_name("Share");
     r->add_child(std::move(s));
   }
+  // The shares per kind, wrapped where the column is narrow.
   std::string disc = SpinRewards::disclosure();
-  for (size_t p; (p = disc.find("   •   ")) != std::string::npos;) disc.replace(p, 7, "\n");
-  for (size_t p; (p = disc.find("\n ")) != std::string::npos;) disc.erase(p + 1, 1);
+  for (size_t p; (p = disc.find("   •   ")) != std::string::npos;) disc.replace(p, 7, "  •  ");
   auto d = UIKit::label(disc, "CaptionLabel", 16);
   d->set_name("Disclosure");
   d->set_autowrap_mode(engine::AutowrapMode::Word);
@@ -212,6 +222,56 @@ void GachaScreen::_build_view() {
   hist_panel->set_theme_type_variation("CardPanel");
   _history = hist_panel->make_child<engine::VBoxContainer>("History");
   refresh();
+  body->resized.connect(body, [this] {
+    if (_fit_queued) return;
+    _fit_queued = true;
+    call_deferred([this] {
+      _fit_queued = false;
+      _fit_side();
+    });
+  });
+  _fit_side();
+}
+
+void GachaScreen::_fit_side() {
+  if (!_body || !_side || !inside_tree()) return;
+  const bool portrait = arrangement_class(view_size()) == 1;
+  _side_scroll->set_custom_minimum_size(Vec2());
+  _odds_grid->columns = 1;
+  _odds_grid->update_minimum_size();
+  flush_layout();
+  const Vec2 room = _body->size();
+  if (!portrait) {
+    // Beside the wheel: as wide as the column needs, the wheel keeping its least side; the two
+    // buttons under spin go one above the other when they do not fit side by side.
+    const double avail = room.x - BODY_GAP - WHEEL_MIN;
+    if (_more && _side->combined_minimum_size().x > avail) {
+      auto* stacked = _side->find_as<engine::VBoxContainer>("SpinBox")
+                          ->make_child<engine::VBoxContainer>("MoreStacked");
+      stacked->add_theme_constant_override("separation", 8);
+      while (_more->child_count() > 0) _more->get_child(0)->reparent(stacked);
+      _more->parent()->remove_child(_more).reset();
+      _more = nullptr;
+    }
+    const double need = _side->combined_minimum_size().x;
+    _side_scroll->set_custom_minimum_size(Vec2(std::min(need, std::max(0.0, avail)), 0));
+    flush_layout();
+  }
+  // Two columns of odds when both fit the column's width.
+  const double row = _odds_grid->combined_minimum_size().x;
+  if (2 * row + ODDS_GAP <= _odds_grid->size().x + 0.5) {
+    _odds_grid->columns = 2;
+    _odds_grid->update_minimum_size();
+    _odds_grid->queue_sort();
+    flush_layout();
+  }
+  if (portrait) {
+    // Under the wheel: as tall as the column needs, the wheel keeping its least side.
+    const double avail = room.y - BODY_GAP - WHEEL_MIN;
+    const double need = _side->combined_minimum_size().y;
+    _side_scroll->set_custom_minimum_size(Vec2(0, std::min(need, std::max(0.0, avail))));
+    flush_layout();
+  }
 }
 
 bool GachaScreen::handle_back() {

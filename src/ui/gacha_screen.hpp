@@ -16,6 +16,7 @@ namespace tumblo {
 
 class SpinWheel;
 class SpinConfetti;
+class SwipeScroll;
 
 /// The free daily spin ("gacha"): the prize is drawn and saved first, then the wheel turns to
 /// it, the screen celebrates and lists it; beside the wheel the odds, the recent prizes and the
@@ -73,6 +74,7 @@ class GachaScreen : public ScreenBase {
 
  private:
   void _build_view();
+  void _fit_side();
   engine::Task _turn(engine::Json result);
   void _celebrate(const engine::Json& result);
   AccountSource& _account();
@@ -83,6 +85,12 @@ class GachaScreen : public ScreenBase {
   engine::Button* _button = nullptr;
   engine::Label* _note = nullptr;
   engine::VBoxContainer* _odds = nullptr;
+  engine::GridContainer* _odds_grid = nullptr;
+  engine::BoxContainer* _body = nullptr;
+  SwipeScroll* _side_scroll = nullptr;
+  engine::VBoxContainer* _side = nullptr;
+  engine::BoxContainer* _more = nullptr;  // spin's two neighbours side by side, or null
+  bool _fit_queued = false;
   engine::VBoxContainer* _history = nullptr;
   std::deque<std::string> _recent;
   bool _spinning = false;

@@ -53,6 +53,14 @@ constexpr double PROGRESS_GAP = 12;  // least room between the campaign progress
 constexpr double CENTER_WIDTH = 480;
 constexpr double CENTER_GAP = 12;  // least room between the centre column and a corner panel
 constexpr Vec2 SHORTCUT_SIZE{132, 56};
+constexpr double SHORTCUT_GAP = 8;
+// The "Lanjutkan" line under play: its font size, and the least it shrinks to before shortening.
+constexpr int NEXT_FONT = 16;
+constexpr int NEXT_FONT_MIN = 14;
+// The shortcut row, the widest part of the centre column.
+constexpr double CENTER_ROW = 3 * SHORTCUT_SIZE.x + 2 * SHORTCUT_GAP;
+// Least width of the campaign progress when the centre column sits between it and play.
+constexpr double PROGRESS_MIN_WIDTH = 250;
 constexpr Vec2 PLAY_SIZE{290, 84};
 constexpr Vec2 PROFILE_SIZE{380, 66};
 // Views narrower than this (units) get the narrower profile card.
@@ -62,6 +70,17 @@ constexpr double TOP_BAR_HEIGHT = 92;
 constexpr double BURST_LIFT = 170;
 constexpr double CENTER_HEIGHT = 150;         // the hero plate, the dots and the shortcuts
 constexpr double CENTER_LIFT_PORTRAIT = 150;  // above the corner panels when they share the width
+// A landscape view too narrow for the centre column between the corner panels: the column rises
+// just above them, the hero's stage ends where its feet stay above the shortcut row, and on the
+// narrower of these views the right column narrows so the hero plate passes beside the banner.
+constexpr double CENTER_LIFT_LANDSCAPE = 126;
+constexpr double FIGURE_FOOT_SHARE = 0.8;  // the hero's feet down the stage's height
+constexpr double FIGURE_CLEARANCE = 8;     // between the hero's feet and the shortcut row
+constexpr double RIGHT_WIDTH_NARROW = 230;
+// The smaller shortcuts of a centre column that passes between the side columns only just.
+constexpr Vec2 SHORTCUT_SMALL{112, 52};
+constexpr int SHORTCUT_FONT = 18;
+constexpr int SHORTCUT_SMALL_FONT = 16;
 constexpr double PLATE_DROP = 18;             // the plate's top below the centre column's top
 constexpr double STAGE_BELOW_PLATE = 0.2;     // share of a tall screen's stage under the plate
 constexpr double STAGE_MIN_SHARE = 0.6;       // least side of a tall screen's stage (× width)
@@ -238,12 +257,22 @@ void LobbyScreen::_build() {
   UIKit::stagger_in(tiles);
 }
 
-int LobbyScreen::arrangement_class(Vec2 view) const {
+double LobbyScreen::_progress_beside_center(Vec2 view) const {
+  return view.x / 2 - CENTER_ROW / 2 - CENTER_GAP - M - safe_margins().left;
+}
+
+bool LobbyScreen::_center_between(Vec2 view) const {
+  // The centre column stays under the hero, in the middle: the campaign progress (narrowed down
+  // to its least width) on its left, the play button on its right.
   const SafeInsets in = safe_margins();
-  const double between = view.x - in.left - in.right - 2 * M - PROGRESS_WIDTH - PLAY_SIZE.x;
-  return (view.y > view.x ? 1 : 0) | (between < CENTER_WIDTH + 2 * CENTER_GAP ? 2 : 0) |
+  return view.y <= view.x && _progress_beside_center(view) >= PROGRESS_MIN_WIDTH &&
+         view.x / 2 + CENTER_ROW / 2 + CENTER_GAP <= view.x - M - in.right - corners(view).play.x;
+}
+
+int LobbyScreen::arrangement_class(Vec2 view) const {
+  return (view.y > view.x ? 1 : 0) | (_center_between(view) ? 0 : 2) |
          (view.x < PROFILE_NARROW_VIEW ? 4 : 0) | (view.y < SHORT_VIEW ? 8 : 0) |
-         (view.x < SLIM_VIEW ? 16 : 0);
+         (view.x < SLIM_VIEW ? 16 : 0) | (_shortcut_size(view) == SHORTCUT_SIZE ? 0 : 32);
 }
 
 void LobbyScreen::rearrange() {
@@ -266,6 +295,15 @@ void LobbyScreen::_build_hud() {
   _build_center(in);
   _build_play(in);
   set_all_ignore(_hud);
+  // Bound to the panels: made again with them.
+  resized.connect(_hud, [this] {
+    if (_resize_queued) return;
+    _resize_queued = true;
+    call_deferred([this] {
+      _resize_queued = false;
+      _view_resized();
+    });
+  });
 }
 
 void LobbyScreen::_build_top_bar(const SafeInsets& in) {
@@ -395,7 +433,7 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   auto* colm = _hud->make_child<engine::VBoxContainer>("RightMenu");
   colm->set_anchor(Side::Left, 1);
   colm->set_anchor(Side::Right, 1);
-  colm->set_offset(Side::Left, -(M + in.right + RIGHT_WIDTH));
+  colm->set_offset(Side::Left, -(M + in.right + _right_width(_view())));
   colm->set_offset(Side::Right, -(M + in.right));
   colm->set_offset(Side::Top, TOP_BAR_HEIGHT + in.top);
   const SideColumns& cols = side_columns(_view());
@@ -431,7 +469,7 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   // Arena banner: key art, title, hook, the pulsing call to action.
   auto* banner = colm->make_child<engine::Button>(std::string(), "ArenaBanner");
   banner->focus_mode = engine::FocusMode::None;
-  banner->set_custom_minimum_size(cols.banner);
+  banner->set_custom_minimum_size(Vec2(_right_width(_view()), cols.banner.y));
   V3::skin_button(banner, "purple");
   banner->pressed.connect(banner, [this] { _go("arena_party"); });
   UIKit::juice(banner);
@@ -454,7 +492,9 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   title->set_horizontal_alignment(engine::HAlign::Center);
   title->set_name("Title");
   bcol->add_child(std::move(title));
-  auto hook = V3::text("Ajak teman, rebut kemenangan!", 14, Color(1, 1, 1, 1), false);
+  auto hook = V3::text("Ajak teman, rebut kemenangan!",
+                       _right_width(_view()) < RIGHT_WIDTH ? 13 : 14,
+                       Color(1, 1, 1, 1), false);
   hook->set_name("Hook");
   hook->set_horizontal_alignment(engine::HAlign::Center);
   bcol->add_child(std::move(hook));
@@ -476,16 +516,61 @@ void LobbyScreen::_build_right(const SafeInsets& in) {
   }
 }
 
+double LobbyScreen::_stage_height(Vec2 view) const {
+  if (view.y > view.x || _center_between(view)) return view.y;
+  const SafeInsets in = safe_margins();
+  const double row_top =
+      view.y - (M * 0.66 + in.bottom + CENTER_LIFT_LANDSCAPE + _shortcut_size(view).y);
+  return std::min(view.y, (row_top - FIGURE_CLEARANCE) / FIGURE_FOOT_SHARE);
+}
+
+double LobbyScreen::_next_room(Vec2 view) const {
+  const SafeInsets in = safe_margins();
+  const double right = view.x - M - in.right;
+  const double limit = _center_between(view)
+                           ? view.x / 2 + CENTER_ROW / 2 + CENTER_GAP
+                           : M + in.left + _progress_width(view) + PROGRESS_GAP;
+  return std::max(corners(view).play.x, right - limit);
+}
+
+double LobbyScreen::_center_shift(Vec2 view) const {
+  if (view.y > view.x || _center_between(view)) return 0;
+  // Midway between the side columns, which are not as wide as each other.
+  const SafeInsets in = safe_margins();
+  const double left = M + in.left + side_columns(view).tile.x;
+  const double right = view.x - M - in.right - _right_width(view);
+  return (left + right) / 2 - view.x / 2;
+}
+
+Vec2 LobbyScreen::_shortcut_size(Vec2 view) const {
+  if (view.y > view.x || _center_between(view)) return SHORTCUT_SIZE;
+  const SafeInsets in = safe_margins();
+  const double band = view.x - 2 * M - in.left - in.right - side_columns(view).tile.x -
+                      _right_width(view);
+  return band < CENTER_ROW + 2 * CENTER_GAP ? SHORTCUT_SMALL : SHORTCUT_SIZE;
+}
+
+double LobbyScreen::_right_width(Vec2 view) const {
+  const bool narrow = view.y <= view.x && !_center_between(view) && view.x < PROFILE_NARROW_VIEW;
+  return narrow ? RIGHT_WIDTH_NARROW : RIGHT_WIDTH;
+}
+
+double LobbyScreen::_progress_width(Vec2 view) const {
+  const SafeInsets in = safe_margins();
+  if (_center_between(view)) return std::min(PROGRESS_WIDTH, _progress_beside_center(view));
+  return std::min(PROGRESS_WIDTH,
+                  view.x - in.left - in.right - 2 * M - corners(view).play.x - PROGRESS_GAP);
+}
+
 void LobbyScreen::_build_progress(const SafeInsets& in) {
   auto* box = _hud->make_child<engine::Button>(std::string(), "CampaignProgress");
+  _progress = box;
   box->focus_mode = engine::FocusMode::None;
   box->set_anchor(Side::Top, 1);
   box->set_anchor(Side::Bottom, 1);
   box->set_offset(Side::Left, M + in.left);
   // Beside the play button, narrower when the view leaves it less.
-  const Vec2 view = _view();
-  const double width = std::min(PROGRESS_WIDTH, view.x - in.left - in.right - 2 * M -
-                                                    corners(view).play.x - PROGRESS_GAP);
+  const double width = _progress_width(_view());
   box->set_offset(Side::Right, M + in.left + width);
   box->set_offset(Side::Top, -(M * 0.66 + in.bottom + 112));
   box->set_offset(Side::Bottom, -(M * 0.66 + in.bottom));
@@ -527,6 +612,15 @@ void LobbyScreen::_place_stage(const SafeInsets& in) {
     _stage->set_anchors_preset(engine::LayoutPreset::FullRect);
     // Placed upright before: the offsets go too.
     for (Side side : {Side::Left, Side::Top, Side::Right, Side::Bottom}) _stage->set_offset(side, 0);
+    if (!_center_between(view)) {
+      const double height = _stage_height(view);
+      _stage->set_anchor(Side::Bottom, 0);
+      _stage->set_offset(Side::Bottom, height);
+      // Narrower on the wider column's side, so the hero stands midway between the columns.
+      const double shift = _center_shift(_view());
+      _stage->set_offset(Side::Left, std::max(0.0, 2 * shift));
+      _stage->set_offset(Side::Right, std::min(0.0, 2 * shift));
+    }
     return;
   }
   // A tall screen would blow the hero up past its width: a square stage keeps the landscape
@@ -560,9 +654,11 @@ void LobbyScreen::_build_center(const SafeInsets& in) {
   colm->set_anchor(Side::Right, 0.5);
   colm->set_anchor(Side::Top, 1);
   colm->set_anchor(Side::Bottom, 1);
-  const double lift = portrait ? CENTER_LIFT_PORTRAIT : 0;
-  colm->set_offset(Side::Left, -CENTER_WIDTH / 2);
-  colm->set_offset(Side::Right, CENTER_WIDTH / 2);
+  const double lift = !portrait                ? 0
+                      : _view().y > _view().x ? CENTER_LIFT_PORTRAIT
+                                              : CENTER_LIFT_LANDSCAPE;
+  colm->set_offset(Side::Left, -CENTER_WIDTH / 2 + _center_shift(_view()));
+  colm->set_offset(Side::Right, CENTER_WIDTH / 2 + _center_shift(_view()));
   colm->set_offset(Side::Bottom, -(M * 0.66 + in.bottom + lift));
   colm->set_offset(Side::Top, -(M * 0.66 + in.bottom + lift + CENTER_HEIGHT));
   colm->alignment = engine::BoxAlignment::End;
@@ -588,20 +684,22 @@ void LobbyScreen::_build_center(const SafeInsets& in) {
   _dots->size_flags_horizontal = engine::SizeFlags::FILL;
   auto* shortcuts = colm->make_child<engine::HBoxContainer>("Shortcuts");
   shortcuts->alignment = engine::BoxAlignment::Center;
-  shortcuts->add_theme_constant_override("separation", 10);
+  shortcuts->add_theme_constant_override("separation", SHORTCUT_GAP);
+  const Vec2 shortcut = _shortcut_size(_view());
+  const int font = shortcut == SHORTCUT_SIZE ? SHORTCUT_FONT : SHORTCUT_SMALL_FONT;
   shortcuts->add_child(V3::wide(
-      "users", "TEMAN", "teal", [this] { _open_friends(); }, SHORTCUT_SIZE));
+      "users", "TEMAN", "teal", [this] { _open_friends(); }, shortcut, font));
   shortcuts->add_child(V3::wide(
       "game", "MODE", "orange",
       [this] {
         _go("modes", Json{{"tab", "modes"}});
       },
-      SHORTCUT_SIZE));
+      shortcut, font));
   // RANK: enabled only while the arena client is online; never greyed, tinted pale blue.
   ArenaLink& net = _net();
   const bool online = net.is_online();
   auto rank = V3::wide(
-      "trophy", "RANK", "purple", [this] { _rank_pressed(); }, SHORTCUT_SIZE);
+      "trophy", "RANK", "purple", [this] { _rank_pressed(); }, shortcut, font);
   rank->add_theme_stylebox_override("disabled", V3::surface("purple", "normal"));
   rank->set_meta("tooltip", std::string(online ? RANK_TIP_ONLINE : RANK_TIP_OFFLINE));
   _rank = shortcuts->add_child(std::move(rank));
@@ -670,15 +768,52 @@ void LobbyScreen::_build_play(const SafeInsets& in) {
   std::string line =
       "Lanjutkan  •  " + CampaignLink::key(n) + " " + engine::str_of(_campaign().level(n), "name");
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  _next = box->add_child(V3::text(line, 16, Color(1, 1, 1, 1), true, Color::hex(V3::INK)));
+  // The line under play may reach left past the button, up to the centre column (beside it) or
+  // the campaign progress (the column above them), and shortens only past that.
+  _next =
+      _hud->add_child(V3::text(line, NEXT_FONT, Color(1, 1, 1, 1), true, Color::hex(V3::INK)));
   _next->set_name("NextStage");
   _next->add_theme_constant_override("outline_size", 6);
-  _next->set_ellipsis(true);
   _next->set_horizontal_alignment(engine::HAlign::Center);
+  auto* room = box->make_child<engine::Control>("NextStageRoom");
+  room->set_custom_minimum_size(Vec2(0, _next->get_minimum_size().y));
+  _place_next(in);
   auto* timer = make_child<engine::Timer>(BUMP_EVERY, false);
   timer->set_name("BumpTimer");
   timer->timeout.connect(this, [this] { _bump(); });
   timer->start();
+}
+
+void LobbyScreen::_place_next(const SafeInsets& in) {
+  if (!_next) return;
+  const Vec2 view = _view();
+  const double room_w = _next_room(view);
+  // A little smaller before it shortens.
+  _next->set_ellipsis(false);
+  _next->add_theme_font_size_override("font_size", NEXT_FONT);
+  const double line_h = _next->get_minimum_size().y;
+  for (int px = NEXT_FONT - 1; px >= NEXT_FONT_MIN && _next->get_minimum_size().x + 8 > room_w;
+       --px)
+    _next->add_theme_font_size_override("font_size", px);
+  const double width =
+      std::min(room_w, std::max(corners(view).play.x, _next->get_minimum_size().x + 8));
+  _next->set_ellipsis(true);
+  _next->set_anchor(Side::Left, 1);
+  _next->set_anchor(Side::Right, 1);
+  _next->set_anchor(Side::Top, 1);
+  _next->set_anchor(Side::Bottom, 1);
+  _next->set_offset(Side::Right, -(M + in.right));
+  _next->set_offset(Side::Left, -(M + in.right + width));
+  _next->set_offset(Side::Bottom, -(M * 0.66 + in.bottom));
+  _next->set_offset(Side::Top, -(M * 0.66 + in.bottom + line_h));
+}
+
+void LobbyScreen::_view_resized() {
+  // Within one arrangement the sizes worked out from the view follow it without a remake.
+  const SafeInsets in = safe_margins();
+  _place_stage(in);
+  if (_progress) _progress->set_offset(Side::Right, M + in.left + _progress_width(_view()));
+  _place_next(in);
 }
 
 void LobbyScreen::_bump() {

@@ -138,6 +138,26 @@ class LobbyScreen : public ScreenBase {
   void _build_center(const SafeInsets& in);
   void _build_play(const SafeInsets& in);
   engine::Vec2 _view() const;
+  // Room for the campaign progress left of a centre column that sits between it and play.
+  double _progress_beside_center(engine::Vec2 view) const;
+  // Whether the centre column fits between the campaign progress and play (landscape).
+  bool _center_between(engine::Vec2 view) const;
+  // The campaign progress's width in a view.
+  double _progress_width(engine::Vec2 view) const;
+  // The right column's width (its banner's) in a view.
+  double _right_width(engine::Vec2 view) const;
+  // How far the hero and the centre column sit right of the view's middle (left when negative).
+  double _center_shift(engine::Vec2 view) const;
+  // The size of the centre column's shortcut buttons in a view.
+  engine::Vec2 _shortcut_size(engine::Vec2 view) const;
+  // The hero stage's height in a landscape view (the view's height where nothing sits on it).
+  double _stage_height(engine::Vec2 view) const;
+  // The width the next-stage line under play may take in a view.
+  double _next_room(engine::Vec2 view) const;
+  // Places the next-stage line for the view: its width and font size.
+  void _place_next(const SafeInsets& in);
+  // Follows a new view size within the same arrangement.
+  void _view_resized();
   void _go(std::string_view screen, engine::Json params = engine::Json::object());
   void _bump();
   void _rank_pressed();
@@ -169,6 +189,8 @@ class LobbyScreen : public ScreenBase {
   engine::Label* _bar_sub = nullptr;
   engine::Button* _play = nullptr;
   engine::Label* _next = nullptr;
+  engine::Control* _progress = nullptr;
+  bool _resize_queued = false;
   engine::Button* _rank = nullptr;
   engine::Control* _rank_badge = nullptr;
   std::string _avatar_path;

@@ -36,6 +36,8 @@ using engine::Vec2;
 namespace {
 
 constexpr double STAGGER = 0.03;
+/// Least width of a mode card's action button.
+constexpr double ACTION_WIDTH = 190;
 constexpr int64_t QUEST_COIN_RATE = 5;
 constexpr int64_t CHEST_COINS = 400;
 
@@ -143,6 +145,9 @@ void ModesScreen::_build_view() {
 void ModesScreen::set_tab(std::string_view tab) {
   _tab = std::string(tab);
   build();
+  // A new tab opens at its top, whatever the last one was scrolled to.
+  _scroll->stop_motion();
+  _scroll->set_scroll(0);
 }
 
 void ModesScreen::build() {
@@ -183,10 +188,16 @@ void ModesScreen::_card(std::string_view icon, std::string_view color, std::stri
   b->set_autowrap_mode(engine::AutowrapMode::Word);
   col->add_child(std::move(b));
   auto btn = UIKit::button(button, available ? "PrimaryButton" : "", std::move(action),
-                           available ? "play" : "lock", Vec2(190, 70));
+                           available ? "play" : "lock", Vec2(ACTION_WIDTH, 70));
   btn->set_name("Action");
   btn->size_flags_vertical = engine::SizeFlags::SHRINK_CENTER;
-  row->add_child(std::move(btn));
+  // A narrow view has no room beside the texts: the button goes under them, at the card's end.
+  if (arrangement_class(view_size()) == 1) {
+    btn->size_flags_horizontal = engine::SizeFlags::SHRINK_END;
+    col->add_child(std::move(btn));
+  } else {
+    row->add_child(std::move(btn));
+  }
 }
 
 void ModesScreen::_modes() {

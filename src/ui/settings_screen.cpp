@@ -241,6 +241,15 @@ void SettingsScreen::_build_shell() {
   _rows = _scroll->make_child<engine::VBoxContainer>("Rows");
   _rows->add_theme_constant_override("separation", 10);
   _rows->size_flags_horizontal = engine::SizeFlags::EXPAND_FILL;
+  // A narrower list (a resize within the same arrangement) may have to stack rows again.
+  _scroll->resized.connect(_scroll, [this] {
+    if (_fit_queued) return;
+    _fit_queued = true;
+    call_deferred([this] {
+      _fit_queued = false;
+      _fit_rows();
+    });
+  });
   _footer = col->add_child(UIKit::label("", "", 14));
   _footer->set_name("Footer");
   _style_settings_shell();
@@ -287,8 +296,11 @@ void SettingsScreen::show_tab(std::string_view id) {
   for (size_t i = 0; i < _tab_buttons.size(); ++i)
     _tab_buttons[i]->set_pressed_no_signal(TABS[i].id == id);
   _color_tabs();
-  build();
+  // A new tab opens at its top.
+  _scroll->stop_motion();
   _scroll->set_scroll(0);
+  _restore_offset = 0.0;
+  build();
 }
 
 void SettingsScreen::build() {
@@ -309,12 +321,24 @@ void SettingsScreen::build() {
   else if (_tab == "account")
     _account_tab();
   _footer->set_text(std::string(FOOTER));
+  _fit_rows();
   start([](SettingsScreen* self, double off) -> engine::Task {
     co_await self->tree()->next_frame();
     self->_scroll->set_scroll(off, false);
     self->_restore_offset.reset();
     self->_rebuilding = false;
   }(this, offset));
+}
+
+void SettingsScreen::_fit_rows() {
+  if (!_scroll || !inside_tree()) return;
+  flush_layout();
+  const double room = _scroll->size().x;
+  if (room <= 1) return;
+  bool changed = false;
+  for (const auto& k : _rows->children())
+    if (auto* row = dynamic_cast<SettingsRow*>(k.get())) changed |= row->fit_width(room);
+  if (changed) flush_layout();
 }
 
 void SettingsScreen::_section(std::string_view title) {

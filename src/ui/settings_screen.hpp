@@ -93,6 +93,9 @@ class SettingsScreen : public ScreenBase {
   int builds() const { return _builds; }
   /// True from the start of a build until one frame after it.
   bool rebuilding() const { return _rebuilding; }
+  /// Puts each row's control under its texts when the list is too narrow for them side by side,
+  /// and back beside them when there is room.
+  void fit_rows() { _fit_rows(); }
   /// The list of sections and rows.
   engine::VBoxContainer* rows() const { return _rows; }
   /// The scroller around the rows.
@@ -141,6 +144,7 @@ class SettingsScreen : public ScreenBase {
   void _build_shell();
   void _style_settings_shell();
   void _color_tabs();
+  void _fit_rows();
   void _section(std::string_view title);
   void _row(std::string_view title, std::string_view desc, std::unique_ptr<engine::Control> control,
             bool stacked = false);
@@ -174,6 +178,7 @@ class SettingsScreen : public ScreenBase {
   int _builds = 0;
   bool _rebuilding = false;
   bool _built = false;
+  bool _fit_queued = false;
 };
 
 }  // namespace tumblo

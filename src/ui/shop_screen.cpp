@@ -137,8 +137,14 @@ void ShopScreen::_build_view() {
   _grid->columns = 2;
   _grid->add_theme_constant_override("h_separation", 10);
   _grid->add_theme_constant_override("v_separation", 10);
-  _scroll->resized.connect(_scroll,
-                           [this] { _grid->columns = WardrobeCards::columns(_scroll->size().x); });
+  // As many card columns as the area's width takes whole.
+  _scroll->resized.connect(_scroll, [this] {
+    const int columns = WardrobeCards::columns(_scroll->size().x);
+    if (columns == _grid->columns) return;
+    _grid->columns = columns;
+    _grid->update_minimum_size();
+    _grid->queue_sort();
+  });
 }
 
 void ShopScreen::_color_cats() {

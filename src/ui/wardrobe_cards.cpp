@@ -26,7 +26,7 @@ std::string_view WardrobeCards::slot_icon(std::string_view slot) {
 }
 
 int WardrobeCards::columns(double scroll_width) {
-  return std::max(2, static_cast<int>(std::floor((scroll_width - 16) / COLUMN_WIDTH)));
+  return std::max(1, static_cast<int>(std::floor((scroll_width - 16) / COLUMN_WIDTH)));
 }
 
 std::string WardrobeCards::classic_portrait(int64_t id) {

@@ -34,7 +34,7 @@ class WardrobeCards {
 
   /// The icon of a slot, "star" for an unknown one.
   static std::string_view slot_icon(std::string_view slot);
-  /// Grid columns for a scroller width: max(2, ⌊(width − 16) / 178⌋).
+  /// Grid columns for a scroller width: max(1, ⌊(width − 16) / 178⌋), as many whole cards as fit.
   static int columns(double scroll_width);
   /// "assets/portraits/cat_%02d.png" for ids up to 16, else the mascot picture.
   static std::string classic_portrait(int64_t id);

@@ -423,3 +423,30 @@ TEST(CheckButton, TogglesAndShowsOnOffIcons) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// What a control keeps of the pointer from a scroll area around it.
+TEST(PointerClaims, TextFieldsKeepASidewaysDragAndSlidersEverything) {
+  struct Case {
+    const char* what;
+    std::unique_ptr<Control> control;
+    PointerClaims want;
+  };
+  Case cases[] = {
+      {"line edit", std::make_unique<LineEdit>(), {true, false, false}},
+      {"slider", std::make_unique<HSlider>(), {true, true, true}},
+      {"button", std::make_unique<Button>("Ok"), {}},
+      {"panel", std::make_unique<PanelContainer>(), {}},
+      {"progress bar", std::make_unique<ProgressBar>(), {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.control->pointer_claims(), c.want) << c.what;
+    EXPECT_EQ(c.control->pointer_claims().drag(true), c.want.drag_horizontal) << c.what;
+    EXPECT_EQ(c.control->pointer_claims().drag(false), c.want.drag_vertical) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace engine

@@ -148,6 +148,46 @@ TEST(AppHostStart, TheWatchdogEndsAnIntroThatNeverFinishes) {
   EXPECT_FALSE(log.has_line("QEV_STARTUP_COMPLETE: finished"));
 }
 
+// A toast keeps its text on one line wherever the view has room for it ("Koin kurang. Butuh
+// 100." no longer breaks before its number), and wraps inside the view where it has not.
+TEST(AppHostToast, OneLineWhereTheViewHasRoomWrappedInsideItWhereNot) {
+  struct Case {
+    engine::Vec2 window;
+    const char* text;
+    bool one_line;
+  };
+  const std::string longest(200, 'x');
+  const Case cases[] = {
+      {{1280, 720}, "Koin kurang. Butuh 100.", true},
+      {{720, 1280}, "Koin kurang. Butuh 100.", true},
+      {{1280, 720}, "Cadangan dibuat: progress.json.manual-2027-01-01T00-00-00", true},
+      {{720, 1280}, "Semua bintang, level, saldo dan koleksi akan kembali ke awal sekarang juga.",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    AppShell app(true, c.window);
+    app.run(0.1);
+    app.host->toast("Halo", "info");
+    app.host->toast(c.text, "error");
+    app.run(0.2);
+    app.gui->update_layout();
+    ASSERT_EQ(app.host->toasts()->child_count(), 2);
+    auto* one = app.host->toasts()->get_child(0)->find_as<engine::Label>("Label");
+    auto* got = app.host->toasts()->get_child(1)->find_as<engine::Label>("Label");
+    ASSERT_TRUE(one && got);
+    const double line = one->size().y;
+    if (c.one_line)
+      EXPECT_NEAR(got->size().y, line, 0.5) << "one line at " << c.window.x;
+    else
+      EXPECT_GT(got->size().y, line * 1.5) << "wrapped at " << c.window.x;
+    const engine::Rect2 view(engine::Vec2(), app.gui->visible_size());
+    const engine::Rect2 r = engine::as_control(app.host->toasts()->get_child(1))->global_rect();
+    EXPECT_GE(r.position.x, view.position.x);
+    EXPECT_LE(r.end().x, view.end().x);
+  }
+}
+
 TEST(AppHostToast, KindsColoursAndHoldTimes) {
   struct Case {
     const char* kind;

@@ -70,7 +70,10 @@ ShopScreen* shop(ScreenRig& r, Json params = Json::object()) {
 
 TEST(WardrobeTables, ColumnsPortraitsAndHeroSteps) {
   EXPECT_EQ(WardrobeCards::columns(700), 3);
-  EXPECT_EQ(WardrobeCards::columns(300), 2);
+  // As many whole cards as fit, one when two would be cut.
+  EXPECT_EQ(WardrobeCards::columns(300), 1);
+  EXPECT_EQ(WardrobeCards::columns(371), 1);
+  EXPECT_EQ(WardrobeCards::columns(372), 2);
   EXPECT_EQ(WardrobeCards::columns(1200), 6);
   EXPECT_EQ(WardrobeCards::classic_portrait(16), "assets/portraits/cat_16.png");
   EXPECT_EQ(WardrobeCards::classic_portrait(17), "assets/startup/mascot_24.png");

@@ -54,7 +54,12 @@ struct GestureFixture : ::testing::Test {
     router = tree.root()->make_child<GestureRouter>();
     router->attach(dispatcher);
     router->control_at = [this](Vec2) { return under; };
-    router->blocks_gestures = [](engine::Node* n) { return n->name().starts_with("Slider"); };
+    // A slider keeps every drag and the wheel; a text field a sideways drag.
+    router->pointer_claims = [](engine::Node* n) {
+      if (n->name().starts_with("Slider")) return engine::PointerClaims{true, true, true};
+      if (n->name().starts_with("Field")) return engine::PointerClaims{true, false, false};
+      return engine::PointerClaims{};
+    };
     dispatcher.set_gui_handler([this](const engine::InputEvent& e) {
       gui_seen.push_back(e);
       return false;
@@ -272,6 +277,38 @@ TEST_F(GestureFixture, SlidersTextFieldsAndExcludedControlsNeverScroll) {
   frame();
   move({100, 160});
   EXPECT_EQ(inner->begins, 1);
+}
+
+// A one-line text field has no use for an up-and-down drag or the wheel: a list around it takes
+// them, while a sideways drag stays with the field.
+TEST_F(GestureFixture, ATextFieldKeepsOnlyASidewaysDrag) {
+  auto* list = scroller(tree.root(), "List", 0);
+  auto* carousel = scroller(list, "Carousel", 1);
+  auto* field = list->make_child<engine::Node>("Field");
+  under = field;
+  press({100, 100});
+  frame();
+  move({100, 160});
+  release({100, 160});
+  EXPECT_EQ(list->begins, 1) << "an up-and-down drag from the field scrolls the list";
+  frame();
+  // Sideways: kept by the field even with a horizontal scroller further out.
+  auto* row_field = carousel->make_child<engine::Node>("FieldInCarousel");
+  for (engine::Node* n : {field, row_field}) {
+    under = n;
+    press({100, 100});
+    frame();
+    move({160, 100});
+    release({160, 100});
+    EXPECT_EQ(carousel->begins, 0) << n->name();
+    frame();
+  }
+  under = field;
+  wheel(engine::MouseButton::WheelDown);
+  EXPECT_DOUBLE_EQ(list->wheeled, 90.0) << "the wheel over the field scrolls the list";
+  under = list->make_child<engine::Node>("Slider");
+  wheel(engine::MouseButton::WheelDown);
+  EXPECT_DOUBLE_EQ(list->wheeled, 90.0) << "the wheel over a slider is the slider's";
 }
 
 TEST_F(GestureFixture, WithoutAControlEveryScrollerUnderThePointIsACandidate) {
