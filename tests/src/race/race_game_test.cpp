@@ -342,7 +342,8 @@ TEST(RaceGameLoop, DeathsRespawnAndGameOver) {
   RaceShell shell;
   shell.start();
   RaceGame* g = shell.race;
-  g->checkpoint = Vec2(1100, 529);
+  const Vec2 flag = level_point(g->current, "checkpoint");  // on a ground of the level
+  g->checkpoint = flag;
   shell.place(Vec2(600, 900));  // below the fall line
   shell.steps(2);
   EXPECT_EQ(g->lives, 2);
@@ -352,8 +353,8 @@ TEST(RaceGameLoop, DeathsRespawnAndGameOver) {
   g->kill_player("Kena duri!");  // a second hazard while dying costs nothing
   EXPECT_EQ(g->lives, 2);
   shell.steps(24);
-  EXPECT_NEAR(g->player->global_position().x, 1100, 1e-9);
-  EXPECT_NEAR(g->player->global_position().y, 529 + 2 - 0.08, 0.01);
+  EXPECT_NEAR(g->player->global_position().x, flag.x, 1e-9);
+  EXPECT_NEAR(g->player->global_position().y, flag.y + 2 - 0.08, 0.01);
   EXPECT_FALSE(g->player->frozen);
   g->kill_player("Kena duri!");
   shell.steps(24);
@@ -534,7 +535,7 @@ TEST(RaceGameSubclass, CampaignRunsSkipSavesAndCrossCheckpoints) {
   EXPECT_EQ(c->lives, 3);
   double playtime = shell.game().data()["playtime"].get<double>();
   // Crossing the checkpoint from above counts in a campaign run.
-  c->player->reset_at(Vec2(2456 + 20, 300));
+  c->player->reset_at(Vec2(level_point(c->current, "checkpoint").x + 20, 300));
   shell.steps(1);
   EXPECT_TRUE(c->checkpoint_used);
   EXPECT_EQ(c->hud->last_toast(), "Checkpoint tersimpan");
