@@ -47,8 +47,8 @@ TEST(InstanceLock, OneGamePerProgressFileAndPerUserFolder) {
     EXPECT_EQ(second.busy(), c.busy);
   }
   // Records named into the first game's folder meet the locks it holds beside its own records.
-  for (const std::string arg : {"--campaign-save=" + user_a + "/campaign_horizons_v1.json",
-                                "--arena-save=" + user_a + "/arena_progress_v1.json"}) {
+  for (const std::string& arg : {"--campaign-save=" + user_a + "/campaign_horizons_v1.json",
+                                 "--arena-save=" + user_a + "/arena_progress_v1.json"}) {
     SCOPED_TRACE(arg);
     ScopedEnv env("TUMBLO_USER_DIR", user_b);
     EXPECT_TRUE(
