@@ -51,7 +51,8 @@ InstanceLock InstanceLock::acquire(const engine::Args& args) {
            out._unavailable) &&
       take(user_lock_path(), itself, out._locks, held, out._unavailable) &&
       take(Campaign::save_path_from_args(args), beside, out._locks, held, out._unavailable) &&
-      take(arena::ArenaData::progress_path_from_args(args), beside, out._locks, held, out._unavailable);
+      take(arena::ArenaData::progress_path_from_args(args), beside, out._locks, held,
+           out._unavailable);
   if (!free) {
     out._busy = true;
     out._locks.clear();

@@ -452,8 +452,6 @@ constexpr std::array<int, CLASSIC_LEVEL_COUNT> RATINGS = {
     3, 4, 4, 4, 3, 4,  // world 3
     4, 4, 4, 4, 4, 4,  // world 4
 };
-// Ground segments tried first; the layout drops segments (then traps) until its rating fits.
-constexpr int MAX_SEGMENTS = 18;
 // Sky levels keep room for their two routes.
 constexpr int MIN_SKY_SEGMENTS = 5;
 
@@ -468,7 +466,6 @@ struct Seg {
   int64_t x, top, width, gap;
   bool wide;
 };
-
 
 // One trap of `kind` on segment `i`; `extra_coins` receives pickups that belong to it.
 Json place_trap(std::string_view kind, const std::vector<Seg>& segs, size_t i, int index, int world,
@@ -845,7 +842,6 @@ void format_into(const Json& v, int depth, std::string& out) {
   out += engine::dump_json(v);
 }
 
-
 // A level whose own track is too short for its stars and its first checkpoint gets them on the
 // extension's first segments, where the run goes on.
 void place_ahead(LevelData& level, int index) {
@@ -857,15 +853,17 @@ void place_ahead(LevelData& level, int index) {
   std::vector<engine::Rect2> ahead;
   for (const engine::Rect2& g : level_grounds(extended))
     if (g.position.x >= old_end) ahead.push_back(g);
-  std::sort(ahead.begin(), ahead.end(),
-            [](const engine::Rect2& a, const engine::Rect2& b) { return a.position.x < b.position.x; });
+  std::sort(ahead.begin(), ahead.end(), [](const engine::Rect2& a, const engine::Rect2& b) {
+    return a.position.x < b.position.x;
+  });
   if (ahead.size() < 4) return;
   auto whole = [](double v) { return static_cast<int64_t>(std::trunc(v)); };
-  const engine::Rect2 &before = ahead[0], &a = ahead[1], &b = ahead[2], &c = ahead[ahead.size() - 2];
+  const engine::Rect2 &before = ahead[0], &a = ahead[1], &b = ahead[2],
+                      &c = ahead[ahead.size() - 2];
   Json stars = Json::array();
   const double gap = a.position.x - (before.position.x + before.size.x);
-  stars.push_back(Json::array({whole(a.position.x - gap / 2),
-                               whole(std::min(a.position.y, before.position.y) - 100)}));
+  stars.push_back(Json::array(
+      {whole(a.position.x - gap / 2), whole(std::min(a.position.y, before.position.y) - 100)}));
   stars.push_back(Json::array({whole(b.position.x + b.size.x / 2), whole(b.position.y - 110)}));
   stars.push_back(Json::array({whole(c.position.x + c.size.x - 40), whole(c.position.y - 95)}));
   if (level_count(level, "stars") < 3) level["stars"] = std::move(stars);
@@ -898,24 +896,24 @@ LevelData make_classic_level(int index) {
   const int longest = 8 + index / 3 + (sky ? 3 : 0);
   const int shortest = sky ? MIN_SKY_SEGMENTS : 0;
   const int rating = RATINGS[static_cast<size_t>(index)];
+  // As many of the recipe's traps as any length allows, then the longest track (of long segments
+  // before short ones) that keeps the rating; sky levels are drawn again until both of their
+  // routes find room. A level no layout keeps at its rating gets its first complete one.
   LevelData fallback;
-  // The recipe's traps as long as any length fits, then the longest track (of long segments
-  // before short ones) that keeps the rating; sky
-  // levels are drawn again until both of their routes find room.
   for (int traps = rc.trap_count; traps >= 0; --traps)
     for (const bool compact : {false, true})
-    for (int count = longest; count >= shortest; --count)
-      for (int attempt = 0; attempt < (sky ? 64 : 1); ++attempt) {
-        LevelData level = build_level(index, attempt, count, traps, compact);
-        place_ahead(level, index);
-        // Every trap asked for has its segment.
-        if (level_count(level, "traps") < traps || !complete(level, index)) continue;
-        if (fallback.is_null()) fallback = level;
-        if (level_difficulty_stars(level_difficulty_score(EndlessGen::extend(level, index))) <=
-            rating)
-          return level;
-        break;  // a longer or trap-richer draw of this length would not rate lower
-      }
+      for (int count = longest; count >= shortest; --count)
+        for (int attempt = 0; attempt < (sky ? 64 : 1); ++attempt) {
+          LevelData level = build_level(index, attempt, count, traps, compact);
+          place_ahead(level, index);
+          // Every trap asked for has its segment.
+          if (level_count(level, "traps") < traps || !complete(level, index)) continue;
+          if (fallback.is_null()) fallback = level;
+          if (level_difficulty_stars(level_difficulty_score(EndlessGen::extend(level, index))) <=
+              rating)
+            return level;
+          break;  // the first complete draw of a length stands for it
+        }
   return fallback;
 }
 

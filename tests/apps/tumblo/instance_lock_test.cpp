@@ -129,8 +129,8 @@ TEST(GameInstanceLock, TwoRealGamesOnOneRecordsFile) {
     const std::string shared = dir.file("shared/records.json");
     const std::vector<std::string> env = {"TUMBLO_USER_DIR=" + dir.file("user_a"),
                                           "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
-    BackgroundProgram first(
-        TUMBLO_GAME_BIN, {"--headless", "--save-path=" + dir.file("a.json"), arg + shared}, env);
+    BackgroundProgram first(TUMBLO_GAME_BIN,
+                            {"--headless", "--save-path=" + dir.file("a.json"), arg + shared}, env);
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(first.wait_until([&] { return locked(shared + ".lock"); }));
     const ProgramRun second =

@@ -302,8 +302,8 @@ TEST(FilesQueries, RealPathsResolveLinksDotsAndRelativeNames) {
     std::string path, real;
   } cases[] = {
       {dir.file("real/save.json"), root + "/real/save.json"},
-      {dir.file("link.json"), root + "/real/save.json"},          // a linked file
-      {dir.file("folder/save.json"), root + "/real/save.json"},   // through a linked folder
+      {dir.file("link.json"), root + "/real/save.json"},         // a linked file
+      {dir.file("folder/save.json"), root + "/real/save.json"},  // through a linked folder
       {dir.file("real/sub/../save.json"), root + "/real/save.json"},
       {"../save.json", root + "/real/save.json"},                  // relative to the work folder
       {dir.file("folder/new/x.json"), root + "/real/new/x.json"},  // a missing tail kept

@@ -1,7 +1,7 @@
 #include "src/app/instance_lock.hpp"
 
-#include <string>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -99,16 +99,16 @@ TEST(InstanceLock, EveryWrittenFileByItsRealPath) {
   ASSERT_TRUE(engine::make_dirs(dir.file("saves")));
   ASSERT_EQ(::symlink(dir.file("saves").c_str(), dir.file("linked").c_str()), 0);
   ASSERT_TRUE(engine::write_file(dir.file("saves/campaign.json"), "{}"));
-  ASSERT_EQ(::symlink(dir.file("saves/campaign.json").c_str(), dir.file("campaign_link.json").c_str()),
-            0);
+  ASSERT_EQ(
+      ::symlink(dir.file("saves/campaign.json").c_str(), dir.file("campaign_link.json").c_str()),
+      0);
   const std::string user_a = dir.file("user_a"), user_b = dir.file("user_b");
   std::optional<InstanceLock> first;
   {
     ScopedEnv env("TUMBLO_USER_DIR", user_a);
-    first.emplace(InstanceLock::acquire(
-        engine::Args({"--save-path=" + dir.file("a.json"),
-                      "--campaign-save=" + dir.file("saves/campaign.json"),
-                      "--arena-save=" + dir.file("saves/arena.json")})));
+    first.emplace(InstanceLock::acquire(engine::Args(
+        {"--save-path=" + dir.file("a.json"), "--campaign-save=" + dir.file("saves/campaign.json"),
+         "--arena-save=" + dir.file("saves/arena.json")})));
     ASSERT_FALSE(first->busy());
     EXPECT_TRUE(first->unavailable().empty());
     EXPECT_TRUE(engine::is_file(dir.file("saves/campaign.json.lock")));
@@ -128,12 +128,15 @@ TEST(InstanceLock, EveryWrittenFileByItsRealPath) {
        {"--campaign-save=" + dir.file("saves/../saves/./campaign.json")},
        true},
       {"the same arena file", {"--arena-save=" + dir.file("linked/arena.json")}, true},
-      {"the last of two names wins", {"--arena-save=" + dir.file("saves/arena.json"),
-                                      "--arena-save=" + dir.file("own_arena.json")}, false},
+      {"the last of two names wins",
+       {"--arena-save=" + dir.file("saves/arena.json"),
+        "--arena-save=" + dir.file("own_arena.json")},
+       false},
       {"the first game's own progress file as campaign records",
        {"--campaign-save=" + dir.file("a.json")},
        true},
-      {"the first game's progress file as arena progress", {"--arena-save=" + dir.file("a.json")},
+      {"the first game's progress file as arena progress",
+       {"--arena-save=" + dir.file("a.json")},
        true},
       {"files of its own", {"--campaign-save=" + dir.file("own_campaign.json")}, false},
   };

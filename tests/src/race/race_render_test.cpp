@@ -185,14 +185,20 @@ TEST(RaceRender, TheArrowsQuestionAndTheSleepersSnore) {
   r.start();
   r.steps(60);
   const Vec2 arrow_at(2600, 420), sleeper_at(2760, 500);
-  auto* arrow = r.add_to_run<LevelTrap>(
-      Json{{"kind", "misleading_arrow"}, {"x", arrow_at.x}, {"y", arrow_at.y}, {"w", 80},
-           {"h", 24}, {"direction", -1}},
-      r.race->trap_nodes);
-  auto* sleeper = r.add_to_run<LevelTrap>(
-      Json{{"kind", "enemy_ambush"}, {"x", sleeper_at.x}, {"y", sleeper_at.y}, {"w", 48},
-           {"h", 30}, {"mode", "sleep"}},
-      r.race->trap_nodes);
+  auto* arrow = r.add_to_run<LevelTrap>(Json{{"kind", "misleading_arrow"},
+                                             {"x", arrow_at.x},
+                                             {"y", arrow_at.y},
+                                             {"w", 80},
+                                             {"h", 24},
+                                             {"direction", -1}},
+                                        r.race->trap_nodes);
+  auto* sleeper = r.add_to_run<LevelTrap>(Json{{"kind", "enemy_ambush"},
+                                               {"x", sleeper_at.x},
+                                               {"y", sleeper_at.y},
+                                               {"w", 48},
+                                               {"h", 30},
+                                               {"mode", "sleep"}},
+                                          r.race->trap_nodes);
   const Color gold = Color::hex("ffd369"), snore = Color::hex("a6b9d5");
   std::vector<engine::DrawCommand> t = texts_of(*arrow);
   ASSERT_EQ(t.size(), 1u);
@@ -201,7 +207,7 @@ TEST(RaceRender, TheArrowsQuestionAndTheSleepersSnore) {
   EXPECT_NEAR(t[0].color.g, gold.g, 1e-3);
   EXPECT_NEAR(t[0].color.b, gold.b, 1e-3);
   EXPECT_NEAR(t[0].rect.position.x, -5, 2);  // starts at x = -5 ...
-  EXPECT_NEAR(t[0].rect.end().y, -10, 6);     // ... and stands on the line y = -10
+  EXPECT_NEAR(t[0].rect.end().y, -10, 6);    // ... and stands on the line y = -10
   t = texts_of(*sleeper);
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(t[0].text, "z Z");
