@@ -367,4 +367,13 @@ std::string parent_path(const std::string& path) {
   return fs::path(path).parent_path().string();
 }
 
+std::string real_path(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  if (ec) return path;
+  const fs::path real = fs::weakly_canonical(absolute, ec);
+  return ec ? path : real.string();
+}
+
 }  // namespace engine

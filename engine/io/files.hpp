@@ -136,5 +136,8 @@ bool remove_dir(const std::string& path);
 
 /// The folder part of `path` ("" when it has none).
 std::string parent_path(const std::string& path);
+/// The real path of `path`: absolute, with "." and ".." and every symbolic link of its existing
+/// part resolved (a missing tail is kept as written); `path` itself when it cannot be resolved.
+std::string real_path(const std::string& path);
 
 }  // namespace engine

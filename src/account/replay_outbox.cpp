@@ -63,17 +63,17 @@ std::vector<ReplayOutbox::Entry> ReplayOutbox::entries(const std::string& uid) c
     std::string run = run_of(name, prefix, is_tmp);
     if (run.empty()) continue;
     const std::string path = engine::join_path(_folder, name);
+    // A file that cannot be sent is never part of an upload, so it is never deleted with one.
+    engine::Json body = read_entry(path);
+    if (body.is_null()) continue;
     auto it = by_run.find(run);
     if (it != by_run.end()) {
-      Entry& e = out[it->second];
-      e.paths.push_back(path);
-      if (e.body.is_null()) e.body = read_entry(path);
+      out[it->second].paths.push_back(path);
       continue;
     }
     by_run.emplace(run, out.size());
-    out.push_back(Entry{run, read_entry(path), {path}});
+    out.push_back(Entry{run, std::move(body), {path}});
   }
-  std::erase_if(out, [](const Entry& e) { return e.body.is_null(); });
   return out;
 }
 

@@ -23,7 +23,8 @@ class ReplayOutbox {
     std::string run_id;
     /// The parsed body {"run_id", "trace"} that is sent.
     engine::Json body;
-    /// Every file of this run (the ".json" and its ".json.tmp"), deleted together when final.
+    /// The sendable files of this run (the ".json" and its ".json.tmp"), deleted together when
+    /// final; a malformed sibling is not among them and stays.
     std::vector<std::string> paths;
   };
 

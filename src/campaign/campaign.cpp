@@ -50,10 +50,15 @@ Campaign::Campaign(const engine::Args& args, std::string root)
   if (!_root.empty() && _root.back() != '/') _root += '/';
   for (const Json& row : engine::arr_of(read_json(_root + "world_catalog_30.json"), "worlds"))
     if (row.is_object()) _worlds.push_back(CampaignWorld::from_json(row));
-  _save_path = engine::user_path(SAVE_FILE);
-  for (const std::string& a : args.all())
-    if (a.starts_with(SAVE_ARG)) _save_path = a.substr(SAVE_ARG.size());
+  _save_path = save_path_from_args(args);
   reload_progress();
+}
+
+std::string Campaign::save_path_from_args(const engine::Args& args) {
+  std::string path = engine::user_path(SAVE_FILE);
+  for (const std::string& a : args.all())
+    if (a.starts_with(SAVE_ARG)) path = a.substr(SAVE_ARG.size());
+  return path;
 }
 
 Campaign* Campaign::get(const engine::SceneTree& tree) {

@@ -66,6 +66,9 @@ class Campaign : public engine::Node, public CampaignLink, public CampaignRecord
   static constexpr std::string_view SAVE_FILE = "campaign_horizons_v1.json";
   /// User argument naming the records file; the last one wins.
   static constexpr std::string_view SAVE_ARG = "--campaign-save=";
+  /// The records file of `args`: the last "--campaign-save=" path, else SAVE_FILE in the user
+  /// data folder.
+  static std::string save_path_from_args(const engine::Args& args);
   /// Version written into and required of the records file.
   static constexpr int SAVE_VERSION = 1;
   /// Longest best time a cloud snapshot may carry (s).

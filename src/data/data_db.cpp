@@ -158,13 +158,8 @@ DifficultyInfo DataDB::difficulty(int index) {
     info.label = "?";
     return info;
   }
-  double score = 1.6 * tumblo::level_count(*level, "traps") +
-                 2.2 * tumblo::level_count(*level, "encounters") +
-                 (level_width(*level) - 3200.0) / 220.0 + 1.4 * level_world(*level);
-  if (engine::str_of(engine::obj_of(*level, "objective"), "mode") == "pad") score += 1.0;
-  if (level_is_boss(*level)) score += 4.0;
-  info.score = score;
-  info.stars = score < 4.0 ? 1 : score < 9.0 ? 2 : score < 14.0 ? 3 : 4;
+  info.score = level_difficulty_score(*level);
+  info.stars = level_difficulty_stars(info.score);
   static constexpr std::array<const char*, 4> LABELS = {"Mudah", "Sedang", "Sulit", "Sangat Sulit"};
   info.label = LABELS[static_cast<size_t>(info.stars - 1)];
   return info;

@@ -121,6 +121,18 @@ int level_count(const LevelData& level, std::string_view key) {
   return (it == level.end() || !it->is_array()) ? 0 : static_cast<int>(it->size());
 }
 
+double level_difficulty_score(const LevelData& level) {
+  double score = 1.6 * level_count(level, "traps") + 2.2 * level_count(level, "encounters") +
+                 (level_width(level) - 3200.0) / 220.0 + 1.4 * level_world(level);
+  if (engine::str_of(engine::obj_of(level, "objective"), "mode") == "pad") score += 1.0;
+  if (level_is_boss(level)) score += 4.0;
+  return score;
+}
+
+int level_difficulty_stars(double score) {
+  return score < 4.0 ? 1 : score < 9.0 ? 2 : score < 14.0 ? 3 : 4;
+}
+
 std::string pickup_key(int level_index, int position) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%d:%d", level_index + 1, position);

@@ -70,6 +70,12 @@ CoinMeta level_coin_meta(const LevelData& level, int index);
 /// Number of elements of the array under `key`, 0 when it is not an array.
 int level_count(const LevelData& level, std::string_view key);
 
+/// The difficulty score of a level as the game plays it: 1.6 a trap, 2.2 an encounter, a point
+/// per 220 px of "width" beyond 3200, 1.4 a world, plus 1 for a "pad" objective and 4 for a boss.
+double level_difficulty_score(const LevelData& level);
+/// The difficulty's hearts (1-4) of a score: 1 below 4, 2 below 9, 3 below 14, else 4.
+int level_difficulty_stars(double score);
+
 /// The PickupKey "%d:%d" of a 0-based classic level index and a pickup's position in its list.
 std::string pickup_key(int level_index, int position);
 

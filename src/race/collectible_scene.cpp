@@ -39,6 +39,18 @@ void CollectibleScene::ready() {
   origin = position;
 }
 
+bool CollectibleScene::touched_by(engine::Vec2 runner_point) const {
+  const engine::Vec2 centre = position + engine::Vec2(0, 4 * std::sin(3 * t));
+  return (runner_point - engine::Vec2(0, 25)).distance_to(centre) < TOUCH_RADIUS;
+}
+
+void CollectibleScene::take() {
+  if (collected || !game) return;
+  collected = true;
+  hide();
+  game->pickup(kind, index, position);
+}
+
 void CollectibleScene::process(double dt) {
   if (!game) return;
   if (live(game)) {
@@ -50,11 +62,8 @@ void CollectibleScene::process(double dt) {
         fleeing = true;
         position.x = engine::move_toward(position.x, origin.x + info.distance, info.speed * dt);
       }
-      engine::Vec2 centre = position + engine::Vec2(0, 4 * std::sin(3 * t));
-      if ((rp - engine::Vec2(0, 25)).distance_to(centre) < TOUCH_RADIUS) {
-        collected = true;
-        hide();
-        game->pickup(kind, index, position);
+      if (touched_by(rp)) {
+        take();
         return;
       }
     }

@@ -35,6 +35,11 @@ class CollectibleScene : public engine::Node2D {
   /// The coin has started to run away.
   bool fleeing = false;
 
+  /// True when the runner's point raised by 25 px is within TOUCH_RADIUS of the drawn centre.
+  bool touched_by(engine::Vec2 runner_point) const;
+  /// Takes the piece: collected, hidden, paid through the run screen's pickup.
+  void take();
+
   void ready() override;
   void process(double dt) override;
   void draw() override;

@@ -6,8 +6,10 @@
 #include <cstdio>
 
 #include "engine/math/math_util.hpp"
+#include "engine/render/font.hpp"
 #include "src/race/race_game.hpp"
 #include "src/race/ruvu_player.hpp"
+#include "src/ui/theme_builder.hpp"
 
 namespace tumblo {
 
@@ -41,6 +43,11 @@ constexpr const char* MSG_BOSS_BODY = "Pijak kepala raja saat ia melayang rendah
 constexpr const char* MSG_BOSS_STRIKE = "Cahaya merah menandai serangan berikutnya.";
 constexpr const char* TOAST_BOSS_HIT = "Raja Troll: %d / 3";
 constexpr const char* TOAST_BOSS_DOWN = "Mahkotanya jatuh. Gerbang terbuka!";
+// Drawn texts: the misleading arrow's question and a sleeper's snore.
+constexpr const char* ARROW_TEXT = "FINISH?";
+constexpr int ARROW_TEXT_SIZE = 15;
+constexpr const char* SLEEP_TEXT = "z Z";
+constexpr int SLEEP_TEXT_SIZE = 17;
 constexpr double BOSS_GUARD = 1.2;
 constexpr double BOSS_BOUNCE = -700;
 
@@ -476,6 +483,8 @@ void LevelTrap::draw() {
     draw_line(a, b, c, 5);
     draw_line(tip, tip + Vec2(back, -12), c, 5);
     draw_line(tip, tip + Vec2(back, 12), c, 5);
+    if (const std::shared_ptr<engine::Font> font = ThemeBuilder::body_font())
+      draw_string(*font, Vec2(-5, -10), ARROW_TEXT, ARROW_TEXT_SIZE, c);
   } else if (kind == "reverse_control" || kind == "gravity_zone") {
     bool rev = kind == "reverse_control";
     Color c = Color::hex(rev ? "a88bfa" : "5fe1de");
@@ -527,6 +536,9 @@ void LevelTrap::draw() {
     if (armed)
       draw_line(Vec2(0.25 * w, 0.75 * h), Vec2(0.75 * w, 0.75 * h), Color::hex("171c30"), 3);
     if (warning) warn_sign(Vec2(w / 2, -12));
+    if (!armed && text("mode", "ambush") == "sleep")
+      if (const std::shared_ptr<engine::Font> font = ThemeBuilder::body_font())
+        draw_string(*font, Vec2(w / 2, -12), SLEEP_TEXT, SLEEP_TEXT_SIZE, Color::hex("a6b9d5"));
     for (const Bullet& b : bullets) {
       draw_circle(b.p - position, 8, Color::hex("ff718b"));
       draw_circle(b.p - position, 3, Color::hex("ffe9c7"));

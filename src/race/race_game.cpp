@@ -476,6 +476,11 @@ void RaceGame::kill_player(const std::string& reason) {
     engine::print_line("DEATH " + campaign_id + " x=" +
                        std::to_string(std::lround(player->global_position().x)) + " " + reason);
   }
+  // What the runner touches as it dies is taken first: the death freezes it before the frame's
+  // touch tests, and the last death ends the run.
+  const engine::Vec2 at = player->global_position();
+  for (CollectibleScene* c : collectibles())
+    if (!c->collected && c->touched_by(at)) c->take();
   lives = std::max(0, lives - 1);
   run_deaths += 1;
   if (campaign_id.empty() && gs) gs->register_death(level_index);

@@ -96,6 +96,8 @@ class RaceHud : public engine::Node2D {
   bool pads_visible() const { return _pads_visible; }
   /// Gold stars of the result panel lit so far.
   int result_stars_lit() const { return _result_lit; }
+  /// The top bar's three star slots, left to right.
+  const std::vector<UiIcon*>& star_icons() const { return _star_icons; }
   /// Lives, stars and wallet coins read by the last refresh.
   int lives = 0, stars = 0;
   /// Wallet coins read by the last refresh.

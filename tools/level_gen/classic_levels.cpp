@@ -11,6 +11,7 @@
 #include "engine/math/string_hash.hpp"
 #include "src/level/endless_gen.hpp"
 #include "src/level/level_build.hpp"
+#include "src/level/trap_record.hpp"
 
 namespace tumblo::levelgen {
 
@@ -107,7 +108,7 @@ const std::array<Recipe, CLASSIC_LEVEL_COUNT> RECIPES = {{
      0},
     {"Purnama Menipu",
      "Purnama terang, lantainya bohong. Percaya matamu sedikit saja.",
-     {"fake_platform", "disappearing_bridge", "bait_coin", "enemy_ambush", "hidden_spike"},
+     {"disappearing_bridge", "fake_platform", "bait_coin", "enemy_ambush", "hidden_spike"},
      4,
      Goal::None,
      0,
@@ -200,7 +201,7 @@ const std::array<Recipe, CLASSIC_LEVEL_COUNT> RECIPES = {{
     // 2 HAUNTED CATACOMBS: not everything you see is real.
     {"Lorong Bisikan",
      "Yang terlihat belum tentu nyata. Yang tersembunyi belum tentu jahat.",
-     {"fake_checkpoint", "mimic_block", "reveal_platform", "teleport_trap"},
+     {"reveal_platform", "fake_checkpoint", "mimic_block", "teleport_trap"},
      4,
      Goal::None,
      0,
@@ -279,7 +280,7 @@ const std::array<Recipe, CLASSIC_LEVEL_COUNT> RECIPES = {{
     // 3 LAVA CHAOS: stay calm, everything is on fire.
     {"Kaki Gunung",
      "Panas mulai terasa. Langit-langit pun bisa jatuh.",
-     {"falling_ceiling", "hidden_spike", "enemy_ambush"},
+     {"falling_ceiling", "bait_coin", "enemy_ambush"},
      4,
      Goal::None,
      0,
@@ -438,6 +439,22 @@ const std::array<Recipe, CLASSIC_LEVEL_COUNT> RECIPES = {{
      2},
 }};
 
+// The difficulty each level is laid out for (1 "Mudah" to 4 "Sangat Sulit"), as the game rates it
+// after the extension, which alone brings up to 6 (world 2), 13 (world 3) and 20 (world 4): the
+// set rises through its worlds. The first levels are a short runway before their extension. Sky
+// levels, two pads, pendulums or a pursuer rate 4 at any length in worlds 2 and 3 (Checkpoint
+// Palsu, Peti Mimik, Bandul Hantu, Panah Pembohong, Semburan Pertama, Langit Runtuh, Dinding
+// Magma, Jantung Gunung); the level after each is gentler.
+constexpr std::array<int, CLASSIC_LEVEL_COUNT> RATINGS = {
+    1, 1, 1, 1, 2, 2,  // world 0
+    2, 2, 3, 3, 3, 3,  // world 1
+    3, 4, 4, 4, 4, 3,  // world 2
+    3, 4, 4, 4, 3, 4,  // world 3
+    4, 4, 4, 4, 4, 4,  // world 4
+};
+// Sky levels keep room for their two routes.
+constexpr int MIN_SKY_SEGMENTS = 5;
+
 constexpr std::array<std::string_view, 5> RUNE_LABELS = {"Rune Bulan", "Roda Gigi", "Lilin Arwah",
                                                          "Obsidian", "Kunci Troll"};
 constexpr std::array<std::string_view, 5> PAD_LABELS = {"Batu Bulan", "Roda Gigi", "Nisan",
@@ -449,7 +466,6 @@ struct Seg {
   int64_t x, top, width, gap;
   bool wide;
 };
-
 
 // One trap of `kind` on segment `i`; `extra_coins` receives pickups that belong to it.
 Json place_trap(std::string_view kind, const std::vector<Seg>& segs, size_t i, int index, int world,
@@ -562,15 +578,16 @@ Json place_trap(std::string_view kind, const std::vector<Seg>& segs, size_t i, i
   return t;
 }
 
-LevelData build_level(int index, int attempt) {
+// The level's own track of `count` ground segments (short ones when `compact`) with up to
+// `trap_count` traps (the boss level keeps its fixed length); the extension adds the rest.
+LevelData build_level(int index, int attempt, int count, int trap_count, bool compact) {
   const Recipe& rc = RECIPES[static_cast<size_t>(index)];
   const int world = index / 6;
   const bool boss = index == BOSS_LEVEL;
   const bool sky = EndlessGen::is_sky_level(index);
   engine::Rng rng(
       engine::string_hash("classic:" + std::to_string(index) + ":" + std::to_string(attempt)));
-
-  const int count = 8 + index / 3 + (sky ? 3 : 0) + (boss ? 2 : 0);
+  if (boss) count = 8 + index / 3 + 2;
   const int64_t max_gap = std::min<int64_t>(150, 100 + 2 * index);
   const int64_t max_rise = std::min<int64_t>(48, 24 + index);
   const int64_t narrow = std::min<int64_t>(3 * index, 60);
@@ -585,9 +602,10 @@ LevelData build_level(int index, int attempt) {
     int64_t gap = rng.randi_range(70, max_gap);
     int64_t rise = rng.randi_range(-max_rise, max_rise);
     if (gap > 130) rise = std::max<int64_t>(rise, -16);
-    const bool wide = sky && i % 3 == 1;
-    int64_t width = wide ? rng.randi_range(760, 880)
-                         : std::max<int64_t>(200, rng.randi_range(250, 400) - narrow);
+    const bool wide = sky && (i == 1 || i == 3);
+    int64_t width = wide      ? rng.randi_range(440, 520)
+                    : compact ? rng.randi_range(180, 240)
+                              : std::max<int64_t>(200, rng.randi_range(250, 400) - narrow);
     const int64_t prev_top = top;
     x += gap;
     top = std::clamp<int64_t>(top + rise, 440, 580);
@@ -603,20 +621,23 @@ LevelData build_level(int index, int attempt) {
     x += width;
   }
 
-  const int64_t end_gap = rng.randi_range(70, 110);
-  const int64_t end_x = x + end_gap;
-  const int64_t end_w = boss ? 960 : 480;
-  platforms.push_back(Json::array({end_x, 560, end_w, 240}));
-  const int64_t finish_x = end_x + (boss ? 700 : 260);
-  coins.push_back(Json::array({end_x + 60, 517}));
-  coins.push_back(Json::array({end_x + 120, 517}));
+  // Only the boss level has an end ground of its own; the extension appends every other level's.
+  int64_t finish_x = x - 60;
+  if (boss) {
+    const int64_t end_gap = rng.randi_range(70, 110);
+    const int64_t end_x = x + end_gap;
+    platforms.push_back(Json::array({end_x, 560, 960, 240}));
+    finish_x = end_x + 700;
+    coins.push_back(Json::array({end_x + 60, 517}));
+    coins.push_back(Json::array({end_x + 120, 517}));
+  }
 
   const size_t n = segs.size();
   const size_t mid_seg = n / 2;
   Json stars = Json::array();
-  {
-    const Seg& a = segs[std::min<size_t>(2, n - 1)];
-    const int64_t prev_top = segs[std::min<size_t>(2, n - 1) - 1].top;
+  if (n >= 3) {
+    const Seg& a = segs[2];
+    const int64_t prev_top = segs[1].top;
     stars.push_back(Json::array({a.x - a.gap / 2, std::min(a.top, prev_top) - 100}));
     const Seg& b = segs[mid_seg];
     platforms.push_back(Json::array({b.x + 30, b.top - 100, 110, 16}));
@@ -669,7 +690,7 @@ LevelData build_level(int index, int attempt) {
   Json encounters = Json::array();
   Json extra_coins = Json::array();
 
-  if (rc.star_wall) {
+  if (rc.star_wall && n > 0) {
     const Seg& b = segs[mid_seg];
     Json t = trap_box("chasing_wall", b.x - 60, b.top - 160, 36, 160);
     t["delay"] = 0.7;
@@ -699,7 +720,7 @@ LevelData build_level(int index, int attempt) {
       }
     }
   }
-  if (rc.pursuer) {
+  if (rc.pursuer && n > 0) {
     const Seg& p = segs[n / 3];
     Json e = Json::object();
     e["kind"] = "pursuer";
@@ -736,7 +757,7 @@ LevelData build_level(int index, int attempt) {
 
   // The remaining traps go on free segments drawn at random, then in track order.
   std::vector<size_t> chosen;
-  for (int k = 0; k < rc.trap_count && !free.empty(); ++k) {
+  for (int k = 0; k < trap_count && !free.empty(); ++k) {
     size_t pick = static_cast<size_t>(rng.randi_range(0, static_cast<int64_t>(free.size()) - 1));
     chosen.push_back(free[pick]);
     free.erase(free.begin() + static_cast<long>(pick));
@@ -761,7 +782,7 @@ LevelData build_level(int index, int attempt) {
   for (Json& c : extra_coins) coins.push_back(std::move(c));
 
   Json coin_meta = Json::object();
-  for (int k = 0, placed = 0; placed < rc.fleeing_coins && k < static_cast<int>(n); ++k) {
+  for (int k = 0, placed = 0; placed < rc.fleeing_coins && k + 2 < static_cast<int>(n); ++k) {
     size_t i = n - 2 - static_cast<size_t>(k);
     if (i == 0 || segs[i].width < 260) continue;
     Json m = Json::object();
@@ -779,8 +800,10 @@ LevelData build_level(int index, int attempt) {
   level["width"] = finish_x + 260;
   level["spawn"] = Json::array({100, 560});
   level["finish"] = Json::array({finish_x, 560});
-  const Seg& cp = segs[mid_seg];
-  level["checkpoint"] = Json::array({cp.x + cp.width / 2, cp.top});
+  if (n > 0) {
+    const Seg& cp = segs[mid_seg];
+    level["checkpoint"] = Json::array({cp.x + cp.width / 2, cp.top});
+  }
   level["platforms"] = std::move(platforms);
   level["coins"] = std::move(coins);
   if (!coin_meta.empty()) level["coin_meta"] = std::move(coin_meta);
@@ -819,17 +842,79 @@ void format_into(const Json& v, int depth, std::string& out) {
   out += engine::dump_json(v);
 }
 
+// A level whose own track is too short for its stars and its first checkpoint gets them on the
+// extension's first segments, where the run goes on.
+void place_ahead(LevelData& level, int index) {
+  if (level_count(level, "stars") >= 3 && level_has_point(level, "checkpoint")) return;
+  double old_end = 0;
+  for (const engine::Rect2& g : level_grounds(level))
+    old_end = std::max<double>(old_end, g.position.x + g.size.x);
+  const LevelData extended = EndlessGen::extend(level, index);
+  std::vector<engine::Rect2> ahead;
+  for (const engine::Rect2& g : level_grounds(extended))
+    if (g.position.x >= old_end) ahead.push_back(g);
+  std::sort(ahead.begin(), ahead.end(), [](const engine::Rect2& a, const engine::Rect2& b) {
+    return a.position.x < b.position.x;
+  });
+  if (ahead.size() < 4) return;
+  auto whole = [](double v) { return static_cast<int64_t>(std::trunc(v)); };
+  const engine::Rect2 &before = ahead[0], &a = ahead[1], &b = ahead[2],
+                      &c = ahead[ahead.size() - 2];
+  Json stars = Json::array();
+  const double gap = a.position.x - (before.position.x + before.size.x);
+  stars.push_back(Json::array(
+      {whole(a.position.x - gap / 2), whole(std::min(a.position.y, before.position.y) - 100)}));
+  stars.push_back(Json::array({whole(b.position.x + b.size.x / 2), whole(b.position.y - 110)}));
+  stars.push_back(Json::array({whole(c.position.x + c.size.x - 40), whole(c.position.y - 95)}));
+  if (level_count(level, "stars") < 3) level["stars"] = std::move(stars);
+  // The checkpoint on the first of those segments whose respawn box no trap touches.
+  for (size_t i = 0; i + 1 < ahead.size() && !level_has_point(level, "checkpoint"); ++i) {
+    const engine::Vec2 at(whole(ahead[i].position.x + ahead[i].size.x / 2), ahead[i].position.y);
+    const engine::Rect2 respawn = engine::Rect2(at.x - 13, at.y - 42, 26, 42).grow(20);
+    bool clear = true;
+    for (const Json& t : extended["traps"])
+      clear = clear && !TrapRecord::from_json(t).rect().intersects(respawn);
+    if (clear) level["checkpoint"] = Json::array({whole(at.x), whole(at.y)});
+  }
+}
+
+// A drawn layout that keeps what its recipe needs: both sky routes, two objective points.
+bool complete(const LevelData& level, int index) {
+  const Recipe& rc = RECIPES[static_cast<size_t>(index)];
+  if (rc.goal != Goal::None && level["objective"]["points"].size() < 2) return false;
+  if (level_count(level, "stars") != 3) return false;
+  return !EndlessGen::is_sky_level(index) ||
+         level_count(EndlessGen::add_sky_routes(level, index), "tokens") == 2;
+}
+
 }  // namespace
 
 LevelData make_classic_level(int index) {
-  if (!EndlessGen::is_sky_level(index)) return build_level(index, 0);
-  // Sky levels are drawn again until both of their routes find room.
-  LevelData level;
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    level = build_level(index, attempt);
-    if (level_count(EndlessGen::add_sky_routes(level, index), "tokens") == 2) break;
-  }
-  return level;
+  const Recipe& rc = RECIPES[static_cast<size_t>(index)];
+  if (index == BOSS_LEVEL) return build_level(index, 0, 0, rc.trap_count, false);
+  const bool sky = EndlessGen::is_sky_level(index);
+  const int longest = 8 + index / 3 + (sky ? 3 : 0);
+  const int shortest = sky ? MIN_SKY_SEGMENTS : 0;
+  const int rating = RATINGS[static_cast<size_t>(index)];
+  // As many of the recipe's traps as any length allows, then the longest track (of long segments
+  // before short ones) that keeps the rating; sky levels are drawn again until both of their
+  // routes find room. A level no layout keeps at its rating gets its first complete one.
+  LevelData fallback;
+  for (int traps = rc.trap_count; traps >= 0; --traps)
+    for (const bool compact : {false, true})
+      for (int count = longest; count >= shortest; --count)
+        for (int attempt = 0; attempt < (sky ? 64 : 1); ++attempt) {
+          LevelData level = build_level(index, attempt, count, traps, compact);
+          place_ahead(level, index);
+          // Every trap asked for has its segment.
+          if (level_count(level, "traps") < traps || !complete(level, index)) continue;
+          if (fallback.is_null()) fallback = level;
+          if (level_difficulty_stars(level_difficulty_score(EndlessGen::extend(level, index))) <=
+              rating)
+            return level;
+          break;  // the first complete draw of a length stands for it
+        }
+  return fallback;
 }
 
 Json make_level_index() {

@@ -9,10 +9,13 @@
 //   race_autopilot 29 tests/fixtures/race/boss_script.json
 //     "--plan=0,0,0,0,0,0,0,0,0,6,0,0,0,0,0,18,0,0,0,0,5,0,0,0;0,0,0,0,0,0,0,0,0,0,0,0,0,0,14,3,0,0,0,0,0,8,0,0;0,0,0;44,0,0"
 //
-// A steering rule runs right and jumps off each platform's end; each run is played from a fresh
-// user folder, and where the runner dies the rule's jump point and wait at the platform before
-// are varied until the run gets past. At a boss the rule waits at a stand point and jumps in; the
-// wait and the stand distance are searched the same way for every head hit.
+// and the level 0 script from:
+//   race_autopilot 0 tests/fixtures/race/level0_script.json "--plan=0,0,0,18,6,0,0;0,0,0,0,0,0,0"
+//
+// A steering rule runs right and jumps off each platform's end (a full jump or a short hop); each
+// run is played from a fresh user folder, and where the runner dies the rule's jump point and wait
+// at the platform before are varied until the run gets past. At a boss the rule waits at a stand
+// point and jumps in; the wait and the stand distance are searched the same way for every head hit.
 
 #include <algorithm>
 #include <cmath>
@@ -53,14 +56,16 @@ constexpr int WAITS[] = {0,  8,  16, 24, 32, 40,  48,  56,  64,  72, 80,
 constexpr double HOPS[] = {0, 40, 80, 120, 160, 200};
 // Distance (px) from a live enemy ahead at which the runner hops over it.
 constexpr double ENEMY_HOP = 60;
+// Steps the jump is held: a full jump, then a short hop that comes down sooner.
+constexpr int HOLDS[] = {1000, 7};
 constexpr int NL = static_cast<int>(std::size(LEADS)), NW = static_cast<int>(std::size(WAITS));
-constexpr int NH = static_cast<int>(std::size(HOPS));
+constexpr int NH = static_cast<int>(std::size(HOPS)), NJ = static_cast<int>(std::size(HOLDS));
 // Stand distances left of the boss and the longest wait (steps) tried before a head jump.
 constexpr double BOSS_STANDS[] = {150, 200, 135, 190, 165, 210, 120, 180};
 constexpr int BOSS_WAIT_MAX = 300;
 
 struct Plan {
-  std::vector<int> lead_hop;  // per platform (by end): lead + NL × hop
+  std::vector<int> lead_hop;  // per platform (by end): lead + NL × hop + NL × NH × hold
   std::vector<int> wait;      // per platform: the wait on arrival
   std::vector<int> boss_stand, boss_wait;  // per head hit
 };
@@ -108,7 +113,7 @@ class Pilot {
       }
       _last_vy = p.velocity.y;
       c.axis = _bounce_target > 0 ? std::clamp((_bounce_target - feet.x) / 60.0, -1.0, 1.0) : 1;
-      c.jump_held = p.velocity.y < 0;
+      c.jump_held = p.velocity.y < 0 && _air_steps < _hold;
       if (floor && _air_steps > 3) {
         _air = false;
         _bounce_target = -1;
@@ -126,7 +131,7 @@ class Pilot {
     }
     int k = on < static_cast<int>(_plan.lead_hop.size()) ? _plan.lead_hop[on] : 0;
     int wait = on < static_cast<int>(_plan.wait.size()) ? WAITS[_plan.wait[on]] : 0;
-    double lead = LEADS[k % NL], hop = HOPS[k / NL];
+    double lead = LEADS[k % NL], hop = HOPS[(k / NL) % NH];
     if (_waited < wait) {
       ++_waited;
       return c;
@@ -146,6 +151,7 @@ class Pilot {
       c.jump_held = c.jump_pressed = true;
       _air = true;
       _air_steps = 0;
+      _hold = HOLDS[std::min(k / (NL * NH), NJ - 1)];
       _last_vy = -1000;  // the jump itself is no bounce
     }
     return c;
@@ -211,6 +217,7 @@ class Pilot {
   std::vector<Platform> _plats;
   bool _air = false;
   int _air_steps = 0;
+  int _hold = HOLDS[0];
   int _waited_at = -1, _waited = 0, _hopped = -1;
   double _last_vy = 0, _bounce_target = -1;
   bool _boss_air = false;
@@ -375,14 +382,14 @@ int main(int argc, char** argv) {
       int i = r->death_platform;
       // Every jump point and hop here; then again after each wait here and on the platform
       // before (its landing may meet what moves on this one).
-      if (++plan.lead_hop[i] >= NL * NH) {
+      if (++plan.lead_hop[i] >= NL * NH * NJ) {
         plan.lead_hop[i] = 0;
         if (++wait_pair[i] >= 2 * NW - 1) {
           // Then another landing from the platform before.
           wait_pair[i] = 0;
           plan.wait[i] = 0;
           if (i > 0) plan.wait[i - 1] = 0;
-          if (i == 0 || ++plan.lead_hop[i - 1] >= NL * NH) {
+          if (i == 0 || ++plan.lead_hop[i - 1] >= NL * NH * NJ) {
             engine::print_error("race_autopilot: stuck at platform " + std::to_string(i));
             return 1;
           }

@@ -173,6 +173,11 @@ const engine::Args& ArenaData::user_args() { return current().args; }
 
 bool ArenaData::autopilot() { return current().args.has_switch(AUTOPILOT_ARG); }
 
+std::string ArenaData::progress_path_from_args(const engine::Args& args) {
+  if (auto p = args.last_value(SAVE_ARG.substr(0, SAVE_ARG.size() - 1))) return *p;
+  return engine::user_path(ArenaProgressFile::FILE_NAME);
+}
+
 const ArenaProgress& ArenaData::load_progress() {
   auto& c = current();
   // The path stays set for the rest of the process once an argument named it.

@@ -121,6 +121,9 @@ class ArenaData {
   static const engine::Args& user_args();
   /// True under "--arena-autopilot".
   static bool autopilot();
+  /// The progress file of `args`: the last "--arena-save=" path, else the file in the user data
+  /// folder.
+  static std::string progress_path_from_args(const engine::Args& args);
   /// Reads the progress file (or its ".bak") into `progress` and returns it.
   static const ArenaProgress& load_progress();
   /// Counts one finished match with the player's place; true when the new file is in place.

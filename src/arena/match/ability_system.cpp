@@ -1,6 +1,7 @@
 #include "src/arena/match/ability_system.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/math/math_util.hpp"
@@ -10,6 +11,17 @@
 #include "src/arena/match/arena_runner.hpp"
 
 namespace tumblo::arena {
+
+namespace {
+
+// The banana peel's two flaps (px from its position) and its outline width.
+constexpr std::array<engine::Vec2, 3> PEEL_LEFT = {engine::Vec2(-22, -2), engine::Vec2(-4, -14),
+                                                   engine::Vec2(-2, -2)};
+constexpr std::array<engine::Vec2, 3> PEEL_RIGHT = {engine::Vec2(22, -2), engine::Vec2(4, -14),
+                                                    engine::Vec2(2, -2)};
+constexpr double PEEL_OUTLINE = 2.0;
+
+}  // namespace
 
 using engine::Rect2;
 using engine::Vec2;
@@ -125,8 +137,11 @@ void BananaPeel::draw() {
   const double a = std::clamp(life - t, 0.0, 1.0);
   draw_rect(Rect2(-20, -3, 40, 6), engine::Color(0, 0, 0, 0.2 * a));
   const engine::Color brown(0.45, 0.28, 0.1, a), yellow(1, 0.85, 0.2, a), cream(1, 0.96, 0.8, a);
-  draw_colored_polygon(std::vector<Vec2>{{-22, -2}, {-4, -14}, {-2, -2}}, yellow);
-  draw_colored_polygon(std::vector<Vec2>{{22, -2}, {4, -14}, {2, -2}}, yellow);
+  for (const auto& flap : {PEEL_LEFT, PEEL_RIGHT}) {
+    draw_colored_polygon(flap, yellow);
+    const std::array<Vec2, 4> ring = {flap[0], flap[1], flap[2], flap[0]};
+    draw_polyline(ring, brown, PEEL_OUTLINE);
+  }
   draw_circle(Vec2(0, -8), 6, cream);
   draw_rect(Rect2(-2, -20, 4, 8), brown);
 }

@@ -119,3 +119,28 @@ TEST(GameInstanceLock, TwoRealGamesOnOneUserFolder) {
   engine::FileLock after = engine::FileLock::acquire(user + "/tumblo.lock");
   EXPECT_TRUE(after.held());
 }
+
+// Two real games with user folders and progress files of their own on one campaign records file
+// (or one arena progress file): the second refuses to run and writes nothing of its own.
+TEST(GameInstanceLock, TwoRealGamesOnOneRecordsFile) {
+  for (const char* arg : {"--campaign-save=", "--arena-save="}) {
+    SCOPED_TRACE(arg);
+    engine::testing::TempDir dir;
+    const std::string shared = dir.file("shared/records.json");
+    const std::vector<std::string> env = {"TUMBLO_USER_DIR=" + dir.file("user_a"),
+                                          "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    BackgroundProgram first(TUMBLO_GAME_BIN,
+                            {"--headless", "--save-path=" + dir.file("a.json"), arg + shared}, env);
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.wait_until([&] { return locked(shared + ".lock"); }));
+    const ProgramRun second =
+        run_game({"--headless", "--save-path=" + dir.file("b.json"), arg + shared},
+                 {"TUMBLO_USER_DIR=" + dir.file("user_b")});
+    EXPECT_EQ(second.exit_code, 3);
+    EXPECT_EQ(second.out, "Tumblo sudah berjalan.\n");
+    EXPECT_FALSE(engine::exists(dir.file("b.json")));
+    EXPECT_EQ(first.stop(), 0);
+    // Once the first game is gone the file is free again.
+    EXPECT_TRUE(engine::FileLock::acquire(shared + ".lock").held());
+  }
+}

@@ -296,6 +296,31 @@ TEST(FilesQueries, ExistsKindsAndFolders) {
   EXPECT_EQ(engine::parent_path(dir.file("a/z")), dir.file("a"));
 }
 
+TEST(FilesQueries, RealPathsResolveLinksDotsAndRelativeNames) {
+  TempDir dir;
+  const std::string root = engine::real_path(dir.path());
+  ASSERT_TRUE(engine::make_dirs(dir.file("real/sub")));
+  ASSERT_TRUE(engine::write_file(dir.file("real/save.json"), "{}"));
+  ASSERT_EQ(::symlink(dir.file("real/save.json").c_str(), dir.file("link.json").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.file("real").c_str(), dir.file("folder").c_str()), 0);
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(dir.file("real/sub").c_str()), 0);
+  struct Case {
+    std::string path, real;
+  } cases[] = {
+      {dir.file("real/save.json"), root + "/real/save.json"},
+      {dir.file("link.json"), root + "/real/save.json"},         // a linked file
+      {dir.file("folder/save.json"), root + "/real/save.json"},  // through a linked folder
+      {dir.file("real/sub/../save.json"), root + "/real/save.json"},
+      {"../save.json", root + "/real/save.json"},                  // relative to the work folder
+      {dir.file("folder/new/x.json"), root + "/real/new/x.json"},  // a missing tail kept
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine::real_path(c.path), c.real) << c.path;
+  ASSERT_EQ(::chdir(cwd), 0);
+}
+
 TEST(FilesRemove, FilesFoldersAndTrees) {
   TempDir dir;
   engine::write_file(dir.file("f"), "1");

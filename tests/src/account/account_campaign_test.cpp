@@ -160,6 +160,35 @@ TEST_F(AccountCampaign, TheOutboxSkipsBadFilesAndSendsEachRunOnce) {
   EXPECT_TRUE(engine::exists((folder / "campaign-replay-1111111111-other.json").string()));
 }
 
+// A run's sendable file goes once and is deleted on the final answer; its damaged sibling (either
+// way round: a torn ".json.tmp" beside a good ".json", or a good ".json.tmp" beside a damaged
+// ".json") is never sent and never deleted.
+TEST_F(AccountCampaign, TheOutboxKeepsAMalformedSibling) {
+  online();
+  engine::write_file(outbox("tmpbad"), entry("tmpbad"));
+  engine::write_file(outbox("tmpbad", ".json.tmp"), "{\"run_id\":\"tmpbad\",\"tra");
+  engine::write_file(outbox("jsonbad"), Json{{"run_id", "jsonbad"}}.dump());
+  engine::write_file(outbox("jsonbad", ".json.tmp"), entry("jsonbad"));
+  account->_set_state("online");
+  ASSERT_TRUE(pump_until([&] { return finished.size() == 2; }));
+  settle();
+  auto sent = svc.requests_to("/v1/game/campaign/replay");
+  ASSERT_EQ(sent.size(), 2u);
+  std::set<std::string> runs;
+  for (const auto& s : sent) runs.insert(engine::str_of(s.json(), "run_id"));
+  EXPECT_EQ(runs, (std::set<std::string>{"tmpbad", "jsonbad"}));
+  EXPECT_FALSE(engine::exists(outbox("tmpbad")));
+  EXPECT_TRUE(engine::exists(outbox("tmpbad", ".json.tmp")));
+  EXPECT_TRUE(engine::exists(outbox("jsonbad")));
+  EXPECT_FALSE(engine::exists(outbox("jsonbad", ".json.tmp")));
+  // The kept files are skipped on every later pass.
+  account->_set_state("online");
+  settle();
+  EXPECT_EQ(svc.requests_to("/v1/game/campaign/replay").size(), 2u);
+  EXPECT_TRUE(engine::exists(outbox("tmpbad", ".json.tmp")));
+  EXPECT_TRUE(engine::exists(outbox("jsonbad")));
+}
+
 TEST_F(AccountCampaign, FinalAndRetriedAnswers) {
   online();
   svc.can("POST /v1/game/campaign/replay", 422, Json::object());

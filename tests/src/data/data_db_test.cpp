@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -301,6 +302,30 @@ TEST(DataDBDifficulty, PackagedWorldsRiseInDifficulty) {
     EXPECT_GT(sum, prev) << "world " << w;
     prev = sum;
   }
+}
+
+// The packaged classic levels as the game rates them (after their extension): from "Mudah" at the
+// start to "Sangat Sulit" through the last world; the sky-route, pad, pendulum and pursuer levels
+// of worlds 2 and 3 rate highest there.
+TEST(DataDBDifficulty, PackagedClassicRatingsRiseThroughTheSet) {
+  DataDB db;
+  constexpr const char* M = "Mudah";
+  constexpr const char* S = "Sedang";
+  constexpr const char* H = "Sulit";
+  constexpr const char* X = "Sangat Sulit";
+  const std::array<const char*, 30> want = {
+      M, M, M, M, S, S,  // 1-6
+      S, S, H, H, H, H,  // 7-12
+      H, X, X, X, X, H,  // 13-18
+      H, X, X, X, H, X,  // 19-24
+      X, X, X, X, X, X,  // 25-30
+  };
+  for (int i = 0; i < 30; ++i) {
+    const DifficultyInfo d = db.difficulty(i);
+    EXPECT_EQ(d.label, want[static_cast<size_t>(i)])
+        << "level " << i + 1 << " " << db.level_info(i)["name"] << " scores " << d.score;
+  }
+  EXPECT_EQ(db.level_info(0)["name"], "Langkah Pertama");
 }
 
 TEST(DataDBObjectiveText, Sentences) {

@@ -9,11 +9,14 @@
 #include "src/race/collectible_scene.hpp"
 #include "src/race/level_platform.hpp"
 #include "src/services/settings.hpp"
+#include "src/ui/theme_builder.hpp"
+#include "src/ui/ui_icon.hpp"
 #include "tests/src/race/race_fixture.hpp"
 
 namespace tumblo::test {
 namespace {
 
+using engine::Color;
 using engine::Json;
 using engine::Vec2;
 
@@ -342,7 +345,8 @@ TEST(RaceGameLoop, DeathsRespawnAndGameOver) {
   RaceShell shell;
   shell.start();
   RaceGame* g = shell.race;
-  g->checkpoint = Vec2(1100, 529);
+  const Vec2 flag = level_point(g->current, "checkpoint");  // on a ground of the level
+  g->checkpoint = flag;
   shell.place(Vec2(600, 900));  // below the fall line
   shell.steps(2);
   EXPECT_EQ(g->lives, 2);
@@ -352,8 +356,8 @@ TEST(RaceGameLoop, DeathsRespawnAndGameOver) {
   g->kill_player("Kena duri!");  // a second hazard while dying costs nothing
   EXPECT_EQ(g->lives, 2);
   shell.steps(24);
-  EXPECT_NEAR(g->player->global_position().x, 1100, 1e-9);
-  EXPECT_NEAR(g->player->global_position().y, 529 + 2 - 0.08, 0.01);
+  EXPECT_NEAR(g->player->global_position().x, flag.x, 1e-9);
+  EXPECT_NEAR(g->player->global_position().y, flag.y + 2 - 0.08, 0.01);
   EXPECT_FALSE(g->player->frozen);
   g->kill_player("Kena duri!");
   shell.steps(24);
@@ -390,6 +394,52 @@ TEST(RaceGameLoop, GameOverStopsTheClockAndThePlaytime) {
   EXPECT_EQ(g->elapsed, elapsed);
   EXPECT_EQ(shell.game().data()["playtime"].get<double>(), playtime);
   EXPECT_EQ(g->hud->time_text(), clock);
+}
+
+// A star the runner reaches in the frame of its last death (the hazard struck first, so the
+// frame's touch test finds the runner frozen) is still taken: counted, gone from the world and
+// gold in its slot behind the game-over panel, while the clock stays stopped.
+TEST(RaceGameLoop, AStarTakenAsTheLastLifeEndsIsCounted) {
+  RaceShell shell;
+  shell.start();
+  RaceGame* g = shell.race;
+  shell.steps(60);
+  g->lives = 1;
+  CollectibleScene* star = nullptr;
+  for (CollectibleScene* c : g->collectibles())
+    if (!star && c->kind == "star") star = c;
+  ASSERT_NE(star, nullptr);
+  shell.place(star->position + Vec2(0, 25 - 4 * std::sin(3 * star->t)));
+  g->kill_player("Kena duri!");
+  EXPECT_EQ(g->stars, 1);
+  shell.steps(30);
+  ASSERT_TRUE(g->exhausted);
+  ASSERT_EQ(g->hud->panel(), "game_over");
+  EXPECT_TRUE(star->collected);
+  EXPECT_FALSE(star->visible());
+  EXPECT_EQ(g->hud->stars, 1);
+  const std::vector<UiIcon*>& slots = g->hud->star_icons();
+  ASSERT_EQ(slots.size(), 3u);
+  EXPECT_EQ(slots[0]->color, Color::hex(ThemeBuilder::GOLD));
+  EXPECT_NE(slots[1]->color, Color::hex(ThemeBuilder::GOLD));
+  shell.steps(30);  // the slot's pop has played out
+  EXPECT_EQ(slots[0]->scale, Vec2(1, 1));
+  const double elapsed = g->elapsed;
+  shell.steps(60);
+  EXPECT_EQ(g->elapsed, elapsed);
+  // A star merely near the runner as it dies stays in the world.
+  RaceShell other;
+  other.start();
+  other.steps(60);
+  RaceGame* h = other.race;
+  CollectibleScene* far = nullptr;
+  for (CollectibleScene* c : h->collectibles())
+    if (!far && c->kind == "star") far = c;
+  ASSERT_NE(far, nullptr);
+  other.place(far->position + Vec2(60, 25));
+  h->kill_player("Kena duri!");
+  EXPECT_EQ(h->stars, 0);
+  EXPECT_FALSE(far->collected);
 }
 
 TEST(RaceGameLoop, CalmSwitchFollowsReducedMotion) {
@@ -534,7 +584,7 @@ TEST(RaceGameSubclass, CampaignRunsSkipSavesAndCrossCheckpoints) {
   EXPECT_EQ(c->lives, 3);
   double playtime = shell.game().data()["playtime"].get<double>();
   // Crossing the checkpoint from above counts in a campaign run.
-  c->player->reset_at(Vec2(2456 + 20, 300));
+  c->player->reset_at(Vec2(level_point(c->current, "checkpoint").x + 20, 300));
   shell.steps(1);
   EXPECT_TRUE(c->checkpoint_used);
   EXPECT_EQ(c->hud->last_toast(), "Checkpoint tersimpan");

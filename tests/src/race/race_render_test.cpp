@@ -14,6 +14,7 @@
 #include "src/data/data_db.hpp"
 #include "src/race/collectible_scene.hpp"
 #include "src/race/feedback.hpp"
+#include "src/race/level_trap.hpp"
 #include "src/services/settings.hpp"
 #include "tests/src/race/race_fixture.hpp"
 
@@ -165,6 +166,71 @@ TEST(RaceRender, CheckpointFlags) {
   g.checkpoint_used = g.checkpoint2_used = true;
   EXPECT_EQ(halo().op, engine::DrawOp::Line);
   EXPECT_FALSE(calls_in(g, Color::hex("f3cb7c")).empty());
+}
+
+// The texts of a trap's own drawing pass.
+std::vector<engine::DrawCommand> texts_of(LevelTrap& t) {
+  t.queue_redraw();
+  std::vector<engine::DrawCommand> out;
+  for (const engine::DrawCommand& k : t.draw_list().commands())
+    if (k.op == engine::DrawOp::Text) out.push_back(k);
+  return out;
+}
+
+// The misleading arrow asks "FINISH?" above its shaft; a sleeper not yet woken snores "z Z" over
+// its head, and stops once the runner wakes it.
+TEST(RaceRender, TheArrowsQuestionAndTheSleepersSnore) {
+  RaceRender r(Json{{"level", 0}});
+  ASSERT_NE(r.race, nullptr);
+  r.start();
+  r.steps(60);
+  const Vec2 arrow_at(2600, 420), sleeper_at(2760, 500);
+  auto* arrow = r.add_to_run<LevelTrap>(Json{{"kind", "misleading_arrow"},
+                                             {"x", arrow_at.x},
+                                             {"y", arrow_at.y},
+                                             {"w", 80},
+                                             {"h", 24},
+                                             {"direction", -1}},
+                                        r.race->trap_nodes);
+  auto* sleeper = r.add_to_run<LevelTrap>(Json{{"kind", "enemy_ambush"},
+                                               {"x", sleeper_at.x},
+                                               {"y", sleeper_at.y},
+                                               {"w", 48},
+                                               {"h", 30},
+                                               {"mode", "sleep"}},
+                                          r.race->trap_nodes);
+  const Color gold = Color::hex("ffd369"), snore = Color::hex("a6b9d5");
+  std::vector<engine::DrawCommand> t = texts_of(*arrow);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].text, "FINISH?");
+  EXPECT_NEAR(t[0].color.r, gold.r, 1e-3);
+  EXPECT_NEAR(t[0].color.g, gold.g, 1e-3);
+  EXPECT_NEAR(t[0].color.b, gold.b, 1e-3);
+  EXPECT_NEAR(t[0].rect.position.x, -5, 2);  // starts at x = -5 ...
+  EXPECT_NEAR(t[0].rect.end().y, -10, 6);    // ... and stands on the line y = -10
+  t = texts_of(*sleeper);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].text, "z Z");
+  EXPECT_NEAR(t[0].color.r, snore.r, 1e-3);
+  EXPECT_NEAR(t[0].color.b, snore.b, 1e-3);
+  EXPECT_NEAR(t[0].rect.position.x, 24, 2);
+  EXPECT_NEAR(t[0].rect.end().y, -12, 6);
+  if (r.device) {
+    r.race->world_camera->position = Vec2(2700, 450);
+    ASSERT_TRUE(r.shot("arrow_and_sleeper"));
+    // The question in gold above the arrow's shaft, the snore in pale blue over the sleeper.
+    EXPECT_TRUE(r.has_color(r.screen(arrow_at + Vec2(22, -15)), 14, gold, 0.08));
+    EXPECT_FALSE(r.has_color(r.screen(arrow_at + Vec2(100, -15)), 4, gold, 0.08));
+    EXPECT_TRUE(r.has_color(r.screen(sleeper_at + Vec2(34, -18)), 14, snore, 0.08));
+  }
+  // Woken, the sleeper warns instead.
+  sleeper->activate();
+  EXPECT_TRUE(texts_of(*sleeper).empty());
+  // An ambusher never snores.
+  auto* ambusher = r.add_to_run<LevelTrap>(
+      Json{{"kind", "enemy_ambush"}, {"x", 2900}, {"y", 500}, {"w", 48}, {"h", 30}},
+      r.race->trap_nodes);
+  EXPECT_TRUE(texts_of(*ambusher).empty());
 }
 
 TEST(RaceRender, TheTrollKing) {

@@ -11,6 +11,7 @@
 #include "engine/io/image.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/render/gl_render_device.hpp"
+#include "src/arena/match/ability_system.hpp"
 #include "src/arena/match/arena_art.hpp"
 #include "src/arena/match/arena_bot.hpp"
 #include "src/arena/match/arena_manager.hpp"
@@ -234,6 +235,39 @@ TEST(ArenaRender, HazardsAreDrawnOverTheRunners) {
       cross = c.r > 0.7 && c.g < 0.5 && c.b < 0.4;
     }
   EXPECT_TRUE(cross) << "target marker over the runner";
+}
+
+// The banana peel: two yellow flaps outlined in brown, a cream centre and a brown stem.
+TEST(ArenaRender, BananaPeelHasABrownOutline) {
+  Render r;
+  if (!r.device) GTEST_SKIP() << "no GL context";
+  ASSERT_TRUE(r.m->built);
+  for (int i = 0; i < 200 && r.m->state == MatchState::COUNTDOWN; ++i) r.tree.iteration(1.0 / 60);
+  for (auto* runner : r.m->runners) {
+    runner->bot.reset();
+    runner->set_visible(false);
+  }
+  auto made = std::make_unique<BananaPeel>("BananaPeel");
+  made->setup(engine::Json{{"x", 0}, {"y", 0}}, r.m);
+  made->position = r.m->player->position + Vec2(0, -2);
+  BananaPeel* peel = r.m->world->add_child(std::move(made));  // drawn, never stepped
+  r.tree.iteration(1.0 / 60);
+  const Color brown(0.45, 0.28, 0.1), yellow(1, 0.85, 0.2);
+  int outlines = 0;
+  for (const engine::DrawCommand& k : peel->draw_list().commands())
+    outlines += k.op == engine::DrawOp::Polyline && same(k.color, brown, 1e-3);
+  EXPECT_EQ(outlines, 2);
+  // A close look: the camera on the peel at four times the size.
+  r.m->camera->zoom = Vec2(4, 4);
+  r.m->camera->position = peel->position + Vec2(0, -10);
+  r.shot("banana_peel");
+  const double z = r.m->camera->zoom.x;
+  const Vec2 at = r.screen(peel->position);
+  // Brown along each flap's long edge, yellow inside it.
+  for (const double side : {-1.0, 1.0}) {
+    EXPECT_TRUE(r.near(at + Vec2(side * 13 * z, -8 * z), 1, brown, 0.1)) << side;
+    EXPECT_TRUE(r.near(at + Vec2(side * 9 * z, -5 * z), 1, yellow, 0.1)) << side;
+  }
 }
 
 TEST(ArenaRender, FlatAnimalCommandsHeadless) {
