@@ -133,18 +133,7 @@ void ShopScreen::_build_view() {
   _filter_list = banner->add_child(std::move(filter));
   _scroll = right->make_child<SwipeScroll>("Scroll");
   _scroll->size_flags_vertical = engine::SizeFlags::EXPAND_FILL;
-  _grid = _scroll->make_child<engine::GridContainer>("Grid");
-  _grid->columns = 2;
-  _grid->add_theme_constant_override("h_separation", 10);
-  _grid->add_theme_constant_override("v_separation", 10);
-  // As many card columns as the area's width takes whole.
-  _scroll->resized.connect(_scroll, [this] {
-    const int columns = WardrobeCards::columns(_scroll->size().x);
-    if (columns == _grid->columns) return;
-    _grid->columns = columns;
-    _grid->update_minimum_size();
-    _grid->queue_sort();
-  });
+  _grid = WardrobeCards::card_grid(_scroll);
 }
 
 void ShopScreen::_color_cats() {

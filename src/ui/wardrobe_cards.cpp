@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/ui/containers.hpp"
 #include "src/data/data_db.hpp"
+#include "src/input/swipe_scroll.hpp"
 #include "src/services/game_state.hpp"
 #include "src/ui/theme_builder.hpp"
 
@@ -27,6 +29,22 @@ std::string_view WardrobeCards::slot_icon(std::string_view slot) {
 
 int WardrobeCards::columns(double scroll_width) {
   return std::max(1, static_cast<int>(std::floor((scroll_width - 16) / COLUMN_WIDTH)));
+}
+
+engine::GridContainer* WardrobeCards::card_grid(SwipeScroll* scroll) {
+  auto* grid = scroll->make_child<engine::GridContainer>("Grid");
+  grid->columns = 2;
+  grid->add_theme_constant_override("h_separation", 10);
+  grid->add_theme_constant_override("v_separation", 10);
+  // As many card columns as the area's width takes whole.
+  scroll->resized.connect(scroll, [scroll, grid] {
+    const int n = columns(scroll->size().x);
+    if (n == grid->columns) return;
+    grid->columns = n;
+    grid->update_minimum_size();
+    grid->queue_sort();
+  });
+  return grid;
 }
 
 std::string WardrobeCards::classic_portrait(int64_t id) {

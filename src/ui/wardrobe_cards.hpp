@@ -8,10 +8,15 @@
 
 #include "engine/io/json.hpp"
 
+namespace engine {
+class GridContainer;
+}
+
 namespace tumblo {
 
 class GameState;
 class DataDB;
+class SwipeScroll;
 struct EmoteEntry;
 
 /// The card data shared by the collection and the shop: skins, outfit items and emotes as
@@ -36,6 +41,8 @@ class WardrobeCards {
   static std::string_view slot_icon(std::string_view slot);
   /// Grid columns for a scroller width: max(1, ⌊(width − 16) / 178⌋), as many whole cards as fit.
   static int columns(double scroll_width);
+  /// The card grid "Grid" made in `scroll`, its columns following the scroller's width.
+  static engine::GridContainer* card_grid(SwipeScroll* scroll);
   /// "assets/portraits/cat_%02d.png" for ids up to 16, else the mascot picture.
   static std::string classic_portrait(int64_t id);
   /// True for the effect slots (trail, jump_fx).
