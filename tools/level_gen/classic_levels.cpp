@@ -440,16 +440,15 @@ const std::array<Recipe, CLASSIC_LEVEL_COUNT> RECIPES = {{
 }};
 
 // The difficulty each level is laid out for (1 "Mudah" to 4 "Sangat Sulit"), as the game rates it
-// after the extension, which alone brings up to 6 (world 2), 13 (world 3) and 20 (world 4): the
-// set rises through its worlds. The first levels are a short runway before their extension. Sky
-// levels, two pads, pendulums or a pursuer rate 4 at any length in worlds 2 and 3 (Checkpoint
-// Palsu, Peti Mimik, Bandul Hantu, Panah Pembohong, Semburan Pertama, Langit Runtuh, Dinding
-// Magma, Jantung Gunung); the level after each is gentler.
+// after the extension; the ratings never fall through the set. The first levels are a short
+// runway before their extension. From Checkpoint Palsu on, the extension, the world and the room
+// of two sky routes (or one route and one fake checkpoint) already rate 4, so every later level
+// keeps its whole recipe.
 constexpr std::array<int, CLASSIC_LEVEL_COUNT> RATINGS = {
     1, 1, 1, 1, 2, 2,  // world 0
     2, 2, 3, 3, 3, 3,  // world 1
-    3, 4, 4, 4, 4, 3,  // world 2
-    3, 4, 4, 4, 3, 4,  // world 3
+    3, 4, 4, 4, 4, 4,  // world 2
+    4, 4, 4, 4, 4, 4,  // world 3
     4, 4, 4, 4, 4, 4,  // world 4
 };
 // Sky levels keep room for their two routes.
