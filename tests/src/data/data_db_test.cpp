@@ -305,7 +305,7 @@ TEST(DataDBDifficulty, PackagedWorldsRiseInDifficulty) {
 }
 
 // The packaged classic levels as the game rates them (after their extension): never falling, from
-// "Mudah" at the start to "Sangat Sulit" from the first sky-route level on.
+// "Mudah" at the start to "Sangat Sulit" from Bandul Hantu on.
 TEST(DataDBDifficulty, PackagedClassicRatingsRiseThroughTheSet) {
   DataDB db;
   constexpr const char* M = "Mudah";
@@ -315,7 +315,7 @@ TEST(DataDBDifficulty, PackagedClassicRatingsRiseThroughTheSet) {
   const std::array<const char*, 30> want = {
       M, M, M, M, S, S,  // 1-6
       S, S, H, H, H, H,  // 7-12
-      H, X, X, X, X, X,  // 13-18
+      H, H, H, X, X, X,  // 13-18
       X, X, X, X, X, X,  // 19-24
       X, X, X, X, X, X,  // 25-30
   };
