@@ -905,7 +905,7 @@ LevelData make_classic_level(int index) {
   if (index == BOSS_LEVEL) return build_level(index, 0, 0, rc.trap_count, false);
   const bool sky = EndlessGen::is_sky_level(index);
   const int longest = 8 + index / 3 + (sky ? 3 : 0);
-  const int shortest = !sky                    ? 0
+  const int shortest = !sky                     ? 0
                        : sky_routes(index) == 2 ? MIN_SKY_SEGMENTS
                                                 : MIN_ONE_ROUTE_SEGMENTS;
   const int rating = RATINGS[static_cast<size_t>(index)];
