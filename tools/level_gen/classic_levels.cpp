@@ -442,8 +442,7 @@ const std::array<Recipe, CLASSIC_LEVEL_COUNT> RECIPES = {{
 // The difficulty each level is laid out for (1 "Mudah" to 4 "Sangat Sulit"), as the game rates it
 // after the extension; the ratings never fall through the set. The first levels are a short
 // runway before their extension. From Bandul Hantu on, the extension, the world, the room of a
-// sky route and the level's own encounters already rate 4, so every later level keeps its whole
-// recipe.
+// sky route and one pendulum already rate 4, so every later level keeps its whole recipe.
 constexpr std::array<int, CLASSIC_LEVEL_COUNT> RATINGS = {
     1, 1, 1, 1, 2, 2,  // world 0
     2, 2, 3, 3, 3, 3,  // world 1
