@@ -229,8 +229,8 @@ const std::array<Recipe, CLASSIC_LEVEL_COUNT> RECIPES = {{
      "Kotak yang diam bisa menggigit. Injak kepalanya!",
      {"mimic_block", "enemy_ambush", "mimic_block", "fake_checkpoint"},
      5,
-     Goal::Pad,
-     2,
+     Goal::None,
+     0,
      false,
      0,
      0,
@@ -440,20 +440,21 @@ const std::array<Recipe, CLASSIC_LEVEL_COUNT> RECIPES = {{
 }};
 
 // The difficulty each level is laid out for (1 "Mudah" to 4 "Sangat Sulit"), as the game rates it
-// after the extension, which alone brings up to 6 (world 2), 13 (world 3) and 20 (world 4): the
-// set rises through its worlds. The first levels are a short runway before their extension. Sky
-// levels, two pads, pendulums or a pursuer rate 4 at any length in worlds 2 and 3 (Checkpoint
-// Palsu, Peti Mimik, Bandul Hantu, Panah Pembohong, Semburan Pertama, Langit Runtuh, Dinding
-// Magma, Jantung Gunung); the level after each is gentler.
+// after the extension; the ratings never fall through the set. The first levels are a short
+// runway before their extension. From Bandul Hantu on, the extension, the world, the room of a
+// sky route and one pendulum already rate 4, so every later level keeps its whole recipe.
 constexpr std::array<int, CLASSIC_LEVEL_COUNT> RATINGS = {
     1, 1, 1, 1, 2, 2,  // world 0
     2, 2, 3, 3, 3, 3,  // world 1
-    3, 4, 4, 4, 4, 3,  // world 2
-    3, 4, 4, 4, 3, 4,  // world 3
+    3, 3, 3, 4, 4, 4,  // world 2
+    4, 4, 4, 4, 4, 4,  // world 3
     4, 4, 4, 4, 4, 4,  // world 4
 };
-// Sky levels keep room for their two routes.
+// Sky levels keep room for their routes: two on wide second and fourth segments, or (for the first
+// sky level, which rises gently out of world 1) one on a wide first segment that may carry a trap.
+constexpr std::array<int, 1> ONE_ROUTE_SKY_LEVELS = {13};
 constexpr int MIN_SKY_SEGMENTS = 5;
+constexpr int MIN_ONE_ROUTE_SEGMENTS = 2;
 
 constexpr std::array<std::string_view, 5> RUNE_LABELS = {"Rune Bulan", "Roda Gigi", "Lilin Arwah",
                                                          "Obsidian", "Kunci Troll"};
@@ -461,6 +462,15 @@ constexpr std::array<std::string_view, 5> PAD_LABELS = {"Batu Bulan", "Roda Gigi
                                                         "Obsidian", "Mahkota"};
 constexpr std::array<std::string_view, 5> ENEMY_MODES = {"ambush", "rhythm", "sleep", "shooter",
                                                          "chase"};
+
+// Sky routes level `index` is laid out for (0 when it is no sky level).
+int sky_routes(int index) {
+  if (!EndlessGen::is_sky_level(index)) return 0;
+  return std::find(ONE_ROUTE_SKY_LEVELS.begin(), ONE_ROUTE_SKY_LEVELS.end(), index) !=
+                 ONE_ROUTE_SKY_LEVELS.end()
+             ? 1
+             : 2;
+}
 
 struct Seg {
   int64_t x, top, width, gap;
@@ -584,7 +594,7 @@ LevelData build_level(int index, int attempt, int count, int trap_count, bool co
   const Recipe& rc = RECIPES[static_cast<size_t>(index)];
   const int world = index / 6;
   const bool boss = index == BOSS_LEVEL;
-  const bool sky = EndlessGen::is_sky_level(index);
+  const int routes = sky_routes(index);
   engine::Rng rng(
       engine::string_hash("classic:" + std::to_string(index) + ":" + std::to_string(attempt)));
   if (boss) count = 8 + index / 3 + 2;
@@ -602,8 +612,8 @@ LevelData build_level(int index, int attempt, int count, int trap_count, bool co
     int64_t gap = rng.randi_range(70, max_gap);
     int64_t rise = rng.randi_range(-max_rise, max_rise);
     if (gap > 130) rise = std::max<int64_t>(rise, -16);
-    const bool wide = sky && (i == 1 || i == 3);
-    int64_t width = wide      ? rng.randi_range(440, 520)
+    const bool wide = routes == 2 ? (i == 1 || i == 3) : routes == 1 && i == 0;
+    int64_t width = wide      ? rng.randi_range(routes == 2 ? 440 : 500, routes == 2 ? 520 : 560)
                     : compact ? rng.randi_range(180, 240)
                               : std::max<int64_t>(200, rng.randi_range(250, 400) - narrow);
     const int64_t prev_top = top;
@@ -646,11 +656,11 @@ LevelData build_level(int index, int attempt, int count, int trap_count, bool co
     stars.push_back(Json::array({c.x + c.width - 40, c.top - 95}));
   }
 
-  // Segments that may carry something: not the first, not the last, not the checkpoint's, and on
-  // sky levels not the wide plazas the sky routes are meant for.
+  // Segments that may carry something: not the last, not the checkpoint's, not the first but on a
+  // short track, and on sky levels not the wide plazas of two routes (a lone route's may).
   std::vector<size_t> free;
-  for (size_t i = 1; i + 1 < n; ++i)
-    if (i != mid_seg && !segs[i].wide) free.push_back(i);
+  for (size_t i = routes == 1 || n <= 3 ? 0 : 1; i + 1 < n; ++i)
+    if (i != mid_seg && (routes == 1 || !segs[i].wide)) free.push_back(i);
   auto take_segment = [&](size_t preferred) -> long {
     if (free.empty()) return -1;
     auto best = free.begin();
@@ -878,13 +888,13 @@ void place_ahead(LevelData& level, int index) {
   }
 }
 
-// A drawn layout that keeps what its recipe needs: both sky routes, two objective points.
+// A drawn layout that keeps what its recipe needs: its sky routes, two objective points.
 bool complete(const LevelData& level, int index) {
   const Recipe& rc = RECIPES[static_cast<size_t>(index)];
   if (rc.goal != Goal::None && level["objective"]["points"].size() < 2) return false;
   if (level_count(level, "stars") != 3) return false;
   return !EndlessGen::is_sky_level(index) ||
-         level_count(EndlessGen::add_sky_routes(level, index), "tokens") == 2;
+         level_count(EndlessGen::add_sky_routes(level, index), "tokens") == sky_routes(index);
 }
 
 }  // namespace
@@ -894,11 +904,13 @@ LevelData make_classic_level(int index) {
   if (index == BOSS_LEVEL) return build_level(index, 0, 0, rc.trap_count, false);
   const bool sky = EndlessGen::is_sky_level(index);
   const int longest = 8 + index / 3 + (sky ? 3 : 0);
-  const int shortest = sky ? MIN_SKY_SEGMENTS : 0;
+  const int shortest = !sky                     ? 0
+                       : sky_routes(index) == 2 ? MIN_SKY_SEGMENTS
+                                                : MIN_ONE_ROUTE_SEGMENTS;
   const int rating = RATINGS[static_cast<size_t>(index)];
   // As many of the recipe's traps as any length allows, then the longest track (of long segments
-  // before short ones) that keeps the rating; sky levels are drawn again until both of their
-  // routes find room. A level no layout keeps at its rating gets its first complete one.
+  // before short ones) that keeps the rating; sky levels are drawn again until their routes find
+  // room. A level no layout keeps at its rating gets its first complete one.
   LevelData fallback;
   for (int traps = rc.trap_count; traps >= 0; --traps)
     for (const bool compact : {false, true})

@@ -304,9 +304,8 @@ TEST(DataDBDifficulty, PackagedWorldsRiseInDifficulty) {
   }
 }
 
-// The packaged classic levels as the game rates them (after their extension): from "Mudah" at the
-// start to "Sangat Sulit" through the last world; the sky-route, pad, pendulum and pursuer levels
-// of worlds 2 and 3 rate highest there.
+// The packaged classic levels as the game rates them (after their extension): never falling, from
+// "Mudah" at the start to "Sangat Sulit" from Bandul Hantu on.
 TEST(DataDBDifficulty, PackagedClassicRatingsRiseThroughTheSet) {
   DataDB db;
   constexpr const char* M = "Mudah";
@@ -316,14 +315,17 @@ TEST(DataDBDifficulty, PackagedClassicRatingsRiseThroughTheSet) {
   const std::array<const char*, 30> want = {
       M, M, M, M, S, S,  // 1-6
       S, S, H, H, H, H,  // 7-12
-      H, X, X, X, X, H,  // 13-18
-      H, X, X, X, H, X,  // 19-24
+      H, H, H, X, X, X,  // 13-18
+      X, X, X, X, X, X,  // 19-24
       X, X, X, X, X, X,  // 25-30
   };
+  int previous = 0;
   for (int i = 0; i < 30; ++i) {
     const DifficultyInfo d = db.difficulty(i);
     EXPECT_EQ(d.label, want[static_cast<size_t>(i)])
         << "level " << i + 1 << " " << db.level_info(i)["name"] << " scores " << d.score;
+    EXPECT_GE(d.stars, previous) << "level " << i + 1 << " rates below the level before";
+    previous = d.stars;
   }
   EXPECT_EQ(db.level_info(0)["name"], "Langkah Pertama");
 }

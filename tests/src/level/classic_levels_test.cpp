@@ -97,7 +97,8 @@ TEST(ClassicLevelsPlayable, EveryExtendedLevelHasAPathAndReachablePickups) {
     SCOPED_TRACE(testing::Message() << "level index " << i);
     EXPECT_EQ(level_is_extended(l), i != levelgen::BOSS_LEVEL);
     if (EndlessGen::is_sky_level(i)) {
-      EXPECT_EQ(level_count(l, "tokens"), 2);
+      // Checkpoint Palsu, the first sky level, keeps one route; the others have both.
+      EXPECT_EQ(level_count(l, "tokens"), i == 13 ? 1 : 2);
     }
     for (const std::string& p : leveltest::playability_problems(l)) ADD_FAILURE() << p;
   }
