@@ -46,6 +46,17 @@ Party* Party::get(const engine::SceneTree& tree) {
   return tree.root() ? tree.root()->get_node_as<Party>(NODE_NAME) : nullptr;
 }
 
+int64_t Party::card_level(const Json& card) {
+  // Read as a real, so that any number, however large, lands in the range.
+  return static_cast<int64_t>(std::clamp(std::floor(engine::num_of(card, "level", LEVEL_MIN)),
+                                         static_cast<double>(LEVEL_MIN),
+                                         static_cast<double>(LEVEL_MAX)));
+}
+
+int64_t Party::card_skin(const Json& card) {
+  return shown_skin(engine::int_of(card, "skin", SKIN_DEFAULT));
+}
+
 GameState* Party::_game() const { return tree() ? GameState::get(*tree()) : nullptr; }
 NetClient* Party::_net() const { return link_of<NetClient>(*this); }
 
@@ -127,11 +138,8 @@ void Party::_from_server() {
       PartyMember m;
       m.id = id;
       m.name = engine::str_of(card, "name");
-      // Read as a real, so that any number, however large, lands in the range.
-      m.level = static_cast<int64_t>(
-          std::clamp(std::floor(engine::num_of(card, "level", LEVEL_MIN)),
-                     static_cast<double>(LEVEL_MIN), static_cast<double>(LEVEL_MAX)));
-      m.skin = shown_skin(engine::int_of(card, "skin", SKIN_DEFAULT));
+      m.level = card_level(card);
+      m.skin = card_skin(card);
       m.outfit = engine::obj_of(card, "outfit");
       m.connected = engine::bool_of(card, "connected", true);
       m.leader = engine::bool_of(card, "leader");

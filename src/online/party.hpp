@@ -49,6 +49,11 @@ class Party : public engine::Node, public PartyLink {
 
   /// The service in `tree`, or null.
   static Party* get(const engine::SceneTree& tree);
+  /// The player level a card shows: its "level" (any number; 1 when missing) kept to 1-999.
+  static int64_t card_level(const engine::Json& card);
+  /// The skin a card shows: its "skin" when that names a catalogue or star-pass skin (0-62),
+  /// else 24.
+  static int64_t card_skin(const engine::Json& card);
 
   /// Emitted after every change of members, readiness or online.
   engine::Signal<> changed;

@@ -799,14 +799,14 @@ void FriendsDrawer::_show_profile(const Json& prof) {
   look.camera_preset = "showroom";
   look.allow_rotate = true;
   look.tap_zone = engine::Rect2(0.2, 0.1, 0.6, 0.85);
-  look.initial_skin = int(engine::int_of(prof, "skin", 24));
+  look.initial_skin = static_cast<int>(Party::card_skin(prof));
   look.initial_outfit = engine::obj_of(prof, "outfit");
   col->add_child(make_menu_stage(tree(), look, "Hero"))->set_custom_minimum_size(Vec2(460, 230));
   std::string uid = engine::str_of(prof, "public_uid");
   if (uid.empty()) uid = id;
   const Json stats = engine::obj_of(prof, "stats");
   char buf[96];
-  std::snprintf(buf, sizeof buf, "Lv %lld", static_cast<long long>(engine::int_of(prof, "level")));
+  std::snprintf(buf, sizeof buf, "Lv %lld", static_cast<long long>(Party::card_level(prof)));
   col->add_child(V3::text(uid + std::string(SEP) + buf + std::string(SEP) +
                               status_text(engine::str_of(prof, "status", "offline")),
                           16, Color::hex(GOLD), false))

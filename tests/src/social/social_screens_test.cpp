@@ -737,6 +737,44 @@ TEST(FriendsDrawerFed, UnchangedRowsAreKeptAcrossRebuilds) {
   EXPECT_EQ(d->body()->find_as<engine::Control>("Friend_AR-F0"), nullptr);
 }
 
+// A player's profile as any server may send it: the dialog shows the level and hero a party card
+// would, never a number the game has no room for.
+TEST(FriendsDrawerFed, AProfileShowsALevelAndSkinTheGameCanShow) {
+  ScreenRig r;
+  r.to_lobby();
+  fake_online(r, true);
+  r.go("arena_party", {{"drawer", "Teman"}});
+  FriendsDrawer* d = party_screen(r)->drawer();
+  ASSERT_NE(d, nullptr);
+  struct Case {
+    Json level, skin;
+    const char* shown;
+    int hero;
+  } const cases[] = {
+      {INT64_MAX, 1000, "Lv 999", 24}, {UINT64_MAX, -1, "Lv 999", 24},
+      {-7, INT64_MAX, "Lv 1", 24},     {Json(), Json(), "Lv 1", 24},
+      {37, 42, "Lv 37", 42},           {5, 0, "Lv 5", 0},
+  };
+  for (const Case& c : cases) {
+    Json prof = {{"id", "AR-CCCCCC"}, {"name", "Citra"}, {"status", "lobby"}};
+    if (!c.level.is_null()) prof["level"] = c.level;
+    if (!c.skin.is_null()) prof["skin"] = c.skin;
+    feed(r, {{"t", "player_profile"}, {"profile", prof}});
+    r.frames(0.2);
+    engine::Node* dlg = d->profile_dialog();
+    ASSERT_NE(dlg, nullptr) << c.shown;
+    const auto* line = dlg->find_as<engine::Label>("Line1");
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(line->text().find(std::string("  •  ") + c.shown + "  •  "), std::string::npos)
+        << line->text();
+    const auto* hero = dlg->find_as<MenuStage>("Hero");
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->skin(), c.hero) << c.shown;
+    dlg->queue_free();
+    r.frames(0.1);
+  }
+}
+
 // One social message far longer than the server ever keeps, and a party of six with absurd
 // levels and skins, both through Net's packet handler: Net keeps what the server bounds, the
 // party room shows four, and the drawer builds a page of the 10,000 friends and the rest as it is
