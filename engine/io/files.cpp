@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -204,6 +205,26 @@ std::string temp_path_for(const std::string& path) {
                 static_cast<unsigned long long>(++counter),
                 static_cast<unsigned long>(now.tv_nsec) & 0xfffffUL);
   return path + suffix;
+}
+
+bool is_temp_name_for(std::string_view name, std::string_view base) {
+  const auto digits = [](std::string_view s, bool hex) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [hex](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return hex ? std::isxdigit(u) != 0 : std::isdigit(u) != 0;
+    });
+  };
+  constexpr std::string_view TMP = ".tmp.";
+  if (name.size() <= base.size() + TMP.size() || name.substr(0, base.size()) != base ||
+      name.substr(base.size(), TMP.size()) != TMP)
+    return false;
+  std::string_view rest = name.substr(base.size() + TMP.size());
+  const size_t a = rest.find('.');
+  if (a == std::string_view::npos) return false;
+  const size_t b = rest.find('.', a + 1);
+  if (b == std::string_view::npos) return false;
+  return digits(rest.substr(0, a), false) && digits(rest.substr(a + 1, b - a - 1), false) &&
+         digits(rest.substr(b + 1), true);
 }
 
 bool write_file_atomic(const std::string& path, std::string_view bytes) {

@@ -89,6 +89,9 @@ bool write_file(const std::string& path, std::string_view bytes);
 /// A fresh name for a temporary file beside `path`: `path` + ".tmp." and a suffix unique to this
 /// process and call, so writers never share a temporary file.
 std::string temp_path_for(const std::string& path);
+/// True when `name` (a file name, no folder) is a temporary name temp_path_for gives for a file
+/// named `base`: base + ".tmp." + pid + "." + count + "." + hexadecimal digits.
+bool is_temp_name_for(std::string_view name, std::string_view base);
 /// Crash-safe write: `bytes` go to a fresh temporary sibling (write_file: written and fsynced),
 /// which is renamed over `path` (rename_file: the folder is fsynced). On failure `path` is
 /// untouched and the temporary file is removed.

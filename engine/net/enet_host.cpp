@@ -123,8 +123,9 @@ void EnetHost::_expire_handshakes() {
       continue;
     }
     if (ENET_TIME_DIFFERENCE(now, since) < _handshake_deadline_ms) continue;
-    // Never handed to the program: the slot is simply freed.
-    enet_peer_reset(&p);
+    // Never handed to the program: the slot is freed and the other end told, so a real client
+    // whose acknowledgement was lost learns it at once instead of at its own time-out.
+    enet_peer_disconnect_now(&p, 0);
     connect_id = 0;
     ++_handshakes_expired;
   }

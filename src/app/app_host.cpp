@@ -311,15 +311,15 @@ void AppHost::toast(std::string_view text, std::string_view kind) {
   panel->add_theme_stylebox_override("panel", sb);
   auto* l = panel->add_child(UIKit::label(text, {}, 20, Color(1, 1, 1, 1)));
   l->set_horizontal_alignment(engine::HAlign::Center);
-  // One line as wide as the text needs, at least TOAST_WIDTH; it wraps only where the view is
-  // narrower than the line.
+  // One line as wide as the text needs, at least TOAST_WIDTH, never wider than the view: it wraps
+  // only where the view is narrower than the line.
   const double line = l->get_minimum_size().x;
   const engine::CanvasViewport* vp = viewport();
   const double room = (vp ? vp->visible_size().x : size().x) - 2 * TOAST_MARGIN;
   const double sides = sb->minimum_size().x;
   l->set_autowrap_mode(engine::AutowrapMode::Word);
   l->set_custom_minimum_size(
-      Vec2(std::max(TOAST_WIDTH, std::min(std::ceil(line) + 1, room - sides)), 0));
+      Vec2(std::max(0.0, std::min(std::max(TOAST_WIDTH, std::ceil(line) + 1), room - sides)), 0));
   panel->set_meta("kind", std::string(st.kind));
   panel->set_meta("hold", st.hold);
   panel->modulate.a = 0;

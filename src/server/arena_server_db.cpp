@@ -72,20 +72,6 @@ bool all_digits(std::string_view s, bool hex = false) {
   });
 }
 
-// True for "<base>.tmp.<pid>.<n>.<hex>", the writer's temporary names (engine::temp_path_for).
-bool is_writer_temp(const std::string& name, const std::string& base) {
-  const std::string head = base + ".tmp.";
-  if (name.size() <= head.size() || name.compare(0, head.size(), head) != 0) return false;
-  std::string_view rest(name);
-  rest.remove_prefix(head.size());
-  const size_t a = rest.find('.');
-  if (a == std::string_view::npos) return false;
-  const size_t b = rest.find('.', a + 1);
-  if (b == std::string_view::npos) return false;
-  return all_digits(rest.substr(0, a)) && all_digits(rest.substr(a + 1, b - a - 1)) &&
-         all_digits(rest.substr(b + 1), true);
-}
-
 // True for the copies load() sets aside: "<base>.corrupt-<stamp>" and "<base>.bak.corrupt-<stamp>".
 bool is_aside_copy(const std::string& name, const std::string& base) {
   for (const std::string& head : {base + ".corrupt-", base + ".bak.corrupt-"})
@@ -146,7 +132,7 @@ bool ArenaServerDb::_move_aside(const std::string& path, const std::string& stam
 void ArenaServerDb::_remove_stale_temps() {
   const auto [dir, base] = split_path(_path);
   for (const auto& name : engine::list_dir(dir)) {
-    if (!is_writer_temp(name, base)) continue;
+    if (!engine::is_temp_name_for(name, base)) continue;
     const std::string file = dir + "/" + name;
     if (engine::remove_file(file))
       _log("sisa tulisan database yang terputus dihapus: " + file);

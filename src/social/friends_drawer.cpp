@@ -113,6 +113,14 @@ FriendsDrawer* FriendsDrawer::open_on(engine::Node* host, std::string_view tab) 
 }
 
 NetClient* FriendsDrawer::_net() const { return link_of<NetClient>(*this); }
+
+const Json* FriendsDrawer::_row_at(const char* key, size_t i) const {
+  // Rows built later, as the list is scrolled to, read the snapshot of that moment.
+  const NetClient* n = _net();
+  if (!n) return nullptr;
+  const Json& list = list_of(n->social(), key);
+  return i < list.size() && list[i].is_object() ? &list[i] : nullptr;
+}
 Party* FriendsDrawer::_party() const { return link_of<Party>(*this); }
 
 void FriendsDrawer::enter_tree() {
@@ -208,10 +216,7 @@ void FriendsDrawer::_listen() {
     rebuild();
   }));
   _links.emplace_back(n->public_rooms_received.connect([this](const Json& rooms) {
-    _rooms = rooms.is_array() ? rooms : Json::array();
-    if (_rooms.size() > NetClient::MAX_PUBLIC_ROOMS)
-      _rooms.erase(_rooms.begin() + static_cast<std::ptrdiff_t>(NetClient::MAX_PUBLIC_ROOMS),
-                   _rooms.end());
+    _rooms = rooms.is_array() ? rooms : Json::array();  // Net keeps at most MAX_PUBLIC_ROOMS
     _rooms_arrived = true;
     rebuild();
   }));
@@ -436,13 +441,9 @@ void FriendsDrawer::_online_friends() {
           Color::hex(LILAC), "NoFriends");
   const bool can_invite = n.is_leader() && !(p && p->is_full());
   // Rows read the snapshot when they are built; a new snapshot rebuilds the whole tab.
-  const auto row_at = [this](const char* key, size_t i) -> const Json* {
-    const Json& list = list_of(_net()->social(), key);
-    return i < list.size() && list[i].is_object() ? &list[i] : nullptr;
-  };
   for (size_t i = 0; i < list_of(s, "friends").size(); ++i)
-    _item([this, row_at, i, can_invite] {
-      const Json* f = row_at("friends", i);
+    _item([this, i, can_invite] {
+      const Json* f = _row_at("friends", i);
       if (!f) return;
       const std::string id = engine::str_of(*f, "id");
       const std::string st = engine::str_of(*f, "status", "offline");
@@ -465,8 +466,8 @@ void FriendsDrawer::_online_friends() {
   const size_t blocked = list_of(s, "blocked").size();
   if (blocked > 0) _item([this] { _heading("Diblokir"); });
   for (size_t i = 0; i < blocked; ++i)
-    _item([this, row_at, i] {
-      const Json* b = row_at("blocked", i);
+    _item([this, i] {
+      const Json* b = _row_at("blocked", i);
       if (!b) return;
       const std::string id = engine::str_of(*b, "id");
       if (_reuse("Blocked_" + id, name_of(*b))) return;
@@ -478,8 +479,8 @@ void FriendsDrawer::_online_friends() {
   const size_t recent = list_of(s, "recent").size();
   if (recent > 0) _item([this] { _heading("Baru bermain bersama"); });
   for (size_t i = 0; i < recent; ++i)
-    _item([this, row_at, i] {
-      const Json* r = row_at("recent", i);
+    _item([this, i] {
+      const Json* r = _row_at("recent", i);
       if (!r) return;
       const std::string id = engine::str_of(*r, "id");
       const std::string st = engine::str_of(*r, "status", "offline");
@@ -539,13 +540,9 @@ void FriendsDrawer::_online_requests() {
     _text(_body, "Tidak ada permintaan atau undangan.", 15, Color::hex(LILAC), "Nothing");
     return;
   }
-  const auto row_at = [this](const char* key, size_t i) -> const Json* {
-    const Json& list = list_of(_net()->social(), key);
-    return i < list.size() && list[i].is_object() ? &list[i] : nullptr;
-  };
   for (size_t k = 0; k < invites; ++k)
-    _item([this, row_at, k] {
-      const Json* i = row_at("invites", k);
+    _item([this, k] {
+      const Json* i = _row_at("invites", k);
       if (!i) return;
       const std::string pid = engine::str_of(*i, "party_id");
       auto* row = _row(_body, "Undangan party dari " + name_of(*i), engine::str_of(*i, "id"),
@@ -558,8 +555,8 @@ void FriendsDrawer::_online_requests() {
       });
     });
   for (size_t k = 0; k < sent; ++k)
-    _item([this, row_at, k] {
-      const Json* i = row_at("sent_invites", k);
+    _item([this, k] {
+      const Json* i = _row_at("sent_invites", k);
       if (!i) return;
       const std::string id = engine::str_of(*i, "id");
       auto* row =
@@ -569,8 +566,8 @@ void FriendsDrawer::_online_requests() {
       });
     });
   for (size_t k = 0; k < incoming; ++k)
-    _item([this, row_at, k] {
-      const Json* r = row_at("incoming", k);
+    _item([this, k] {
+      const Json* r = _row_at("incoming", k);
       if (!r) return;
       const std::string id = engine::str_of(*r, "id");
       if (_reuse("In_" + id, name_of(*r))) return;
@@ -584,8 +581,8 @@ void FriendsDrawer::_online_requests() {
       });
     });
   for (size_t k = 0; k < outgoing; ++k)
-    _item([this, row_at, k] {
-      const Json* r = row_at("outgoing", k);
+    _item([this, k] {
+      const Json* r = _row_at("outgoing", k);
       if (!r) return;
       const std::string id = engine::str_of(*r, "id");
       if (_reuse("Out_" + id, name_of(*r))) return;

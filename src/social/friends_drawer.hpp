@@ -87,6 +87,8 @@ class FriendsDrawer : public engine::Control {
 
  private:
   NetClient* _net() const;
+  // Entry `i` of the social snapshot's list `key`, or null (no client, or no such entry).
+  const engine::Json* _row_at(const char* key, size_t i) const;
   Party* _party() const;
   void _build_frame();
   void _place();

@@ -93,9 +93,6 @@ class SettingsScreen : public ScreenBase {
   int builds() const { return _builds; }
   /// True from the start of a build until one frame after it.
   bool rebuilding() const { return _rebuilding; }
-  /// Puts each row's control under its texts when the list is too narrow for them side by side,
-  /// and back beside them when there is room.
-  void fit_rows() { _fit_rows(); }
   /// The list of sections and rows.
   engine::VBoxContainer* rows() const { return _rows; }
   /// The scroller around the rows.

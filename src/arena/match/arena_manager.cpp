@@ -551,16 +551,16 @@ bool ArenaManager::screen_input(const engine::InputEvent& e) {
   if (preview || !player) return false;
   // Touches arrive in viewport pixels; the HUD's pads lie in units.
   const engine::CanvasViewport* vp = engine::CanvasViewport::main_viewport_of(this);
-  const double k = vp ? vp->content_scale() : 1.0;
+  const double scale = vp ? vp->content_scale() : 1.0;
   if (const auto* t = e.as<engine::TouchEvent>()) {
     if (t->pressed && !t->canceled)
-      touch_down(t->index, t->position / k);
+      touch_down(t->index, t->position / scale);
     else
       touch_up(t->index);
     return true;
   }
   if (const auto* d = e.as<engine::DragEvent>()) {
-    touch_drag(d->index, d->position / k);
+    touch_drag(d->index, d->position / scale);
     return true;
   }
   if (const auto* k = e.as<engine::KeyEvent>(); k && k->pressed && !k->echo) {

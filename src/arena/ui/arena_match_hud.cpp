@@ -118,7 +118,7 @@ class Podium : public engine::Control {
  public:
   // At least 620 × 250, narrower only where `room` (the card's inside) is less.
   Podium(std::vector<const ArenaRunner*> top, double room) : Control("Podium"), _top(std::move(top)) {
-    set_custom_minimum_size(Vec2(std::min(PODIUM_SIZE.x, room), PODIUM_SIZE.y));
+    set_custom_minimum_size(Vec2(std::clamp(room, 0.0, PODIUM_SIZE.x), PODIUM_SIZE.y));
     mouse_filter = engine::MouseFilter::Ignore;
   }
   void draw() override {
@@ -259,7 +259,7 @@ void ArenaMatchHud::_build() {
   _info = info->add_child(text(fmt("%s  •  %s", m ? m->data.name.c_str() : "", mode.c_str()), 22, Color(1, 1, 1)));
   _info->set_name("Info");
   _bar_row = row;
-  _bar_spacer = row->add_child(UIKit::spacer());
+  row->add_child(UIKit::spacer());
   auto* stats = row->make_child<engine::PanelContainer>("StatsPanel");
   _stats_panel = stats;
   stats->add_theme_stylebox_override("panel", hud_box());

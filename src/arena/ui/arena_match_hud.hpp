@@ -142,7 +142,6 @@ class ArenaMatchHud : public engine::Node2D, public ArenaHud {
   // stats panel under it where the row is too narrow for both side by side.
   engine::Control* _bar_row = nullptr;
   engine::Control* _bar_stack = nullptr;
-  engine::Control* _bar_spacer = nullptr;
   engine::Control* _stats_panel = nullptr;
   bool _bar_stacked = false;
   // What the result panel shows, kept to re-make it for a new view.

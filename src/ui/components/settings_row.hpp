@@ -19,8 +19,6 @@ class SettingsRow : public engine::PanelContainer {
                      std::unique_ptr<engine::Control> control, bool stacked = false);
   /// Whether the texts sit above the control now.
   bool stacked() const { return _stacked; }
-  /// Whether the row was built stacked (it then stays so at every width).
-  bool built_stacked() const { return _built_stacked; }
   /// The least width (units) the row needs with the control beside the texts.
   double side_by_side_width() const;
   /// Puts the texts above the control (true) or beside it (false); a row built stacked stays so.

@@ -1,6 +1,7 @@
 #include "engine/io/files.hpp"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <fcntl.h>
@@ -306,6 +307,8 @@ TEST(FilesQueries, RealPathsResolveLinksDotsAndRelativeNames) {
   char cwd[4096];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(::chdir(dir.file("real/sub").c_str()), 0);
+  // Back to the work folder however the test ends.
+  const std::unique_ptr<char, void (*)(char*)> back(cwd, [](char* d) { (void)::chdir(d); });
   struct Case {
     std::string path, real;
   } cases[] = {
@@ -318,7 +321,6 @@ TEST(FilesQueries, RealPathsResolveLinksDotsAndRelativeNames) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(engine::real_path(c.path), c.real) << c.path;
-  ASSERT_EQ(::chdir(cwd), 0);
 }
 
 TEST(FilesRemove, FilesFoldersAndTrees) {
@@ -434,6 +436,13 @@ TEST(FilesAtomicWrite, EveryWriteUsesItsOwnTemporaryName) {
   EXPECT_TRUE(a.starts_with(target + ".tmp."));
   EXPECT_EQ(engine::parent_path(a), dir.path());
   EXPECT_EQ(a.find('/', target.size()), std::string::npos);
+  // The names are known again as this writer's (a killed write's left-overs), nothing else is.
+  const std::string name = a.substr(dir.path().size() + 1);
+  EXPECT_TRUE(engine::is_temp_name_for(name, "progress.json")) << name;
+  for (const char* other : {"progress.json.tmp", "progress.json.tmp.12.3", "progress.json.tmp.x.3.af",
+                            "progress.json.tmp.12.3.zz", "other.json.tmp.12.3.af",
+                            "progress.json.bak", "progress.json.tmp.12.3.af/x"})
+    EXPECT_FALSE(engine::is_temp_name_for(other, "progress.json")) << other;
   // A stale ".tmp" of an older build, or of another writer, is neither used nor disturbed.
   engine::write_file(target + ".tmp", "other writer");
   ASSERT_TRUE(engine::write_file_atomic(target, "mine"));

@@ -38,8 +38,7 @@ TEST(LobbyNextStage, WholeWhereThereIsRoomAndClearOfItsNeighbours) {
     r.to_lobby();
     r.host->set_wipe(0);
     if (c.scale != 1.0) {
-      if (Settings* s = Settings::get(r.tree)) s->set_value("ui_scale", c.scale);
-      r.gui->set_ui_scale(c.scale);
+      set_ui_scale(r, c.scale);
       r.frames(0.3);
     }
     auto* lobby = dynamic_cast<LobbyScreen*>(r.router().current());

@@ -521,7 +521,7 @@ TEST(HeroScreens, EachShowsAFigureInsideItsStage) {
     r.go("lobby");
     engine::Node* root =
         route(r, name, std::string(name) == "prerace" ? Json{{"level", 0}} : Json::object());
-    if (!root) continue;
+    ASSERT_NE(root, nullptr);
     r.frames(0.8);
     r.gui->update_layout();
     int figures = 0;

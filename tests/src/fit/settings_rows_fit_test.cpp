@@ -30,8 +30,7 @@ TEST(SettingsRows, TheScaleChoiceAndEverySwitchStayInsideANarrowPanel) {
       ScreenRig r(window, {}, true);
       r.to_lobby();
       r.host->set_wipe(0);
-      if (Settings* s = Settings::get(r.tree)) s->set_value("ui_scale", 1.2);
-      r.gui->set_ui_scale(1.2);
+      set_ui_scale(r, 1.2);
       r.frames(0.3);
       r.go("settings", {{"tab", tab}});
       r.host->set_wipe(0);
